@@ -1,0 +1,85 @@
+#include "kelvo/ui/Document.h"
+
+#include "kelvo/ui/View.h"
+#include "platform/Archive.h"
+#include "platform/UserPrompt.h"
+
+#include <algorithm>
+
+namespace kelvo {
+
+CDocument::~CDocument() {
+    for (CView* v : m_views) v->m_document = nullptr;
+}
+
+void CDocument::SetPathName(std::filesystem::path path) {
+    m_path = std::move(path);
+    m_title = m_path.filename().string();
+}
+
+void CDocument::Serialize(plat::CArchive&) {}
+
+bool CDocument::OnNewDocument() {
+    m_path.clear();
+    m_modified = false;
+    return true;
+}
+
+bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
+    plat::CArchive ar(std::vector<std::uint8_t>{});
+    if (!plat::CArchive::LoadFromFile(path, ar)) {
+        plat::Prompt().Tell("Cannot open file " + path.string(), "Kelvo", plat::PromptIcon::Error);
+        return false;
+    }
+    Serialize(ar);
+    if (ar.Failed()) {
+        plat::Prompt().Tell("Unexpected file format.\n" + path.string(), "Kelvo",
+                            plat::PromptIcon::Error);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
+    plat::CArchive ar;
+    Serialize(ar);
+    if (!ar.SaveToFile(path)) {
+        plat::Prompt().Tell("Cannot open file " + path.string(), "Kelvo", plat::PromptIcon::Error);
+        return false;
+    }
+    m_modified = false;
+    return true;
+}
+
+bool CDocument::SaveModified() {
+    if (!m_modified) return true;
+    std::string name = m_path.empty() ? m_title : m_path.filename().string();
+    switch (plat::Prompt().Ask("Save changes to " + name + "?", "Kelvo",
+                               plat::PromptButtons::YesNoCancel, plat::PromptIcon::Question)) {
+    case plat::PromptAnswer::Yes:
+        // A document that never had a file has no name to save under here; the frame's
+        // Save As asks for one before closing.
+        if (m_path.empty()) return false;
+        return OnSaveDocument(m_path);
+    case plat::PromptAnswer::No:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDocument::UpdateAllViews(CView* sender) {
+    // A view's update may open or close nothing, but copy anyway so that a view removed
+    // meanwhile does not invalidate the walk.
+    std::vector<CView*> views = m_views;
+    for (CView* v : views)
+        if (v != sender) v->OnUpdate();
+}
+
+bool CDocument::PathHasExtension(const std::filesystem::path& path, const std::string& ext) {
+    if (ext.empty()) return false;
+    return path.string().find(ext) != std::string::npos;
+}
+
+}  // namespace kelvo
