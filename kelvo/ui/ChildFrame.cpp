@@ -91,7 +91,11 @@ void CChildFrame::Serialize(plat::CArchive& ar) {
         if (!f || f == this || f->m_stackingRank <= 0 || f->m_stackingRank >= rank) continue;
         if (!below || f->m_stackingRank > below->m_stackingRank) below = f;
     }
-    if (below) stackUnder(below);
+    if (!below) return;
+    stackUnder(below);
+    // The area keeps its active window on top; the window now on top becomes the active
+    // one, as it is after any activation.
+    area->setActiveSubWindow(area->subWindowList(QMdiArea::StackingOrder).last());
 }
 
 void CChildFrame::FitToView() {

@@ -39,6 +39,8 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    // Frames closing during destruction must not rebuild the menus of a dying frame.
+    disconnect(m_area, nullptr, this, nullptr);
     // The views die with the area; their documents must not outlive them unseen.
     for (CDocTemplate* t : m_docs.Templates()) t->CloseAllDocuments();
     m_docs.SetArea(nullptr);
