@@ -77,6 +77,8 @@ int CCard::SetPage(int, int page) {
     return old;
 }
 
+int CCard::UpdateInterrupt(int) { return 0; }
+
 int CCard::ReadBlock(ByteString&, int, int, int, int) { return 0; }
 
 int CCard::WriteBlock(const ByteString&, int, int, int, int) { return 0; }

@@ -39,6 +39,9 @@ public:
     // Debugger block access by memory space (0 CPU, 1 VDP, 2 GROM); bytes moved.
     virtual int ReadBlock(ByteString& out, int space, int address, int count, int page);
     virtual int WriteBlock(const ByteString& data, int space, int address, int count, int page);
+    // The TMS9901's part in interrupts: 1 when the interrupt lines (bit 0 INT1, bit 1
+    // INT2) make it request a level-1 interrupt.  Other devices answer 0.
+    virtual int UpdateInterrupt(int lines);
     // Workspace record; reading with apply 0 consumes the record and changes nothing.
     virtual void Serialize(plat::CArchive& ar, int apply);
 

@@ -86,9 +86,9 @@ void CSimulator::BuildOrders() {
     m_ide = ide;
     m_sams = sams;
     m_usbsm = usbsm;
-    m_pcode = static_cast<CGromCard*>(pcode);
-    m_karte = static_cast<CGromCard*>(karte);
-    m_cartridge = static_cast<CGromCard*>(cartridge);
+    m_pcode = dynamic_cast<CGromCard*>(pcode);
+    m_karte = dynamic_cast<CGromCard*>(karte);
+    m_cartridge = dynamic_cast<CGromCard*>(cartridge);
     m_ramdisk = ramdisk;
     m_mem32k = mem32k;
 

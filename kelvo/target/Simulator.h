@@ -19,8 +19,8 @@ namespace plat { class CArchive; }
 //   int CVdpCard::ReadPort(int address, std::uint16_t& value, int* accessTime);
 //   int CVdpCard::WritePort(int address, std::uint16_t value, int* accessTime);
 //   CVdpCard::m_address             (video address counter, 16 bits)
-//   int C9901Card::UpdateInterrupt(int lines);   (1: level-1 request)
-// and both default-constructible.  See SimulatorDevices.cpp.
+// and the TMS9901 overrides CCard::UpdateInterrupt(int lines).
+// Both are default-constructible.  See SimulatorDevices.cpp.
 class CVdpCard;
 class C9901Card;
 
@@ -79,6 +79,8 @@ public:
     int DeviceFromName(const std::string& name);
     // The device of DeviceId 1-10 (nullptr for others and for devices not built).
     CCard* Card(int device) const;
+    // The GROM-port device of DeviceId 7-10, else nullptr.
+    CGromCard* GromCard(int device) const;
     // A DeviceId of 13 and up as CRU base (>1000 and up are bases already).
     static int CruBaseOfId(int device);
 
@@ -113,6 +115,10 @@ public:
     std::uint16_t m_st = 0;
     std::uint16_t m_wp = 0;
     std::uint16_t m_pc = 0;
+
+    // Puts a device into a slot (replacing what was there) and rebuilds the device
+    // orders; returns the device.  For devices built outside the roster, tests included.
+    CCard* InstallDevice(Slot slot, std::unique_ptr<CCard> card);
 
     // Every built device by slot (nullptr until its class exists); owns them.
     std::array<std::unique_ptr<CCard>, slotCount> m_devices;

@@ -60,9 +60,22 @@ int CSimulator::VdpAddress() const {
     return 0;
 }
 
-int CSimulator::Tms9901Interrupt([[maybe_unused]] int lines) {
+int CSimulator::Tms9901Interrupt(int lines) {
+    CCard* tms9901 = m_devices[slotTms9901].get();
+    return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
+}
+
+CCard* CSimulator::InstallDevice(Slot slot, std::unique_ptr<CCard> card) {
+    CCard* raw = card.get();
+    if (raw) raw->SetFolder(m_folder);
+    m_devices[slot] = std::move(card);
+    if (slot == slotConsole) m_console = dynamic_cast<CConsoleCard*>(raw);
 #ifdef KELVO_HAVE_9901
-    if (m_tms9901) return m_tms9901->UpdateInterrupt(lines);
+    if (slot == slotTms9901) m_tms9901 = dynamic_cast<C9901Card*>(raw);
 #endif
-    return 0;
+#ifdef KELVO_HAVE_VDP
+    if (slot == slotVdp) m_vdp = dynamic_cast<CVdpCard*>(raw);
+#endif
+    BuildOrders();
+    return raw;
 }

@@ -22,6 +22,16 @@ bool IsGromDevice(int id) { return id >= 7 && id <= 10; }
 
 }  // namespace
 
+CGromCard* CSimulator::GromCard(int device) const {
+    switch (device) {
+    case 7: return m_pcode;
+    case 8: return m_console;
+    case 9: return m_cartridge;
+    case 10: return m_karte;
+    default: return nullptr;
+    }
+}
+
 CCard* CSimulator::Card(int device) const {
     if (device < 1 || device > 10) return nullptr;
     return m_devices[kSlotOfId[device]].get();
@@ -56,9 +66,7 @@ int CSimulator::DeviceAt(int address, int* cruBase, int* page, int gromAddress) 
         if (!card) continue;
         const bool grom = id == 8 || id == 9 || id == 10;
         if (!card->Decode(address, grom ? gromAddress : -1)) continue;
-        if (gromAddress != -1 &&
-            !(IsGromDevice(id) && static_cast<CGromCard*>(card)->HoldsGrom(gromAddress)))
-            return 0;
+        if (gromAddress != -1 && !(GromCard(id) && GromCard(id)->HoldsGrom(gromAddress))) return 0;
         if (cruBase) *cruBase = card->m_cruBase;
         if (page) *page = GetDevicePage(address, id);
         return id;
@@ -81,8 +89,7 @@ int CSimulator::GetGromAddress(int* base, int* device, int gromAddress) {
     int result = -1;
     if (d == 11 || d == 12) {
         result = gromAddress;
-    } else if (IsGromDevice(d) && Card(d)) {
-        auto* card = static_cast<CGromCard*>(Card(d));
+    } else if (CGromCard* card = GromCard(d)) {
         // Base 0 means the device's own port; the read-address bit set above is kept.
         if ((b & ~2) == 0) b = card->DefaultGromBase() | (b & 2);
         if (card->Decode(b, -1))
