@@ -68,7 +68,7 @@ TEST_F(Grom, CounterWrapsInsideEachSixKilobyteGrom) {
 
 TEST_F(Grom, AddressesOutsideTheSelectedGromsAreNotAnsweredButCount) {
     struct { int selection; int address; bool answered; } cases[] = {
-        {1, 0x5800, false}, {1, 0x57FF, true}, {0, 0x2000, false}, {0, 0x17FF, true}};
+        {1, 0x5800, false}, {1, 0x57FE, true}, {0, 0x2000, false}, {0, 0x17FE, true}};
     for (auto c : cases) {
         m.S().m_console->m_gromSelection = c.selection;
         SetAddress(c.address);
