@@ -65,6 +65,9 @@ void CMainFrame::CreateActions() {
         if (r.id) make(r.id, QString::fromUtf8(r.text));
     for (int id : ToolbarButtons())
         if (id) make(id, QString::fromUtf8(ToolbarText(id)));
+    // F1 asks for the help of the active window; it has no menu item of its own.
+    make(cmd::Help, "Help\tF1");
+    addAction(Action(cmd::Help));
 }
 
 QAction* CMainFrame::Action(int id) const {
