@@ -346,3 +346,60 @@ TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stand-in for the console's GPL interpreter: at its fetch point >0078 it reads the
+// next GROM byte through the port whose base the console keeps at >83FA, so the GPL
+// address advances by one per GPL instruction.
+//   0078 MOVB @>9800,R1 / 007C JMP >0078
+class GplFixture : public DebuggerAppTest {
+protected:
+    void SetUp() override {
+        DebuggerAppTest::SetUp();
+        m.Put(0x0078, {0xD060, 0x9800, 0x10FD});
+        m.Put(0x83FA, {0x9800});
+        m.S().SetGromAddress(0x0010, -1);
+        m.Start(0x0078, 0x8300);
+    }
+};
+
+TEST_F(GplFixture, GplRunToHereStopsAtTheGplAddress) {
+    app.RunToHere(0x0015, true);
+    while (FireAgain()) {
+    }
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0015);
+    EXPECT_EQ(m.S().m_gplInstructionCount, 5u);
+    EXPECT_EQ(m.S().m_pc, 0x0078);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_TRUE(app.m_bpMaps[1].IsEmpty());
+}
+
+TEST_F(GplFixture, GplRunStoppedByAMemoryBreakpointSaysSo) {
+    auto bp = std::make_unique<CBp>();
+    bp->m_type = CBp::tCpuMemory;
+    bp->m_key = 0xFFF00000u | 0x8302;  // R1, written by the MOVB
+    bp->m_size = 1;
+    bp->m_active = 1;
+    bp->m_writeEnable = 1;
+    app.m_bpMaps[2].Add(std::move(bp));
+    app.OnCommand(cmd::GplRun);
+    while (FireAgain()) {
+    }
+    // The access stops the run inside its first GPL instruction, before it is counted.
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n0 GPL instructions\n", 0), 0u)
+        << prompt.asked[0].text;
+}
+
+TEST_F(GplFixture, GplJogRunsTheSimulationWhateverTheSelection) {
+    app.OnCommand(cmd::SetupSimulation);
+    ASSERT_EQ(app.m_system, 0u);
+    app.OnCommand(cmd::GplJog);
+    EXPECT_EQ(m.S().m_gplInstructionCount, 1000u);
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0010 + 1000);
+    app.OnCommand(cmd::GplStep);  // the other GPL commands need the simulation selected
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0010 + 1000);
+}
+
+}  // namespace
