@@ -64,7 +64,7 @@ HostParport::HostParport(std::uint16_t base) : m_base(base) {
         why << " (needs root or CAP_SYS_RAWIO).";
         if (!m_rawLow) {
             if (m_fd >= 0)
-                why << " Using " << m_device << " for data, status and control; the EPP registers are not reached.";
+                why << " Using " << m_device << " for data, status and control; the EPP and ECP registers are not reached.";
             else if (!m_device.empty())
                 why << " Cannot open or claim " << m_device << ".";
             else

@@ -36,6 +36,7 @@ CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(buttons);
 
+    m_spp->onBaseChanged = [this] { ShowAccess(); };
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) { PageChanged(i); });
     PageChanged(0);
 }

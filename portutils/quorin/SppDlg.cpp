@@ -149,6 +149,7 @@ void CSppDlg::BaseLeft() {
     m_base = std::uint16_t(v);
     m_app.m_base = m_base;
     ReadAll();
+    if (onBaseChanged) onBaseChanged();
 }
 
 }  // namespace quorin

@@ -19,6 +19,9 @@ public:
     void WriteData();
     void WriteControl();
 
+    // Told when the user has moved the page to another base.
+    std::function<void()> onBaseChanged;
+
 protected:
     void Activate() override { ReadAll(); }
     void ContinuousRead() override { ReadAll(); }

@@ -356,6 +356,17 @@ TEST_F(QuorinTest, FifoButtonsFollowEcrMode) {
     EXPECT_EQ(Port(0x378).EcrMode(), 0);
 }
 
+TEST_F(QuorinTest, MissingPortAccessIsShownAndPagesGoOn) {
+    plat::SetParportFactory([](std::uint16_t base) {
+        return std::make_unique<plat::NullParport>(base, "No raw access to the I/O ports 0x378-0x37f");
+    });
+    EXPECT_EQ(Sheet().findChild<QLabel*>("access")->text(), "No raw access to the I/O ports 0x378-0x37f");
+    EXPECT_EQ(Find<QLineEdit>("data")->text(), "ff");
+    Sheet().SetActivePage(2);
+    Find<QPushButton>("ecrRead")->click();
+    EXPECT_EQ(Find<QComboBox>("mode")->currentText(), "Configuration");
+}
+
 TEST_F(QuorinTest, ScreenshotOfMainWindow) {
     Port(0x378).Write(reg::Data, 0x5A);
     Sheet().show();

@@ -78,6 +78,8 @@ TEST_F(TransferTest, ExportFailuresBeforeAnyByte) {
     EXPECT_EQ(Export(), "Error: Can't open file on PC !");
     WriteFile({});
     EXPECT_EQ(Export(), "Error: File is empty !");
+    fs::resize_file(set.m_file, 0x1000000);  // one byte more than three length bytes hold
+    EXPECT_EQ(Export(), "Error: File is too big !");
     EXPECT_TRUE(peer.received.empty());
 }
 
@@ -232,6 +234,14 @@ TEST_F(TransferTest, ImportThatReceivesNothingLeavesEmptyFile) {
     EXPECT_EQ(Import(), "No data received !");
     EXPECT_TRUE(fs::exists(set.m_file));
     EXPECT_EQ(fs::file_size(set.m_file), 0u);
+}
+
+TEST_F(TransferTest, ImportToFileThatCannotBeWrittenSaysSo) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    set.m_file = "/dev/full";
+    set.m_mode = FileDump;
+    peer.Give({0, 0, 3, 'x', 'y', 'z'});
+    EXPECT_EQ(Import(), "Error: Can't write file on PC !");
 }
 
 TEST_F(TransferTest, RecordImports) {
