@@ -40,7 +40,7 @@ CEppDlg::CEppDlg(CPortTestApp& app, QWidget* parent) : CPortPage(app, "Continuou
     }
     m_timeout = new QCheckBox("Time out", this);
     m_timeout->setObjectName("timeout");
-    m_timeout->setEnabled(false);
+    ShowOnly(m_timeout);
     grid->addWidget(m_timeout, 5, 1);
     auto* reset = new QPushButton("Reset", this);
     reset->setObjectName("reset");

@@ -44,6 +44,11 @@ protected:
     // Bit boxes, bit 7 first when composing.
     static void SetBits(QCheckBox* const boxes[8], std::uint8_t v);
     static std::uint8_t GetBits(QCheckBox* const boxes[8]);
+    // A box that shows an input bit: it looks like the others but does not take clicks.
+    static void ShowOnly(QCheckBox* box) {
+        box->setAttribute(Qt::WA_TransparentForMouseEvents);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
     static QString Hex2(unsigned v) { return QString::asprintf("%2x", v & 0xFF); }
 
     CPortTestApp& m_app;

@@ -71,7 +71,7 @@ CSppDlg::CSppDlg(CPortTestApp& app, QWidget* parent) : CPortPage(app, "Continuou
     statusCol->addWidget(m_statusButton);
     statusCol->addWidget(BitColumn(this, "Status", m_statusBits, kStatusTexts, "st"));
     top->addLayout(statusCol, 1, 1);
-    for (auto* b : m_statusBits) b->setEnabled(false);  // the status register is read only
+    for (auto* b : m_statusBits) ShowOnly(b);  // the status register is read only
 
     auto* controlCol = new QVBoxLayout;
     m_controlButton = new QPushButton("Control=", this);
