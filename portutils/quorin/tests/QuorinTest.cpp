@@ -370,12 +370,13 @@ TEST_F(QuorinTest, MissingPortAccessIsShownAndPagesGoOn) {
 TEST_F(QuorinTest, ScreenshotOfMainWindow) {
     Port(0x378).Write(reg::Data, 0x5A);
     Sheet().show();
-    QApplication::processEvents();
     QDir().mkpath(SCREENSHOT_DIR);
-    EXPECT_TRUE(Sheet().grab().save(SCREENSHOT_DIR "/quorin.png"));
-    Sheet().SetActivePage(3);
-    QApplication::processEvents();
-    EXPECT_TRUE(Sheet().grab().save(SCREENSHOT_DIR "/quorin-pins.png"));
+    const char* files[4] = {"/quorin.png", "/quorin-epp.png", "/quorin-ecp.png", "/quorin-pins.png"};
+    for (int i = 0; i < 4; ++i) {
+        Sheet().SetActivePage(i);
+        QApplication::processEvents();
+        EXPECT_TRUE(Sheet().grab().save(QString(SCREENSHOT_DIR) + files[i])) << files[i];
+    }
     EXPECT_EQ(Sheet().windowTitle(), "Parallel port controller");
 }
 
