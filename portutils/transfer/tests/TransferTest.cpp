@@ -73,6 +73,58 @@ TEST_F(TransferTest, BlockExportOfBigFileSendsThreeLengthBytesBigEndian) {
     EXPECT_EQ(Bytes(peer.received.begin(), peer.received.begin() + 3), (Bytes{1, 2, 3}));
 }
 
+TEST(Handshake, EveryLinePairIsActiveLow) {
+    struct Case {
+        std::uint8_t outMask;
+        int outPin;
+        std::uint8_t inMask;
+        int inPin;
+    };
+    const Case cases[] = {
+        {0x01, 1, 0x80, 11}, {0x02, 14, 0x40, 10}, {0x04, 16, 0x20, 12}, {0x08, 17, 0x10, 13}, {0x01, 1, 0x08, 15},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.outPin << "/" << c.inPin);
+        plat::SimulatedParport port;
+        plat::FakeClock clock;
+        CTiPeer ti(c.outPin, c.inPin);
+        port.SetPeer(&ti);
+        CHandshake hs(port, clock);
+        hs.SetLines(c.outMask, c.inMask);
+        hs.SetIdle([&] { clock.AdvanceMs(1); });
+        hs.StartTimer();
+        const std::uint8_t idle = hs.IdleControl(0x00);
+        port.Write(plat::portreg::Control, idle);
+        EXPECT_TRUE(port.OutputPin(c.outPin));  // idle is high
+        EXPECT_EQ(hs.SendByte(0xA5, idle), 1);
+        EXPECT_EQ(hs.SendByte(0x3C, idle), 1);
+        EXPECT_EQ(ti.received, (Bytes{0xA5, 0x3C}));
+        EXPECT_TRUE(port.OutputPin(c.outPin));
+        EXPECT_FALSE(hs.TimedOut());
+    }
+}
+
+TEST(Handshake, AfterTheFirstTimeoutEveryWaitThatHasToWaitFailsAtOnce) {
+    plat::SimulatedParport port;
+    plat::FakeClock clock;
+    CTiPeer ti;
+    port.SetPeer(&ti);
+    CHandshake hs(port, clock);
+    hs.SetIdle([&] { clock.AdvanceMs(1); });
+    hs.StartTimer();
+    ti.SetDelay(&clock, 6000);
+    EXPECT_EQ(hs.ReceiveByte(0x20), -1);
+    EXPECT_TRUE(hs.TimedOut());
+    ti.SetDelay(&clock, 2);
+    const auto at = clock.SteadyUs();
+    EXPECT_EQ(hs.SendByte(1, 0x00), 0);
+    EXPECT_LE(clock.SteadyUs() - at, 1000u);
+    // A new transfer arms a fresh timer (and starts from an idle output line).
+    port.Write(plat::portreg::Control, 0x00);
+    hs.StartTimer();
+    EXPECT_EQ(hs.SendByte(1, 0x00), 1);
+}
+
 TEST_F(TransferTest, ExportFailuresBeforeAnyByte) {
     set.m_mode = FileDump;
     EXPECT_EQ(Export(), "Error: Can't open file on PC !");
