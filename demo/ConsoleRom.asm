@@ -2,7 +2,8 @@
 *
 * It stands in for the console ROM that we cannot ship: it boots the machine into the
 * VDP's text mode with a font of its own, prints a greeting, counts frames in its
-* interrupt service routine and echoes the keys that it reads through the TMS9901.
+* interrupt service routine, counts and acknowledges TMS9901 timer interrupts when a
+* debugger starts the timer, and echoes the keys that it reads through the TMS9901.
 * Locations in the scratch pad that the tests look at are fixed by the EQUs below.
 *
 * Syntax: a label starts in column 1, "*" in column 1 makes a comment line and ";"
@@ -15,6 +16,7 @@ FRAMES EQU  >83A0           ; frames counted by the service routine
 LASTK  EQU  >83A2           ; key of the last scan: character in the high byte, 0 none
 CURSOR EQU  >83A4           ; screen position of the next echoed key
 KEYCNT EQU  >83A6           ; keys echoed so far
+TIMERS EQU  >83A8           ; timer interrupts counted by the service routine
 HOOKWS EQU  >FFD8           ; XOP 1 workspace and entry in 32K RAM, where a debugger
 HOOKPC EQU  >FFF8           ; loads its breakpoint hook
 VDPRD  EQU  >8800
@@ -43,6 +45,7 @@ START  LIMI 0
        LI   R0,>00A2        ; row 4, column 2
        MOV  R0,@CURSOR
        CLR  @KEYCNT
+       CLR  @TIMERS
 
 * VDP registers: text mode, display and frame interrupt on.
        LI   R1,VREGS
@@ -154,10 +157,17 @@ PLOOP  MOVB *R1+,@VDPWD
        JNE  PLOOP
        B    *R10
 
-* Frame interrupt: reading the status lowers the VDP's interrupt line.
+* Level 1: a frame or the timer.  Reading the status lowers the VDP's line; a frame
+* flag marks a frame, otherwise it was the timer, which writing mask bit 3 acknowledges.
+* A timer request that comes with a frame enters the routine again at once.
 ISR    LIMI 0
+       CLR  R12
        MOVB @VDPST,R0
-       INC  @FRAMES
+       JLT  ISRFRM
+       INC  @TIMERS
+       SBO  3
+       RTWP
+ISRFRM INC  @FRAMES
        RTWP
 
 VREGS  BYTE >00,>F0,>00,>0E,>01,>06,>00,>F4

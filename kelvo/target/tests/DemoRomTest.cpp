@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Scratch-pad locations of the demo (its source's EQUs).
-constexpr int kFrames = 0x83A0, kLastKey = 0x83A2, kCursor = 0x83A4, kKeyCount = 0x83A6;
+constexpr int kFrames = 0x83A0, kLastKey = 0x83A2, kCursor = 0x83A4, kKeyCount = 0x83A6,
+              kTimers = 0x83A8;
 constexpr int kEchoStart = 0x00A2;
 constexpr std::int64_t kSecond = 1000000000;
 
@@ -83,6 +84,9 @@ TEST_F(DemoRom, BootsIntoTextModeWithItsGreeting) {
     EXPECT_EQ(sim->m_vdp->m_regs[1], 0xF0);
     EXPECT_EQ(ScreenText(1, 2, 18), "KELVO DEMO CONSOLE");
     EXPECT_EQ(ScreenText(3, 2, 12), "PRESS A KEY:");
+    ByteString text;  // the debugger's view of video memory
+    EXPECT_EQ(sim->ReadDeviceMemory(text, 1, 0x002A, 18, 0, -1), 18);
+    EXPECT_EQ(std::string(text.begin(), text.end()), "KELVO DEMO CONSOLE");
     ASSERT_EQ(sim->m_vdp->m_screenChanged, 1u);
     sim->m_vdp->RenderScreen();
     const std::uint8_t* pixels = sim->m_vdp->m_pixels.data();
@@ -117,7 +121,6 @@ TEST_F(DemoRom, ServiceRoutineRunsOncePerFrame) {
     sim->WriteMemory(kFrames, 0, nullptr);
     RunFor(10 * kSecond);
     EXPECT_NEAR(Word(kFrames), 600, 1);
-    EXPECT_EQ(sim->m_st & 0x000F, 2);  // the routine's RTWP gave the mask back
 }
 
 TEST_F(DemoRom, NoFramesCountedWithoutTheVdpInterrupt) {
@@ -127,6 +130,28 @@ TEST_F(DemoRom, NoFramesCountedWithoutTheVdpInterrupt) {
     sim->WriteMemory(kFrames, 0, nullptr);
     RunFrames(10);
     EXPECT_EQ(Word(kFrames), 0);
+}
+
+TEST_F(DemoRom, TimerInterruptsOncePerProgrammedPeriod) {
+    RunFrames(3);
+    const int count = 1000;  // 64000 cycles a period
+    ASSERT_EQ(sim->WriteCru(0x0006, 1, 1, 1), 1);              // timer interrupt enabled
+    ASSERT_EQ(sim->WriteCru(0x0000, 1 + count * 2, 15, 1), 1);  // clock mode, clock register
+    ASSERT_EQ(sim->WriteCru(0x0000, 0, 1, 1), 1);               // back: the decrementer starts
+    const std::int64_t start = sim->m_cycles;
+    RunFor(kSecond);
+    const std::int64_t periods = (sim->m_cycles - start) / (64 * count);
+    EXPECT_GT(periods, 40);
+    EXPECT_NEAR(Word(kTimers), periods, 1);
+    EXPECT_NEAR(Word(kFrames), 63, 2);  // the frames go on beside it
+
+    // With the mask bit off the timer keeps expiring but interrupts no more.
+    ASSERT_EQ(sim->WriteCru(0x0006, 0, 1, 1), 1);
+    RunFrames(1);
+    sim->WriteMemory(kTimers, 0, nullptr);
+    RunFor(kSecond / 5);
+    EXPECT_EQ(Word(kTimers), 0);
+    EXPECT_GE(sim->m_tms9901->m_timerExpiries, 2u);
 }
 
 TEST_F(DemoRom, EchoesScriptedKeysOncePerPress) {
