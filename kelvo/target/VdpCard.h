@@ -4,7 +4,6 @@
 // turns the tables in video memory into one colour index per pixel.
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "kelvo/target/Card.h"
 
@@ -43,18 +42,20 @@ public:
     // Nanoseconds per frame at the current frame rate.
     std::uint64_t FramePeriod() const;
 
+    // One colour index a pixel, rows of 256; the text modes use rows of 240.
     std::array<std::uint8_t, kPixels> m_pixels{};
     // Colour, grey and green palettes: 16 entries of blue, green, red, 0.
     std::array<std::array<std::uint8_t, 64>, 3> m_palettes{};
-    std::uint16_t m_address = 0;
-    std::uint32_t m_addressToggle = 1;
+    std::uint16_t m_address = 0;        // next video-memory byte, within >3FFF
+    std::uint32_t m_addressToggle = 1;  // 1: the next address-port write is the first byte
     std::array<std::uint8_t, 8> m_regs{};
     std::uint32_t m_interruptPending = 0;
     std::int32_t m_frameRate = 60;
-    std::uint32_t m_reserved = 0;
-    std::uint64_t m_frameTime = 0;
+    std::uint32_t m_reserved = 0;       // kept in the workspace record only
+    std::uint64_t m_frameTime = 0;      // nanoseconds towards the next frame
     std::uint8_t m_latch = 0;
     std::uint8_t m_status = 0;
+    // Set by data and register writes; the Screen window renders only while it is set.
     std::uint32_t m_screenChanged = 0;
 
 private:
