@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "kelvo/common/Types.h"
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/DebugHooks.h"
 #include "kelvo/target/HitCounts.h"
@@ -191,6 +192,125 @@ TEST_F(BusInstruments, GoldenWrappedCircularTrace) {
               "U@>1304 = 00 (1 bit) \r\n"
               "_\r\n"
               "_\r\n");
+}
+
+std::unique_ptr<CBp> AccessBp(int type, std::uint32_t key, int size, int read, int write) {
+    auto bp = std::make_unique<CBp>();
+    bp->m_type = type;
+    bp->m_key = key;
+    bp->m_size = size;
+    bp->m_active = 1;
+    bp->m_readEnable = read;
+    bp->m_writeEnable = write;
+    return bp;
+}
+
+TEST_F(BusInstruments, CpuMemoryBreakpointsByRangeAndDevice) {
+    CBreakpointMap& cpu = maps[CBp::MapIndex(CBp::tCpuMemory)];
+    // A write-only range over >20FE->2104 of the card that answers (the 32K slot).
+    CBp* range = cpu.Add(AccessBp(CBp::tCpuMemory, BreakpointKey::Cpu(0x20FE, 6).raw, 4, 0, 1));
+    CBp* otherDevice = cpu.Add(AccessBp(CBp::tCpuMemory, BreakpointKey::Cpu(0x2100, 4).raw, 1, 1, 1));
+    range->m_counting = 1;
+    range->m_counter = -100;
+    sim.WriteMemory(0x8302, 0x1234, nullptr);  // R1
+    sim.m_pc = 0x2004;
+    Step(1);  // MOV R1,@>2100 reads, then writes >2100
+    EXPECT_EQ(context.m_pStopBp, nullptr);
+    EXPECT_EQ(range->m_counter, -98);  // both accesses counted
+    EXPECT_EQ(otherDevice->m_counting, 0);
+    range->m_counting = 0;
+    sim.m_pc = 0x2004;
+    Step(1);
+    EXPECT_EQ(context.m_pStopBp, range);
+    // The access has completed when the breakpoint fires.
+    EXPECT_EQ(ram->m_ram[0x2100], 0x12);
+
+    context.m_pStopBp = nullptr;
+    cpu.Remove(range);
+    sim.m_pc = 0x2004;
+    Step(1);
+    EXPECT_EQ(context.m_pStopBp, nullptr);
+}
+
+TEST_F(BusInstruments, SkippedBreakpointsAreLoggedAndTheFiringOneIsNot) {
+    trace.m_on = 1;
+    trace.SetSwitch(tsBpInactive, 1);
+    trace.SetSwitch(tsBpPc, 1);
+    CBreakpointMap& cpu = maps[CBp::MapIndex(CBp::tCpuMemory)];
+    CBp* inactive = cpu.Add(AccessBp(CBp::tCpuMemory, BreakpointKey::Cpu(0x2100, 6).raw, 1, 0, 1));
+    inactive->m_active = 0;
+    CBp* any = cpu.Add(AccessBp(CBp::tCpuMemory, BreakpointKey::Cpu(0x2100).raw, 1, 0, 1));
+    sim.m_pc = 0x2004;
+    Step(1);
+    EXPECT_EQ(context.m_pStopBp, any);
+    // The inactive key is tried first on the read and the write; PC is past the operand.
+    EXPECT_EQ(ReadAll(trace), "BP t3  FFF62100  PC: 2008\r\nBP t3  FFF62100  PC: 2008\r\n_\r\n");
+}
+
+TEST_F(BusInstruments, GromVdpAndCruBreakpointsThroughTheBus) {
+    ram->Put(0x2200, {
+        0x0200, 0x0010,  // LI   R0,>0010
+        0xD800, 0x9C02,  // MOVB R0,@>9C02      GROM address high byte
+        0x06C0,          // SWPB R0
+        0xD800, 0x9C02,  // MOVB R0,@>9C02      low byte
+        0xD0A0, 0x9800,  // MOVB @>9800,R2      GROM >0010
+        0xD0A0, 0x8800,  // MOVB @>8800,R2      VDP data
+    });
+    CBp* grom = maps[CBp::MapIndex(CBp::tGrom)].Add(
+        AccessBp(CBp::tGrom, BreakpointKey::Grom(0x0010, 8, 0x9800).raw, 1, 1, 0));
+    CBp* vdp = maps[CBp::MapIndex(CBp::tVdpMemory)].Add(
+        AccessBp(CBp::tVdpMemory, BreakpointKey::kAnyAddress, 1, 1, 0));
+    sim.m_pc = 0x2200;
+    Step(4);
+    EXPECT_EQ(context.m_pStopBp, nullptr);
+    Step(1);
+    EXPECT_EQ(context.m_pStopBp, grom);
+    context.m_pStopBp = nullptr;
+    Step(1);
+    EXPECT_EQ(context.m_pStopBp, vdp);
+
+    // CRU breakpoints fire even with breakpoints ignored.
+    context.m_pStopBp = nullptr;
+    CBp* cru = maps[CBp::MapIndex(CBp::tCru)].Add(AccessBp(CBp::tCru, 0x1304, 1, 0, 1));
+    context.m_obeyBreakpoints = 0;
+    sim.m_pc = 0x200C;
+    Step(2);  // LI R12,>1300; SBO 2
+    EXPECT_EQ(context.m_pStopBp, cru);
+    context.m_pStopBp = nullptr;
+    Step(1);  // TB 2 reads, the breakpoint takes writes only
+    EXPECT_EQ(context.m_pStopBp, nullptr);
+}
+
+TEST_F(BusInstruments, HitCountsThroughTheBus) {
+    hits.SetEnabled(true);
+    Step(3);  // LI, MOV R1,@>2100, MOV @>3F00,R2
+    EXPECT_EQ(hits.Get(CHitCounts::sCpu, 0x2000, false, false, true), 1u);
+    EXPECT_EQ(hits.Get(CHitCounts::sCpu, 0x2002, false, false, true), 1u);
+    EXPECT_EQ(hits.Get(CHitCounts::sCpu, 0x2100, true, false, false), 1u);
+    EXPECT_EQ(hits.Get(CHitCounts::sCpu, 0x2100, false, true, false), 1u);
+    EXPECT_EQ(hits.Get(CHitCounts::sCpu, 0x8302, false, true, false), 1u);
+
+    // Ignoring breakpoints stops counting memory accesses but not CRU transfers.
+    context.m_obeyBreakpoints = 0;
+    const std::uint32_t before = hits.SumInRange(CHitCounts::sCpu, true, true, true, 0, 0xFFFF);
+    Step(3);  // LI R12; SBO 2; TB 2
+    EXPECT_EQ(hits.SumInRange(CHitCounts::sCpu, true, true, true, 0, 0xFFFF), before);
+    EXPECT_EQ(hits.Get(CHitCounts::sCru, 0x1304, false, true, false), 1u);
+    EXPECT_EQ(hits.Get(CHitCounts::sCru, 0x1304, true, false, false), 1u);
+}
+
+TEST_F(BusInstruments, RunLoopLookupsOnTheSimulation) {
+    trace.m_on = patch.m_on = 1;
+    for (CTraceLog* log : {&trace, &patch}) log->SetSwitch(tsBpConditional, 1);
+    CBp* pc = maps[CBp::MapIndex(CBp::tPc)].Add(AccessBp(CBp::tPc, BreakpointKey::Cpu(0x2004, 6).raw, 1, 0, 0));
+    pc->m_condition = "R1 == 1234";
+    CBp* op = maps[CBp::MapIndex(CBp::tOpcode)].Add(AccessBp(CBp::tOpcode, 0x1D02, 1, 0, 0));
+    EXPECT_EQ(hooks.TestPc(0x2004, -1), nullptr);  // R1 is still 0
+    Step(1);
+    EXPECT_EQ(hooks.TestPc(sim.m_pc, -1), pc);
+    EXPECT_EQ(hooks.TestOpcode(0x1D02, 0x2010, -1), op);
+    EXPECT_EQ(ReadAll(trace), "BP t1* FFF62004 \r\n_\r\n");
+    EXPECT_EQ(ReadAll(patch), "");
 }
 
 }  // namespace
