@@ -16,15 +16,16 @@ int CBpSimulator::ReadRegister(BpRegister reg, [[maybe_unused]] int index) {
         const int address = m_sim.GetGromAddress(nullptr, nullptr, -1);
         return address < 0 ? -1 : address & 0xFFFF;
     }
-    case BpRegister::VA:
 #ifdef KELVO_BP_HAVE_VDP
-        if (m_sim.m_vdp) return m_sim.m_vdp->m_address & 0x3FFF;
-#endif
-        return -1;
+    case BpRegister::VS: return m_sim.m_vdp ? m_sim.m_vdp->m_status : -1;
+    case BpRegister::VA: return m_sim.m_vdp ? m_sim.m_vdp->m_address & 0x3FFF : -1;
+    case BpRegister::VR: return m_sim.m_vdp ? m_sim.m_vdp->m_regs[index & 7] : -1;
+#else
     case BpRegister::VS:
+    case BpRegister::VA:
     case BpRegister::VR:
-        // Read once the VDP exposes its status byte and registers.
         return -1;
+#endif
     }
     return -1;
 }

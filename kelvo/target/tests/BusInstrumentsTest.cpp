@@ -313,4 +313,29 @@ TEST_F(BusInstruments, RunLoopLookupsOnTheSimulation) {
     EXPECT_EQ(ReadAll(patch), "");
 }
 
+TEST_F(BusInstruments, ConditionsReadTheSimulation) {
+    sim.WriteMemory(0x8C02, 0xF500, nullptr);  // VR7 = >F5
+    sim.WriteMemory(0x8C02, 0x8700, nullptr);
+    sim.WriteMemory(0x8C02, 0x3400, nullptr);  // video address >0834
+    sim.WriteMemory(0x8C02, 0x0800, nullptr);
+    sim.WriteMemory(0x8302, 0x2100, nullptr);  // R1
+    ram->Put(0x2100, {0xBEEF});
+    sim.m_pc = 0x2004;
+    struct Case {
+        const char* condition;
+        int fires;
+    } cases[] = {
+        {"VR7 == F5", 1}, {"VA == 834", 1},  {"PC == 2004", 1},       {"WS == 8300", 1},
+        {"*R1 == BEEF", 1}, {"@2100[MEM32K] == BEEF", 1}, {"@2100[AMS] == BEEF", 0},
+        {"R1 == 2100", 1},  {"U1300 == 0", 1},
+    };
+    for (const Case& c : cases) {
+        CBp bp;
+        bp.m_type = CBp::tPc;
+        bp.m_active = 1;
+        bp.m_condition = c.condition;
+        EXPECT_EQ(bp.Test(0, 0, &machine), c.fires) << c.condition;
+    }
+}
+
 }  // namespace
