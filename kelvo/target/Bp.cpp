@@ -150,9 +150,11 @@ int CBp::Test(int write, int conditionOnly, CBpMachine* machine) {
 
 int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine) {
     if (pos >= text.size()) return 0;
+    // Callers other than Test may pass text without its padding.
+    auto ch = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
 
     char sign = 0;
-    if (text[pos] == '+' || text[pos] == '-' || text[pos] == '~') sign = text[pos++];
+    if (ch(pos) == '+' || ch(pos) == '-' || ch(pos) == '~') sign = text[pos++];
 
     const bool remote = m_type == tRemotePc;
     enum { literal, reg, cpu, vdp, grom, cruIn, cruOut } kind = literal;
@@ -162,6 +164,7 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
         return machine ? machine->ReadRegister(r, index) : -1;
     };
 
+    // Register names come first, so "GA" and "VA" are registers and not addresses.
     struct Name {
         const char* text;
         BpRegister reg;
@@ -169,45 +172,42 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
     static constexpr Name kRegisters[] = {{"PC", BpRegister::PC}, {"ST", BpRegister::ST},
                                           {"WS", BpRegister::WS}, {"GA", BpRegister::GA},
                                           {"VS", BpRegister::VS}};
-    bool done = false;
-    for (const Name& n : kRegisters) {
-        if (At(text, pos, n.text)) {
-            pos += 2;
-            value = readRegister(n.reg, 0);
-            kind = reg;
-            done = true;
-            break;
-        }
-    }
+    const Name* named = nullptr;
+    for (const Name& n : kRegisters)
+        if (At(text, pos, n.text)) named = &n;
+    const bool vdpRegister = ch(pos) == 'V' && ch(pos + 1) == 'R' && ch(pos + 2) >= '0' &&
+                             ch(pos + 2) <= '9';
     int address = 0, page = -1, device = 0;
-    if (done) {
-    } else if (At(text, pos, "VA") || (At(text, pos, "VR") && HexDigit(text[pos + 2]) >= 0 &&
-                                       text[pos + 2] <= '9')) {
+    if (named) {
+        pos += 2;
+        value = readRegister(named->reg, 0);
+        kind = reg;
+    } else if (At(text, pos, "VA") || vdpRegister) {
         // The remote console has no VDP address counter or registers to read.
         if (remote) return 0;
-        if (text[pos + 1] == 'A') {
+        if (vdpRegister) {
+            value = readRegister(BpRegister::VR, (ch(pos + 2) - '0') & 7);
+            pos += 3;
+        } else {
             value = readRegister(BpRegister::VA, 0);
             pos += 2;
-        } else {
-            value = readRegister(BpRegister::VR, (text[pos + 2] - '0') & 7);
-            pos += 3;
         }
         kind = reg;
     } else if (At(text, pos, "CNT")) {
         pos += 3;
         value = m_counter & 0xFFFF;
         kind = reg;
-    } else if (text[pos] == 'R' && text[pos + 1] >= '0' && text[pos + 1] <= '9') {
-        int n = text[pos + 1] - '0';
+    } else if (ch(pos) == 'R' && ch(pos + 1) >= '0' && ch(pos + 1) <= '9') {
+        int n = ch(pos + 1) - '0';
         pos += 2;
-        if (n == 1 && text[pos] >= '0' && text[pos] <= '5') n = 10 + (text[pos++] - '0');
+        if (n == 1 && ch(pos) >= '0' && ch(pos) <= '5') n = 10 + (ch(pos++) - '0');
         const int wp = readRegister(BpRegister::WS, 0);
         if (wp < 0) return -1;
         address = (wp + 2 * n) & 0xFFFF;
         kind = cpu;
     } else {
         bool isAddress = false;
-        switch (text[pos]) {
+        switch (ch(pos)) {
         case 'G': kind = grom; ++pos; isAddress = true; break;
         case 'V': kind = vdp; ++pos; isAddress = true; break;
         case 'U': kind = cruIn; ++pos; isAddress = true; break;
@@ -217,30 +217,30 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
         // One address: "*" operand, "@" number or a number, then an optional index.
         auto readAddress = [&](bool& marked) -> int {
             int a;
-            if (text[pos] == '*') {
+            if (ch(pos) == '*') {
                 ++pos;
                 a = Evaluate(text, pos, machine);
                 if (a < 0) return -1;
                 marked = true;
             } else {
-                if (text[pos] == '@') {
+                if (ch(pos) == '@') {
                     ++pos;
                     marked = true;
                 }
                 a = ParseHex(text, pos);
             }
-            if (text[pos] == '(') {
+            if (ch(pos) == '(') {
                 ++pos;
                 const int index = Evaluate(text, pos, machine);
                 if (index < 0) return -1;
-                if (text[pos] == ')') ++pos;
+                if (ch(pos) == ')') ++pos;
                 a += index;
             }
             return a;
         };
         int first = readAddress(isAddress);
         if (first < 0) return -1;
-        if (text[pos] == ':') {
+        if (ch(pos) == ':') {
             ++pos;
             page = first;
             first = readAddress(isAddress);
@@ -255,7 +255,7 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
         }
     }
 
-    if (text[pos] == '[') {
+    if (ch(pos) == '[') {
         const std::size_t close = text.find(']', pos + 1);
         if (close == std::string::npos) return -1;
         const std::string name = text.substr(pos + 1, close - pos - 1);
@@ -266,14 +266,14 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
             // A CRU base names the card at that base.
             std::size_t p = pos + 1;
             int base;
-            if (text[p] == '*') {
+            if (ch(p) == '*') {
                 ++p;
                 base = Evaluate(text, p, machine);
                 if (base < 0) return -1;
             } else {
                 base = ParseHex(text, p);
             }
-            if (text[p] == '(') {
+            if (ch(p) == '(') {
                 ++p;
                 const int index = Evaluate(text, p, machine);
                 if (index < 0) return -1;

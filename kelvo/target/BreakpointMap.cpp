@@ -188,23 +188,35 @@ CBp* CBreakpointMap::Search(const std::uint32_t* keys, int count, int write,
     return nullptr;
 }
 
-CBp* CBreakpointMap::LookupCpu(int address, int write, CBpMachine* machine,
-                               const BpSkipLog& skip) {
+CBp* CBreakpointMap::LookupCpu(int address, int device, int page, int write,
+                               CBpMachine* machine, const BpSkipLog& skip) {
     if (IsEmpty()) return nullptr;
-    int page = -1;
-    const int device = machine ? machine->DeviceAt(address & 0xFFFE, nullptr, &page, -1) : 0;
     std::uint32_t keys[6];
     const int n = CpuKeys(keys, address, device, device ? page : -1);
     return Search(keys, n, write, machine, skip);
 }
 
-CBp* CBreakpointMap::LookupGrom(int gromAddress, int portAddress, int write,
+CBp* CBreakpointMap::LookupGrom(int gromAddress, int portAddress, int device, int write,
                                 CBpMachine* machine, const BpSkipLog& skip) {
     if (IsEmpty()) return nullptr;
-    const int device = machine ? machine->DeviceAt(portAddress, nullptr, nullptr, gromAddress) : 0;
     std::uint32_t keys[8];
     const int n = GromKeys(keys, gromAddress, portAddress, device);
     return Search(keys, n, write, machine, skip);
+}
+
+CBp* CBreakpointMap::LookupPc(int pc, CBpMachine* machine, const BpSkipLog& skip) {
+    if (IsEmpty()) return nullptr;
+    int page = -1;
+    const int device = machine ? machine->DeviceAt(pc & 0xFFFE, nullptr, &page, -1) : 0;
+    return LookupCpu(pc, device, page, 0, machine, skip);
+}
+
+CBp* CBreakpointMap::LookupGplPc(int gplAddress, int portBase, CBpMachine* machine,
+                                 const BpSkipLog& skip) {
+    if (IsEmpty()) return nullptr;
+    const int device =
+        machine ? machine->DeviceAt(portBase & 0xFFFF, nullptr, nullptr, gplAddress & 0xFFFF) : 0;
+    return LookupGrom(gplAddress, portBase, device, 0, machine, skip);
 }
 
 CBp* CBreakpointMap::LookupVdp(int vdpAddress, int write, CBpMachine* machine,

@@ -3,6 +3,7 @@
 // key of every address of its range and belongs to the map; the lookups walk their key
 // sequence from the most specific key to the widest and stop at the first breakpoint
 // that fires, writing a "BP" line for every one that matched without firing.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -21,6 +22,10 @@ struct BpSkipLog {
     int pc = 0;
     int gplAddress = -1;
 };
+
+class CBreakpointMap;
+// The application's maps of the simulated types, indexed by CBp::MapIndex.
+using BreakpointMaps = std::array<CBreakpointMap, 8>;
 
 class CBreakpointMap {
 public:
@@ -62,11 +67,16 @@ public:
     CBp* Search(const std::uint32_t* keys, int count, int write, CBpMachine* machine,
                 const BpSkipLog& skip);
 
-    // The lookups of the run loops and of the bus.  The device and page of CPU and GROM
-    // addresses come from machine->DeviceAt.
-    CBp* LookupCpu(int address, int write, CBpMachine* machine, const BpSkipLog& skip);
-    CBp* LookupGrom(int gromAddress, int portAddress, int write, CBpMachine* machine,
-                    const BpSkipLog& skip);
+    // The lookups of the bus, which knows the device (and page) of the access.
+    CBp* LookupCpu(int address, int device, int page, int write, CBpMachine* machine,
+                   const BpSkipLog& skip);
+    CBp* LookupGrom(int gromAddress, int portAddress, int device, int write,
+                    CBpMachine* machine, const BpSkipLog& skip);
+    // The lookups of the run loops: the device and page come from machine->DeviceAt.
+    // LookupPc takes the CPU sequence, LookupGplPc the GROM sequence with the port base
+    // that the GPL interpreter keeps at >83FA.
+    CBp* LookupPc(int pc, CBpMachine* machine, const BpSkipLog& skip);
+    CBp* LookupGplPc(int gplAddress, int portBase, CBpMachine* machine, const BpSkipLog& skip);
     CBp* LookupVdp(int vdpAddress, int write, CBpMachine* machine, const BpSkipLog& skip);
     CBp* LookupCru(int cruAddress, int write, CBpMachine* machine, const BpSkipLog& skip);
     CBp* LookupOpcode(int opcode, CBpMachine* machine, const BpSkipLog& skip);

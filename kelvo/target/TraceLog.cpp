@@ -24,6 +24,34 @@ void Append(std::string& s, const char* format, ...) {
     if (n > 0) s.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
+// The access lines are written for every simulated cycle when the trace is on, so their
+// numbers are formatted by hand rather than through printf.
+void AddHex(std::string& s, unsigned v, int minDigits) {
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buf[8];
+    int n = 0;
+    do {
+        buf[n++] = kDigits[v & 15];
+        v >>= 4;
+    } while (v && n < 8);
+    while (n < minDigits) buf[n++] = '0';
+    while (n) s += buf[--n];
+}
+
+void AddHex4(std::string& s, int v) { AddHex(s, static_cast<unsigned>(v) & 0xFFFF, 4); }
+
+// " PC: %04X" and, for a GPL address that is not negative, " GPL: %04X".
+void AddPcFields(std::string& s, bool pcOn, int pc, bool gplOn, int gplAddress) {
+    if (pcOn) {
+        s += " PC: ";
+        AddHex4(s, pc);
+    }
+    if (gplOn && gplAddress >= 0) {
+        s += " GPL: ";
+        AddHex4(s, gplAddress);
+    }
+}
+
 }  // namespace
 
 CTraceLog::~CTraceLog() { Close(); }
@@ -102,8 +130,9 @@ void CTraceLog::WriteLine(const std::string& line) {
 
 void CTraceLog::LogInstruction(int pc) {
     if (!Wants(tsInstructions)) return;
-    std::string line;
-    Append(line, ">%04X", pc & 0xFFFF);
+    std::string& line = m_line;
+    line.assign(1, '>');
+    AddHex4(line, pc);
     if (Switch(tsDisassembly) && m_disTms9900 && m_source) {
         const int w0 = m_source->PeekWord(pc & 0xFFFF);
         const int w1 = m_source->PeekWord((pc + 2) & 0xFFFF);
@@ -117,8 +146,9 @@ void CTraceLog::LogInstruction(int pc) {
 
 void CTraceLog::LogGplInstruction(int gplAddress, int /*pc*/) {
     if (!Wants(tsGplInstructions)) return;
-    std::string line;
-    Append(line, "G>%04X", gplAddress & 0xFFFF);
+    std::string& line = m_line;
+    line.assign("G>");
+    AddHex4(line, gplAddress);
     if (Switch(tsGplDisassembly) && m_disGpl && m_source) {
         std::vector<std::uint8_t> bytes;
         m_source->ReadDeviceMemory(bytes, 2, gplAddress & 0xFFFF, 33, 0, -1);
@@ -135,14 +165,19 @@ void CTraceLog::LogMemory(int address, bool read, int value, int oldValue, int p
     // The instruction's own opcode and operand words.
     if (Switch(tsCpuSkipInstruction) && (pc & 0xFFFF) <= address && address < (pc & 0xFFFF) + 6)
         return;
-    std::string line;
-    Append(line, read ? "@>%04X " : "@>%04Xw", address & 0xFFFF);
+    std::string& line = m_line;
+    line.assign("@>");
+    AddHex4(line, address);
+    line += read ? ' ' : 'w';
     if (Switch(tsCpuValues)) {
-        if (read) Append(line, " = %04X", value & 0xFFFF);
-        else Append(line, " = %04X -> %04X", oldValue & 0xFFFF, value & 0xFFFF);
+        line += " = ";
+        if (!read) {
+            AddHex4(line, oldValue);
+            line += " -> ";
+        }
+        AddHex4(line, value);
     }
-    if (Switch(tsCpuPc)) Append(line, " PC: %04X", pc & 0xFFFF);
-    if (Switch(tsCpuGpl) && gplAddress >= 0) Append(line, " GPL: %04X", gplAddress & 0xFFFF);
+    AddPcFields(line, Switch(tsCpuPc), pc, Switch(tsCpuGpl), gplAddress);
     WriteLine(line);
 }
 
@@ -151,37 +186,53 @@ void CTraceLog::LogGrom(int address, bool read, int value, int pc, int gplAddres
     if (Switch(tsGromSkipInstruction) && gplAddress >= 0 && gplAddress <= address &&
         address < gplAddress + 16)
         return;
-    std::string line;
-    Append(line, read ? "G@>%04X " : "G@>%04Xw", address & 0xFFFF);
-    if (Switch(tsGromValues)) Append(line, " = %02X", (value >> 8) & 0xFF);
-    if (Switch(tsGromPc)) Append(line, " PC: %04X", pc & 0xFFFF);
-    if (Switch(tsGromGpl) && gplAddress >= 0) Append(line, " GPL: %04X", gplAddress & 0xFFFF);
+    std::string& line = m_line;
+    line.assign("G@>");
+    AddHex4(line, address);
+    line += read ? ' ' : 'w';
+    if (Switch(tsGromValues)) {
+        line += " = ";
+        AddHex(line, (static_cast<unsigned>(value) >> 8) & 0xFF, 2);
+    }
+    AddPcFields(line, Switch(tsGromPc), pc, Switch(tsGromGpl), gplAddress);
     WriteLine(line);
 }
 
 void CTraceLog::LogVdp(int address, bool read, int value, int pc, int gplAddress) {
     if (!Wants(read ? tsVdpRead : tsVdpWrite)) return;
-    std::string line;
-    Append(line, read ? "V@>%04X " : "V@>%04Xw", address & 0xFFFF);
-    if (Switch(tsVdpValues)) Append(line, " = %02X", (value >> 8) & 0xFF);
-    if (Switch(tsVdpPc)) Append(line, " PC: %04X", pc & 0xFFFF);
-    if (Switch(tsVdpGpl) && gplAddress >= 0) Append(line, " GPL: %04X", gplAddress & 0xFFFF);
+    std::string& line = m_line;
+    line.assign("V@>");
+    AddHex4(line, address);
+    line += read ? ' ' : 'w';
+    if (Switch(tsVdpValues)) {
+        line += " = ";
+        AddHex(line, (static_cast<unsigned>(value) >> 8) & 0xFF, 2);
+    }
+    AddPcFields(line, Switch(tsVdpPc), pc, Switch(tsVdpGpl), gplAddress);
     WriteLine(line);
 }
 
 void CTraceLog::LogCru(int cruAddress, bool input, int value, int bitCount, int pc,
                        int gplAddress, int oldValue) {
     if (!Wants(input ? tsCruRead : tsCruWrite)) return;
-    std::string line;
-    Append(line, input ? "U@>%04X" : "W@>%04X", cruAddress & 0xFFFF);
+    std::string& line = m_line;
+    line.assign(input ? "U@>" : "W@>");
+    AddHex4(line, cruAddress);
     if (Switch(tsCruValues)) {
-        const int mask = bitCount >= 16 ? 0xFFFF : bitCount < 1 ? 0 : (1 << bitCount) - 1;
-        const char* unit = bitCount == 1 ? "bit) " : "bits)";
-        if (input) Append(line, " = %02X (%d %s", value & mask, bitCount, unit);
-        else Append(line, " %02X -> %02X (%d %s", oldValue & mask, value & mask, bitCount, unit);
+        const unsigned mask = bitCount >= 16 ? 0xFFFF : bitCount < 1 ? 0 : (1u << bitCount) - 1;
+        if (input) {
+            line += " = ";
+        } else {
+            line += ' ';
+            AddHex(line, static_cast<unsigned>(oldValue) & mask, 2);
+            line += " -> ";
+        }
+        AddHex(line, static_cast<unsigned>(value) & mask, 2);
+        line += " (";
+        line += std::to_string(bitCount);
+        line += bitCount == 1 ? " bit) " : " bits)";
     }
-    if (Switch(tsCruPc)) Append(line, " PC: %04X", pc & 0xFFFF);
-    if (Switch(tsCruGpl) && gplAddress >= 0) Append(line, " GPL: %04X", gplAddress & 0xFFFF);
+    AddPcFields(line, Switch(tsCruPc), pc, Switch(tsCruGpl), gplAddress);
     WriteLine(line);
 }
 

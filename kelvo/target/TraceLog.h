@@ -148,6 +148,7 @@ private:
     std::int32_t m_switches[traceSwitchCount] = {};
     // Lines not yet in the file: they belong at m_pendingPos and end with the marker.
     std::string m_pending;
+    std::string m_line;  // the line being built, kept for its capacity
     std::uint32_t m_pendingPos = 0;
     CBpMachine* m_source = nullptr;
     Tms9900Disassembler m_disTms9900;

@@ -217,6 +217,23 @@ TEST_F(BpCondition, OldFollowsTheLastComparison) {
     EXPECT_EQ(plain.m_oldValue, 0x55);
 }
 
+TEST_F(BpCondition, EvaluateOnTextWithoutPadding) {
+    m.SetRegister(1, 0x4321);
+    m.vdpRegisters[3] = 0x0E;
+    CBp bp = MakeBp(CBp::tPc);
+    struct Case {
+        const char* text;
+        int value;
+        std::size_t end;
+    } cases[] = {{"R1", 0x4321, 2}, {"VR3", 0x0E, 3}, {"-1", 0xFFFF, 2}, {"~", 0xFFFF, 1},
+                 {"VR", 0, 1},      {"R", 0, 0},       {"", 0, 0}};
+    for (const Case& c : cases) {
+        std::size_t pos = 0;
+        EXPECT_EQ(bp.Evaluate(c.text, pos, &m), c.value) << c.text;
+        EXPECT_EQ(pos, c.end) << c.text;
+    }
+}
+
 TEST(BpParseHex, OptionalMarkerAndBothCases) {
     struct Case {
         const char* text;

@@ -141,20 +141,20 @@ TEST_F(BreakpointLookup, DeviceAndPageKeysComeBeforeAny) {
     CBp* paged = map.Add(NewBp(CBp::tPc, 0x0034A000));
     m.deviceAtResult = 4;
     m.devicePage = 3;
-    EXPECT_EQ(map.LookupCpu(0xA000, 0, &m, noLog), paged);
+    EXPECT_EQ(map.LookupPc(0xA000, &m, noLog), paged);
     m.devicePage = 2;
-    EXPECT_EQ(map.LookupCpu(0xA001, 0, &m, noLog), any);
+    EXPECT_EQ(map.LookupPc(0xA001, &m, noLog), any);
     m.deviceAtResult = 0;
-    EXPECT_EQ(map.LookupCpu(0xA000, 0, &m, noLog), any);
+    EXPECT_EQ(map.LookupPc(0xA000, &m, noLog), any);
     paged->m_active = 0;
     m.deviceAtResult = 4;
     m.devicePage = 3;
-    EXPECT_EQ(map.LookupCpu(0xA000, 0, &m, noLog), any);
-    EXPECT_EQ(map.LookupCpu(0xA002, 0, &m, noLog), nullptr);
+    EXPECT_EQ(map.LookupPc(0xA000, &m, noLog), any);
+    EXPECT_EQ(map.LookupPc(0xA002, &m, noLog), nullptr);
 
     // "Any address" of one device.
     CBp* wholeDevice = map.Add(NewBp(CBp::tPc, 0xFFF4FFFF));
-    EXPECT_EQ(map.LookupCpu(0x4000, 0, &m, noLog), wholeDevice);
+    EXPECT_EQ(map.LookupPc(0x4000, &m, noLog), wholeDevice);
 }
 
 TEST_F(BreakpointLookup, GromDeviceAndPortVersusAny) {
@@ -162,11 +162,11 @@ TEST_F(BreakpointLookup, GromDeviceAndPortVersusAny) {
     CBp* anyPort = map.Add(NewBp(CBp::tGrom, 0x2FF96000));
     CBp* thisPort = map.Add(NewBp(CBp::tGrom, 0x00096000));  // cartridge at >9800
     m.deviceAtResult = 9;
-    EXPECT_EQ(map.LookupGrom(0x6000, 0x9800, 0, &m, noLog), thisPort);
+    EXPECT_EQ(map.LookupGplPc(0x6000, 0x9800, &m, noLog), thisPort);
     EXPECT_EQ(m.lastDeviceAt, std::make_pair(0x9800, 0x6000));
-    EXPECT_EQ(map.LookupGrom(0x6000, 0x9804, 0, &m, noLog), anyPort);
+    EXPECT_EQ(map.LookupGplPc(0x6000, 0x9804, &m, noLog), anyPort);
     m.deviceAtResult = 8;
-    EXPECT_EQ(map.LookupGrom(0x6000, 0x9800, 0, &m, noLog), nullptr);
+    EXPECT_EQ(map.LookupGplPc(0x6000, 0x9800, &m, noLog), nullptr);
 }
 
 TEST_F(BreakpointLookup, AccessEnablesDecideBetweenReadAndWrite) {
