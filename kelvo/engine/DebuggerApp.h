@@ -5,9 +5,10 @@
 // knows no window system: what it needs of one comes through CAppShell.
 #include "kelvo/engine/CommandTarget.h"
 #include "kelvo/engine/Options.h"
-#include "kelvo/engine/SimMachine.h"
+#include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/DebugContext.h"
+#include "kelvo/target/DebugHooks.h"
 #include "kelvo/target/HitCounts.h"
 #include "kelvo/target/TraceLog.h"
 
@@ -92,7 +93,7 @@ public:
     CTraceLog m_patchLog;
     CTraceLog m_traceLog;
     COptions m_options;
-    std::array<CBreakpointMap, 8> m_bpMaps;  // "PC simulator" ... "GPL opcode"
+    BreakpointMaps m_bpMaps;  // "PC simulator" ... "GPL opcode"
     CBp* m_pTempBp = nullptr;
     CDebugContext m_context;                 // the bus's view: obey flag, stop breakpoint
     CBp*& m_pStopBp = m_context.m_pStopBp;
@@ -109,9 +110,6 @@ public:
     // A GPL step ends after this many processor instructions when the interpreter's fetch
     // points are never reached (a ROM without TI's interpreter).
     int m_gplStepLimit = 1'000'000;
-    // Whether the VDP has marked the screen changed; set by the program once the video
-    // device is there.
-    std::function<bool()> m_screenChanged;
 
 private:
     using Handler = void (CDebuggerApp::*)();
@@ -133,6 +131,7 @@ private:
     void ScheduleAgain(int delayMs);
     void EndRun();
     int ClockPeriodAtEntry();
+    bool ScreenChanged();
     std::int64_t Now() const;
     CBp* PcBreakpoints(int pc);
     CBp* GplBreakpoints(int gplAddress, int pc);
@@ -179,13 +178,20 @@ private:
     void OnWipeExecution();
     void OnWipePatches();
     void OnWipeHits();
+    void OnVdpInterrupt();
+    void OnPeBoxInterrupt();
+    void OnTimerInterrupt();
+    void OnUpdateVdpInterrupt(kelvo::CCmdUI& ui);
+    void OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui);
+    void OnUpdateTimerInterrupt(kelvo::CCmdUI& ui);
+    void OnGplSkip();
     void OnSimulation();
     void OnUpdateSimulation(kelvo::CCmdUI& ui);
     void OnHelpFinder();
 
     CSimulator& m_sim;
-    CSimMachine m_machine;
-    std::unique_ptr<CBusHooks> m_hooks;
+    CBpSimulator m_machine;
+    CDebugHooks m_hooks;
     CAppShell* m_shell = nullptr;
     CBreakpointMap* m_tempBpMap = nullptr;
     std::uint32_t m_helpId = 0;
