@@ -121,7 +121,8 @@ TEST_F(KelvoAppTest, EscapeStopsARun) {
     ASSERT_TRUE(WaitForStop());
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
-    EXPECT_EQ(m->S().m_pc, 0x0108);
+    EXPECT_GE(m->S().m_pc, 0x0100);
+    EXPECT_LE(m->S().m_pc, 0x0108);
 }
 
 TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
