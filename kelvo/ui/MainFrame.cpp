@@ -41,6 +41,7 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
 CMainFrame::~CMainFrame() {
     // Frames closing during destruction must not rebuild the menus of a dying frame.
     disconnect(m_area, nullptr, this, nullptr);
+    CDocument::SetSavePathAsker(nullptr);
     // The views die with the area; their documents must not outlive them unseen.
     for (CDocTemplate* t : m_docs.Templates()) t->CloseAllDocuments();
     m_docs.SetArea(nullptr);
@@ -63,11 +64,17 @@ void CMainFrame::CreateActions() {
     };
     for (const MenuRow& r : MainMenu())
         if (r.id) make(r.id, QString::fromUtf8(r.text));
+    // Commands that only the toolbar offers get a hidden menu action for their state.
     for (int id : ToolbarButtons())
         if (id) make(id, QString::fromUtf8(ToolbarText(id)));
     // F1 asks for the help of the active window; it has no menu item of its own.
     make(cmd::Help, "Help\tF1");
     addAction(Action(cmd::Help));
+    CDocument::SetSavePathAsker([this](CDocument& d) {
+        QString file = QFileDialog::getSaveFileName(this, "Save As",
+                                                    QString::fromStdString(d.GetTitle()));
+        return std::filesystem::path(file.toStdString());
+    });
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -119,9 +126,23 @@ void CMainFrame::BuildToolBar() {
     m_toolBar->setObjectName("Toolbar");
     m_toolBar->setIconSize(QSize(22, 24));
     for (int id : ToolbarButtons()) {
-        if (id == 0) m_toolBar->addSeparator();
-        else m_toolBar->addAction(Action(id));
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        // The buttons carry their short names ("GPL Run" beside "Run") on actions of
+        // their own that run the same command and follow the item's state.
+        auto* a = new QAction(QString::fromUtf8(ToolbarText(id)), this);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_toolActions[id] = a;
+        m_toolBar->addAction(a);
     }
+}
+
+QAction* CMainFrame::ToolAction(int id) const {
+    auto it = m_toolActions.find(id);
+    return it == m_toolActions.end() ? nullptr : it->second;
 }
 
 CView* CMainFrame::ActiveView() const {
@@ -160,9 +181,12 @@ void CMainFrame::UpdateActions() {
     for (auto& [id, action] : m_actions) {
         CCmdUI ui;
         bool handled = Route(id, &ui);
-        action->setEnabled(handled && ui.enabled);
-        action->setCheckable(ui.checkable);
-        if (ui.checkable) action->setChecked(ui.checked);
+        for (QAction* a : {action, ToolAction(id)}) {
+            if (!a) continue;
+            a->setEnabled(handled && ui.enabled);
+            a->setCheckable(ui.checkable);
+            if (ui.checkable) a->setChecked(ui.checked);
+        }
     }
 }
 

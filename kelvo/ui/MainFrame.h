@@ -34,6 +34,8 @@ public:
     QMdiArea* Area() const { return m_area; }
     QToolBar* ToolBar() const { return m_toolBar; }
     QAction* Action(int id) const;
+    // The toolbar's button of a command, or null.
+    QAction* ToolAction(int id) const;
     CView* ActiveView() const;
 
     // Runs a command as the menu does, then refreshes the items' states.
@@ -66,6 +68,7 @@ private:
     QMdiArea* m_area;
     QToolBar* m_toolBar = nullptr;
     std::map<int, QAction*> m_actions;
+    std::map<int, QAction*> m_toolActions;
     std::vector<CCommandTarget*> m_targets;
     const CDocTemplate* m_menuTemplate = nullptr;
     bool m_menuBuilt = false;

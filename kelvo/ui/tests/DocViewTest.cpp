@@ -308,3 +308,30 @@ TEST_F(DocViewTest, AWindowsMenuDropsAgainAndTakesItsOwnItems) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocViewTest, YesOnAnUntitledWindowAsksForANameAndSavesThere) {
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    CDocument* d = docs.OpenNew(docs.FindByType("Probe"));
+    static_cast<NoteDoc*>(d)->value = 77;
+    d->SetModifiedFlag();
+    fs::path target = dir / "kept.prb";
+    CDocument::SetSavePathAsker([&](CDocument&) { return fs::path(); });  // the user cancels
+    prompt.Queue(plat::PromptAnswer::Yes);
+    ViewOf(d)->GetParentFrame()->close();
+    ASSERT_EQ(docs.FindByType("Probe")->Documents().size(), 1u);
+
+    CDocument::SetSavePathAsker([&](CDocument&) { return target; });
+    prompt.Queue(plat::PromptAnswer::Yes);
+    ViewOf(d)->GetParentFrame()->close();
+    EXPECT_TRUE(docs.FindByType("Probe")->Documents().empty());
+    CDocument* back = docs.OpenFile(target);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(static_cast<NoteDoc*>(back)->value, 77);
+    CDocument::SetSavePathAsker(nullptr);
+}
+
+}  // namespace
