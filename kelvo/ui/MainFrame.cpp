@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -27,6 +28,7 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
     setWindowTitle("Kelvo");
     setCentralWidget(m_area);
     m_docs.SetArea(m_area);
+    LoadRecentFiles();
     CreateActions();
     BuildMenuBar(nullptr);
     BuildToolBar();
@@ -98,6 +100,8 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
             sub = nullptr;
             subTitle.clear();
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+            if (title == "&File")
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentItems(menu); });
         }
         QMenu* target = menu;
         if (*r.submenu) {
@@ -187,6 +191,73 @@ void CMainFrame::UpdateActions() {
             a->setCheckable(ui.checkable);
             if (ui.checkable) a->setChecked(ui.checked);
         }
+    }
+}
+
+namespace {
+constexpr int kRecentFiles = 4;
+
+QSettings Profile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvo", "Kelvo");
+}
+}  // namespace
+
+void CMainFrame::LoadRecentFiles() {
+    QSettings profile = Profile();
+    m_recent.clear();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString f = profile.value(QString("Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty()) m_recent << f;
+    }
+}
+
+void CMainFrame::SaveRecentFiles() const {
+    QSettings profile = Profile();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString key = QString("Recent File List/File%1").arg(i);
+        if (i <= m_recent.size()) profile.setValue(key, m_recent[i - 1]);
+        else profile.remove(key);
+    }
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFiles) m_recent.removeLast();
+    SaveRecentFiles();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recent.size()) return;
+    QString path = m_recent[index];
+    if (m_docs.OpenFile(path.toStdString())) {
+        AddRecentFile(path);
+    } else {
+        // A file that cannot be opened any more leaves the list.
+        m_recent.removeAt(index);
+        SaveRecentFiles();
+    }
+    UpdateActions();
+}
+
+void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
+    for (QAction* a : m_recentItems) {
+        fileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentItems.clear();
+    QAction* exit = Action(cmd::AppExit);
+    for (int i = 0; i < m_recent.size(); ++i) {
+        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(m_recent[i]), this);
+        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+        fileMenu->insertAction(exit, a);
+        m_recentItems.push_back(a);
+    }
+    if (!m_recent.isEmpty()) {
+        QAction* sep = new QAction(this);
+        sep->setSeparator(true);
+        fileMenu->insertAction(exit, sep);
+        m_recentItems.push_back(sep);
     }
 }
 
@@ -282,7 +353,7 @@ void CMainFrame::FileNew() {
 void CMainFrame::FileOpen() {
     QString file = QFileDialog::getOpenFileName(this, "Open", QString(),
                                                 QString::fromStdString(m_docs.OpenFilters()));
-    if (!file.isEmpty()) m_docs.OpenFile(file.toStdString());
+    if (!file.isEmpty() && m_docs.OpenFile(file.toStdString())) AddRecentFile(file);
 }
 
 bool CMainFrame::FileSave(bool askName) {
@@ -301,6 +372,7 @@ bool CMainFrame::FileSave(bool askName) {
     }
     if (!d->OnSaveDocument(path)) return false;
     d->SetPathName(path);
+    AddRecentFile(QString::fromStdString(path.string()));
     if (auto* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(d->GetTitle()));
     return true;
 }

@@ -335,3 +335,35 @@ TEST_F(DocViewTest, YesOnAnUntitledWindowAsksForANameAndSavesThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocViewTest, RecentFilesKeepTheNewestFourInTheProfile) {
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    QStringList made;
+    for (int i = 0; i < 5; ++i) {
+        fs::path p = dir / ("n" + std::to_string(i) + ".prb");
+        CDocument* d = docs.OpenNew(docs.FindByType("Probe"));
+        ASSERT_TRUE(d->OnSaveDocument(p));
+        frame->AddRecentFile(QString::fromStdString(p.string()));
+        made.prepend(QString::fromStdString(p.string()));
+    }
+    EXPECT_EQ(frame->RecentFiles(), made.mid(0, 4));
+    {
+        CDocManager otherDocs;
+        CMainFrame again(otherDocs);  // a new start reads them back
+        EXPECT_EQ(again.RecentFiles(), made.mid(0, 4));
+    }
+    // One that is gone is reported and leaves the list.
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    fs::remove(made[1].toStdString());
+    frame->OpenRecentFile(1);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(frame->RecentFiles().size(), 3);
+    EXPECT_FALSE(frame->RecentFiles().contains(made[1]));
+    frame->OpenRecentFile(0);
+    EXPECT_EQ(frame->RecentFiles().front(), made[0]);
+}
+
+}  // namespace
