@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTest>
 #include <QTimer>
 
@@ -123,6 +124,22 @@ TEST_F(KelvoAppTest, EscapeStopsARun) {
     EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
     EXPECT_GE(m->S().m_pc, 0x0100);
     EXPECT_LE(m->S().m_pc, 0x0108);
+}
+
+TEST_F(KelvoAppTest, ALeftClickStopsARunAndAgainResumesIt) {
+    F().Action(cmd::Run)->trigger();
+    QTest::qWait(10);
+    ASSERT_TRUE(app->RunPending());
+    QTest::mouseClick(F().Area()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
+    std::uint32_t executed = m->S().m_instructionCount;
+    F().Action(cmd::Again)->trigger();  // the last run goes on with its counters
+    EXPECT_TRUE(app->RunPending());
+    EXPECT_GT(m->S().m_instructionCount, executed);
+    QTest::keyClick(&F(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitForStop());
 }
 
 TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
