@@ -1,6 +1,7 @@
 // The instruments wired to the simulated bus: a short program run on a simulator whose
 // memory expansion is a test card, with its trace, counts and breakpoints checked.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -74,7 +75,10 @@ std::string FakeTms9900(int op, int w2, int w3, int, int& extra, int) {
 class BusInstruments : public ::testing::Test {
 protected:
     BusInstruments()
-        : dir(std::filesystem::temp_directory_path() / "bus_instruments"),
+        : dir(std::filesystem::temp_directory_path() /
+              (std::string("bus_instruments_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(::getpid()))),
           sim((std::filesystem::create_directories(dir), dir)),
           machine(sim),
           hooks(trace, patch, hits, maps, &machine) {}
