@@ -84,7 +84,12 @@ std::uint16_t CBp::ParseHex(const std::string& text, std::size_t& pos) {
 int CBp::Test(int write, int conditionOnly, CBpMachine* machine) {
     if (!conditionOnly) {
         // The hit is counted first, so an inactive or read-only breakpoint still counts.
-        if (m_counting && ++m_counter != 0) return 0;
+        if (m_counting) {
+            // Hits go on counting after the breakpoint fired; the counter wraps like the
+            // 32-bit field it is stored in instead of overflowing.
+            m_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_counter) + 1u);
+            if (m_counter != 0) return 0;
+        }
         if (!m_active) return 0;
         if (IsAccessType(m_type) && !(write ? m_writeEnable : m_readEnable)) return 0;
     }

@@ -25,6 +25,14 @@ TEST(BpCount, MinusThreeFiresOnTheThirdHitOnly) {
     EXPECT_EQ(fired, (std::vector<int>{0, 0, 1, 0}));
 }
 
+TEST(BpCount, CounterWrapsAtTheTopOfItsRange) {
+    CBp bp = MakeBp(CBp::tPc);
+    bp.m_counting = 1;
+    bp.m_counter = 0x7FFFFFFF;
+    EXPECT_EQ(bp.Test(0, 0, nullptr), 0);
+    EXPECT_EQ(bp.m_counter, -0x7FFFFFFF - 1);
+}
+
 TEST(BpCount, InactiveBreakpointStillCountsItsHits) {
     CBp bp = MakeBp(CBp::tPc);
     bp.m_active = 0;
