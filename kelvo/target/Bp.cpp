@@ -19,6 +19,8 @@ constexpr TypeRow kTypes[CBp::typeCount] = {
     {"CRU", 5, 1},          {"9900 opcode", 6, 1},  {"GPL opcode", 7, 1},
 };
 
+constexpr int kMaxNesting = 64;
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -155,6 +157,14 @@ int CBp::Test(int write, int conditionOnly, CBpMachine* machine) {
 
 int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine) {
     if (pos >= text.size()) return 0;
+    // Indirection and indexes nest; a condition from a damaged list must not exhaust the
+    // stack, so deep nesting reads as a failed read.
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(++depth) {}
+        ~Depth() { --d; }
+    } depth(m_evalDepth);
+    if (depth.d > kMaxNesting) return -1;
     // Callers other than Test may pass text without its padding.
     auto ch = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
 

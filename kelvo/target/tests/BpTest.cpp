@@ -208,6 +208,13 @@ TEST_F(BpCondition, FailedReadsNeverFire) {
     EXPECT_EQ(Fires(""), 1);
 }
 
+TEST_F(BpCondition, DeepNestingFromADamagedListDoesNotFire) {
+    m.SetWord(0x0000, 0x0000);
+    EXPECT_EQ(Fires(std::string(8, '*') + "0 == 0"), 1);
+    EXPECT_EQ(Fires(std::string(200000, '*') + "0 == 0"), 0);
+    EXPECT_EQ(Fires(std::string(200000, '(') + "0 == 0"), 0);
+}
+
 TEST_F(BpCondition, OldFollowsTheLastComparison) {
     CBp bp = MakeBp(CBp::tPc, "R1 != OLD");
     m.SetRegister(1, 7);
