@@ -37,6 +37,9 @@ void CListing::Byte(std::uint8_t value) {
 
 void CListing::Word(std::uint16_t value, bool relocatable) {
     if (!Active()) return;
+    // A word never straddles two listing lines: its second byte would fall beyond the
+    // 17 columns that the line shows.
+    if (m_count == 5) Flush();
     m_area += Hex2(value >> 8) + " " + Hex2(value) + (relocatable ? "'" : " ");
     m_hasCode = true;
     m_count += 2;
