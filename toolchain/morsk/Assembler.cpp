@@ -75,8 +75,7 @@ void CAssembler::BeginPass(int pass) {
     if (!(m.m_options & OPT_NO_MACROS)) m.m_pre.DefinePredefined();
     if (pass == 2) {
         m.m_object.EndRecord();
-        const std::uint16_t code = m_segments[1].highest;
-        m.m_object.WriteItem('0', static_cast<std::int16_t>(code) < 0 ? 0 : code, 0, m_module);
+        m.m_object.WriteItem('0', m_segments[1].highest, 0, m_module);
         if (m_segments[2].highest > 0) m.m_object.WriteItem('M', m_segments[2].highest, 0, "$DATA");
         if (m_segments[3].highest > 0) m.m_object.WriteItem('M', m_segments[3].highest, 1, "$BLANK");
     }

@@ -161,6 +161,13 @@ Parse CEncoder::ParseGrom(Operand& op) {
     return Parse::Ok;
 }
 
+bool CEncoder::External(const Operand& op) {
+    // Address bytes are never relocated, so a reference chain cannot pass through them.
+    if (op.symbol < 0) return false;
+    m.m_reporter.Error(6, m.m_symbols[op.symbol].name);
+    return true;
+}
+
 bool CEncoder::EmitAddress(const Operand& op) {
     std::vector<std::uint8_t> bytes;
     if (!GeneralAddress(op, bytes)) return false;
@@ -224,6 +231,7 @@ bool CEncoder::TwoOperand(const Mnemonic& e, bool word) {
         m.m_reporter.Error(kDestWrong, kGrom);
         return false;
     }
+    if (External(dst) || (src.IsAddress() && External(src))) return false;
     // Any immediate source, relocatable ones included, is what the interpreter reads
     // under the immediate bit.
     const bool immediate = src.mode == Mode::Constant || src.mode == Mode::Expression;
@@ -255,6 +263,7 @@ bool CEncoder::OneOperand(const Mnemonic& e) {
         m.m_reporter.Error(kDestWrong, kGrom);
         return false;
     }
+    if (External(dst)) return false;
     m.m_asm.EmitByte(e.code);
     EmitAddress(dst);
     return true;
@@ -281,7 +290,7 @@ bool CEncoder::Branch(const Mnemonic& e) {
     Parse p = ParseGrom(op);
     if (p == Parse::Missing) m.m_reporter.Error(kDestMissing);
     if (p == Parse::Failed) m.m_reporter.Error(kDestWrong);
-    if (p != Parse::Ok) return false;
+    if (p != Parse::Ok || External(op)) return false;
     // a 13-bit offset inside the GROM of the instruction
     m.m_asm.EmitByte(e.code | ((op.value >> 8) & 0x1F));
     m.m_asm.EmitByte(op.value & 0xFF);
@@ -325,6 +334,8 @@ bool CEncoder::Move(const Mnemonic& e) {
         m.m_reporter.Error(kDestWrong);
         return false;
     }
+    for (const Operand* op : {&count, &src, &dst})
+        if (op->IsAddress() && op->space != Space::Grom && External(*op)) return false;
     std::uint8_t code = static_cast<std::uint8_t>(e.code);
     if (count.mode == Mode::Constant || count.mode == Mode::Expression) code |= 0x01;
     if (src.space != Space::Grom)
@@ -442,6 +453,7 @@ bool CEncoder::FormatWord(const Mnemonic& e) {
             m.m_reporter.Error(kSourceWrong);
             return false;
         }
+        if (External(op)) return false;
         m.m_asm.EmitByte(0xE0 + count - 1);
         EmitAddress(op);
         return true;

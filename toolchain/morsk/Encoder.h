@@ -42,6 +42,7 @@ private:
     Parse ParseGrom(Operand& op);
     bool AtOperandEnd() const;
     bool Comma();
+    bool External(const Operand& op);
     bool EmitAddress(const Operand& op);
     void EmitGromWord(const Operand& op);
     bool Constant(std::int32_t& value);

@@ -61,6 +61,11 @@ TEST_F(Statements, SegmentsAndExternalKinds) {
               ":Assemble le 19/12/2026\n");
 }
 
+TEST_F(Statements, ModulesBeyond32KKeepTheirSize) {
+    RunResult r = Assemble("  BSS >9000\n  BYTE 1\n");
+    EXPECT_EQ(r.out.substr(0, 5), "09001");
+}
+
 TEST_F(Statements, DefAfterTheDefinitionExportsTheValue) {
     RunResult r = Assemble("  DATA 1\nL: DATA 2\n  DEF L\n");
     EXPECT_NE(r.out.find("50002L     F\n"), std::string::npos) << r.out;
@@ -146,6 +151,9 @@ const ErrorCase kErrors[] = {
     {"RelocatableProduct", "L: DATA L*2\n", "Doit être une constante"},
     {"MissingOperand", "  DATA 1+\n", "Identifiant non definit"},
     {"DivisionByZero", "  DATA 1/0\n", "Division par zero"},
+    {"ExternalInAddress", "  REF X\n  CLR @X\n", "Opération interdite sur REF/DEF X"},
+    {"ExternalInBranch", "  REF X\n  BR G@X\n", "Opération interdite sur REF/DEF X"},
+    {"ExternalMoveSource", "  REF X\n  MOVE 1,@X,V@0\n", "Opération interdite sur REF/DEF X"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, StatementErrors, ::testing::ValuesIn(kErrors),
