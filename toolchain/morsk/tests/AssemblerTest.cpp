@@ -48,6 +48,11 @@ TEST_F(Statements, ReferenceChainsLinkEveryUse) {
               ":Assemble le 19/12/2026\n");
 }
 
+TEST_F(Statements, UsesBeforeTheReferenceDirectiveStayInTheChain) {
+    RunResult r = Assemble("  DATA EXT\n  REF EXT\n  DATA EXT\n");
+    EXPECT_EQ(r.out, "00004        B0000C0000F\n30002EXT   F\n:Assemble le 19/12/2026\n");
+}
+
 TEST_F(Statements, SegmentsAndExternalKinds) {
     RunResult r = Assemble(
         "  DATA 1\n  DSEG\nD: DATA D\n  CSEG\n  DATA D\n  PEND\n  DATA D\n"

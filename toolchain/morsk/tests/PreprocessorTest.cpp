@@ -98,6 +98,14 @@ TEST_F(Includes, AReportNamesTheIncludedFileAndTheIncludingLine) {
         << r.err;
 }
 
+TEST_F(Includes, AFileThatIncludesItselfStopsAtTheStackLimit) {
+    WriteFile("self.inc", "  BYTE 1\n.include \"self.inc\"\n");
+    WriteFile("src.gpl", ".include \"self.inc\"\n");
+    RunResult r = Run({"src.gpl"});
+    // the main source and nine nested copies
+    EXPECT_EQ(Hex(CodeBytes(r.out)), "01 01 01 01 01 01 01 01 01");
+}
+
 TEST_F(Includes, WarningIsPrintedWithoutCounting) {
     WriteFile("src.gpl", ".warning \"careful\"\n  DATA 1\n");
     RunResult r = Run({"src.gpl"});
