@@ -502,6 +502,28 @@ bool CEncoder::FormatWord(const Mnemonic& e) {
     case C_F_COL:
     case C_F_ROW: return FormatPosition(e, false);
     case C_F_ICOL: return FormatPosition(e, true);
+    case C_F_SCRO: {
+        // The interpreter scrolls with a fill byte (>FC) or a fill taken from memory
+        // (>FD and a general address); writing nothing would drop the instruction.
+        if (lx.Cur().kind == TokKind::Prefix || lx.IsOp("@") || lx.IsOp("*")) {
+            Operand op;
+            Parse p = ParseOperand(op, false);
+            if (p != Parse::Ok) return false;
+            if (op.space == Space::Grom) {
+                m.m_reporter.Error(kSourceWrong, kGrom);
+                return false;
+            }
+            if (External(op)) return false;
+            m.m_asm.EmitByte(0xFD);
+            EmitAddress(op);
+            return true;
+        }
+        std::int32_t fill;
+        if (!Constant(fill)) return false;
+        m.m_asm.EmitByte(0xFC);
+        m.m_asm.EmitByte(fill);
+        return true;
+    }
     default: return true;
     }
 }

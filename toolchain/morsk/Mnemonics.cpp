@@ -66,7 +66,7 @@ const Mnemonic kTable[] = {
     {"HCHA", 0x40, C_F_CHA, 2},  {"VCHA", 0x60, C_F_CHA, 2},  {"COL", 0x80, C_F_COL, 2},
     {"ICOL", 0x80, C_F_ICOL, 2}, {"ROW", 0xA0, C_F_ROW, 2},   {"IROW", 0xA0, C_F_ICOL, 2},
     {"FOR", 0xC0, C_F_FOR, 2},   {"RPTB", 0xC0, C_F_FOR, 2},  {"LOOP", 0xFB, C_F_LOOP, 2},
-    {"NEXT", 0xFB, C_F_LOOP, 2}, {"FEND", 0xFB, C_F_FEND, 2}, {"SCRO", 0xFC, C_F_IGNORED, 2},
+    {"NEXT", 0xFB, C_F_LOOP, 2}, {"FEND", 0xFB, C_F_FEND, 2}, {"SCRO", 0xFC, C_F_SCRO, 2},
     {"TPOS", 0x01, C_F_IGNORED, 2}, {"TCOL", 0x02, C_F_IGNORED, 2}, {"TROW", 0x03, C_F_IGNORED, 2},
 };
 

@@ -28,6 +28,7 @@ enum MnemonicClass : std::uint16_t {
     C_F_COL,
     C_F_ROW,
     C_F_ICOL,  // ICOL, IROW
+    C_F_SCRO,
     C_F_IGNORED,
 };
 

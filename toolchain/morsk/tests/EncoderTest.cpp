@@ -102,9 +102,12 @@ TEST_F(FormatWords, CountsAreStoredLessOneAndTrackersFollowTheMoves) {
         "       ROW 3\n"
         "       IROW 2\n"
         "       COL -1\n"
+        "       SCRO >20\n"
+        "       SCRO V@>0300\n"
+        "       TPOS\n"
         "       FEND\n");
     EXPECT_EQ(r.err.find("Erreur :"), std::string::npos) << r.err;
-    EXPECT_EQ(Hex(CodeBytes(r.out)), "08 01 41 42 42 2A 7F 20 C2 E4 A3 00 FB 60 10 FF 05 83 9D FE 03 A1 9E FB");
+    EXPECT_EQ(Hex(CodeBytes(r.out)), "08 01 41 42 42 2A 7F 20 C2 E4 A3 00 FB 60 10 FF 05 83 9D FE 03 A1 9E FC 20 FD A3 00 FB");
 }
 
 TEST_F(FormatWords, LimitsWarnAndClamp) {
