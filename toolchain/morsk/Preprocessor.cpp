@@ -8,6 +8,8 @@ namespace morsk {
 
 namespace {
 
+constexpr std::size_t kMaxExpandedLine = 65535;
+
 bool Below(char c) { return static_cast<unsigned char>(c) < '!'; }
 
 bool IsConditional(const std::string& k) {
@@ -87,6 +89,11 @@ void CPreprocessor::Substitute(std::string& line) {
         if (recursive) continue;
         const std::string value = macro->value.value_or("");
         const std::string name = t.text;
+        // Macros that each name others twice double the line at every level.
+        if (line.size() - (end - begin) + value.size() > kMaxExpandedLine) {
+            m.m_reporter.Error("Ligne trop longue apres substitution des macros");
+            return;
+        }
         line.replace(begin, end - begin, value);
         for (Expansion& e : open) e.end = e.end + value.size() - (end - begin);
         open.push_back({name, begin + value.size()});

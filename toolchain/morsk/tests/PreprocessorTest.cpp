@@ -70,6 +70,10 @@ const PreErrorCase kErrors[] = {
     {"UserError", ".error \"boom\"\n", "Erreur : boom \n"},
     {"MissingInclude", ".include <absent.inc>\n", "Erreur : Ne peut ouvrir le fichier : absent.inc"},
     {"DivisionByZero", ".if 1/0\n.endif\n", "Erreur : Division par zero"},
+    {"ExpansionTooLong",
+     ".define A B B B B\n.define B C C C C\n.define C D D D D\n.define D E E E E\n.define E F F F F\n"
+     ".define F G G G G\n.define G H H H H\n.define H 12345678\n  DATA A\n",
+     "Erreur : Ligne trop longue apres substitution des macros"},
     {"MissingParenthesis", ".if (1\n.endif\n", "Erreur de syntaxe, ) absent, ) insere\n"},
 };
 
