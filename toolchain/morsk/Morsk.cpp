@@ -139,7 +139,6 @@ void CMorsk::Interactive() {
     if (c == 'O' || c == 'o') m_options |= OPT_BLANK_COMMENT;
     c = first(Prompt("\nUtilisation de ' comme delimiteur de chaines (N):"));
     if (c == 'O' || c == 'o') m_options |= OPT_QUOTE_STRINGS;
-    m_err << "\n";
 }
 
 void CMorsk::Usage() { m_err << kUsage; }
