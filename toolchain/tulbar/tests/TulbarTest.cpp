@@ -94,6 +94,8 @@ TEST_F(TulbarTest, ObjectTextsLinkToGoldenImages) {
          {0x00, 0x00, 0xA0, 0x00, 0x00, 0x0A, 0xA0, 0x06, 0xA0, 0x08, 0x11, 0x11, 0x8C, 0x02, 0x00, 0x00}},
         {"GROM code with a GPL symbol", "GPL", "00006GROM    B1234C0002B0000F\n30004BEEP  F\n:\n",
          {0x00, 0x00, 0x60, 0x00, 0x00, 0x06, 0x12, 0x34, 0x60, 0x02, 0x00, 0x34}},
+        {"a byte at the block's last address, padded to a word", "EA", "00000END     F\n9FFFFbABF\n:\n",
+         {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x02, 0xAB, 0x00}},
         {"absolute GROM code and a repeated word", "GPL", "00000ABS     F\n9A000R00200002bFF:\n",
          {0x00, 0x00, 0xA0, 0x00, 0x00, 0x06, 0x00, 0x20, 0x00, 0x20, 0xFF, 0x00}},
     };
@@ -174,6 +176,13 @@ TEST_F(TulbarTest, FilesThatCannotBeOpened) {
     EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier missing.def en lecture : "), std::string::npos);
     // Definition files are read before the model: nothing else happened.
     EXPECT_EQ(err.str().find("Chargement"), std::string::npos);
+
+    err.str("");
+    std::filesystem::create_directory(folder.Path() / "dir.obj");
+    EXPECT_EQ(Run({"a.obj", "dir.obj", "-o", "out"}), 5);
+    EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier dir.obj en lecture : Is a directory\n"),
+              std::string::npos);
+    EXPECT_FALSE(folder.Exists("out"));
 
     err.str("");
     EXPECT_EQ(Run({"a.obj", "-o", "no/such/folder/out"}), 5);
