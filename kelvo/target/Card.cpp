@@ -1,0 +1,152 @@
+#include "kelvo/target/Card.h"
+
+#include "platform/Archive.h"
+
+CCard::CCard() { CCard::Reset(3); }
+
+CCard::~CCard() {
+    m_images[0].Close();
+    m_images[1].Close();
+    m_pPage.reset();
+}
+
+int CCard::Tick(int, std::int64_t) { return 0; }
+
+int CCard::GetInterruptLines() { return 0; }
+
+void CCard::Reset(int kind) {
+    if (kind != 0) m_cruOut = 0;
+}
+
+int CCard::Decode(int, int) {
+    if (m_switchedOn < 1) return 0;
+    m_image = -1;
+    m_offset = 0;
+    return 1;
+}
+
+int CCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int) {
+    if (!Decode(address, -1)) return 0;
+    if (m_image >= 0) {
+        const CChip& chip = m_images[m_image];
+        if (m_offset + 1 < chip.m_size && m_offset + 1 < chip.Length())
+            value = static_cast<std::uint16_t>(chip.Bytes()[m_offset] << 8 | chip.Bytes()[m_offset + 1]);
+        else
+            value = 0xFFFF;
+    }
+    if (accessTime && *accessTime < m_accessTime) *accessTime = m_accessTime;
+    return 1;
+}
+
+int CCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
+    if (!Decode(address, -1)) return 0;
+    if (m_image >= 0) {
+        CChip& chip = m_images[m_image];
+        if ((chip.m_type == CChip::ram || chip.m_type == CChip::nvRam) &&
+            m_offset + 1 < chip.m_size && m_offset + 1 < chip.Length()) {
+            chip.Bytes()[m_offset] = static_cast<std::uint8_t>(value >> 8);
+            chip.Bytes()[m_offset + 1] = static_cast<std::uint8_t>(value);
+            chip.m_dirty = 1;
+        }
+    }
+    if (accessTime && *accessTime < m_accessTime) *accessTime = m_accessTime;
+    return 1;
+}
+
+int CCard::CruWrite(int cruAddress, int value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
+    const int bit = (cruAddress / 2) & 31;
+    const std::uint64_t mask = ((1ull << bitCount) - 1) << bit;
+    const std::uint64_t bits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) << bit) & mask;
+    std::uint32_t& target = side ? m_cruOut : m_cruIn;
+    target = static_cast<std::uint32_t>((target & ~mask) | bits);
+    return 1;
+}
+
+int CCard::CruRead(int cruAddress, int& value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
+    const int bit = (cruAddress / 2) & 31;
+    const std::uint32_t bits = side ? m_cruOut : m_cruIn;
+    value = static_cast<int>((bits >> bit) & ((1u << bitCount) - 1));
+    return 1;
+}
+
+int CCard::SetPage(int, int page) {
+    const int old = m_page;
+    if (page != -1) m_page = page;
+    return old;
+}
+
+int CCard::UpdateInterrupt(int) { return 0; }
+
+int CCard::ReadBlock(ByteString&, int, int, int, int) { return 0; }
+
+int CCard::WriteBlock(const ByteString&, int, int, int, int) { return 0; }
+
+void CCard::Serialize(plat::CArchive& ar, int apply) { SerializeCard(ar, apply); }
+
+int CCard::Init(int id, const std::string& name, int cruBase, int switchedOn,
+                const std::string& file0, std::uint32_t size0, int type0,
+                const std::string& file1, std::uint32_t size1, int type1) {
+    m_switchedOn = switchedOn;
+    m_name = name;
+    m_cruBase = static_cast<std::uint16_t>(cruBase);
+    m_id = id;
+    m_images[0].Link(type0, file0, size0);
+    m_images[1].Link(type1, file1, size1);
+    return 1;
+}
+
+void CCard::SetFolder(const std::filesystem::path& folder) {
+    for (CChip& chip : m_images) chip.SetFolder(folder);
+}
+
+void CCard::SerializeCard(plat::CArchive& ar, int apply) {
+    if (ar.IsStoring()) {
+        ar.WriteString(m_name);
+        ar.WriteValue<std::int32_t>(m_id);
+        ar.WriteValue<std::uint16_t>(m_cruBase);
+        ar.WriteValue<std::int32_t>(m_switchedOn);
+        for (int d : m_dip) ar.WriteValue<std::int32_t>(d);
+        ar.WriteValue<std::int32_t>(m_accessTime);
+        for (const CChip& chip : m_images) {
+            ar.WriteString(chip.m_fileName);
+            ar.WriteValue<std::uint32_t>(chip.m_size);
+            ar.WriteValue<std::int32_t>(chip.m_type);
+        }
+        return;
+    }
+    std::string name = ar.ReadString();
+    const int id = ar.ReadValue<std::int32_t>();
+    const auto cruBase = ar.ReadValue<std::uint16_t>();
+    const int switchedOn = ar.ReadValue<std::int32_t>();
+    int dip[4];
+    for (int& d : dip) d = ar.ReadValue<std::int32_t>();
+    const int accessTime = ar.ReadValue<std::int32_t>();
+    std::string files[8];
+    std::uint32_t sizes[8];
+    int types[8];
+    for (int i = 0; i < 8; ++i) {
+        files[i] = ar.ReadString();
+        sizes[i] = ar.ReadValue<std::uint32_t>();
+        types[i] = ar.ReadValue<std::int32_t>();
+    }
+    // A record cut short changes nothing: a half-read record would mix two states.
+    if (!apply || ar.Failed()) return;
+    m_name = std::move(name);
+    m_id = id;
+    m_cruBase = cruBase;
+    m_switchedOn = switchedOn;
+    for (int i = 0; i < 4; ++i) m_dip[i] = dip[i];
+    m_accessTime = accessTime;
+    for (int i = 0; i < 8; ++i) {
+        CChip& chip = m_images[i];
+        chip.m_fileName = files[i];
+        chip.m_size = sizes[i];
+        chip.m_type = types[i];
+        // The storage follows the recorded size so that accesses up to it work.
+        if (chip.Length() != sizes[i]) chip.SetLength(sizes[i]);
+        if (types[i] == CChip::rom || types[i] == CChip::eeprom || types[i] == CChip::nvRam)
+            chip.LoadFile(files[i], sizes[i]);
+    }
+}

@@ -1,0 +1,192 @@
+#include "kelvo/target/Simulator.h"
+
+#include "platform/Archive.h"
+
+namespace {
+
+const char* const kDeviceNames[13] = {
+    "Current",     "Ramdisk",    "IDE card",    "USB-SM card", "SuperAMS",
+    "RS232 card",  "32K memory", "p-code card", "Console",     "Cartridge",
+    "GramKarte",   "PGram card", "HSGPL card",
+};
+
+// Initial values of the devices, in the order in which the constructor sets them up.
+struct RosterEntry {
+    CSimulator::Slot slot;
+    int id;
+    const char* name;
+    int cruBase;
+    int switchedOn;
+    const char* file0;
+    std::uint32_t size0;
+    int type0;
+    const char* file1;
+    std::uint32_t size1;
+    int type1;
+};
+
+const RosterEntry kRoster[] = {
+    {CSimulator::slotVdp, 0, "VDP", 0x2000, 2, "VdpRam.bin", 0x4000, CChip::ram, "", 0, CChip::rom},
+    {CSimulator::slotMem32k, 6, "MEM32K", 0x2000, 2, "MemExp.bin", 0x8000, CChip::ram, "", 0, CChip::rom},
+    {CSimulator::slotRamdisk, 1, "HRD", 0x1000, -1, "HrdDsr.bin", 0x2000, CChip::nvRam, "HrdDisk.bin", 0x400000, CChip::nvRam},
+    {CSimulator::slotIde, 2, "IDE", 0x1D00, 1, "IdeRam.bin", 0x80000, CChip::nvRam, "IdeXram.bin", 0x1000, CChip::nvRam},
+    {CSimulator::slotUsbsm, 3, "USBSM", 0x1800, 1, "UsbRom.bin", 0x400000, CChip::rom, "UsbRam.bin", 0x100000, CChip::ram},
+    {CSimulator::slotSams, 4, "AMS", 0x1E00, -1, "AmsRam.bin", 0x1000000, CChip::ram, "AmsEeprom.bin", 0x1000000, CChip::eeprom},
+    {CSimulator::slotKarte, 10, "GKARTE", 0x1700, -1, "GramKarteRom.bin", 0x2000, CChip::rom, "GramKarteRam.bin", 0x20000, CChip::ram},
+    {CSimulator::slotPcode, 7, "PCODE", 0x1F00, -1, "pCodeGroms.bin", 0x10000, CChip::rom, "pCodeRom.bin", 0x3000, CChip::rom},
+    {CSimulator::slotCartridge, 9, "CARTRIDGE", 0x2000, 2, "", 0, CChip::rom, "", 0, CChip::rom},
+    {CSimulator::slotRs232, 5, "RS232", 0x1300, 2, "Rs232Rom.bin", 0x1000, CChip::rom, "", 0, CChip::none},
+};
+
+}  // namespace
+
+CSimulator::CSimulator(const std::filesystem::path& folder)
+    : m_folder(folder.empty() ? std::filesystem::current_path() : folder) {
+    CreateDevices();
+    for (auto& card : m_devices)
+        if (card) card->SetFolder(m_folder);
+    for (int i = 0; i < 13; ++i) m_deviceNames[i] = kDeviceNames[i];
+    InitDevices();
+    BuildOrders();
+    m_timeNs = 0;
+    Reset(3);
+}
+
+CSimulator::~CSimulator() {
+    for (int i = slotCount - 1; i >= 0; --i) m_devices[i].reset();
+}
+
+void CSimulator::InitDevices() {
+    m_console->Init(8, "CONSOLE", 0x0400, 2, "ConsoleGroms.bin", 0x5800, CChip::rom,
+                    "ConsoleRom.bin", 0x2000, CChip::rom, "ConsoleRam.bin", 0x0100, CChip::ram,
+                    "ConsoleEeprom.bin", 0x4000, CChip::eeprom);
+    // Device classes with a set-up of their own take these values as their base.
+    for (const RosterEntry& e : kRoster) {
+        CCard* card = m_devices[e.slot].get();
+        if (!card) continue;
+        card->Init(e.id, e.name, e.cruBase, e.switchedOn, e.file0, e.size0, e.type0, e.file1,
+                   e.size1, e.type1);
+    }
+}
+
+void CSimulator::BuildOrders() {
+    CCard* const rs232 = m_devices[slotRs232].get();
+    CCard* const tms9901 = m_devices[slotTms9901].get();
+    CCard* const vdp = m_devices[slotVdp].get();
+    CCard* const ide = m_devices[slotIde].get();
+    CCard* const sams = m_devices[slotSams].get();
+    CCard* const usbsm = m_devices[slotUsbsm].get();
+    CCard* const pcode = m_devices[slotPcode].get();
+    CCard* const karte = m_devices[slotKarte].get();
+    CCard* const cartridge = m_devices[slotCartridge].get();
+    CCard* const ramdisk = m_devices[slotRamdisk].get();
+    CCard* const mem32k = m_devices[slotMem32k].get();
+    CCard* const console = m_devices[slotConsole].get();
+    m_rs232 = rs232;
+    m_ide = ide;
+    m_sams = sams;
+    m_usbsm = usbsm;
+    m_pcode = dynamic_cast<CGromCard*>(pcode);
+    m_karte = dynamic_cast<CGromCard*>(karte);
+    m_cartridge = dynamic_cast<CGromCard*>(cartridge);
+    m_ramdisk = ramdisk;
+    m_mem32k = mem32k;
+
+    m_resetOrder = {tms9901, vdp, console, ramdisk, ide, usbsm, rs232};
+    m_tickOrder = {ide, usbsm, rs232, tms9901, vdp};
+    m_interruptOrder = {ide, usbsm, vdp};
+    m_cruOrder = {tms9901, console, ramdisk, sams, ide, usbsm, pcode, karte, rs232};
+    m_deviceAtOrder = {cartridge, ramdisk, ide, sams, rs232, mem32k, usbsm, pcode, karte, console};
+    m_readLow = {mem32k, sams};
+    m_read4000 = {ramdisk, sams, ide, usbsm, karte, pcode, rs232};
+    m_read6000 = {cartridge, ramdisk, karte, ide};
+    m_gromRead = {cartridge, karte, console};
+    m_gromWrite = {cartridge, console, karte};
+
+    // Every order lists only built devices, so the loops need no null tests.
+    auto pack = [](auto& order, std::size_t& used) {
+        used = 0;
+        for (CCard* c : order)
+            if (c) order[used++] = c;
+        for (std::size_t i = used; i < order.size(); ++i) order[i] = nullptr;
+    };
+    pack(m_resetOrder, m_used.reset);
+    pack(m_tickOrder, m_used.tick);
+    pack(m_interruptOrder, m_used.interrupt);
+    pack(m_cruOrder, m_used.cru);
+    pack(m_readLow, m_used.low);
+    pack(m_read4000, m_used.r4000);
+    pack(m_read6000, m_used.r6000);
+    pack(m_gromRead, m_used.gromRead);
+    pack(m_gromWrite, m_used.gromWrite);
+}
+
+int CSimulator::CruBaseOfId(int device) {
+    if (device >= 0x1000) return device;
+    if (device >= 13) return 0x1000 + ((device + 3) & 15) * 0x100;
+    return -1;
+}
+
+void CSimulator::Reset(int kind) {
+    if (kind != 2) {
+        m_wp = static_cast<std::uint16_t>(ReadMemory(0x0000, nullptr));
+        m_pc = static_cast<std::uint16_t>(ReadMemory(0x0002, nullptr));
+        m_st = 0;
+    }
+    if (kind != 0) {
+        m_idle = 0;
+        for (std::size_t i = 0; i < m_used.reset; ++i) m_resetOrder[i]->Reset(kind);
+    }
+}
+
+void CSimulator::TakeInterrupt(int level, int forced) {
+    if (level >= 0 && level > (m_st & 0x000F) && !forced) return;
+    const int vector = level < 0 ? 0xFFFC : level * 4;
+    const auto wp = static_cast<std::uint16_t>(ReadMemory(vector, nullptr));
+    const auto pc = static_cast<std::uint16_t>(ReadMemory(vector + 2, nullptr));
+    WriteMemory((wp + 26) & 0xFFFF, m_wp, nullptr);
+    WriteMemory((wp + 28) & 0xFFFF, m_pc, nullptr);
+    WriteMemory((wp + 30) & 0xFFFF, m_st, nullptr);
+    m_idle = 0;
+    m_wp = wp;
+    m_pc = pc;
+}
+
+int CSimulator::ClockPeriod() {
+    if (m_console && m_console->m_clockPeriod != 0) return m_console->m_clockPeriod;
+    if (m_console && SwitchBit(m_console->m_highSpeedAddress)) return 250;
+    return 333;
+}
+
+int CSimulator::AdvanceTime(int cycles) {
+    const std::int64_t period = ClockPeriod();
+    const std::int64_t ns = cycles * period;
+    int c = cycles;
+    for (std::size_t i = 0; i < m_used.tick; ++i) c += m_tickOrder[i]->Tick(c, ns);
+    m_timeNs += c * period;
+    return 0;
+}
+
+int CSimulator::PendingInterrupt() {
+    int lines = 0;
+    for (std::size_t i = 0; i < m_used.interrupt; ++i) lines |= m_interruptOrder[i]->GetInterruptLines();
+    const int level = Tms9901Interrupt(lines) ? 1 : 0;
+    if (m_console && m_console->m_nmiState != 0) {
+        const int bit = SwitchBit(m_console->m_nmiAddress);
+        // The detector fires on the TMS9901's request, once: it stays fired until the
+        // request or the switch goes away, so the LOAD routine can run to its end.
+        if (m_console->m_nmiState == 1 && bit && level) {
+            m_console->m_nmiState = 2;
+            return -1;
+        }
+        if (level == 0 || bit == 0) m_console->m_nmiState = 1;
+    }
+    return level;
+}
+
+void CSimulator::SerializeDevices(plat::CArchive& ar, int apply) {
+    const Slot order[] = {slotVdp, slotTms9901, slotConsole, slotCartridge, slotKarte, slotMem32k,
+                          slotSams, slotPcode, slotRamdisk, slotIde, slotUsbsm, slotRs232};
+    for (Slot s : order)
+        if (m_devices[s]) m_devices[s]->Serialize(ar, apply);
+}

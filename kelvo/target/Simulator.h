@@ -1,0 +1,163 @@
+#pragma once
+// The simulated TI-99/4A: TMS9900 registers and counters, simulated time, the memory
+// and CRU bus, and every simulated device.
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "kelvo/target/Card.h"
+#include "kelvo/target/ConsoleCard.h"
+#include "kelvo/target/DebugContext.h"
+#include "kelvo/target/GromCard.h"
+
+namespace plat { class CArchive; }
+
+// Devices whose classes come with their own files.  The VDP and the TMS9901 need more
+// of the bus than the CCard interface: the simulator expects
+//   int CVdpCard::ReadPort(int address, std::uint16_t& value, int* accessTime);
+//   int CVdpCard::WritePort(int address, std::uint16_t value, int* accessTime);
+//   CVdpCard::m_address             (video address counter, 16 bits)
+// and the TMS9901 overrides CCard::UpdateInterrupt(int lines).
+// Both are default-constructible.  See SimulatorDevices.cpp.
+class CVdpCard;
+class C9901Card;
+
+enum MemorySpaceValue { spaceCpu = 0, spaceVdp = 1, spaceGrom = 2 };
+
+class CSimulator {
+public:
+    // Slots of the device roster, in member order.
+    enum Slot {
+        slotRs232, slotTms9901, slotVdp, slotIde, slotSams, slotUsbsm, slotPcode,
+        slotKarte, slotCartridge, slotRamdisk, slotMem32k, slotConsole, slotCount
+    };
+
+    // Image files are taken from folder (the simulation folder); the default is the
+    // current folder at construction.
+    explicit CSimulator(const std::filesystem::path& folder = {});
+    ~CSimulator();
+    CSimulator(const CSimulator&) = delete;
+    CSimulator& operator=(const CSimulator&) = delete;
+
+    // --- processor -------------------------------------------------------------
+    void ExecuteInstruction();
+    std::uint16_t FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles);
+    void SetCompareBits(std::uint16_t a, std::uint16_t b);
+    std::uint16_t SetParity(std::uint8_t byte);
+
+    // --- bus ---------------------------------------------------------------------
+    // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
+    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0);
+    void WriteMemory(int address, std::uint16_t value, int* cycles);
+    int CruOut(int displacement, int value, int bitCount);
+    int CruIn(int displacement, int bitCount);
+
+    // --- machine -----------------------------------------------------------------
+    void Reset(int kind);
+    void TakeInterrupt(int level, int forced);
+    int AdvanceTime(int cycles);
+    int PendingInterrupt();
+    void SerializeDevices(plat::CArchive& ar, int apply);
+    // Nanoseconds per processor cycle now.
+    int ClockPeriod();
+
+    // --- registry and debugger access ------------------------------------------
+    int ReadDeviceMemory(ByteString& out, int space, int address, int count, int device, int page);
+    int WriteDeviceMemory(const ByteString& data, int space, int address, int count, int device, int page);
+    int ReadCru(int cruAddress, int bitCount, int side);
+    int WriteCru(int cruAddress, int value, int bitCount, int side);
+    int DeviceFromCruBase(int cruBase);
+    int DeviceAt(int address, int* cruBase, int* page, int gromAddress);
+    int DevicePage(int newPage, int address, int device);
+    int GetDevicePage(int address, int device) { return DevicePage(-1, address, device); }
+    int GetGromAddress(int* base, int* device, int gromAddress);
+    void SetGromAddress(int gromAddress, int base);
+    std::string GetDeviceName(int device, int space);
+    int GetCruBase(int device);
+    int DeviceFromName(const std::string& name);
+    // The device of DeviceId 1-10 (nullptr for others and for devices not built).
+    CCard* Card(int device) const;
+    // The GROM-port device of DeviceId 7-10, else nullptr.
+    CGromCard* GromCard(int device) const;
+    // A DeviceId of 13 and up as CRU base (>1000 and up are bases already).
+    static int CruBaseOfId(int device);
+
+    // The application's debugging context; nullptr restores the default (all off).
+    void SetContext(CDebugContext* context) { m_ctx = context ? context : &m_defaultContext; }
+    CDebugContext& Context() { return *m_ctx; }
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+    // --- state, in the order of the machine's description ------------------------
+    std::int64_t m_timeNs = 0;
+    int m_idle = 0;
+    std::uint32_t m_instructionCount = 0;
+    std::uint32_t m_gplInstructionCount = 0;
+    CCard* m_rs232 = nullptr;
+    std::array<std::string, 13> m_deviceNames;
+    std::int64_t m_cycles = 0;
+    int m_gplAddress = -1;
+    std::uint16_t m_previousValue = 0;
+    std::uint16_t m_instructionAddress = 0;
+    C9901Card* m_tms9901 = nullptr;
+    CVdpCard* m_vdp = nullptr;
+    CCard* m_ide = nullptr;
+    CCard* m_sams = nullptr;
+    CCard* m_usbsm = nullptr;
+    CGromCard* m_pcode = nullptr;
+    CGromCard* m_karte = nullptr;
+    CGromCard* m_cartridge = nullptr;
+    CCard* m_ramdisk = nullptr;
+    CCard* m_mem32k = nullptr;
+    CConsoleCard* m_console = nullptr;
+    std::uint16_t m_st = 0;
+    std::uint16_t m_wp = 0;
+    std::uint16_t m_pc = 0;
+
+    // Puts a device into a slot (replacing what was there) and rebuilds the device
+    // orders; returns the device.  For devices built outside the roster, tests included.
+    CCard* InstallDevice(Slot slot, std::unique_ptr<CCard> card);
+
+    // Every built device by slot (nullptr until its class exists); owns them.
+    std::array<std::unique_ptr<CCard>, slotCount> m_devices;
+
+private:
+    void AdvanceAndInterrupt(int cycles);
+    void CreateDevices();
+    void InitDevices();
+    void BuildOrders();
+
+    // VDP and TMS9901 specifics (SimulatorDevices.cpp).
+    int VdpReadPort(int address, std::uint16_t& value, int* accessTime);
+    int VdpWritePort(int address, std::uint16_t value, int* accessTime);
+    int VdpAddress() const;
+    int Tms9901Interrupt(int lines);
+
+    int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
+    void SetEepromBank();
+    int WaitStates(int address, int write, int accessTime);
+    void Conflict(int count, int space, int address, int write);
+    std::uint16_t Reg(int n) { return static_cast<std::uint16_t>(ReadMemory(m_wp + 2 * n, nullptr)); }
+
+    // Device orders, fixed by the machine; entries are null for devices not built.
+    template <std::size_t N> using Order = std::array<CCard*, N>;
+    Order<7> m_resetOrder{};
+    Order<5> m_tickOrder{};
+    Order<3> m_interruptOrder{};
+    Order<9> m_cruOrder{};
+    Order<10> m_deviceAtOrder{};      // DeviceId order of DeviceAt
+    Order<2> m_readLow{};               // >2000->3FFF and >A000->FFFF (32K, SAMS)
+    Order<7> m_read4000{};
+    Order<4> m_read6000{};
+    Order<3> m_gromRead{}, m_gromWrite{};
+
+    struct Used {
+        std::size_t reset, tick, interrupt, cru, low, r4000, r6000, gromRead, gromWrite;
+    } m_used{};
+
+    std::filesystem::path m_folder;
+    CDebugContext m_defaultContext;
+    CDebugContext* m_ctx = &m_defaultContext;
+};

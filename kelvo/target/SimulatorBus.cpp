@@ -1,0 +1,286 @@
+// The memory and CRU bus: device orders per address range, conflicts, wait states and
+// the debugger's instruments.
+#include <cstdio>
+
+#include "kelvo/target/Simulator.h"
+#include "platform/UserPrompt.h"
+
+namespace {
+
+enum Region { region16, regionPort, region8 };
+
+inline Region RegionOf(int address) {
+    if (address < 0x2000 || (address >= 0x8000 && address < 0x8400)) return region16;
+    if (address >= 0x8400 && address < 0x9000) return regionPort;
+    return region8;
+}
+
+inline int T(int w, double k, int period) { return static_cast<int>(w / (k * period)); }
+
+}  // namespace
+
+void CSimulator::SetEepromBank() {
+    if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
+}
+
+int CSimulator::WaitStates(int address, int write, int w) {
+    const int p = ClockPeriod();
+    const Region region = RegionOf(address);
+    if (region == region16) return write ? 2 + w / p : 2 + T(w, 1.75, p);
+    const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
+    auto on = [&](int n) { return ws && SwitchBit(ws[n - 1]); };
+    if (region == regionPort) {
+        if (on(2)) return write ? 4 + T(w, 1.5, p) : 4 + T(w, 0.45, p) + T(w, 2.25, p);
+        if (on(1)) return write ? 5 + T(w, 1, p) + T(w, 1.5, p) : 5 + T(w, 1.2, p) + T(w, 2.25, p);
+        return write ? 6 + T(w, 2, p) + T(w, 1.5, p) : 6 + T(w, 2.2, p) + T(w, 2.25, p);
+    }
+    if (on(3)) return write ? 2 : 2 + T(w, 0.45, p) + T(w, 0.25, p);
+    const bool ws2 = on(2);
+    const bool ws4 = on(4);
+    if (ws2 && ws4) return write ? 3 + T(w, 0.5, p) : 3 + T(w, 0.45, p) + T(w, 1.25, p);
+    if (ws2) return write ? 4 + T(w, 1.5, p) : 4 + T(w, 0.45, p) + T(w, 2.25, p);
+    const bool ws1 = on(1);
+    if (ws1 && ws4) return write ? 4 + T(w, 1, p) + T(w, 0.5, p) : 4 + T(w, 1.2, p) + T(w, 1.25, p);
+    if (ws1) return write ? 5 + T(w, 1, p) + T(w, 1.5, p) : 5 + T(w, 1.2, p) + T(w, 2.25, p);
+    if (ws4) return write ? 5 + T(w, 2, p) + T(w, 0.5, p) : 5 + T(w, 2.2, p) + T(w, 1.25, p);
+    return write ? 6 + T(w, 2, p) + T(w, 1.5, p) : 6 + T(w, 2.2, p) + T(w, 2.25, p);
+}
+
+void CSimulator::Conflict(int count, int space, int address, int write) {
+    m_ctx->m_pHooks->LogConflict(count, space, address, write, m_instructionAddress, m_gplAddress);
+    if (!(write ? m_ctx->m_reportWriteConflicts : m_ctx->m_reportReadConflicts)) return;
+    char text[100];
+    std::snprintf(text, sizeof text, "%i devices answered %s %s at address %04X", count,
+                  space == busCru ? "CRU" : "memory", write ? "write" : "read", address);
+    plat::Prompt().Tell(text, {}, plat::PromptIcon::Warning);
+}
+
+std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
+    address &= 0xFFFE;
+    std::uint16_t value = 0;
+    int answers = 0;
+    int w = 0;
+    int gromAddress = -1;
+    const bool timed = cycles != nullptr;
+    CDebugContext& ctx = *m_ctx;
+    const bool instruments = timed && ctx.m_obeyBreakpoints;
+
+    auto ask = [&](CCard* const* order, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) answers += order[i]->ReadWord(address, value, &w, 0);
+    };
+    switch (address >> 13) {
+    case 0:
+        SetEepromBank();
+        if (m_console) answers += m_console->ReadWord(address, value, &w, 0);
+        break;
+    case 1: case 5: case 6: case 7:
+        ask(m_readLow.data(), m_used.low);
+        break;
+    case 2:
+        ask(m_read4000.data(), m_used.r4000);
+        break;
+    case 3:
+        ask(m_read6000.data(), m_used.r6000);
+        break;
+    default:  // >8000->9FFF by 1 KB block
+        switch ((address >> 10) & 7) {
+        case 0:
+            if (m_console) answers += m_console->ReadWord(address, value, &w, 0);
+            break;
+        case 2:
+            answers += VdpReadPort(address, value, &w);
+            break;
+        case 6: {
+            if (instruments && (ctx.Logging() || ctx.m_hitCounting || ctx.m_gromBps)) {
+                int base = address;
+                gromAddress = GetGromAddress(&base, nullptr, -1);
+            }
+            int* acc = timed ? &w : nullptr;
+            for (std::size_t i = 0; i < m_used.gromRead; ++i)
+                answers += m_gromRead[i]->ReadWord(address, value, acc, gromDelta);
+            // Every GROM answers an address read: that is no conflict.
+            if ((address & 2) && answers > 1) answers = 1;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (!timed) return value;
+    if (answers >= 2) Conflict(answers, busMemory, address, 0);
+    *cycles += WaitStates(address, 0, w);
+    if (!ctx.m_obeyBreakpoints) return value;
+
+    CBusHooks& hooks = *ctx.m_pHooks;
+    const int block = address & 0xFC00;
+    if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
+    } else if (block == 0x8800) {
+        const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
+        if (!(address & 2)) {
+            if (ctx.Logging()) hooks.LogVdp(vdpAddress, 0, value, m_instructionAddress, m_gplAddress);
+            if (ctx.m_hitCounting) hooks.CountVdp(vdpAddress, 0, address);
+        } else if (ctx.m_hitCounting) {
+            hooks.CountCpu(address, 0, m_instructionAddress);
+        }
+        if (ctx.m_vdpBps)
+            if (CBp* bp = hooks.TestVdp(vdpAddress, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+    } else if (block == 0x9800) {
+        if (!(address & 2)) {
+            if (ctx.Logging()) hooks.LogGrom(gromAddress, 0, value, m_instructionAddress, m_gplAddress);
+            if (ctx.m_hitCounting) hooks.CountGrom(gromAddress, 0, address, m_gplAddress);
+        } else if (ctx.m_hitCounting) {
+            hooks.CountCpu(address, 0, m_instructionAddress);
+        }
+        if (ctx.m_gromBps) {
+            const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
+            if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 0, m_pc, m_gplAddress))
+                ctx.m_pStopBp = bp;
+        }
+    } else {
+        if (ctx.m_traceOn)
+            hooks.LogMemory(address, 0, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
+        if (ctx.m_cpuBps) {
+            int page = -1;
+            const int device = DeviceAt(address, nullptr, &page, -1);
+            if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+        }
+    }
+    return value;
+}
+
+void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
+    address &= 0xFFFE;
+    int answers = 0;
+    int w = 0;
+    int gromAddress = -1;
+    const bool timed = cycles != nullptr;
+    CDebugContext& ctx = *m_ctx;
+    const bool instruments = timed && ctx.m_obeyBreakpoints;
+
+    auto ask = [&](CCard* const* order, std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) answers += order[i]->WriteWord(address, value, &w);
+    };
+    switch (address >> 13) {
+    case 0:
+        SetEepromBank();
+        if (m_console) answers += m_console->WriteWord(address, value, &w);
+        break;
+    case 1: case 5: case 6: case 7:
+        ask(m_readLow.data(), m_used.low);
+        break;
+    case 2:
+        ask(m_read4000.data(), m_used.r4000);
+        break;
+    case 3:
+        ask(m_read6000.data(), m_used.r6000);
+        break;
+    default:
+        switch ((address >> 10) & 7) {
+        case 0:
+            if (m_console) answers += m_console->WriteWord(address, value, &w);
+            break;
+        case 3:
+            answers += VdpWritePort(address, value, &w);
+            break;
+        case 7:
+            if (instruments && (ctx.Logging() || ctx.m_hitCounting || ctx.m_gromBps)) {
+                int base = address;
+                gromAddress = GetGromAddress(&base, nullptr, -1);
+            }
+            ask(m_gromWrite.data(), m_used.gromWrite);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!timed) return;
+    // Every GROM takes an address write: never a conflict.
+    if (answers >= 2 && (address & 0xFC02) != 0x9C02) Conflict(answers, busMemory, address, 1);
+    *cycles += WaitStates(address, 1, w);
+    if (!ctx.m_obeyBreakpoints) return;
+
+    CBusHooks& hooks = *ctx.m_pHooks;
+    const int block = address & 0xFC00;
+    if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
+    } else if (block == 0x8C00) {
+        const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
+        if (!(address & 2)) {
+            if (ctx.Logging()) hooks.LogVdp(vdpAddress, 1, value, m_instructionAddress, m_gplAddress);
+            if (ctx.m_hitCounting) hooks.CountVdp(vdpAddress, 1, address);
+        } else if (ctx.m_hitCounting) {
+            hooks.CountCpu(address, 1, m_instructionAddress);
+        }
+        if (ctx.m_vdpBps)
+            if (CBp* bp = hooks.TestVdp(vdpAddress, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+    } else if (block == 0x9C00) {
+        if (!(address & 2)) {
+            if (ctx.Logging()) hooks.LogGrom(gromAddress, 1, value, m_instructionAddress, m_gplAddress);
+            if (ctx.m_hitCounting) hooks.CountGrom(gromAddress, 1, address, m_gplAddress);
+        } else if (ctx.m_hitCounting) {
+            hooks.CountCpu(address, 1, m_instructionAddress);
+        }
+        if (ctx.m_gromBps) {
+            const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
+            if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 1, m_pc, m_gplAddress))
+                ctx.m_pStopBp = bp;
+        }
+    } else {
+        if (ctx.m_traceOn)
+            hooks.LogMemory(address, 1, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
+        if (ctx.m_cpuBps) {
+            int page = -1;
+            const int device = DeviceAt(address, nullptr, &page, -1);
+            if (CBp* bp = hooks.TestCpu(address, device, page, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+        }
+    }
+}
+
+namespace {
+inline int CruAddress(int r12, int displacement) {
+    return (r12 + 2 * static_cast<std::int8_t>(displacement & 0xFF)) & 0xFFFF;
+}
+}  // namespace
+
+int CSimulator::CruOut(int displacement, int value, int bitCount) {
+    const int cru = CruAddress(Reg(12), displacement);
+    int previous = 0;
+    for (std::size_t i = 0; i < m_used.cru; ++i) {
+        int v = 0;
+        if (m_cruOrder[i]->CruRead(cru, v, bitCount, 1)) previous = v;
+    }
+    int answers = 0;
+    for (std::size_t i = 0; i < m_used.cru; ++i) answers += m_cruOrder[i]->CruWrite(cru, value, bitCount, 1);
+    if (answers >= 2) Conflict(answers, busCru, cru, 1);
+    CDebugContext& ctx = *m_ctx;
+    CBusHooks& hooks = *ctx.m_pHooks;
+    if (ctx.Logging()) hooks.LogCru(cru, 1, value, bitCount, m_instructionAddress, m_gplAddress, previous);
+    if (ctx.m_hitCounting) hooks.CountCru(cru, 1, value, bitCount);
+    if (ctx.m_cruBps)
+        if (CBp* bp = hooks.TestCru(cru, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+    return answers;
+}
+
+int CSimulator::CruIn(int displacement, int bitCount) {
+    const int cru = CruAddress(Reg(12), displacement);
+    int value = 0;
+    int answers = 0;
+    for (std::size_t i = 0; i < m_used.cru; ++i) {
+        int v = 0;
+        if (m_cruOrder[i]->CruRead(cru, v, bitCount, 0)) {
+            value = v;
+            ++answers;
+        }
+    }
+    if (answers >= 2) Conflict(answers, busCru, cru, 0);
+    CDebugContext& ctx = *m_ctx;
+    CBusHooks& hooks = *ctx.m_pHooks;
+    if (ctx.Logging()) hooks.LogCru(cru, 0, value, bitCount, m_instructionAddress, m_gplAddress, 0);
+    if (ctx.m_hitCounting) hooks.CountCru(cru, 0, value, bitCount);
+    if (ctx.m_cruBps)
+        if (CBp* bp = hooks.TestCru(cru, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+    return value;
+}
