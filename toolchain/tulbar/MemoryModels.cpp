@@ -256,6 +256,8 @@ void CMemoryModels::BuildBlocks(CMemory& memory, std::ostream& out, std::ostream
             int slot = desc.name.empty() ? memory.FindByBaseAndPage(desc.base, desc.page) : memory.FindByName(desc.name);
             if (slot >= 0) memory.SetBlock(slot, desc.name, desc.base, desc.size, desc.page);
             else slot = memory.AddBlock(desc.name, desc.base, desc.size, desc.page);
+            if (slot < 0)
+                err << Format("Erreur : plus de place dans la table pour le bloc %s\n", desc.name.c_str());
             desc.slot = slot;
         }
         bool first = true;
