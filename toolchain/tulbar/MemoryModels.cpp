@@ -246,7 +246,7 @@ const SegmentRule* CMemoryModels::FindRule(int slot, std::string_view name) cons
 void CMemoryModels::BuildBlocks(CMemory& memory, std::ostream& out, std::ostream& err) {
     memory.Clear();
     if (m_builtin) {
-        for (const BlockSpec& block : m_builtin->blocks) memory.AddBlock(block.name, block.base, block.size, block.page);
+        for (const BuiltinBlock& block : m_builtin->blocks) memory.AddBlock(block.name, block.base, block.size, block.page);
     } else if (m_definitionFiles) {
         for (BlockDesc& desc : m_blocks) {
             desc.slot = -1;
