@@ -42,16 +42,16 @@ bool CObjectReader::AtEnd() {
 char CObjectReader::ScanLine(std::string_view line, const ItemHandler& onItem) {
     std::size_t pos = 0;
     while (pos < line.size()) {
-        const TagSpec* spec = FindTag(line[pos]);
-        if (!spec) {
+        const TagLayout* layout = FindTag(line[pos]);
+        if (!layout) {
             ++pos;
             continue;
         }
         ObjectItem item;
-        item.tag = spec->tag;
+        item.tag = layout->tag;
         ++pos;
         int nextValue = 0;
-        for (const char* kind = spec->fields; *kind; ++kind) {
+        for (const char* kind = layout->fields; *kind; ++kind) {
             switch (*kind) {
             case 'h':
             case 'x': {

@@ -8,7 +8,7 @@ namespace {
 
 // Tag, fields, width, begins a record.  Tags that Morsk never writes are read all the
 // same, so that a text from another assembler loads with its unknown items skipped.
-constexpr TagSpec kTags[] = {
+constexpr TagLayout kTags[] = {
     {'0', "hN", 13, false},   // module start: $CODE size, module name
     {'1', "h", 5, false},     // absolute address
     {'2', "h", 5, false},     // address relative to $CODE
@@ -51,9 +51,9 @@ constexpr std::string_view kAllTags = "0123456789ABCDEFGHIJKMNPQRSTUVWXYZb:";
 
 }  // namespace
 
-const TagSpec* FindTag(char tag) {
-    for (const TagSpec& spec : kTags)
-        if (spec.tag == tag) return &spec;
+const TagLayout* FindTag(char tag) {
+    for (const TagLayout& layout : kTags)
+        if (layout.tag == tag) return &layout;
     return nullptr;
 }
 

@@ -7,7 +7,7 @@ namespace objcode {
 
 // Field kinds in a layout string: 'h' four hex digits, 'x' two hex digits (low byte),
 // 'n' a 6-character name, 'N' an 8-character name, 't' free text to the line end.
-struct TagSpec {
+struct TagLayout {
     char tag;
     const char* fields;
     int width;          // columns counted by the record-width rule, tag included
@@ -15,7 +15,7 @@ struct TagSpec {
 };
 
 // The entry for a tag character, or nullptr when the character is no tag.
-const TagSpec* FindTag(char tag);
+const TagLayout* FindTag(char tag);
 
 // Every tag, in table order.
 std::string_view AllTags();

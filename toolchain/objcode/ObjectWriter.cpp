@@ -41,8 +41,8 @@ int CObjectWriter::WriteItem(char tag, unsigned first, unsigned second, std::str
         EndRecord();
         return 1;
     }
-    const TagSpec* spec = FindTag(tag);
-    if (!spec) return 0;
+    const TagLayout* layout = FindTag(tag);
+    if (!layout) return 0;
     if (tag == 'F') {
         // An explicit end of record is written whatever the record holds.
         Put("F");
@@ -50,13 +50,13 @@ int CObjectWriter::WriteItem(char tag, unsigned first, unsigned second, std::str
         m_column = 0;
         return 1;
     }
-    const int width = spec->beginsRecord ? kRecordLimit - 1 : spec->width;
+    const int width = layout->beginsRecord ? kRecordLimit - 1 : layout->width;
     if (m_column + width >= kRecordLimit) EndRecord();
 
     std::string item(1, tag);
     const unsigned values[2] = {first, second};
     int nextValue = 0;
-    for (const char* kind = spec->fields; *kind; ++kind) {
+    for (const char* kind = layout->fields; *kind; ++kind) {
         switch (*kind) {
         case 'h': AppendHex(item, values[nextValue++ & 1] & 0xFFFF, 4); break;
         case 'x': AppendHex(item, values[nextValue++ & 1] & 0xFF, 2); break;

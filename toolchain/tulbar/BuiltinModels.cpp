@@ -6,18 +6,18 @@ namespace tulbar {
 
 namespace {
 
-constexpr BlockSpec kMiniMemoryBlocks[] = {
+constexpr BuiltinBlock kMiniMemoryBlocks[] = {
     {"MINIMEM", 0x7000, 0x1000, 0},
     {"EXPMEM2", 0xA000, 0x6000, 0},
     {"EXPMEM1", 0x2000, 0x2000, 0},
 };
 
-constexpr BlockSpec kExpansionBlocks[] = {
+constexpr BuiltinBlock kExpansionBlocks[] = {
     {"EXPMEM2", 0xA000, 0x6000, 0},
     {"EXPMEM1", 0x2000, 0x2000, 0},
 };
 
-constexpr BlockSpec kGromBlocks[] = {
+constexpr BuiltinBlock kGromBlocks[] = {
     {"GPL_3", 0x6000, 0x2000, 0},
     {"GPL_4", 0x8000, 0x2000, 0},
     {"GPL_5", 0xA000, 0x2000, 0},
@@ -25,40 +25,40 @@ constexpr BlockSpec kGromBlocks[] = {
     {"GPL_7", 0xE000, 0x2000, 0},
 };
 
-constexpr BlockSpec kDsrBlocks[] = {
+constexpr BuiltinBlock kDsrBlocks[] = {
     {"DSR", 0x4000, 0x2000, 0},
     {"DSR_1", 0x4000, 0x2000, 1},
     {"DSR_2", 0x4000, 0x2000, 2},
     {"DSR_3", 0x4000, 0x2000, 3},
 };
 
-constexpr SymbolSpec kCommonSymbols[] = {
+constexpr SystemSymbol kCommonSymbols[] = {
     {"PAD", 0x8300},    {"GPLWS", 0x83E0},  {"SOUND", 0x8400}, {"VDPRD", 0x8800},
     {"VDPSTA", 0x8802}, {"VDPWD", 0x8C00},  {"VDPWA", 0x8C02}, {"SPCHRD", 0x9000},
     {"SPCHWT", 0x9400}, {"GRMRD", 0x9800},  {"GRMRA", 0x9802}, {"GRMWD", 0x9C00},
     {"GRMWA", 0x9C02},  {"SCAN", 0x000E},   {"FAC", 0x834A},
 };
 
-constexpr SymbolSpec kMiniMemorySymbols[] = {
+constexpr SystemSymbol kMiniMemorySymbols[] = {
     {"GPLLNK", 0x6018}, {"XMLLNK", 0x601C}, {"KSCAN", 0x6020},  {"VSBW", 0x6024},
     {"VMBW", 0x6028},   {"VSBR", 0x602C},   {"VMBR", 0x6030},   {"VWTR", 0x6034},
     {"DSRLNK", 0x6038}, {"LOADER", 0x603C}, {"NUMASG", 0x6040}, {"NUMREF", 0x6044},
     {"STRASG", 0x6048}, {"STRREF", 0x604C}, {"ERR", 0x6050},    {"UTLTAB", 0x7020},
 };
 
-constexpr SymbolSpec kEditorAssemblerSymbols[] = {
+constexpr SystemSymbol kEditorAssemblerSymbols[] = {
     {"GPLLNK", 0x2100}, {"XMLLNK", 0x2104}, {"KSCAN", 0x2108}, {"VSBW", 0x210C},
     {"VMBW", 0x2110},   {"VSBR", 0x2114},   {"VMBR", 0x2118},  {"VWTR", 0x211C},
     {"DSRLNK", 0x2120}, {"LOADER", 0x2124}, {"UTLTAB", 0x2022},
 };
 
-constexpr SymbolSpec kExtendedBasicSymbols[] = {
+constexpr SystemSymbol kExtendedBasicSymbols[] = {
     {"XMLLNK", 0x2018}, {"KSCAN", 0x201C},  {"VSBW", 0x2020},   {"VMBW", 0x2024},
     {"VSBR", 0x2028},   {"VMBR", 0x202C},   {"VWTR", 0x2030},   {"NUMASG", 0x2008},
     {"NUMREF", 0x2000}, {"STRASG", 0x2010}, {"STRREF", 0x2014}, {"ERR", 0x2034},
 };
 
-constexpr SymbolSpec kGplSymbols[] = {
+constexpr SystemSymbol kGplSymbols[] = {
     {"LINK", 0x0010},   {"RETURN", 0x0012}, {"CNS", 0x0014},    {"STCASE", 0x0016},
     {"UPCASE", 0x0018}, {"BWARN", 0x001A},  {"BERR", 0x001C},   {"BEXEC", 0x001E},
     {"PWRUP", 0x0020},  {"INT", 0x0022},    {"PWR", 0x0024},    {"SQR", 0x0026},
@@ -86,7 +86,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-std::span<const SymbolSpec> CommonSymbols() { return kCommonSymbols; }
+std::span<const SystemSymbol> CommonSymbols() { return kCommonSymbols; }
 
 const BuiltinModel* FindBuiltinModel(std::string_view name) {
     for (const BuiltinModel& model : kModels)
@@ -102,9 +102,9 @@ std::string_view SymbolKey(std::string_view name) {
     return name.substr(0, end);
 }
 
-long FindSymbol(std::span<const SymbolSpec> table, std::string_view name) {
+long FindSymbol(std::span<const SystemSymbol> table, std::string_view name) {
     std::string_view key = SymbolKey(name);
-    for (const SymbolSpec& symbol : table)
+    for (const SystemSymbol& symbol : table)
         if (key == symbol.name) return symbol.value;
     return -1;
 }

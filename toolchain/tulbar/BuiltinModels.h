@@ -7,26 +7,26 @@
 
 namespace tulbar {
 
-struct BlockSpec {
+struct BuiltinBlock {
     const char* name;
     std::uint16_t base;
     std::uint16_t size;
     std::uint16_t page;
 };
 
-struct SymbolSpec {
+struct SystemSymbol {
     const char* name;
     std::uint16_t value;
 };
 
 struct BuiltinModel {
     const char* name;
-    std::span<const BlockSpec> blocks;
-    std::span<const SymbolSpec> symbols;
+    std::span<const BuiltinBlock> blocks;
+    std::span<const SystemSymbol> symbols;
 };
 
 // The symbols that every model knows.
-std::span<const SymbolSpec> CommonSymbols();
+std::span<const SystemSymbol> CommonSymbols();
 
 // The built-in model of that name, compared without regard to case, or nullptr.
 const BuiltinModel* FindBuiltinModel(std::string_view name);
@@ -39,6 +39,6 @@ const BuiltinModel& DefaultModel();
 std::string_view SymbolKey(std::string_view name);
 
 // The value of name in table, or -1.
-long FindSymbol(std::span<const SymbolSpec> table, std::string_view name);
+long FindSymbol(std::span<const SystemSymbol> table, std::string_view name);
 
 }  // namespace tulbar

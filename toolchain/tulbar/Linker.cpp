@@ -51,6 +51,7 @@ void CLinker::AllocateSegment(int slot, std::string_view name, unsigned size) {
     SegmentPlace& place = m_segments[slot];
     place.name = std::string(name);
     place.size = size;
+    place.block = chosen;
     if (chosen < 0) {
         place.base = 0;
         place.page = 0;
@@ -101,6 +102,10 @@ unsigned CLinker::CommonBase(unsigned common) {
     return m_segments[common + 1].base;
 }
 
+int CLinker::CommonBlock(unsigned common) const {
+    return common + 1 < kSegmentSlots ? m_segments[common + 1].block : -1;
+}
+
 void CLinker::Reference(const objcode::ObjectItem& item, unsigned head, bool soft) {
     unsigned value = ResolveSymbol(item.name);
     if (value == 0 && !soft) {
@@ -122,7 +127,7 @@ void CLinker::OnItem(const objcode::ObjectItem& item) {
     case '0':
         AllocateSegment(0, item.name, v);
         // Until a load address says otherwise, data go to the start of $CODE.
-        m_memory.SetLoadAddress(CodeBase());
+        m_memory.SetLoadAddress(CodeBase(), m_segments[0].block);
         if (v != 0)
             m_err << Format("Chargement module %s reloc = >%4.4x (%d octets)\n", item.name.c_str(), CodeBase(),
                             static_cast<int>(v));
@@ -147,10 +152,12 @@ void CLinker::OnItem(const objcode::ObjectItem& item) {
     case 'V': Reference(item, v + CodeBase(), true); break;
     case 'Y': Reference(item, v, true); break;
     case 'Z': Reference(item, v + CommonBase(item.second), true); break;
-    case '9': m_memory.SetLoadAddress(v); break;
-    case 'A': m_memory.SetLoadAddress((v + CodeBase()) & 0xFFFF); break;
-    case 'S': m_memory.SetLoadAddress((v + CommonBase(0)) & 0xFFFF); break;
-    case 'P': m_memory.SetLoadAddress((v + CommonBase(item.second)) & 0xFFFF); break;
+    case '9': m_memory.SetLoadAddress(v, m_memory.Current()); break;
+    case 'A': m_memory.SetLoadAddress((v + CodeBase()) & 0xFFFF, m_segments[0].block); break;
+    case 'S': m_memory.SetLoadAddress((v + CommonBase(0)) & 0xFFFF, CommonBlock(0)); break;
+    case 'P':
+        m_memory.SetLoadAddress((v + CommonBase(item.second)) & 0xFFFF, CommonBlock(item.second));
+        break;
     case 'B': m_memory.StoreWord(v); break;
     case 'C': m_memory.StoreWord((v + CodeBase()) & 0xFFFF); break;
     case 'T': m_memory.StoreWord((v + CommonBase(0)) & 0xFFFF); break;

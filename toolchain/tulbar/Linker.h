@@ -17,6 +17,7 @@ namespace tulbar {
 struct SegmentPlace {
     std::string name;
     unsigned base = 0, size = 0, page = 0;
+    int block = -1;  // slot of the block it was placed in
 };
 
 class CLinker {
@@ -51,6 +52,8 @@ private:
     // Base of common n, or 0 with a message for a number beyond the segment table.
     unsigned CommonBase(unsigned common);
     unsigned CodeBase() const { return m_segments[0].base; }
+    // Block of common n, -1 when it has none.
+    int CommonBlock(unsigned common) const;
     void Reference(const objcode::ObjectItem& item, unsigned head, bool soft);
     void DefineItem(const objcode::ObjectItem& item, unsigned value);
 

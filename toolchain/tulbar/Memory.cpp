@@ -47,14 +47,15 @@ int CMemory::FindByBaseAndPage(unsigned base, unsigned page) const {
     return -1;
 }
 
-int CMemory::BlockHolding(unsigned address, unsigned length) const {
+int CMemory::BlockHolding(unsigned address, unsigned length, int preferred) const {
+    if (preferred >= 0 && preferred < kSlots && m_blocks[preferred].Holds(address, length)) return preferred;
     for (int slot = 0; slot < kSlots; ++slot)
         if (m_blocks[slot].Holds(address, length)) return slot;
     return -1;
 }
 
-int CMemory::SelectBlock(unsigned address) {
-    int slot = BlockHolding(address & 0xFFFF, 1);
+int CMemory::SelectBlock(unsigned address, int preferred) {
+    int slot = BlockHolding(address & 0xFFFF, 1, preferred);
     if (slot < 0) {
         m_err << Format("Erreur adresse, pas de memoire en >%4.4x\n", address & 0xFFFF);
         return 0;
@@ -63,8 +64,8 @@ int CMemory::SelectBlock(unsigned address) {
     return 1;
 }
 
-void CMemory::SetLoadAddress(unsigned address) {
-    SelectBlock(address);
+void CMemory::SetLoadAddress(unsigned address, int preferred) {
+    SelectBlock(address, preferred);
     m_location = address & 0xFFFF;
 }
 
@@ -100,7 +101,7 @@ void CMemory::StoreWord(unsigned value) { Store(value, 2); }
 void CMemory::StoreByte(unsigned value) { Store(value, 1); }
 
 long CMemory::ReadWord(unsigned address) {
-    int slot = BlockHolding(address, 2);
+    int slot = BlockHolding(address, 2, m_current);
     if (slot < 0) {
         const MemoryBlock& block = m_blocks[m_current];
         m_err << Format("Erreur lecture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block.base,
@@ -113,7 +114,7 @@ long CMemory::ReadWord(unsigned address) {
 }
 
 int CMemory::WriteWord(unsigned address, unsigned value) {
-    int slot = BlockHolding(address, 2);
+    int slot = BlockHolding(address, 2, m_current);
     if (slot < 0) {
         const MemoryBlock& block = m_blocks[m_current];
         m_err << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block.base,

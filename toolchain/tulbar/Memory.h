@@ -50,10 +50,11 @@ public:
     unsigned Location() const { return m_location; }
 
     // Makes the block that holds address current; returns 1, or 0 with a message when
-    // no block holds it (the current block stays).
-    int SelectBlock(unsigned address);
+    // no block holds it (the current block stays).  Pages share their addresses, so the
+    // preferred block wins when it holds the address.
+    int SelectBlock(unsigned address, int preferred = -1);
     // A load address: the next datum goes to address, in the block that holds it.
-    void SetLoadAddress(unsigned address);
+    void SetLoadAddress(unsigned address, int preferred = -1);
 
     void StoreWord(unsigned value);
     void StoreByte(unsigned value);
@@ -70,7 +71,7 @@ public:
     void PrintTable(std::ostream& out) const;
 
 private:
-    int BlockHolding(unsigned address, unsigned length) const;
+    int BlockHolding(unsigned address, unsigned length, int preferred = -1) const;
     void Mark(MemoryBlock& block, unsigned address);
     void Store(unsigned value, unsigned length);
 

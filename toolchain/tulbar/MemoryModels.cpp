@@ -246,7 +246,7 @@ const SegmentRule* CMemoryModels::FindRule(int slot, std::string_view name) cons
 void CMemoryModels::BuildBlocks(CMemory& memory, std::ostream& out, std::ostream& err) {
     memory.Clear();
     if (m_builtin) {
-        for (const BlockSpec& block : m_builtin->blocks) memory.AddBlock(block.name, block.base, block.size, block.page);
+        for (const BuiltinBlock& block : m_builtin->blocks) memory.AddBlock(block.name, block.base, block.size, block.page);
     } else if (m_definitionFiles) {
         for (BlockDesc& desc : m_blocks) {
             desc.slot = -1;
@@ -256,6 +256,8 @@ void CMemoryModels::BuildBlocks(CMemory& memory, std::ostream& out, std::ostream
             int slot = desc.name.empty() ? memory.FindByBaseAndPage(desc.base, desc.page) : memory.FindByName(desc.name);
             if (slot >= 0) memory.SetBlock(slot, desc.name, desc.base, desc.size, desc.page);
             else slot = memory.AddBlock(desc.name, desc.base, desc.size, desc.page);
+            if (slot < 0)
+                err << Format("Erreur : plus de place dans la table pour le bloc %s\n", desc.name.c_str());
             desc.slot = slot;
         }
         bool first = true;

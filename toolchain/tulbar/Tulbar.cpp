@@ -71,6 +71,23 @@ void CTulbar::ReportOpenFailure(const char* format, const std::string& name, int
           << '\n';
 }
 
+int CTulbar::OpenForReading(const std::string& name, std::ifstream& in) {
+    const std::filesystem::path path = Resolve(name);
+    std::error_code ec;
+    // A folder opens on Linux but reads nothing: say so instead of loading an empty file.
+    if (std::filesystem::is_directory(path, ec)) {
+        ReportOpenFailure(kCannotRead, name, EISDIR);
+        return 0;
+    }
+    errno = 0;
+    in.open(path, std::ios::binary);
+    if (!in) {
+        ReportOpenFailure(kCannotRead, name, errno);
+        return 0;
+    }
+    return 1;
+}
+
 int CTulbar::Run(const std::vector<std::string>& args) {
     if (!ParseCommandLine(args)) {
         PrintUsage();
@@ -80,12 +97,8 @@ int CTulbar::Run(const std::vector<std::string>& args) {
     // Definition files come first wherever they stand: the model depends on them.
     for (const FileArgument& file : m_files) {
         if (!file.definition) continue;
-        errno = 0;
-        std::ifstream in(Resolve(file.name), std::ios::binary);
-        if (!in) {
-            ReportOpenFailure(kCannotRead, file.name, errno);
-            return kExitFailure;
-        }
+        std::ifstream in;
+        if (!OpenForReading(file.name, in)) return kExitFailure;
         m_models.ReadDefinitionFile(in, m_err);
     }
 
@@ -96,12 +109,8 @@ int CTulbar::Run(const std::vector<std::string>& args) {
 
     for (const FileArgument& file : m_files) {
         if (file.definition) continue;
-        errno = 0;
-        std::ifstream in(Resolve(file.name), std::ios::binary);
-        if (!in) {
-            ReportOpenFailure(kCannotRead, file.name, errno);
-            return kExitFailure;
-        }
+        std::ifstream in;
+        if (!OpenForReading(file.name, in)) return kExitFailure;
         linker.LoadFile(in);
     }
 

@@ -5,6 +5,7 @@
 #include "toolchain/tulbar/MemoryModels.h"
 
 #include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -42,6 +43,8 @@ public:
 private:
     std::filesystem::path Resolve(const std::string& name) const;
     void ReportOpenFailure(const char* format, const std::string& name, int error);
+    // Opens a file to read; returns 0 after the message when it cannot be read.
+    int OpenForReading(const std::string& name, std::ifstream& in);
 
     std::ostream& m_out;
     std::ostream& m_err;

@@ -236,3 +236,18 @@ TEST_F(LinkerTest, SegmentRulesChooseTheBlock) {
     Load("00000THIRD   M0002BAD   00FFF\n:\n");
     EXPECT_TRUE(Logged("Erreur : numero de segment commun 255 invalide\n"));
 }
+
+TEST_F(LinkerTest, PagedBlocksReceiveTheModulesPlacedInThem) {
+    Build("DSR");
+    // The first module fills page 0; the second is placed in page 1 at the same addresses.
+    Load("02000PAGE0   B0000F\n:\n");
+    Load("00004PAGE1   B1111A0002B0000F\n9401EB3333F\n30002VDPWA F\n:\n");
+    EXPECT_TRUE(Logged("Segment PAGE1      Mem = >4000->4003 Page 1\n"));
+    EXPECT_EQ(Image(0), (Bytes{0x00, 0x00}));
+    // Relocated and absolute load addresses stay in the module's page, and so does its chain.
+    Bytes page1 = Image(1);
+    ASSERT_EQ(page1.size(), 0x20u);
+    EXPECT_EQ(Bytes(page1.begin(), page1.begin() + 4), (Bytes{0x11, 0x11, 0x8C, 0x02}));
+    EXPECT_EQ(Bytes(page1.end() - 2, page1.end()), (Bytes{0x33, 0x33}));
+    EXPECT_FALSE(Logged("Erreur"));
+}

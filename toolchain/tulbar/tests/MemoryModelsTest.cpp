@@ -186,4 +186,7 @@ TEST_F(MemoryModelsTest, MoreBlocksThanSlotsLeaveTheRestWithout) {
     EXPECT_EQ(models.Blocks()[19].slot, 19);
     EXPECT_EQ(models.Blocks()[20].slot, -1);
     EXPECT_EQ(models.Blocks()[21].slot, -1);
+    EXPECT_EQ(err.str(),
+              "Erreur : plus de place dans la table pour le bloc B20\n"
+              "Erreur : plus de place dans la table pour le bloc B21\n");
 }
