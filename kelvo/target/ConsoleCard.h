@@ -4,7 +4,7 @@
 // console modifications (switch bit addresses, clock period, NMI detector).
 #include "kelvo/target/GromCard.h"
 
-class CConsoleCard : public CGromCard {
+class CConsoleCard final : public CGromCard {
 public:
     int Init(int id, const std::string& name, int cruBase, int switchedOn,
              const std::string& file0, std::uint32_t size0, int type0,
@@ -13,6 +13,8 @@ public:
              const std::string& file3, std::uint32_t size3, int type3);
 
     int Decode(int address, int gromAddress) override;
+    int ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) override;
+    int WriteWord(int address, std::uint16_t value, int* accessTime) override;
     int ReadBlock(ByteString& out, int space, int address, int count, int page) override;
     int WriteBlock(const ByteString& data, int space, int address, int count, int page) override;
     int SetPage(int address, int page) override;

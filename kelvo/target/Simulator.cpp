@@ -152,10 +152,8 @@ void CSimulator::TakeInterrupt(int level, int forced) {
     m_pc = pc;
 }
 
-int CSimulator::ClockPeriod() {
-    if (m_console && m_console->m_clockPeriod != 0) return m_console->m_clockPeriod;
-    if (m_console && SwitchBit(m_console->m_highSpeedAddress)) return 250;
-    return 333;
+int CSimulator::ClockPeriodBySwitch() {
+    return m_console && SwitchBit(m_console->m_highSpeedAddress) ? 250 : 333;
 }
 
 int CSimulator::AdvanceTime(int cycles) {

@@ -61,7 +61,10 @@ public:
     int PendingInterrupt();
     void SerializeDevices(plat::CArchive& ar, int apply);
     // Nanoseconds per processor cycle now.
-    int ClockPeriod();
+    int ClockPeriod() {
+        if (m_console && m_console->m_clockPeriod != 0) return m_console->m_clockPeriod;
+        return ClockPeriodBySwitch();
+    }
 
     // --- registry and debugger access ------------------------------------------
     int ReadDeviceMemory(ByteString& out, int space, int address, int count, int device, int page);
@@ -135,6 +138,7 @@ private:
     int VdpAddress() const;
     int Tms9901Interrupt(int lines);
 
+    int ClockPeriodBySwitch();
     int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
     void SetEepromBank();
     int WaitStates(int address, int write, int accessTime);
@@ -152,6 +156,15 @@ private:
     Order<7> m_read4000{};
     Order<4> m_read6000{};
     Order<3> m_gromRead{}, m_gromWrite{};
+
+    struct WaitTerms {
+        int w = -1, p = -1;
+        int t[11] = {};
+        int wOverP = 0;
+    };
+    std::array<WaitTerms, 4> m_waitTerms{};
+    std::size_t m_nextWaitTerms = 0;
+    std::size_t m_lastWaitTerms = 0;
 
     struct Used {
         std::size_t reset, tick, interrupt, cru, low, r4000, r6000, gromRead, gromWrite;

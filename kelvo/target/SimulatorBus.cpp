@@ -1,6 +1,7 @@
 // The memory and CRU bus: device orders per address range, conflicts, wait states and
 // the debugger's instruments.
 #include <cstdio>
+#include <iterator>
 
 #include "kelvo/target/Simulator.h"
 #include "platform/UserPrompt.h"
@@ -25,25 +26,48 @@ void CSimulator::SetEepromBank() {
 
 int CSimulator::WaitStates(int address, int write, int w) {
     const int p = ClockPeriod();
+    // The T terms depend only on the access time and the clock period, which take a
+    // handful of values: they are computed once per pair, in double precision.
+    WaitTerms* terms = &m_waitTerms[m_lastWaitTerms];
+    if (terms->w != w || terms->p != p) {
+        terms = nullptr;
+        for (std::size_t i = 0; i < m_waitTerms.size(); ++i)
+            if (m_waitTerms[i].w == w && m_waitTerms[i].p == p) {
+                terms = &m_waitTerms[i];
+                m_lastWaitTerms = i;
+                break;
+            }
+        if (!terms) {
+            m_lastWaitTerms = m_nextWaitTerms++ % m_waitTerms.size();
+            terms = &m_waitTerms[m_lastWaitTerms];
+            terms->w = w;
+            terms->p = p;
+            static constexpr double k[] = {0.25, 0.45, 0.5, 1, 1.2, 1.25, 1.5, 1.75, 2, 2.2, 2.25};
+            for (std::size_t i = 0; i < std::size(k); ++i) terms->t[i] = T(w, k[i], p);
+            terms->wOverP = w / p;
+        }
+    }
+    const int* t = terms->t;
+    enum { t025, t045, t05, t1, t12, t125, t15, t175, t2, t22, t225 };
     const Region region = RegionOf(address);
-    if (region == region16) return write ? 2 + w / p : 2 + T(w, 1.75, p);
+    if (region == region16) return write ? 2 + terms->wOverP : 2 + t[t175];
     const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
     auto on = [&](int n) { return ws && SwitchBit(ws[n - 1]); };
     if (region == regionPort) {
-        if (on(2)) return write ? 4 + T(w, 1.5, p) : 4 + T(w, 0.45, p) + T(w, 2.25, p);
-        if (on(1)) return write ? 5 + T(w, 1, p) + T(w, 1.5, p) : 5 + T(w, 1.2, p) + T(w, 2.25, p);
-        return write ? 6 + T(w, 2, p) + T(w, 1.5, p) : 6 + T(w, 2.2, p) + T(w, 2.25, p);
+        if (on(2)) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
+        if (on(1)) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
+        return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
     }
-    if (on(3)) return write ? 2 : 2 + T(w, 0.45, p) + T(w, 0.25, p);
+    if (on(3)) return write ? 2 : 2 + t[t045] + t[t025];
     const bool ws2 = on(2);
     const bool ws4 = on(4);
-    if (ws2 && ws4) return write ? 3 + T(w, 0.5, p) : 3 + T(w, 0.45, p) + T(w, 1.25, p);
-    if (ws2) return write ? 4 + T(w, 1.5, p) : 4 + T(w, 0.45, p) + T(w, 2.25, p);
+    if (ws2 && ws4) return write ? 3 + t[t05] : 3 + t[t045] + t[t125];
+    if (ws2) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
     const bool ws1 = on(1);
-    if (ws1 && ws4) return write ? 4 + T(w, 1, p) + T(w, 0.5, p) : 4 + T(w, 1.2, p) + T(w, 1.25, p);
-    if (ws1) return write ? 5 + T(w, 1, p) + T(w, 1.5, p) : 5 + T(w, 1.2, p) + T(w, 2.25, p);
-    if (ws4) return write ? 5 + T(w, 2, p) + T(w, 0.5, p) : 5 + T(w, 2.2, p) + T(w, 1.25, p);
-    return write ? 6 + T(w, 2, p) + T(w, 1.5, p) : 6 + T(w, 2.2, p) + T(w, 2.25, p);
+    if (ws1 && ws4) return write ? 4 + t[t1] + t[t05] : 4 + t[t12] + t[t125];
+    if (ws1) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
+    if (ws4) return write ? 5 + t[t2] + t[t05] : 5 + t[t22] + t[t125];
+    return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {
