@@ -141,8 +141,20 @@ private:
     int ClockPeriodBySwitch();
     int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
     void SetEepromBank();
-    int WaitStates(int address, int write, int accessTime);
+    // Cycles of one timed access: the console's 16-bit memory (most accesses) is
+    // answered from the last access time and clock period seen there.
+    int WaitStates(int address, int write, int accessTime) {
+        const int p = ClockPeriod();
+        if ((address < 0x2000 || (address >= 0x8000 && address < 0x8400)) && accessTime == m_fast16.w &&
+            p == m_fast16.p)
+            return write ? m_fast16.write : m_fast16.read;
+        return WaitStatesSlow(address, write, accessTime, p);
+    }
+    int WaitStatesSlow(int address, int write, int accessTime, int period);
     void Conflict(int count, int space, int address, int write);
+    // Logging, counting and breakpoint tests of a timed memory access.
+    void AfterRead(int address, std::uint16_t value, int gromAddress);
+    void AfterWrite(int address, std::uint16_t value, int gromAddress);
     std::uint16_t Reg(int n) { return static_cast<std::uint16_t>(ReadMemory(m_wp + 2 * n, nullptr)); }
 
     // Device orders, fixed by the machine; entries are null for devices not built.
@@ -163,6 +175,9 @@ private:
         int wOverP = 0;
     };
     std::array<WaitTerms, 4> m_waitTerms{};
+    struct {
+        int w = -1, p = -1, read = 0, write = 0;
+    } m_fast16;
     std::size_t m_nextWaitTerms = 0;
     std::size_t m_lastWaitTerms = 0;
 

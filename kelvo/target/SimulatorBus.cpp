@@ -24,8 +24,7 @@ void CSimulator::SetEepromBank() {
     if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
 }
 
-int CSimulator::WaitStates(int address, int write, int w) {
-    const int p = ClockPeriod();
+int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     // The T terms depend only on the access time and the clock period, which take a
     // handful of values: they are computed once per pair, in double precision.
     WaitTerms* terms = &m_waitTerms[m_lastWaitTerms];
@@ -50,7 +49,10 @@ int CSimulator::WaitStates(int address, int write, int w) {
     const int* t = terms->t;
     enum { t025, t045, t05, t1, t12, t125, t15, t175, t2, t22, t225 };
     const Region region = RegionOf(address);
-    if (region == region16) return write ? 2 + terms->wOverP : 2 + t[t175];
+    if (region == region16) {
+        m_fast16 = {w, p, 2 + t[t175], 2 + terms->wOverP};
+        return write ? m_fast16.write : m_fast16.read;
+    }
     const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
     auto on = [&](int n) { return ws && SwitchBit(ws[n - 1]); };
     if (region == regionPort) {
@@ -81,6 +83,18 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
 
 std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
     address &= 0xFFFE;
+    // The console's ROM and scratch pad carry most accesses and have one device only.
+    if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
+        std::uint16_t value = 0;
+        int w = 0;
+        if (address < 0x2000) SetEepromBank();
+        if (m_console) m_console->ReadWord(address, value, &w, 0);
+        if (!cycles) return value;
+        *cycles += WaitStates(address, 0, w);
+        const CDebugContext& ctx = *m_ctx;
+        if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterRead(address, value, -1);
+        return value;
+    }
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -133,9 +147,14 @@ std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
     if (!timed) return value;
     if (answers >= 2) Conflict(answers, busMemory, address, 0);
     *cycles += WaitStates(address, 0, w);
-    if (!ctx.m_obeyBreakpoints) return value;
+    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterRead(address, value, gromAddress);
+    return value;
+}
 
+void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
+    CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
+
     const int block = address & 0xFC00;
     if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
@@ -171,11 +190,20 @@ std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
             if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
         }
     }
-    return value;
 }
 
 void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
     address &= 0xFFFE;
+    if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
+        int w = 0;
+        if (address < 0x2000) SetEepromBank();
+        if (m_console) m_console->WriteWord(address, value, &w);
+        if (!cycles) return;
+        *cycles += WaitStates(address, 1, w);
+        const CDebugContext& ctx = *m_ctx;
+        if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterWrite(address, value, -1);
+        return;
+    }
     int answers = 0;
     int w = 0;
     int gromAddress = -1;
@@ -223,9 +251,13 @@ void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
     // Every GROM takes an address write: never a conflict.
     if (answers >= 2 && (address & 0xFC02) != 0x9C02) Conflict(answers, busMemory, address, 1);
     *cycles += WaitStates(address, 1, w);
-    if (!ctx.m_obeyBreakpoints) return;
+    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterWrite(address, value, gromAddress);
+}
 
+void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
+    CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
+
     const int block = address & 0xFC00;
     if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
