@@ -42,23 +42,9 @@ int CConsoleCard::Decode(int address, int gromAddress) {
             m_page = -1;
             return 1;
         }
-        if (m_dip[2]) {
-            m_image = 3;
-            m_offset = static_cast<std::uint32_t>(address + 0x2000 * m_eepromBank);
-            m_page = m_eepromBank;
-            m_images[3].m_type = m_dip[3] ? CChip::ram : CChip::eeprom;
-            return 1;
-        }
-        return 0;
+        return DecodeEeprom(address);
     }
-    if (address >= 0x8000 && address < 0x8400) {
-        if (!m_dip[0]) return 0;
-        m_image = 2;
-        m_offset = static_cast<std::uint32_t>(address & 0xFF);
-        m_page = -1;
-        m_gromPort = 0;
-        return 1;
-    }
+    if (address >= 0x8000 && address < 0x8400) return DecodeMemory(address);
     if (address >= 0x9800 && address <= 0x9FFF) {
         if (m_gromSelection >= 2) return 0;
         m_gromEnd = m_gromSelection == 1 ? 0x5800 : 0x1800;
@@ -72,34 +58,25 @@ int CConsoleCard::Decode(int address, int gromAddress) {
     return 0;
 }
 
-// ROM and scratch pad are on the path of nearly every instruction: decoded once here
-// instead of through the GROM card's generic path.
+int CConsoleCard::DecodeEeprom(int address) {
+    if (!m_dip[2]) return 0;
+    m_image = 3;
+    m_offset = static_cast<std::uint32_t>(address + 0x2000 * m_eepromBank);
+    m_page = m_eepromBank;
+    m_images[3].m_type = m_dip[3] ? CChip::ram : CChip::eeprom;
+    return 1;
+}
+
 int CConsoleCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) {
     if (address >= 0x2000 && (address < 0x8000 || address >= 0x8400))
         return CGromCard::ReadWord(address, value, accessTime, delta);
-    if (!Decode(address, -1)) return 0;
-    const CChip& chip = m_images[m_image];
-    if (m_offset + 1 < chip.m_size && m_offset + 1 < chip.Length())
-        value = static_cast<std::uint16_t>(chip.Bytes()[m_offset] << 8 | chip.Bytes()[m_offset + 1]);
-    else
-        value = 0xFFFF;
-    if (accessTime && *accessTime < m_accessTime) *accessTime = m_accessTime;
-    return 1;
+    return ReadMemoryWord(address, value, accessTime);
 }
 
 int CConsoleCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
     if (address >= 0x2000 && (address < 0x8000 || address >= 0x8400))
         return CGromCard::WriteWord(address, value, accessTime);
-    if (!Decode(address, -1)) return 0;
-    CChip& chip = m_images[m_image];
-    if ((chip.m_type == CChip::ram || chip.m_type == CChip::nvRam) && m_offset + 1 < chip.m_size &&
-        m_offset + 1 < chip.Length()) {
-        chip.Bytes()[m_offset] = static_cast<std::uint8_t>(value >> 8);
-        chip.Bytes()[m_offset + 1] = static_cast<std::uint8_t>(value);
-        chip.m_dirty = 1;
-    }
-    if (accessTime && *accessTime < m_accessTime) *accessTime = m_accessTime;
-    return 1;
+    return WriteMemoryWord(address, value, accessTime);
 }
 
 int CConsoleCard::ReadBlock(ByteString& out, int space, int address, int count, int page) {

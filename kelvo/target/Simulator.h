@@ -69,7 +69,14 @@ public:
     // --- registry and debugger access ------------------------------------------
     int ReadDeviceMemory(ByteString& out, int space, int address, int count, int device, int page);
     int WriteDeviceMemory(const ByteString& data, int space, int address, int count, int device, int page);
-    int ReadCru(int cruAddress, int bitCount, int side);
+    int ReadCru(int cruAddress, int bitCount, int side) {
+        int value = 0;
+        for (std::size_t i = 0; i < m_used.cru; ++i) {
+            int v = 0;
+            if (m_cruOrder[i]->CruRead(cruAddress, v, bitCount, side)) value = v;
+        }
+        return value;
+    }
     int WriteCru(int cruAddress, int value, int bitCount, int side);
     int DeviceFromCruBase(int cruBase);
     int DeviceAt(int address, int* cruBase, int* page, int gromAddress);

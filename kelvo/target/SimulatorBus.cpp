@@ -88,7 +88,7 @@ std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
         std::uint16_t value = 0;
         int w = 0;
         if (address < 0x2000) SetEepromBank();
-        if (m_console) m_console->ReadWord(address, value, &w, 0);
+        if (m_console) m_console->ReadMemoryWord(address, value, &w);
         if (!cycles) return value;
         *cycles += WaitStates(address, 0, w);
         const CDebugContext& ctx = *m_ctx;
@@ -197,7 +197,7 @@ void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
     if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
         int w = 0;
         if (address < 0x2000) SetEepromBank();
-        if (m_console) m_console->WriteWord(address, value, &w);
+        if (m_console) m_console->WriteMemoryWord(address, value, &w);
         if (!cycles) return;
         *cycles += WaitStates(address, 1, w);
         const CDebugContext& ctx = *m_ctx;
