@@ -49,8 +49,34 @@ public:
 
     // --- bus ---------------------------------------------------------------------
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
-    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0);
-    void WriteMemory(int address, std::uint16_t value, int* cycles);
+    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
+        address &= 0xFFFE;
+        // The console's ROM and scratch pad carry most accesses and hold one device only.
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
+            std::uint16_t value = 0;
+            int w = 0;
+            if (address < 0x2000) SetEepromBank();
+            if (m_console) m_console->ReadMemoryWord(address, value, &w);
+            if (!cycles) return value;
+            *cycles += WaitStates(address, 0, w);
+            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterRead(address, value, -1);
+            return value;
+        }
+        return ReadOther(address, cycles, gromDelta);
+    }
+    void WriteMemory(int address, std::uint16_t value, int* cycles) {
+        address &= 0xFFFE;
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
+            int w = 0;
+            if (address < 0x2000) SetEepromBank();
+            if (m_console) m_console->WriteMemoryWord(address, value, &w);
+            if (!cycles) return;
+            *cycles += WaitStates(address, 1, w);
+            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterWrite(address, value, -1);
+            return;
+        }
+        WriteOther(address, value, cycles);
+    }
     int CruOut(int displacement, int value, int bitCount);
     int CruIn(int displacement, int bitCount);
 
@@ -146,8 +172,12 @@ private:
     int Tms9901Interrupt(int lines);
 
     int ClockPeriodBySwitch();
+    std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
+    void WriteOther(int address, std::uint16_t value, int* cycles);
+    void SetEepromBank() {
+        if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
+    }
     int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
-    void SetEepromBank();
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {

@@ -20,10 +20,6 @@ inline int T(int w, double k, int period) { return static_cast<int>(w / (k * per
 
 }  // namespace
 
-void CSimulator::SetEepromBank() {
-    if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
-}
-
 int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     // The T terms depend only on the access time and the clock period, which take a
     // handful of values: they are computed once per pair, in double precision.
@@ -81,20 +77,7 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
     plat::Prompt().Tell(text, {}, plat::PromptIcon::Warning);
 }
 
-std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
-    address &= 0xFFFE;
-    // The console's ROM and scratch pad carry most accesses and have one device only.
-    if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
-        std::uint16_t value = 0;
-        int w = 0;
-        if (address < 0x2000) SetEepromBank();
-        if (m_console) m_console->ReadMemoryWord(address, value, &w);
-        if (!cycles) return value;
-        *cycles += WaitStates(address, 0, w);
-        const CDebugContext& ctx = *m_ctx;
-        if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterRead(address, value, -1);
-        return value;
-    }
+std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -192,18 +175,7 @@ void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
     }
 }
 
-void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
-    address &= 0xFFFE;
-    if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
-        int w = 0;
-        if (address < 0x2000) SetEepromBank();
-        if (m_console) m_console->WriteMemoryWord(address, value, &w);
-        if (!cycles) return;
-        *cycles += WaitStates(address, 1, w);
-        const CDebugContext& ctx = *m_ctx;
-        if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterWrite(address, value, -1);
-        return;
-    }
+void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
     int answers = 0;
     int w = 0;
     int gromAddress = -1;
