@@ -1,0 +1,161 @@
+#include "kelvo/common/Number.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+enum class Exchange { Always, WhenUpdate, Never };
+enum class Empty { ReturnAtOnce, LikeNoNumber, KeepTrimmed };
+enum class Case { None, Upper, Lower };
+
+struct Keyword {
+    const char* find;
+    const char* show;
+    std::int32_t result;
+};
+
+struct VariantRule {
+    Exchange exchange;
+    Empty empty;
+    bool sixteenBit;
+    bool keepUnreadable;  // the text stays as trimmed instead of being restored
+    bool rewrites;
+    bool allowWidth5;
+    Case keywordCase;
+    Keyword keywords[2];
+};
+
+// One row per variant, in the order of NumberVariant.
+constexpr VariantRule kRules[] = {
+    /* CardPage      */ {Exchange::WhenUpdate, Empty::ReturnAtOnce, false, false, true, true, Case::None, {}},
+    /* Options       */ {Exchange::WhenUpdate, Empty::LikeNoNumber, false, false, true, false, Case::None, {}},
+    /* Monitor       */ {Exchange::Always, Empty::ReturnAtOnce, false, false, true, true, Case::None, {}},
+    /* RegView       */ {Exchange::Always, Empty::LikeNoNumber, true, false, true, false, Case::None, {}},
+    /* GplView       */ {Exchange::Always, Empty::LikeNoNumber, true, false, true, false, Case::None, {}},
+    /* ParseNumber   */ {Exchange::Never, Empty::LikeNoNumber, true, false, true, false, Case::None, {}},
+    /* BpView        */ {Exchange::Never, Empty::KeepTrimmed, true, true, false, false, Case::None, {}},
+    /* MemView       */ {Exchange::WhenUpdate, Empty::LikeNoNumber, true, false, true, false, Case::Upper,
+                         {{"CUR", "Curr", kKeywordCurrent}, {"ANY", "Any", kKeywordCurrent}}},
+    /* AssmView      */ {Exchange::Always, Empty::LikeNoNumber, true, false, true, false, Case::Upper,
+                         {{"CUR", "Curr", kNoNumber}, {"ANY", "Any", kNoNumber}}},
+    /* BreakpointDlg */ {Exchange::Always, Empty::LikeNoNumber, true, false, true, false, Case::Upper,
+                         {{"ANY", "Any", kKeywordAny}, {"CUR", "Current", kKeywordCurrent}}},
+    /* CruSetup      */ {Exchange::Always, Empty::LikeNoNumber, true, false, true, false, Case::Lower,
+                         {{"no", "none", kNoNumber}, {nullptr, nullptr, 0}}},
+};
+
+std::string Hex(const char* fmt, std::uint32_t v) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, fmt, v);
+    return buf;
+}
+
+void TrimLeft(std::string& s) {
+    std::size_t i = 0;
+    while (i < s.size() && std::isspace(static_cast<unsigned char>(s[i]))) ++i;
+    s.erase(0, i);
+}
+
+}  // namespace
+
+NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string_view restore,
+                      int width, bool update) {
+    const VariantRule& rule = kRules[static_cast<int>(variant)];
+    const bool reads = rule.exchange == Exchange::Always ||
+                       (rule.exchange == Exchange::WhenUpdate && update);
+    const bool writes = reads;
+
+    NumberField out;
+    const std::string restoreCopy(reads ? restore : typed);
+    std::string text(typed);
+    TrimLeft(text);
+
+    if (text.empty() && rule.empty != Empty::LikeNoNumber) {
+        out.text = text;
+        out.writeBack = false;
+        return out;
+    }
+
+    if (rule.keywordCase != Case::None) {
+        for (char& c : text) {
+            unsigned char u = static_cast<unsigned char>(c);
+            c = static_cast<char>(rule.keywordCase == Case::Upper ? std::toupper(u) : std::tolower(u));
+        }
+        for (const Keyword& k : rule.keywords) {
+            if (k.find && text.find(k.find) != std::string::npos) {
+                out.text = k.show;
+                out.value = k.result;
+                // The Memory window shows a key word even when it was not asked to update.
+                out.writeBack = writes || variant == NumberVariant::MemView;
+                return out;
+            }
+        }
+    }
+
+    std::string work = text;
+    if (!work.empty() && work[0] == '>') work.erase(0, 1);
+    enum { plain, negate, invert } sign = plain;
+    if (!work.empty()) {
+        if (work[0] == '+') work.erase(0, 1);
+        else if (work[0] == '-') { work.erase(0, 1); sign = negate; }
+        else if (work[0] == '~') { work.erase(0, 1); sign = invert; }
+    }
+    TrimLeft(work);
+
+    std::int32_t value = -1;
+    char following = 0;
+    bool gotFollowing = false;
+    if (work.find('.') != std::string::npos) {
+        int v = -1;
+        char c = 0;
+        int n = std::sscanf(work.c_str(), "%d%c", &v, &c);
+        if (n >= 1) value = v;
+        if (n >= 2) { following = c; gotFollowing = true; }
+    } else {
+        unsigned int v = 0;
+        char c = 0;
+        int n = std::sscanf(work.c_str(), "%x%c", &v, &c);
+        if (n >= 1) value = static_cast<std::int32_t>(v);
+        if (n >= 2) { following = c; gotFollowing = true; }
+    }
+    (void)following;
+
+    if (value == -1 && !gotFollowing) {
+        out.text = rule.keepUnreadable ? text : restoreCopy;
+        out.value = kNoNumber;
+        out.writeBack = writes;
+        return out;
+    }
+
+    std::uint32_t u = static_cast<std::uint32_t>(value);
+    if (sign == negate) u = rule.sixteenBit ? 0x10000u - u : 0u - u;
+    else if (sign == invert) u = rule.sixteenBit ? u ^ 0xFFFFu : ~u;
+    value = static_cast<std::int32_t>(u);
+
+    out.text = text;
+    if (rule.rewrites) {
+        if (rule.sixteenBit) {
+            if (variant == NumberVariant::GplView && width == 2) out.text = Hex("%02X", u & 0xFF);
+            else out.text = Hex("%04X", u & 0xFFFF);
+        } else {
+            switch (width) {
+            case 2: out.text = Hex("%02X", u & 0xFF); break;
+            case 3: out.text = Hex("%03X", u & 0x7FF); break;
+            case 4: out.text = Hex("%04X", u & 0xFFFF); break;
+            case 5: if (rule.allowWidth5) out.text = Hex("%05X", u); break;
+            case 8: out.text = Hex("%08X", u); break;
+            default: break;
+            }
+        }
+    }
+    out.value = value;
+    out.writeBack = writes;
+    return out;
+}
+
+std::int32_t ParseNumber(std::string& text) {
+    NumberField f = GetNumber(NumberVariant::ParseNumber, text, text);
+    text = f.text;
+    return f.value;
+}

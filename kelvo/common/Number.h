@@ -1,0 +1,45 @@
+#pragma once
+// The one number-field parser of the debugger.  Every field that holds an address, a
+// register, a count or a size is read through it; the window classes differ only in the
+// variant they use.  The parser is a pure function of what was typed: the Qt binding that
+// reads and rewrites an edit field lives with the windows.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+enum class NumberVariant {
+    CardPage,       // device pages, USB DC page, Bus window
+    Options,        // Execute and Remote options pages, Hit map window
+    Monitor,        // Custom monitor dialog
+    RegView,        // Registers window, Branch dialog
+    GplView,        // GPL window (byte flag picks 2 or 4 digits)
+    ParseNumber,    // the application's command dialogs after they closed
+    BpView,         // Breakpoints window: never rewritten
+    MemView,        // Memory window: "Curr" and "Any"
+    AssmView,       // Disassembly window: "Curr" and "Any"
+    BreakpointDlg,  // Edit-breakpoint dialog: "Any" and "Current"
+    CruSetup,       // CRU map dialog: "none"
+};
+
+// Reserved results besides the value read.
+constexpr std::int32_t kNoNumber = -1;
+constexpr std::int32_t kKeywordCurrent = -2;
+constexpr std::int32_t kKeywordAny = -3;
+
+struct NumberField {
+    std::int32_t value = kNoNumber;  // not masked to the field's width
+    std::string text;                // the field's text after the call
+    bool writeBack = false;          // whether the controls show the text again
+};
+
+// typed: the text the control holds now.  restore: the field's member text from before
+// the edit (the text put back when nothing can be read); variants that never read the
+// controls, and calls with update clear, restore to the typed text itself.
+// width: 2, 3, 4, 5 or 8 digits where the variant takes one; for GplView a width of 2
+// stands for the byte flag.
+NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string_view restore,
+                      int width = 4, bool update = true);
+
+// The command dialogs' parser: the ParseNumber variant on a plain text.  The text is
+// rewritten in place ("%04X"); "Curr" reads as >000C, since it knows no key words.
+std::int32_t ParseNumber(std::string& text);

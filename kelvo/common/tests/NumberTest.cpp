@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "kelvo/common/Number.h"
+#include "kelvo/common/Types.h"
+
+namespace {
+
+using V = NumberVariant;
+
+struct Row {
+    V variant;
+    const char* typed;
+    const char* before;  // the field's text before the edit
+    int width;
+    bool update;
+    std::int32_t value;
+    const char* shown;
+    bool writeBack;
+};
+
+std::ostream& operator<<(std::ostream& os, const Row& r) {
+    return os << "variant " << static_cast<int>(r.variant) << " typed '" << r.typed << "' width "
+              << r.width;
+}
+
+class GetNumberTable : public ::testing::TestWithParam<Row> {};
+
+TEST_P(GetNumberTable, ValueTextAndWriteBack) {
+    const Row& r = GetParam();
+    NumberField f = GetNumber(r.variant, r.typed, r.before, r.width, r.update);
+    EXPECT_EQ(f.value, r.value);
+    EXPECT_EQ(f.text, r.shown);
+    EXPECT_EQ(f.writeBack, r.writeBack);
+}
+
+const Row kRows[] = {
+    // Device-page variant: hexadecimal, decimal with a full stop, widths and masks.
+    {V::CardPage, "1f", "0000", 4, true, 0x1F, "001F", true},
+    {V::CardPage, ">1F", "0000", 4, true, 0x1F, "001F", true},
+    {V::CardPage, "12.", "0000", 4, true, 12, "000C", true},
+    {V::CardPage, "10.5", "0000", 4, true, 10, "000A", true},
+    {V::CardPage, "1234", "00", 2, true, 0x1234, "34", true},
+    {V::CardPage, "FFF", "000", 3, true, 0xFFF, "7FF", true},
+    {V::CardPage, "12345", "00000", 5, true, 0x12345, "12345", true},
+    {V::CardPage, "1234", "00000000", 8, true, 0x1234, "00001234", true},
+    {V::CardPage, "1234", "x", 6, true, 0x1234, "1234", true},
+    {V::CardPage, "-1", "0000", 4, true, -1, "FFFF", true},
+    {V::CardPage, "~0", "0000", 4, true, -1, "FFFF", true},
+    {V::CardPage, "", "0010", 4, true, -1, "", false},
+    {V::CardPage, "   ", "0010", 4, true, -1, "", false},
+    {V::CardPage, "G", "0010", 4, true, -1, "0010", true},
+    {V::CardPage, "G", "0010", 4, false, -1, "G", false},  // update clear: the caller's text
+    {V::CardPage, "5G", "0010", 4, true, 5, "0005", true},
+    {V::CardPage, "FFFFFFFF", "00000010", 8, true, -1, "00000010", true},
+    {V::CardPage, "  >1F", "0000", 4, true, 0x1F, "001F", true},
+    {V::CardPage, "> 1F", "0000", 4, true, 0x1F, "001F", true},
+    {V::CardPage, "->5", "0010", 4, true, -1, "0010", true},
+    {V::CardPage, "0x2A", "0000", 4, true, 0x2A, "002A", true},
+    // Options variant: an empty field is restored; width 5 stays as typed.
+    {V::Options, "", "0010", 4, true, -1, "0010", true},
+    {V::Options, "12345", "0", 5, true, 0x12345, "12345", true},
+    {V::Options, "abc", "0", 3, true, 0xABC, "2BC", true},
+    // Custom monitor dialog: always exchanges, empty gives -1 without writing.
+    {V::Monitor, "", "0010", 4, true, -1, "", false},
+    {V::Monitor, "1ff", "000", 3, false, 0x1FF, "1FF", true},
+    // 16-bit variants: negate within 16 bits, the result unmasked.
+    {V::RegView, "-1", "0000", 4, true, 0xFFFF, "FFFF", true},
+    {V::RegView, "-0", "0000", 4, true, 0x10000, "0000", true},
+    {V::RegView, "~1234", "0000", 4, true, 0xEDCB, "EDCB", true},
+    {V::RegView, "", "83E0", 4, true, -1, "83E0", true},
+    {V::RegView, "G", "83E0", 4, true, -1, "83E0", true},
+    {V::GplView, "1234", "00", 2, true, 0x1234, "34", true},
+    {V::GplView, "1234", "0000", 4, true, 0x1234, "1234", true},
+    {V::ParseNumber, "Curr", "Curr", 4, true, 0xC, "000C", false},
+    {V::ParseNumber, "Auto", "Auto", 4, true, 0xA, "000A", false},
+    {V::ParseNumber, "10000", "10000", 4, true, 0x10000, "0000", false},
+    {V::ParseNumber, "xyz", "xyz", 4, true, -1, "xyz", false},
+    // Breakpoints window: never rewritten; an unreadable text keeps its trimmed form.
+    {V::BpView, "  G", "0000", 4, true, -1, "G", false},
+    {V::BpView, " 1f", "0000", 4, true, 0x1F, "1f", false},
+    {V::BpView, "", "0000", 4, true, -1, "", false},
+    // Key words.
+    {V::MemView, "cur", "0000", 4, true, -2, "Curr", true},
+    {V::MemView, "current", "0000", 4, false, -2, "Curr", true},
+    {V::MemView, "Curr", "0000", 4, true, -2, "Curr", true},
+    {V::MemView, "any", "0000", 4, true, -2, "Any", true},
+    {V::MemView, "a0", "0000", 4, true, 0xA0, "00A0", true},
+    {V::AssmView, "curr", "0000", 4, true, -1, "Curr", true},
+    {V::AssmView, "Any", "0000", 4, true, -1, "Any", true},
+    {V::BreakpointDlg, "any current", "0000", 4, true, -3, "Any", true},
+    {V::BreakpointDlg, "Curr", "0000", 4, true, -2, "Current", true},
+    {V::CruSetup, "None", "1300", 4, true, -1, "none", true},
+    {V::CruSetup, "no", "1300", 4, true, -1, "none", true},
+    {V::CruSetup, "1100", "1300", 4, true, 0x1100, "1100", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Variants, GetNumberTable, ::testing::ValuesIn(kRows));
+
+TEST(ParseNumber, RewritesTheTextInPlace) {
+    std::string t = "Curr";
+    EXPECT_EQ(ParseNumber(t), 0x000C);
+    EXPECT_EQ(t, "000C");
+    t = " >-1";
+    EXPECT_EQ(ParseNumber(t), 0xFFFF);
+    EXPECT_EQ(t, "FFFF");
+    t = "nothing";
+    EXPECT_EQ(ParseNumber(t), -1);
+    EXPECT_EQ(t, "nothing");
+}
+
+TEST(KeyTypes, DeviceSlotsAndGromDevices) {
+    EXPECT_EQ(device::CruBaseOf(13), 0x1000);
+    EXPECT_EQ(device::CruBaseOf(28), 0x1F00);
+    EXPECT_EQ(device::CruBaseOf(0x1300), 0x1300);
+    EXPECT_EQ(device::CruBaseOf(device::Console), -1);
+    EXPECT_EQ(device::FromGromDevice(2), device::Console);
+}
+
+TEST(KeyTypes, TypedAddressFields) {
+    TypedAddress cpu = TypedAddress::Cpu(0x6000, device::Cartridge, 3);
+    EXPECT_EQ(cpu.raw, 0x00396000u);
+    EXPECT_EQ(cpu.kind(), TypedAddress::Kind::Cpu);
+    EXPECT_TRUE(TypedAddress::Cpu(0xA000).anyPage());
+    TypedAddress g = TypedAddress::Grom(0x6000, 0, 0x9800);
+    EXPECT_EQ(g.kind(), TypedAddress::Kind::Grom);
+    EXPECT_TRUE(g.anyDevice());
+    EXPECT_FALSE(g.anyPort());
+    EXPECT_EQ(TypedAddress::Grom(0x6000, 8, 0x9804).portIndex(), 1);
+    EXPECT_EQ(TypedAddress::Vdp(0x0800).kind(), TypedAddress::Kind::Vdp);
+    EXPECT_EQ(TypedAddress::CruIn(0x10).kind(), TypedAddress::Kind::CruIn);
+    EXPECT_EQ(TypedAddress::CruOut(0x10).raw, 0xE0000010u);
+}
+
+TEST(KeyTypes, BreakpointKeyLayouts) {
+    EXPECT_EQ(BreakpointKey::Cpu(0x6001).raw, 0xFFF06000u);  // even, any device, any page
+    EXPECT_EQ(BreakpointKey::Cpu(0x6000, device::Cartridge, 2).raw, 0x00296000u);
+    EXPECT_EQ(BreakpointKey::Grom(0x6000, 8, 0x9800).raw, 0x00086000u);
+    BreakpointKey any = BreakpointKey::Grom(BreakpointKey::kAnyAddress);
+    EXPECT_EQ(any.raw & (BreakpointKey::kGromAnyAddress | BreakpointKey::kGromAnyPort |
+                         BreakpointKey::kGromAnyDevice),
+              BreakpointKey::kGromAnyAddress | BreakpointKey::kGromAnyPort |
+                  BreakpointKey::kGromAnyDevice);
+    EXPECT_EQ(any.portIndex(), 0xFF);
+    EXPECT_EQ(BreakpointKey::Vdp(0x7FFF).raw, 0x3FFFu);
+    EXPECT_EQ(BreakpointKey::RemotePc(0xA003).raw, 0xA002u);
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+#include "portutils/quorin/QuorinSheet.h"
+
+#include <QDialogButtonBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace quorin {
+
+CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent), m_app(app) {
+    setWindowTitle("Parallel port controller");
+    auto* lay = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_spp = new CSppDlg(app);
+    m_epp = new CEppDlg(app);
+    m_ecp = new CEcpDlg(app);
+    m_pinsPage = new CPinsDlg(app);
+    m_pages[0] = m_spp;
+    m_pages[1] = m_epp;
+    m_pages[2] = m_ecp;
+    m_pages[3] = m_pinsPage;
+    const char* tabs[4] = {"SPP", "EPP", "ECP", "Pins"};
+    for (int i = 0; i < 4; ++i) m_tabs->addTab(m_pages[i], tabs[i]);
+    lay->addWidget(m_tabs);
+
+    m_access = new QLabel(this);
+    m_access->setObjectName("access");
+    m_access->setWordWrap(true);
+    lay->addWidget(m_access);
+
+    // There is no system menu to hang "About" on here, so it sits with OK and Cancel.
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    auto* about = buttons->addButton("&About Quorin...", QDialogButtonBox::HelpRole);
+    connect(about, &QPushButton::clicked, this, [this] { ShowAbout(); });
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    lay->addWidget(buttons);
+
+    m_spp->onBaseChanged = [this] { ShowAccess(); };
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int i) { PageChanged(i); });
+    PageChanged(0);
+}
+
+void CQuorinSheet::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    ShowAccess();
+}
+
+void CQuorinSheet::PageChanged(int index) {
+    if (m_active >= 0) m_pages[m_active]->OnKillActive();
+    m_active = index;
+    m_pages[index]->OnSetActive();
+    ShowAccess();
+}
+
+void CQuorinSheet::ShowAccess() {
+    plat::ParallelPort& port = m_app.PortAt(m_app.m_base);
+    const std::string problem = port.Problem();
+    m_access->setText(QString::fromStdString(problem.empty() ? "Port: " + port.Describe() : problem));
+}
+
+void CQuorinSheet::ShowAbout() {
+    QMessageBox box(this);
+    box.setWindowTitle("About Quorin");
+    box.setText("Quorin Version 1.0");
+    box.setInformativeText("A handy tool to control the parallel port");
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace quorin
