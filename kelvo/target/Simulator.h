@@ -14,13 +14,9 @@
 
 namespace plat { class CArchive; }
 
-// Devices whose classes come with their own files.  The VDP and the TMS9901 need more
-// of the bus than the CCard interface: the simulator expects
-//   int CVdpCard::ReadPort(int address, std::uint16_t& value, int* accessTime);
-//   int CVdpCard::WritePort(int address, std::uint16_t value, int* accessTime);
-//   CVdpCard::m_address             (video address counter, 16 bits)
-// and the TMS9901 overrides CCard::UpdateInterrupt(int lines).
-// Both are default-constructible.  See SimulatorDevices.cpp.
+// Devices whose classes come with their own files (built in SimulatorDevices.cpp).  The
+// bus drives the VDP through its ports and reads its address counter; the TMS9901
+// answers CCard::UpdateInterrupt.
 class CVdpCard;
 class C9901Card;
 
