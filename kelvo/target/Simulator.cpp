@@ -1,5 +1,6 @@
 #include "kelvo/target/Simulator.h"
 
+#include "kelvo/common/Types.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -120,11 +121,7 @@ void CSimulator::BuildOrders() {
     pack(m_gromWrite, m_used.gromWrite);
 }
 
-int CSimulator::CruBaseOfId(int device) {
-    if (device >= 0x1000) return device;
-    if (device >= 13) return 0x1000 + ((device + 3) & 15) * 0x100;
-    return -1;
-}
+int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }
 
 void CSimulator::Reset(int kind) {
     if (kind != 2) {
