@@ -30,6 +30,7 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_qt.installEventFilter(m_keys.get());
     m_docs = std::make_unique<CDocManager>();
     // The information windows register their types here as they come.
+    if (m_registerWindows) m_registerWindows(*m_docs, m_app);
     m_frame = std::make_unique<CMainFrame>(*m_docs);
     m_prompt->SetParent(m_frame.get());
     m_shell = new CKelvoShell(m_app, *m_docs, *m_frame);

@@ -3,6 +3,7 @@
 // filter, the document types, the main frame and the shell, in the order the program
 // needs them.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class CDebuggerApp;
@@ -28,6 +29,9 @@ public:
     CMainFrame& Frame() { return *m_frame; }
     CDocManager& Docs() { return *m_docs; }
     CKelvoShell& Shell() { return *m_shell; }
+
+    // Registers the information window types; set before InitInstance.
+    std::function<void(CDocManager&, CDebuggerApp&)> m_registerWindows;
 
 private:
     QApplication& m_qt;
