@@ -218,7 +218,10 @@ void CDebuggerApp::AgainDue(unsigned token) {
 
 int CDebuggerApp::ClockPeriodAtEntry() { return m_sim.ClockPeriod(); }
 
-bool CDebuggerApp::ScreenChanged() { return m_sim.m_vdp && m_sim.m_vdp->m_screenChanged != 0; }
+bool CDebuggerApp::ScreenChanged() {
+    if (m_screenChanged) return m_screenChanged();
+    return m_sim.m_vdp && m_sim.m_vdp->m_screenChanged != 0;
+}
 
 int CDebuggerApp::GromAddress() { return m_sim.GetGromAddress(nullptr, nullptr, -1); }
 

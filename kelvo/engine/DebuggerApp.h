@@ -118,6 +118,9 @@ public:
     // A GPL step ends after this many processor instructions when the interpreter's fetch
     // points are never reached (a ROM without TI's interpreter).
     int m_gplStepLimit = 1'000'000;
+    // Whether the screen has a new picture for the Screen windows; when empty, the
+    // simulated VDP's screen-changed flag.
+    std::function<bool()> m_screenChanged;
 
 private:
     using Handler = void (CDebuggerApp::*)();
