@@ -264,15 +264,10 @@ void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
 void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Every target may refuse (a question answered with Cancel).
-    for (CCommandTarget* t : m_targets) {
-        CCmdUI ui;
-        if (t->OnUpdateCommand(cmd::AppExit, ui) && !ui.enabled) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!m_docs.SaveAllModified()) {
+    // The application's save rule at exit (the workspace, then the documents), or the
+    // documents' own questions; Cancel keeps the program running.
+    bool agreed = m_saveAllModified ? m_saveAllModified() : m_docs.SaveAllModified();
+    if (!agreed) {
         event->ignore();
         return;
     }
