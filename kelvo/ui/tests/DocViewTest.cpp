@@ -367,3 +367,23 @@ TEST_F(DocViewTest, RecentFilesKeepTheNewestFourInTheProfile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocViewTest, ExitWithAModifiedWindowAsksAndCancelKeepsTheProgram) {
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    docs.OpenNew(docs.FindByType("Probe"))->SetModifiedFlag();
+    prompt.Queue(plat::PromptAnswer::Cancel);
+    frame->RunCommand(cmd::AppExit);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->Area()->subWindowList().size(), 1);
+
+    prompt.Queue(plat::PromptAnswer::No);
+    frame->RunCommand(cmd::AppExit);
+    EXPECT_FALSE(frame->isVisible());
+    EXPECT_EQ(prompt.asked.size(), 2u);  // asked once per attempt, not again at the close
+}
+
+}  // namespace
