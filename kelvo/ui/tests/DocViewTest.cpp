@@ -387,3 +387,72 @@ TEST_F(DocViewTest, ExitWithAModifiedWindowAsksAndCancelKeepsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocViewTest, WindowSectionStoresEveryTypeAndReopensTheWindows) {
+    docs.AddTemplate(RowTemplate("Regs"));
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    CDocument* fromFile = docs.OpenNew(docs.FindByType("Regs"));
+    ASSERT_TRUE(fromFile->OnSaveDocument(dir / "r1.rgs"));
+    fromFile->SetPathName(dir / "r1.rgs");
+    ViewOf(fromFile)->GetParentFrame()->setGeometry(10, 20, 300, 200);
+    ViewOf(fromFile)->ApplyLineCount(7, false);
+    CDocument* fresh = docs.OpenNew(docs.FindByType("Regs"));
+    ViewOf(fresh)->GetParentFrame()->setGeometry(40, 50, 320, 210);
+    docs.OpenNew(docs.FindByType("Probe"));
+
+    plat::CArchive out;
+    ASSERT_TRUE(docs.SerializeWindows(out, dir));
+    out.WriteString("End");
+
+    int loading = -1;
+    plat::CArchive in(out.Data());
+    EXPECT_EQ(in.ReadString(), "Regs");
+    EXPECT_EQ(in.ReadString(), "r1.rgs");
+
+    plat::CArchive again(out.Data());
+    ASSERT_TRUE(docs.SerializeWindows(again, dir, &loading));
+    EXPECT_EQ(loading, 0);
+    EXPECT_TRUE(again.AtEnd());
+    std::vector<CDocument*> regs = docs.FindByType("Regs")->Documents();
+    ASSERT_EQ(regs.size(), 2u);
+    EXPECT_EQ(regs[0]->GetPathName(), dir / "r1.rgs");
+    EXPECT_TRUE(regs[1]->GetPathName().empty());  // never saved: back as a new window
+    EXPECT_EQ(ViewOf(regs[0])->GetParentFrame()->geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(ViewOf(regs[0])->GetLineCount(), 7);
+    EXPECT_EQ(ViewOf(regs[1])->GetParentFrame()->geometry(), QRect(40, 50, 320, 210));
+    EXPECT_EQ(docs.FindByType("Probe")->Documents().size(), 1u);
+    EXPECT_EQ(frame->Area()->subWindowList().size(), 3);
+}
+
+TEST_F(DocViewTest, WindowSectionThatCannotBeReadToItsEndStopsCleanly) {
+    docs.AddTemplate(RowTemplate("Regs"));
+    {
+        std::ofstream(dir / ".rgs") << "x";  // a title that begins with the extension
+    }
+    plat::CArchive unknown;
+    unknown.WriteString("Regs");
+    unknown.WriteString(".rgs");
+    plat::CArchive record;
+    {
+        CDocument* d = docs.OpenNew(docs.FindByType("Regs"));
+        d->FirstView()->Serialize(record);
+    }
+    unknown.Write(record.Data().data(), record.Data().size());
+    unknown.WriteString(".");
+    unknown.WriteString("Nothing");
+    unknown.WriteString(".");
+    unknown.WriteString("End");
+    plat::CArchive a(unknown.Data());
+    EXPECT_FALSE(docs.SerializeWindows(a, dir));
+    std::vector<CDocument*> regs = docs.FindByType("Regs")->Documents();
+    ASSERT_EQ(regs.size(), 1u);  // the earlier window was closed, the stored one is back
+    EXPECT_TRUE(regs[0]->GetPathName().empty());
+
+    std::vector<std::uint8_t> cut(unknown.Data().begin(), unknown.Data().begin() + 12);
+    plat::CArchive shortSection(cut);
+    EXPECT_FALSE(docs.SerializeWindows(shortSection, dir));
+}
+
+}  // namespace
