@@ -103,6 +103,14 @@ CDocument* CDocManager::OpenNew(CDocTemplate* t) {
     return t ? t->OpenDocument(m_area) : nullptr;
 }
 
+CView* CDocManager::ShowView(const std::string& typeWord) {
+    CDocTemplate* t = FindByType(typeWord);
+    if (!t) return nullptr;
+    CDocument* d = t->FirstDocument();
+    if (!d) d = OpenNew(t);
+    return d ? d->FirstView() : nullptr;
+}
+
 CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
     CDocTemplate* t = FindByExtension(path);
     if (!t) {

@@ -41,6 +41,9 @@ public:
     CDocTemplate* FindByExtension(const std::filesystem::path& path) const;
 
     CDocument* OpenNew(CDocTemplate* t);
+    // The "show" pattern: the first view of the type's first document, after opening a
+    // new window of the type when none is open.  Null when the type is not registered.
+    CView* ShowView(const std::string& typeWord);
     // Opens a file as a window of the type its extension names; a file of no known type
     // is reported and opens nothing.
     CDocument* OpenFile(const std::filesystem::path& path);

@@ -291,6 +291,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
     case cmd::ViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case cmd::WindowNew:
+        if (doc) doc->GetDocTemplate()->OpenView(m_area, doc);
+        return true;
     case cmd::WindowCascade: m_area->cascadeSubWindows(); return true;
     case cmd::WindowTileHorz: m_area->tileSubWindows(); return true;
     case cmd::AppAbout: {
@@ -317,6 +320,7 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::FileSave:
     case cmd::FileSaveAs:
     case cmd::FileClose:
+    case cmd::WindowNew:
         ui.Enable(hasDoc);
         return true;
     case cmd::ViewToolbar:

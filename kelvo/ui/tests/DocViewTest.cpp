@@ -456,3 +456,33 @@ TEST_F(DocViewTest, WindowSectionThatCannotBeReadToItsEndStopsCleanly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DocViewTest, ShowOpensOneWindowOnlyWhenNoneIsThere) {
+    docs.AddTemplate(RowTemplate("Memory"));
+    EXPECT_EQ(docs.ShowView("Watch"), nullptr);  // not registered
+    CView* first = docs.ShowView("Memory");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(docs.ShowView("Memory"), first);
+    EXPECT_EQ(frame->Area()->subWindowList().size(), 1);
+}
+
+TEST_F(DocViewTest, NewWindowIsASecondViewOfTheDocument) {
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    CDocument* d = docs.OpenNew(docs.FindByType("Probe"));
+    frame->Area()->setActiveSubWindow(ViewOf(d)->GetParentFrame());
+    frame->RunCommand(cmd::WindowNew);
+    ASSERT_EQ(d->Views().size(), 2u);
+    docs.UpdateAllDocuments(true);
+    EXPECT_EQ(static_cast<NoteView*>(d->Views()[1])->updates, 2);
+    // Closing one of two views asks nothing and keeps the document.
+    d->SetModifiedFlag();
+    d->Views()[1]->GetParentFrame()->close();
+    EXPECT_EQ(d->Views().size(), 1u);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+}  // namespace
