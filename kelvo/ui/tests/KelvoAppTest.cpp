@@ -2,7 +2,11 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/tests/TestMachine.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/View.h"
 #include "kelvo/ui/MainFrame.h"
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "platform/Files.h"
@@ -167,6 +171,18 @@ TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
     F().RunCommand(cmd::TraceSetupExecution);
     EXPECT_EQ(app->m_traceLog.m_maxSize, 65536u);
     EXPECT_EQ(app->m_traceLog.Switch(tsCpuRead), 0);
+}
+
+TEST_F(KelvoAppTest, F1OpensTheActiveWindowsPageWhenItExists) {
+    kelvo->Docs().AddTemplate("Regs", nullptr, nullptr);
+    CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType("Regs"));
+    F().Area()->setActiveSubWindow(d->FirstView()->GetParentFrame());
+    F().RunCommand(cmd::Help);
+    // The simulation folder has no help pages: the checked path says so.
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Cannot open file " + (folder / "RegistersWnd.htm").generic_string());
+    F().RunCommand(cmd::Help);  // the same window right again: ignored once
+    EXPECT_EQ(prompt.asked.size(), 1u);
 }
 
 TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
