@@ -3,7 +3,10 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/TraceSetup.h"
+#include "kelvo/engine/DisasmGpl.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/VdpCard.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/KeyState.h"
@@ -13,70 +16,6 @@
 #include <cstdio>
 
 namespace {
-
-// The bus's hooks: lines for the logs, counts for the hit counters and the access
-// breakpoint searches, all on the application's instruments.
-class CAppBusHooks : public CBusHooks {
-public:
-    explicit CAppBusHooks(CDebuggerApp& app, CBpMachine& machine) : m_app(app), m_machine(machine) {}
-
-    void LogConflict(int count, int space, int address, int write, int pc, int gpl) override {
-        m_app.m_traceLog.LogConflict(count, space == busMemory, address, !write, pc, gpl);
-        m_app.m_patchLog.LogConflict(count, space == busMemory, address, !write, pc, gpl);
-    }
-    void LogMemory(int address, int write, int value, int previous, int pc, int gpl) override {
-        m_app.m_traceLog.LogMemory(address, !write, value, previous, pc, gpl);
-    }
-    void LogVdp(int address, int write, int value, int pc, int gpl) override {
-        m_app.m_traceLog.LogVdp(address, !write, value, pc, gpl);
-        m_app.m_patchLog.LogVdp(address, !write, value, pc, gpl);
-    }
-    void LogGrom(int address, int write, int value, int pc, int gpl) override {
-        m_app.m_traceLog.LogGrom(address, !write, value, pc, gpl);
-        m_app.m_patchLog.LogGrom(address, !write, value, pc, gpl);
-    }
-    void LogCru(int cru, int output, int value, int bits, int pc, int gpl, int previous) override {
-        m_app.m_traceLog.LogCru(cru, !output, value, bits, pc, gpl, previous);
-        m_app.m_patchLog.LogCru(cru, !output, value, bits, pc, gpl, previous);
-    }
-    void CountCpu(int address, int write, int pc) override {
-        m_app.m_hitCounts.CountCpu(address, !write, pc);
-    }
-    void CountVdp(int address, int write, int cpu) override {
-        m_app.m_hitCounts.CountVdp(address, !write, cpu);
-    }
-    void CountGrom(int address, int write, int cpu, int gpl) override {
-        m_app.m_hitCounts.CountGrom(address, !write, cpu, gpl);
-    }
-    void CountCru(int cru, int output, int value, int bits) override {
-        m_app.m_hitCounts.CountCru(cru, !output, value, bits);
-    }
-    CBp* TestCpu(int address, int device, int page, int write, int pc, int gpl) override {
-        std::uint32_t keys[6];
-        int n = CBreakpointMap::CpuKeys(keys, address, device, page);
-        return m_app.m_bpMaps[2].Search(keys, n, write, &m_machine, Skip(pc, gpl));
-    }
-    CBp* TestGrom(int address, int port, int device, int write, int pc, int gpl) override {
-        std::uint32_t keys[8];
-        int n = CBreakpointMap::GromKeys(keys, address, port, device);
-        return m_app.m_bpMaps[3].Search(keys, n, write, &m_machine, Skip(pc, gpl));
-    }
-    CBp* TestVdp(int address, int write, int pc, int gpl) override {
-        std::uint32_t keys[2];
-        int n = CBreakpointMap::VdpKeys(keys, address);
-        return m_app.m_bpMaps[4].Search(keys, n, write, &m_machine, Skip(pc, gpl));
-    }
-    CBp* TestCru(int cru, int write, int pc, int gpl) override {
-        std::uint32_t keys[2];
-        int n = CBreakpointMap::CruKeys(keys, cru);
-        return m_app.m_bpMaps[5].Search(keys, n, write, &m_machine, Skip(pc, gpl));
-    }
-
-private:
-    BpSkipLog Skip(int pc, int gpl) { return {&m_app.m_traceLog, nullptr, pc, gpl}; }
-    CDebuggerApp& m_app;
-    CBpMachine& m_machine;
-};
 
 bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
@@ -125,6 +64,9 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::ResetConsole, &CDebuggerApp::OnResetConsole, nullptr},
     {cmd::ResetPeBox, &CDebuggerApp::OnResetPeBox, nullptr},
     {cmd::ResetBoth, &CDebuggerApp::OnResetBoth, nullptr},
+    {cmd::VdpInterrupt, &CDebuggerApp::OnVdpInterrupt, &CDebuggerApp::OnUpdateVdpInterrupt},
+    {cmd::PeBoxInterrupt, &CDebuggerApp::OnPeBoxInterrupt, &CDebuggerApp::OnUpdatePeBoxInterrupt},
+    {cmd::TimerInterrupt, &CDebuggerApp::OnTimerInterrupt, &CDebuggerApp::OnUpdateTimerInterrupt},
     {cmd::CallIsr, &CDebuggerApp::OnCallIsr, nullptr},
     {cmd::ExitIsr, &CDebuggerApp::OnExitIsr, nullptr},
     {cmd::TriggerNmi, &CDebuggerApp::OnTriggerNmi, nullptr},
@@ -137,6 +79,7 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::GplWalk, &CDebuggerApp::OnGplWalk, nullptr},
     {cmd::GplJog, &CDebuggerApp::OnGplJog, nullptr},
     {cmd::GplRun, &CDebuggerApp::OnGplRun, nullptr},
+    {cmd::GplSkip, &CDebuggerApp::OnGplSkip, nullptr},
     {cmd::GplRtnc, &CDebuggerApp::OnGplRtnc, nullptr},
     {cmd::GplBranch, &CDebuggerApp::OnGplBranch, nullptr},
     {cmd::FmtOn, &CDebuggerApp::OnFmtOn, &CDebuggerApp::OnUpdateFmtOn},
@@ -156,20 +99,25 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
 };
 
 CDebuggerApp::CDebuggerApp(CSimulator& sim)
-    : m_sim(sim), m_machine(sim), m_hooks(std::make_unique<CAppBusHooks>(*this, m_machine)) {
-    m_context.m_pHooks = m_hooks.get();
+    : m_sim(sim), m_machine(sim), m_hooks(m_traceLog, m_patchLog, m_hitCounts, m_bpMaps, &m_machine) {
+    m_hooks.Sync(m_context);
     m_sim.SetContext(&m_context);
+    m_previousTranslators = SetTranslators(&m_translators);
+    ApplyNotation();
     for (CTraceLog* log : {&m_traceLog, &m_patchLog}) {
         log->SetSource(&m_machine);
         log->SetDisassemblers(
             [](int op, int w2, int w3, int address, int& extra, int names) {
                 return DisassembleTms9900(op, w2, w3, address, extra, names != 0);
             },
-            nullptr);
+            [](const std::vector<std::uint8_t>& bytes, int address, int& length, int& fmt, int names) {
+                return DisassembleGpl(bytes, address, length, fmt, names != 0);
+            });
     }
 }
 
 CDebuggerApp::~CDebuggerApp() {
+    if (&TheTranslators() == &m_translators) SetTranslators(m_previousTranslators);
     m_sim.SetContext(nullptr);
     m_traceLog.Close();
     m_patchLog.Close();
@@ -218,13 +166,7 @@ void CDebuggerApp::UpdateAllDocuments(bool all) {
 // --- helpers ------------------------------------------------------------------------
 
 void CDebuggerApp::SyncContext() {
-    m_context.m_cpuBps = !m_bpMaps[2].IsEmpty();
-    m_context.m_gromBps = !m_bpMaps[3].IsEmpty();
-    m_context.m_vdpBps = !m_bpMaps[4].IsEmpty();
-    m_context.m_cruBps = !m_bpMaps[5].IsEmpty();
-    m_context.m_traceOn = m_traceLog.m_on != 0;
-    m_context.m_patchOn = m_patchLog.m_on != 0;
-    m_context.m_hitCounting = m_hitCounts.IsEnabled();
+    m_hooks.Sync(m_context);
     m_context.m_reportReadConflicts = m_options.m_readConflicts;
     m_context.m_reportWriteConflicts = m_options.m_writeConflicts;
 }
@@ -275,6 +217,11 @@ void CDebuggerApp::AgainDue(unsigned token) {
 }
 
 int CDebuggerApp::ClockPeriodAtEntry() { return m_sim.ClockPeriod(); }
+
+bool CDebuggerApp::ScreenChanged() {
+    if (m_screenChanged) return m_screenChanged();
+    return m_sim.m_vdp && m_sim.m_vdp->m_screenChanged != 0;
+}
 
 int CDebuggerApp::GromAddress() { return m_sim.GetGromAddress(nullptr, nullptr, -1); }
 
@@ -425,7 +372,7 @@ int CDebuggerApp::RunLoop(int mode) {
                 }
             }
             if (!sliceOver) continue;
-            if (m_screenChanged && m_screenChanged()) UpdateAllDocuments(false);
+            if (ScreenChanged()) UpdateAllDocuments(false);
             ScheduleAgain(wait);
             return 1;
         }
@@ -466,7 +413,7 @@ int CDebuggerApp::RunGpl(int mode) {
             }
             // Also a ROM that never returns to the interpreter lets the windows breathe.
             if (Now() - sliceStart >= 20) {
-                if (m_screenChanged && m_screenChanged()) UpdateAllDocuments(false);
+                if (ScreenChanged()) UpdateAllDocuments(false);
                 ScheduleAgain(0);
                 return 1;
             }
@@ -490,7 +437,7 @@ int CDebuggerApp::RunGpl(int mode) {
                 }
             }
             if (!sliceOver) continue;
-            if (m_screenChanged && m_screenChanged()) UpdateAllDocuments(false);
+            if (ScreenChanged()) UpdateAllDocuments(false);
             ScheduleAgain(wait);
             return 1;
         }
@@ -508,11 +455,29 @@ int CDebuggerApp::RunGpl(int mode) {
     return StopRun(found, true, period);
 }
 
+void CDebuggerApp::ApplyNotation() {
+    CNotation& n = m_translators.m_notation;
+    n.m_useR = m_options.m_rRegisters != 0;
+    n.m_prefixA = m_options.m_prefixA != 0;
+    n.m_relativeJumps = m_options.m_relativeJumps != 0;
+    n.m_useRt = m_options.m_useRt != 0;
+    n.m_useNop = m_options.m_useNop != 0;
+    n.m_extendedGpl = m_options.m_extendedGpl != 0;
+    n.m_alwaysGAt = m_options.m_gAtNotation != 0;
+    n.m_prefixG = m_options.m_prefixG != 0;
+}
+
 void CDebuggerApp::RunToHere(int address, bool gpl) {
-    if (!Simulation()) return;
-    CBreakpointMap& map = m_bpMaps[gpl ? 1 : 0];
+    // Any device and any page, or in GROM any device and any port.
     std::uint32_t key = gpl ? (static_cast<std::uint32_t>(address & 0xFFFF) | 0x30000000u | 0x0FF00000u)
                             : (static_cast<std::uint32_t>(address & 0xFFFE) | 0xFFF00000u);
+    RunToHere(gpl ? 1 : 0, key);
+}
+
+void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
+    if (!Simulation() || (mapIndex != 0 && mapIndex != 1)) return;
+    const bool gpl = mapIndex == 1;
+    CBreakpointMap& map = m_bpMaps[static_cast<std::size_t>(mapIndex)];
     CBp* bp = map.Find(key);
     if (!bp) {
         auto made = std::make_unique<CBp>();
@@ -612,6 +577,38 @@ void CDebuggerApp::OnTriggerNmi() {
     UpdateAllDocuments(true);
 }
 
+// The interrupt-line switches act on the simulation only and refresh nothing.
+void CDebuggerApp::OnVdpInterrupt() {
+    if (!Simulation() || !m_sim.m_vdp) return;
+    m_sim.m_vdp->m_interruptPending = m_sim.m_vdp->m_interruptPending == 0 ? 1 : 0;
+}
+
+void CDebuggerApp::OnPeBoxInterrupt() {
+    if (!Simulation() || !m_sim.m_tms9901) return;
+    C9901Card& t = *m_sim.m_tms9901;
+    t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0;
+    // INT1 is active low on the input word.
+    if (t.m_forcedPeInterrupt) t.m_cruIn &= ~2u;
+    else t.m_cruIn |= 2u;
+}
+
+void CDebuggerApp::OnTimerInterrupt() {
+    if (!Simulation() || !m_sim.m_tms9901) return;
+    m_sim.m_tms9901->m_timerExpiries = m_sim.m_tms9901->m_timerExpiries == 0 ? 1 : 0;
+}
+
+void CDebuggerApp::OnUpdateVdpInterrupt(kelvo::CCmdUI& ui) {
+    ui.SetCheck(m_sim.m_vdp && m_sim.m_vdp->m_interruptPending != 0);
+}
+
+void CDebuggerApp::OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui) {
+    ui.SetCheck(m_sim.m_tms9901 && (m_sim.m_tms9901->m_cruIn & 2u) == 0);
+}
+
+void CDebuggerApp::OnUpdateTimerInterrupt(kelvo::CCmdUI& ui) {
+    ui.SetCheck(m_sim.m_tms9901 && m_sim.m_tms9901->m_timerExpiries != 0);
+}
+
 void CDebuggerApp::OnExitIsr() {
     if (Simulation()) m_sim.m_wp = 0x83C0;
     OnForceRtwp();
@@ -692,6 +689,18 @@ void CDebuggerApp::OnGplJog() {
     m_sim.m_cycles = 0;
     ClearStopKeys();
     RunGpl(1000);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplSkip() {
+    if (!Simulation()) return;
+    int fmt = IsInFmtInterpreter();
+    int g = GromAddress();
+    ByteString bytes;
+    m_sim.ReadDeviceMemory(bytes, spaceGrom, g, 16, 0, -1);
+    int length = 0;
+    DisassembleGpl(bytes, g, length, fmt, false);
+    m_sim.SetGromAddress((g + length) & 0xFFFF, -1);
     UpdateAllDocuments(true);
 }
 

@@ -5,9 +5,11 @@
 // knows no window system: what it needs of one comes through CAppShell.
 #include "kelvo/engine/CommandTarget.h"
 #include "kelvo/engine/Options.h"
-#include "kelvo/engine/SimMachine.h"
+#include "kelvo/engine/Translators.h"
+#include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/DebugContext.h"
+#include "kelvo/target/DebugHooks.h"
 #include "kelvo/target/HitCounts.h"
 #include "kelvo/target/TraceLog.h"
 
@@ -72,6 +74,11 @@ public:
     // counter breakpoint, or with gpl a GPL address one) lives until the run it starts
     // has ended.  A breakpoint already there is used, and left in place, instead.
     void RunToHere(int address, bool gpl);
+    // The same with the key a window builds: map 0 ("PC simulator") or 1 ("GPL PC").
+    void RunToHere(int mapIndex, std::uint32_t key);
+    // Puts the notation settings of the options into the translators; after the options
+    // change (the Options sheet, a workspace load).
+    void ApplyNotation();
 
     int IsInFmtInterpreter();
     // The stop text of the last run and its statistics box text, for the status line.
@@ -92,7 +99,7 @@ public:
     CTraceLog m_patchLog;
     CTraceLog m_traceLog;
     COptions m_options;
-    std::array<CBreakpointMap, 8> m_bpMaps;  // "PC simulator" ... "GPL opcode"
+    BreakpointMaps m_bpMaps;  // "PC simulator" ... "GPL opcode"
     CBp* m_pTempBp = nullptr;
     CDebugContext m_context;                 // the bus's view: obey flag, stop breakpoint
     CBp*& m_pStopBp = m_context.m_pStopBp;
@@ -105,12 +112,14 @@ public:
     std::filesystem::path m_workspacePath;
     std::array<std::vector<std::string>, 3> m_recentFiles;
     std::map<std::uint32_t, std::string> m_comments;
+    // The translators' notation and the address-name cache.
+    CTranslatorContext m_translators;
     int m_loadingWorkspace = 0;
     // A GPL step ends after this many processor instructions when the interpreter's fetch
     // points are never reached (a ROM without TI's interpreter).
     int m_gplStepLimit = 1'000'000;
-    // Whether the VDP has marked the screen changed; set by the program once the video
-    // device is there.
+    // Whether the screen has a new picture for the Screen windows; when empty, the
+    // simulated VDP's screen-changed flag.
     std::function<bool()> m_screenChanged;
 
 private:
@@ -133,6 +142,7 @@ private:
     void ScheduleAgain(int delayMs);
     void EndRun();
     int ClockPeriodAtEntry();
+    bool ScreenChanged();
     std::int64_t Now() const;
     CBp* PcBreakpoints(int pc);
     CBp* GplBreakpoints(int gplAddress, int pc);
@@ -179,17 +189,25 @@ private:
     void OnWipeExecution();
     void OnWipePatches();
     void OnWipeHits();
+    void OnVdpInterrupt();
+    void OnPeBoxInterrupt();
+    void OnTimerInterrupt();
+    void OnUpdateVdpInterrupt(kelvo::CCmdUI& ui);
+    void OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui);
+    void OnUpdateTimerInterrupt(kelvo::CCmdUI& ui);
+    void OnGplSkip();
     void OnSimulation();
     void OnUpdateSimulation(kelvo::CCmdUI& ui);
     void OnHelpFinder();
 
     CSimulator& m_sim;
-    CSimMachine m_machine;
-    std::unique_ptr<CBusHooks> m_hooks;
+    CBpSimulator m_machine;
+    CDebugHooks m_hooks;
     CAppShell* m_shell = nullptr;
     CBreakpointMap* m_tempBpMap = nullptr;
     std::uint32_t m_helpId = 0;
     bool m_againPending = false;
     unsigned m_againToken = 0;
     std::string m_lastStopText;
+    CTranslatorContext* m_previousTranslators = nullptr;
 };

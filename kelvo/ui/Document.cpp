@@ -8,6 +8,15 @@
 
 namespace kelvo {
 
+namespace {
+CDocument::SavePathAsker& PathAsker() {
+    static CDocument::SavePathAsker asker;
+    return asker;
+}
+}  // namespace
+
+void CDocument::SetSavePathAsker(SavePathAsker asker) { PathAsker() = std::move(asker); }
+
 CDocument::~CDocument() {
     for (CView* v : m_views) v->m_document = nullptr;
 }
@@ -57,11 +66,14 @@ bool CDocument::SaveModified() {
     std::string name = m_path.empty() ? m_title : m_path.filename().string();
     switch (plat::Prompt().Ask("Save changes to " + name + "?", "Kelvo",
                                plat::PromptButtons::YesNoCancel, plat::PromptIcon::Question)) {
-    case plat::PromptAnswer::Yes:
-        // A document that never had a file has no name to save under here; the frame's
-        // Save As asks for one before closing.
-        if (m_path.empty()) return false;
-        return OnSaveDocument(m_path);
+    case plat::PromptAnswer::Yes: {
+        std::filesystem::path path = m_path;
+        if (path.empty() && PathAsker()) path = PathAsker()(*this);
+        if (path.empty()) return false;  // no name: the close is cancelled, nothing lost
+        if (!OnSaveDocument(path)) return false;
+        SetPathName(path);
+        return true;
+    }
     case plat::PromptAnswer::No:
         return true;
     default:

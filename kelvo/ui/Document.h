@@ -2,6 +2,7 @@
 // A window document: the data a window saves to and loads from its own file.  Documents
 // know nothing of Qt widgets; their views show them.
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ public:
     void UpdateAllViews(CView* sender = nullptr);
     const std::vector<CView*>& Views() const { return m_views; }
     CView* FirstView() const { return m_views.empty() ? nullptr : m_views.front(); }
+
+    // Asks for a file name for a document that has none; an empty path cancels.
+    using SavePathAsker = std::function<std::filesystem::path(CDocument&)>;
+    static void SetSavePathAsker(SavePathAsker asker);
 
     // The save rule of the information windows: a document writes its own format when the
     // path holds its extension text anywhere, not only at the end.

@@ -34,8 +34,11 @@ void CKelvoShell::UpdateAllDocuments(bool all) { m_docs.UpdateAllDocuments(all);
 void CKelvoShell::PostAgain(unsigned token, int delayMs) {
     QTimer::singleShot(delayMs, &m_frame, [this, token] {
         m_app.AgainDue(token);
+        // Item states are brought up to date once the run has stopped, not after each of
+        // its slices; menus refresh themselves when they open anyway.
+        if (m_app.RunPending()) return;
         m_frame.UpdateActions();
-        if (!m_app.RunPending() && !m_app.LastStopText().empty())
+        if (!m_app.LastStopText().empty())
             m_frame.SetMessage(QString::fromStdString(m_app.LastStopText()).section('\n', 0, 0));
     });
 }

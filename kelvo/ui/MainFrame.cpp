@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -27,6 +28,7 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
     setWindowTitle("Kelvo");
     setCentralWidget(m_area);
     m_docs.SetArea(m_area);
+    LoadRecentFiles();
     CreateActions();
     BuildMenuBar(nullptr);
     BuildToolBar();
@@ -41,6 +43,7 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
 CMainFrame::~CMainFrame() {
     // Frames closing during destruction must not rebuild the menus of a dying frame.
     disconnect(m_area, nullptr, this, nullptr);
+    CDocument::SetSavePathAsker(nullptr);
     // The views die with the area; their documents must not outlive them unseen.
     for (CDocTemplate* t : m_docs.Templates()) t->CloseAllDocuments();
     m_docs.SetArea(nullptr);
@@ -63,11 +66,17 @@ void CMainFrame::CreateActions() {
     };
     for (const MenuRow& r : MainMenu())
         if (r.id) make(r.id, QString::fromUtf8(r.text));
+    // Commands that only the toolbar offers get a hidden menu action for their state.
     for (int id : ToolbarButtons())
         if (id) make(id, QString::fromUtf8(ToolbarText(id)));
     // F1 asks for the help of the active window; it has no menu item of its own.
     make(cmd::Help, "Help\tF1");
     addAction(Action(cmd::Help));
+    CDocument::SetSavePathAsker([this](CDocument& d) {
+        QString file = QFileDialog::getSaveFileName(this, "Save As",
+                                                    QString::fromStdString(d.GetTitle()));
+        return std::filesystem::path(file.toStdString());
+    });
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -91,6 +100,8 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
             sub = nullptr;
             subTitle.clear();
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+            if (title == "&File")
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentItems(menu); });
         }
         QMenu* target = menu;
         if (*r.submenu) {
@@ -119,9 +130,23 @@ void CMainFrame::BuildToolBar() {
     m_toolBar->setObjectName("Toolbar");
     m_toolBar->setIconSize(QSize(22, 24));
     for (int id : ToolbarButtons()) {
-        if (id == 0) m_toolBar->addSeparator();
-        else m_toolBar->addAction(Action(id));
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        // The buttons carry their short names ("GPL Run" beside "Run") on actions of
+        // their own that run the same command and follow the item's state.
+        auto* a = new QAction(QString::fromUtf8(ToolbarText(id)), this);
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_toolActions[id] = a;
+        m_toolBar->addAction(a);
     }
+}
+
+QAction* CMainFrame::ToolAction(int id) const {
+    auto it = m_toolActions.find(id);
+    return it == m_toolActions.end() ? nullptr : it->second;
 }
 
 CView* CMainFrame::ActiveView() const {
@@ -160,24 +185,89 @@ void CMainFrame::UpdateActions() {
     for (auto& [id, action] : m_actions) {
         CCmdUI ui;
         bool handled = Route(id, &ui);
-        action->setEnabled(handled && ui.enabled);
-        action->setCheckable(ui.checkable);
-        if (ui.checkable) action->setChecked(ui.checked);
+        for (QAction* a : {action, ToolAction(id)}) {
+            if (!a) continue;
+            a->setEnabled(handled && ui.enabled);
+            a->setCheckable(ui.checkable);
+            if (ui.checkable) a->setChecked(ui.checked);
+        }
+    }
+}
+
+namespace {
+constexpr int kRecentFiles = 4;
+
+QSettings Profile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvo", "Kelvo");
+}
+}  // namespace
+
+void CMainFrame::LoadRecentFiles() {
+    QSettings profile = Profile();
+    m_recent.clear();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString f = profile.value(QString("Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty()) m_recent << f;
+    }
+}
+
+void CMainFrame::SaveRecentFiles() const {
+    QSettings profile = Profile();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString key = QString("Recent File List/File%1").arg(i);
+        if (i <= m_recent.size()) profile.setValue(key, m_recent[i - 1]);
+        else profile.remove(key);
+    }
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFiles) m_recent.removeLast();
+    SaveRecentFiles();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recent.size()) return;
+    QString path = m_recent[index];
+    if (m_docs.OpenFile(path.toStdString())) {
+        AddRecentFile(path);
+    } else {
+        // A file that cannot be opened any more leaves the list.
+        m_recent.removeAt(index);
+        SaveRecentFiles();
+    }
+    UpdateActions();
+}
+
+void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
+    for (QAction* a : m_recentItems) {
+        fileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentItems.clear();
+    QAction* exit = Action(cmd::AppExit);
+    for (int i = 0; i < m_recent.size(); ++i) {
+        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(m_recent[i]), this);
+        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+        fileMenu->insertAction(exit, a);
+        m_recentItems.push_back(a);
+    }
+    if (!m_recent.isEmpty()) {
+        QAction* sep = new QAction(this);
+        sep->setSeparator(true);
+        fileMenu->insertAction(exit, sep);
+        m_recentItems.push_back(sep);
     }
 }
 
 void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Every target may refuse (a question answered with Cancel).
-    for (CCommandTarget* t : m_targets) {
-        CCmdUI ui;
-        if (t->OnUpdateCommand(cmd::AppExit, ui) && !ui.enabled) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!m_docs.SaveAllModified()) {
+    // The application's save rule at exit (the workspace, then the documents), or the
+    // documents' own questions; Cancel keeps the program running.
+    bool agreed = m_saveAllModified ? m_saveAllModified() : m_docs.SaveAllModified();
+    if (!agreed) {
         event->ignore();
         return;
     }
@@ -201,6 +291,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
     case cmd::ViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case cmd::WindowNew:
+        if (doc) doc->GetDocTemplate()->OpenView(m_area, doc);
+        return true;
     case cmd::WindowCascade: m_area->cascadeSubWindows(); return true;
     case cmd::WindowTileHorz: m_area->tileSubWindows(); return true;
     case cmd::AppAbout: {
@@ -227,6 +320,7 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::FileSave:
     case cmd::FileSaveAs:
     case cmd::FileClose:
+    case cmd::WindowNew:
         ui.Enable(hasDoc);
         return true;
     case cmd::ViewToolbar:
@@ -258,7 +352,7 @@ void CMainFrame::FileNew() {
 void CMainFrame::FileOpen() {
     QString file = QFileDialog::getOpenFileName(this, "Open", QString(),
                                                 QString::fromStdString(m_docs.OpenFilters()));
-    if (!file.isEmpty()) m_docs.OpenFile(file.toStdString());
+    if (!file.isEmpty() && m_docs.OpenFile(file.toStdString())) AddRecentFile(file);
 }
 
 bool CMainFrame::FileSave(bool askName) {
@@ -277,6 +371,7 @@ bool CMainFrame::FileSave(bool askName) {
     }
     if (!d->OnSaveDocument(path)) return false;
     d->SetPathName(path);
+    AddRecentFile(QString::fromStdString(path.string()));
     if (auto* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(d->GetTitle()));
     return true;
 }

@@ -6,7 +6,9 @@
 #include "kelvo/engine/CommandTarget.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -14,6 +16,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QToolBar;
 
 namespace kelvo {
@@ -28,12 +31,18 @@ public:
     explicit CMainFrame(CDocManager& docs, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
+    // What closing the frame asks first; false keeps it open.  Empty: every modified
+    // document is asked about.
+    std::function<bool()> m_saveAllModified;
+
     // Targets asked after the view and the frame, in order.
     void AddCommandTarget(CCommandTarget* target) { m_targets.push_back(target); }
 
     QMdiArea* Area() const { return m_area; }
     QToolBar* ToolBar() const { return m_toolBar; }
     QAction* Action(int id) const;
+    // The toolbar's button of a command, or null.
+    QAction* ToolAction(int id) const;
     CView* ActiveView() const;
 
     // Runs a command as the menu does, then refreshes the items' states.
@@ -42,6 +51,12 @@ public:
     void UpdateActions();
     // Shows a text in the message pane of the status bar.
     void SetMessage(const QString& text);
+
+    // The recently used window files, newest first, at most four; kept in the program's
+    // profile (an INI file).
+    const QStringList& RecentFiles() const { return m_recent; }
+    void AddRecentFile(const QString& path);
+    void OpenRecentFile(int index);
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCmdUI& ui) override;
@@ -58,6 +73,9 @@ private:
     void BuildToolBar();
     void OnSubWindowActivated(QMdiSubWindow* w);
     bool Route(int id, CCmdUI* ui);
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+    void RefreshRecentItems(QMenu* fileMenu);
     void FileNew();
     void FileOpen();
     bool FileSave(bool askName);
@@ -66,6 +84,9 @@ private:
     QMdiArea* m_area;
     QToolBar* m_toolBar = nullptr;
     std::map<int, QAction*> m_actions;
+    std::map<int, QAction*> m_toolActions;
+    QStringList m_recent;
+    std::vector<QAction*> m_recentItems;
     std::vector<CCommandTarget*> m_targets;
     const CDocTemplate* m_menuTemplate = nullptr;
     bool m_menuBuilt = false;

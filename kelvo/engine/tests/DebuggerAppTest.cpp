@@ -1,6 +1,9 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/TraceSetup.h"
+#include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/VdpCard.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -340,7 +344,7 @@ TEST_F(DebuggerAppTest, HelpRemembersWindowIdsOnce) {
 TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
     kelvo::CCmdUI ui;
     for (int id : {cmd::SetupRemote, cmd::Devices, cmd::Options, cmd::CruMap, cmd::LoadMemory,
-                   cmd::OpenWorkspace, cmd::Branch, cmd::GplSkip})
+                   cmd::OpenWorkspace, cmd::Branch})
         EXPECT_FALSE(app.OnUpdateCommand(id, ui)) << id;
     EXPECT_TRUE(app.OnUpdateCommand(cmd::Step, ui));
 }
@@ -392,6 +396,21 @@ TEST_F(GplFixture, GplRunStoppedByAMemoryBreakpointSaysSo) {
         << prompt.asked[0].text;
 }
 
+TEST_F(GplFixture, GplSkipAndBranchMoveTheGromAddress) {
+    // RTN (>00) is one byte; a BR (>45 >12) at >0123 takes its branch.
+    ByteString code = {0x00, 0x45, 0x12};
+    m.S().WriteDeviceMemory(code, spaceGrom, 0x0122, 3, 0, -1);
+    m.S().SetGromAddress(0x0122, -1);
+    app.OnCommand(cmd::GplSkip);
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0123);
+    app.OnCommand(cmd::GplBranch);
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0512);
+    // Anything but BR and BS stays where it is.
+    m.S().SetGromAddress(0x0122, -1);
+    app.OnCommand(cmd::GplBranch);
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0122);
+}
+
 TEST_F(GplFixture, GplJogRunsTheSimulationWhateverTheSelection) {
     app.OnCommand(cmd::SetupSimulation);
     ASSERT_EQ(app.m_system, 0u);
@@ -400,6 +419,47 @@ TEST_F(GplFixture, GplJogRunsTheSimulationWhateverTheSelection) {
     EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0010 + 1000);
     app.OnCommand(cmd::GplStep);  // the other GPL commands need the simulation selected
     EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0010 + 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, InterruptLineSwitchesToggleAndRefreshNothing) {
+    ASSERT_NE(m.S().m_vdp, nullptr);
+    ASSERT_NE(m.S().m_tms9901, nullptr);
+    struct Case {
+        int command;
+        std::function<bool()> on;
+    } cases[] = {
+        {cmd::VdpInterrupt, [&] { return m.S().m_vdp->m_interruptPending != 0; }},
+        {cmd::PeBoxInterrupt, [&] { return (m.S().m_tms9901->m_cruIn & 2u) == 0; }},
+        {cmd::TimerInterrupt, [&] { return m.S().m_tms9901->m_timerExpiries != 0; }},
+    };
+    for (const Case& c : cases) {
+        bool before = c.on();
+        app.OnCommand(c.command);
+        EXPECT_NE(c.on(), before) << c.command;
+        kelvo::CCmdUI ui;
+        app.OnUpdateCommand(c.command, ui);
+        EXPECT_EQ(ui.checked, c.on()) << c.command;
+        app.OnCommand(c.command);
+        EXPECT_EQ(c.on(), before) << c.command;
+    }
+    EXPECT_EQ(m.S().m_tms9901->m_forcedPeInterrupt, 0u);
+    EXPECT_EQ(shell.allUpdates, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, TheOptionsNotationReachesTheDisassembler) {
+    int extra = 0;
+    EXPECT_EQ(DisassembleTms9900(0x045B, 0, 0, 0x0100, extra, false).rfind("B", 0), 0u);
+    app.m_options.m_useRt = 1;
+    app.ApplyNotation();
+    EXPECT_EQ(DisassembleTms9900(0x045B, 0, 0, 0x0100, extra, false).rfind("RT", 0), 0u);
 }
 
 }  // namespace

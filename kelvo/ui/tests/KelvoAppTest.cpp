@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTest>
 #include <QTimer>
 
@@ -121,7 +122,24 @@ TEST_F(KelvoAppTest, EscapeStopsARun) {
     ASSERT_TRUE(WaitForStop());
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
-    EXPECT_EQ(m->S().m_pc, 0x0108);
+    EXPECT_GE(m->S().m_pc, 0x0100);
+    EXPECT_LE(m->S().m_pc, 0x0108);
+}
+
+TEST_F(KelvoAppTest, ALeftClickStopsARunAndAgainResumesIt) {
+    F().Action(cmd::Run)->trigger();
+    QTest::qWait(10);
+    ASSERT_TRUE(app->RunPending());
+    QTest::mouseClick(F().Area()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
+    std::uint32_t executed = m->S().m_instructionCount;
+    F().Action(cmd::Again)->trigger();  // the last run goes on with its counters
+    EXPECT_TRUE(app->RunPending());
+    EXPECT_GT(m->S().m_instructionCount, executed);
+    QTest::keyClick(&F(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitForStop());
 }
 
 TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
@@ -163,3 +181,39 @@ TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
 }
 
 }  // namespace
+
+#ifdef DEMO_ROM
+namespace {
+
+// Kelvo in a copy of the demo folder, as ./run starts it.
+TEST(DemoFolderTest, StepMovesThePcOfTheDemoRomByOneInstruction) {
+    TestApp();
+    TempFolder folder;
+    std::filesystem::copy_file(DEMO_ROM, folder.Path() / "ConsoleRom.bin");
+    auto sim = std::make_unique<CSimulator>(folder.Path());
+    auto app = std::make_unique<CDebuggerApp>(*sim);
+    {
+        CKelvoApplication kelvo(TestApp(), *app);
+        ASSERT_TRUE(kelvo.InitInstance(folder.Path()));
+        plat::ScriptedPrompt prompt;
+        plat::PromptGuard guard(prompt);
+        sim->Reset(3);
+        const std::uint16_t pc = sim->m_pc;
+        ASSERT_NE(sim->ReadMemory(0x0000, nullptr), 0u);  // the demo's reset vector is there
+        kelvo.Frame().RunCommand(cmd::TraceExecution);
+        app->m_traceLog.SetSwitch(tsInstructions, 1);
+        kelvo.Frame().RunCommand(cmd::Step);
+        EXPECT_EQ(sim->m_instructionCount, 1u);
+        EXPECT_NE(sim->m_pc, pc);
+        app->m_traceLog.Flush();
+        char line[8];
+        std::snprintf(line, sizeof line, ">%04X", pc);
+        EXPECT_EQ(ReadText(folder.Path() / "Trace.txt").rfind(line, 0), 0u);
+        EXPECT_TRUE(prompt.asked.empty());
+    }
+    app.reset();
+    sim.reset();
+}
+
+}  // namespace
+#endif

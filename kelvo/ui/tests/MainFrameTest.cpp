@@ -108,6 +108,12 @@ TEST_F(MainFrameTest, ToolbarHoldsTheButtonsInOrder) {
                                cmd::GplSkip, cmd::GplRtnc, 0, cmd::ObeyBreakpoints,
                                cmd::TraceExecution, 0, cmd::Devices, 0, cmd::FilePrint,
                                cmd::AppAbout, cmd::ContextHelp}));
+    // Buttons carry their short names and follow the items' states.
+    EXPECT_EQ(frame.ToolAction(cmd::GplRun)->text(), "GPL Run");
+    EXPECT_EQ(frame.ToolAction(cmd::Run)->text(), "Run");
+    frame.UpdateActions();
+    EXPECT_FALSE(frame.ToolAction(cmd::Run)->isEnabled());
+    EXPECT_TRUE(frame.ToolAction(cmd::AppAbout)->isEnabled());
 }
 
 }  // namespace
