@@ -67,12 +67,19 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     if (!screen) return;
     CDocManager* manager = &docs;
     screen->SetMenuHook([manager](QMenuBar& bar) {
+        // Both popups go to the end of the View menu, "Monitor" first.
+        QMenu* view = nullptr;
+        for (QAction* a : bar.actions())
+            if (a->menu() && a->text().remove('&') == "View") view = a->menu();
         QMenu* monitor = nullptr;
         QMenu* zoom = nullptr;
         for (const ScreenItem& item : kScreenItems) {
             const bool isMonitor = std::string(item.menu) == "Monitor";
             QMenu*& menu = isMonitor ? monitor : zoom;
-            if (!menu) menu = bar.addMenu(item.menu);
+            if (!menu) {
+                if (view && !monitor && !zoom) view->addSeparator();
+                menu = view ? view->addMenu(item.menu) : bar.addMenu(item.menu);
+            }
             // "&&" is the menu's way of writing one "&".
             QAction* a = menu->addAction(QString::fromUtf8(item.text));
             auto run = item.run;

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace kelvo {
 
 namespace {
@@ -164,7 +166,9 @@ void CAssmView::GoTo(int language, const std::string& address) {
 }
 
 void CAssmView::SizeList() {
-    m_list->setFixedSize(570, kHeaderHeight + kRowHeight * m_model.m_lines + 13);
+    // Rows are sixteen pixels, or the font's line spacing where that is taller.
+    const int row = std::max(kRowHeight, m_list->fontMetrics().lineSpacing() + 2);
+    m_list->setFixedSize(570, kHeaderHeight + row * m_model.m_lines + 13);
 }
 
 void CAssmView::ApplyLineCount(int lines, bool minimized) {

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
+
 namespace kelvo {
 
 namespace {
@@ -228,7 +230,10 @@ void CMemView::ShowMemory(int target, int space, int address, int device, int pa
 }
 
 void CMemView::SizeColumns() {
-    const int h = 16 * m_model.m_lines + 8;
+    // Sixteen pixels a line, or the font's own line spacing where that is taller, so that
+    // every line stays visible.
+    const int line = std::max(16, m_hex->fontMetrics().lineSpacing());
+    const int h = line * m_model.m_lines + 8;
     for (QPlainTextEdit* e : {m_addresses, m_hex, m_chars}) e->setFixedHeight(h);
 }
 

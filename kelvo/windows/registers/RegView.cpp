@@ -29,6 +29,10 @@ QLineEdit* MakeEdit(QWidget* parent, int width, int maxLength = 8) {
 }  // namespace
 
 CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
+    // The window keeps its classic 288 x 216 frame: a small font lets every field fit.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setHorizontalSpacing(3);
@@ -36,7 +40,7 @@ CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
 
     auto label = [this](const char* text) { return new QLabel(QString::fromUtf8(text), this); };
     for (int t = 0; t < CRegModel::textCount; ++t)
-        if (t != CRegModel::tWorkspace) m_edits[t] = MakeEdit(this, 40);
+        if (t != CRegModel::tWorkspace) m_edits[t] = MakeEdit(this, 34);
 
     // ST and its bits.
     auto* bits = new QHBoxLayout;
@@ -69,8 +73,9 @@ CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
     m_workspace = new QComboBox(this);
     m_workspace->setEditable(true);
     for (const char* e : {CRegModel::kSameAsWs, "83E0", "83C0", "20BA"}) m_workspace->addItem(e);
-    m_workspace->setFixedWidth(64);
+    m_workspace->setFixedWidth(58);
     m_setWorkspace = new QPushButton("Set", this);
+    for (QPushButton* b : {m_setStatus, m_read, m_setWorkspace}) b->setFixedWidth(40);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(3);
     buttons->addWidget(m_setStatus);

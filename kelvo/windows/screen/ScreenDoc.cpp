@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
 #include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Archive.h"
 
@@ -13,6 +14,9 @@ void CScreenDoc::Serialize(plat::CArchive& ar) {
     auto* view = dynamic_cast<CScreenView*>(FirstView());
     if (ar.IsStoring()) {
         if (!view) return;
+        // The file holds the picture the window shows, so a picture not yet drawn since
+        // the VDP changed it is rendered first.
+        if (sim.m_vdp->m_screenChanged) sim.m_vdp->RenderScreen();
         const std::vector<std::uint8_t> bmp = view->Model().WriteBitmap(*sim.m_vdp);
         ar.Write(bmp.data(), bmp.size());
         return;
