@@ -7,7 +7,9 @@
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/View.h"
+#include "kelvo/ui/KelvoShell.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/PropertySheet.h"
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "platform/Files.h"
 #include "platform/KeyState.h"
@@ -183,6 +185,39 @@ TEST_F(KelvoAppTest, F1OpensTheActiveWindowsPageWhenItExists) {
     EXPECT_EQ(prompt.asked[0].text, "Cannot open file " + (folder / "RegistersWnd.htm").generic_string());
     F().RunCommand(cmd::Help);  // the same window right again: ignored once
     EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
+class CountingPage : public CPropertyPage {
+public:
+    void OnSetActive() override { ++activations; }
+    int HelpId() const override { return 145; }
+    int activations = 0;
+};
+
+TEST_F(KelvoAppTest, DevicesSheetIsMadeOnFirstUseAndReactivatesItsPage) {
+    F().UpdateActions();
+    EXPECT_FALSE(F().Action(cmd::Devices)->isEnabled());  // no pages yet
+    auto first = std::make_unique<CountingPage>();
+    auto second = std::make_unique<CountingPage>();
+    CPropertySheet& sheet = kelvo->DevicesSheet();
+    sheet.AddPage(first.get(), "CRU");
+    sheet.AddPage(second.get(), "VDP");
+    EXPECT_EQ(sheet.windowTitle(), "Devices");
+    kelvo->Shell().ReactivateDevicePage();  // not shown yet: nothing is read
+    EXPECT_EQ(first->activations, 0);
+    F().UpdateActions();
+    ASSERT_TRUE(F().Action(cmd::Devices)->isEnabled());
+    F().RunCommand(cmd::Devices);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(first->activations, 1);
+    F().RunCommand(cmd::Devices);  // brought forward, not made again
+    EXPECT_EQ(first->activations, 1);
+    kelvo->Shell().ReactivateDevicePage();
+    EXPECT_EQ(first->activations, 2);
+    sheet.SetActivePage(1);
+    EXPECT_EQ(second->activations, 1);
+    second.reset();  // a device deletes its page: the sheet lets go of it
+    EXPECT_EQ(sheet.PageCount(), 1);
 }
 
 TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
