@@ -237,7 +237,7 @@ TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
 namespace {
 
 // Kelvo in a copy of the demo folder, as ./run starts it.
-TEST(DemoFolderTest, StepMovesThePcOfTheDemoRomByOneInstruction) {
+TEST(DemoFolderTest, StepRunToABreakpointAndEscapeOnTheDemoRom) {
     TestApp();
     TempFolder folder;
     std::filesystem::copy_file(DEMO_ROM, folder.Path() / "ConsoleRom.bin");
@@ -261,6 +261,35 @@ TEST(DemoFolderTest, StepMovesThePcOfTheDemoRomByOneInstruction) {
         std::snprintf(line, sizeof line, ">%04X", pc);
         EXPECT_EQ(ReadText(folder.Path() / "Trace.txt").rfind(line, 0), 0u);
         EXPECT_TRUE(prompt.asked.empty());
+
+        // Run from the reset again with a breakpoint where the step went.
+        const std::uint16_t next = sim->m_pc;
+        sim->Reset(3);
+        auto bp = std::make_unique<CBp>();
+        bp->m_type = CBp::tPc;
+        bp->m_key = 0xFFF00000u | next;
+        bp->m_size = 1;
+        bp->m_active = 1;
+        CBp* entered = app->m_bpMaps[0].Add(std::move(bp));
+        kelvo.Frame().RunCommand(cmd::Run);
+        QElapsedTimer t;
+        t.start();
+        while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+        EXPECT_EQ(sim->m_pc, next);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n1 simulated instructions\n", 0), 0u)
+            << prompt.asked[0].text;
+
+        // Then free, until Escape.
+        app->m_bpMaps[0].Remove(entered);
+        kelvo.Frame().RunCommand(cmd::Run);
+        QTest::qWait(30);
+        QTest::keyClick(&kelvo.Frame(), Qt::Key_Escape);
+        t.restart();
+        while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+        EXPECT_FALSE(app->RunPending());
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text.rfind("Stopped by user\n", 0), 0u);
     }
     app.reset();
     sim.reset();
