@@ -9,6 +9,12 @@
 #include "kelvo/target/VdpCard.h"
 #define KELVO_HAVE_VDP 1
 #endif
+#include "kelvo/target/AmsCard.h"
+#include "kelvo/target/CartridgeCard.h"
+#include "kelvo/target/KarteCard.h"
+#include "kelvo/target/Mem32kCard.h"
+#include "kelvo/target/PcodeCard.h"
+#include "kelvo/target/RamdiskCard.h"
 #if __has_include("kelvo/target/Tms9901Card.h")
 #include "kelvo/target/Tms9901Card.h"
 #define KELVO_HAVE_9901 1
@@ -34,6 +40,12 @@ void CSimulator::CreateDevices() {
 #ifdef KELVO_HAVE_VDP
     m_vdp = Adopt(m_devices[slotVdp], std::make_unique<CVdpCard>());
 #endif
+    m_devices[slotSams] = std::make_unique<CAmsCard>();
+    m_devices[slotPcode] = std::make_unique<CPcodeCard>();
+    m_devices[slotKarte] = std::make_unique<CKarteCard>();
+    m_devices[slotCartridge] = std::make_unique<CCartridgeCard>();
+    m_devices[slotRamdisk] = std::make_unique<CRamdiskCard>();
+    m_devices[slotMem32k] = std::make_unique<CMem32kCard>();
     m_console = Adopt(m_devices[slotConsole], std::make_unique<CConsoleCard>());
 }
 
