@@ -1,0 +1,58 @@
+#pragma once
+// Value types shared by the parts of the assembler: option bits, tokens, expression values
+// and symbols.
+#include <cstdint>
+#include <string>
+
+namespace morsk {
+
+enum Option : std::uint16_t {
+    OPT_HELP = 0x0001,
+    OPT_VERSION = 0x0002,
+    OPT_LISTING = 0x0004,
+    OPT_LABEL_COLON = 0x0008,
+    OPT_PLUS_MINUS = 0x0010,
+    OPT_BLANK_COMMENT = 0x0020,
+    OPT_QUOTE_STRINGS = 0x0040,
+    OPT_NO_MACROS = 0x0080,
+    OPT_PREPROCESS = 0x0100,
+};
+
+enum class TokKind { Comment, Blank, Number, String, FileName, Prefix, Identifier, Label, Keyword, Operator, Other, End };
+
+enum class NumKind { Integer, IntegerSuffix, Real, Char, WideChar, String, WideString };
+
+struct Token {
+    TokKind kind = TokKind::End;
+    std::string text;
+    std::int32_t value = 0;
+    NumKind num = NumKind::Integer;
+    int pos = 0;  // column of the first character, from 1
+};
+
+enum class ValKind { Absolute, Relocatable, External };
+
+struct Value {
+    ValKind kind = ValKind::Absolute;
+    std::int32_t value = 0;
+    int reloc = 0;
+    int segment = 0;
+    int symbol = -1;  // index in the symbol table for an external value
+};
+
+enum class SymKind { Local, Def, Ref, Sref, Load };
+
+struct Symbol {
+    std::string name;
+    std::uint16_t value = 0;
+    int segment = 0;
+    SymKind kind = SymKind::Local;
+    bool defined = false;
+    bool relocatable = false;
+};
+
+// Upper-cases ASCII letters; names are compared without regard to case.
+std::string UpperAscii(std::string s);
+bool EqualNoCase(const std::string& a, const std::string& b);
+
+}  // namespace morsk

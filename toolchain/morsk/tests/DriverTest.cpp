@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "MorskFixture.h"
+
+namespace morsk::test {
+namespace {
+
+const char* const kUsageStart = "Utilisation :\n\nMorsk <fichier> [Options...]\n\nOptions:\n";
+
+class CommandLine : public MorskFixture {};
+
+TEST_F(CommandLine, UnknownOptionIsAParameterError) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    RunResult r = Run({"a.gpl", "-x"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err.rfind(std::string("Erreur dans les parametres\n\n") + kUsageStart, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("Pour assembleur TI-99-4/A, -ti = -Olecs\n\n"), std::string::npos);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CommandLine, ListingOptionTakesTheNextNameSoNoSourceRemains) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    RunResult r = Run({"-l", "a.gpl"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("Erreur dans les parametres"), std::string::npos);
+}
+
+TEST_F(CommandLine, ListingBitWithoutNameWritesNoListingAndDropsTheUndefinedList) {
+    WriteFile("a.gpl", "  DATA NEVER\n");
+    RunResult r = Run({"a.gpl", "-l"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err.find("NEVER"), std::string::npos) << r.err;
+    EXPECT_EQ(Hex(CodeBytes(r.out)), "00 00");
+}
+
+TEST_F(CommandLine, UndefinedListGoesToStandardErrorWithoutListing) {
+    WriteFile("a.gpl", "  DATA NEVER\n");
+    RunResult r = Run({"a.gpl"});
+    EXPECT_NE(r.err.find("*   Liste des Symboles non definits\n*   -------------------------------\n*\n*    NEVER\n\n"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST_F(CommandLine, OptionGroupLettersInAnyOrder) {
+    WriteFile("a.gpl", "LAB CLR @LAB comment\n");
+    RunResult lc = Run({"a.gpl", "-Olc"});
+    RunResult cl = Run({"a.gpl", "-Ocl"});
+    RunResult ti = Run({"a.gpl", "-ti"});
+    EXPECT_EQ(lc.out, cl.out);
+    EXPECT_EQ(lc.out, ti.out);
+    EXPECT_EQ(Hex(CodeBytes(lc.out)), "86 00");
+    RunResult plain = Run({"a.gpl", "-O"});
+    EXPECT_NE(plain.err.find("Operateur non reconnu :  LAB"), std::string::npos);
+}
+
+TEST_F(CommandLine, TwoSourcesGiveTwoModulesInOneObjectFile) {
+    WriteFile("a.gpl", "  IDT \"ONE\"\n  DATA 1\n");
+    WriteFile("b.gpl", "  IDT \"TWO\"\n  DATA 2\n");
+    RunResult r = Run({"a.gpl", "b.gpl", "-o", "out.obj"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(ReadFile("out.obj"),
+              "00002ONE     B0001F\n:Assemble le 19/12/2026\n"
+              "00002TWO     B0002F\n:Assemble le 19/12/2026\n");
+    EXPECT_NE(r.err.find("Assemblage : a.gpl\nPasse no 1\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, AnErrorStopsTheRunAfterItsPass) {
+    WriteFile("a.gpl", "  DATA 1\n  FROB\n");
+    WriteFile("b.gpl", "  DATA 2\n");
+    RunResult r = Run({"a.gpl", "b.gpl"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.find("Assemblage : b.gpl"), std::string::npos);
+}
+
+TEST_F(CommandLine, UnreadableSourceGivesAnEmptyModule) {
+    RunResult r = Run({"missing.gpl"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("Erreur ouverture fichier entree"), std::string::npos);
+    EXPECT_EQ(r.out, "00000        F\n:Assemble le 19/12/2026\n");
+}
+
+TEST_F(CommandLine, HelpWaitsTwiceAroundTheCredits) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    RunResult r = Run({"a.gpl", "-h", "-v"}, "\n\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err.rfind("Version : V0.14 - 14 Nov 2002 - Alpha test\n\n", 0), 0u);
+    const std::string wait = "\n...Appuyez sur entree pour continuer...\n";
+    const std::size_t first = r.err.find(wait);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_NE(r.err.find(wait, first + wait.size()), std::string::npos);
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(CommandLine, InteractiveModeAsksForNamesAndOptions) {
+    WriteFile("a.gpl", "LAB DATA 1\n");
+    RunResult r = Run({}, "\na.gpl\nout.obj\n\nn\n\n\n\n");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("Nom du fichier a compiler :Nom du fichier a compiler :\nNom du fichier objet :"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("\nOptions (O/N):\nPresence ':' pour les etiquettes (O):"), std::string::npos);
+    EXPECT_EQ(ReadFile("out.obj"), "00002        B0001F\n:Assemble le 19/12/2026\n");
+}
+
+TEST_F(CommandLine, PreprocessingOnlyWritesLinesAndMacros) {
+    WriteFile("a.gpl", ".define N 3\n  DATA N\n");
+    RunResult r = Run({"a.gpl", "-P", "-A"});
+    EXPECT_EQ(r.out, "  DATA 3\n*  Liste des Macros\n*  ----------------\n*\n*  N = 3\n\n");
+    EXPECT_NE(r.err.find("Pre-Assemblage : a.gpl\n"), std::string::npos);
+}
+
+TEST_F(CommandLine, ObjectFileThatCannotBeOpenedIsReported) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    RunResult r = Run({"a.gpl", "-o", "no/such/dir/x.obj"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_NE(r.err.find("Erreur ouverture fichier no/such/dir/x.obj : "), std::string::npos) << r.err;
+}
+
+}  // namespace
+}  // namespace morsk::test

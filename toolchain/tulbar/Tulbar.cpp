@@ -1,0 +1,160 @@
+#include "toolchain/tulbar/Tulbar.h"
+
+#include "platform/Files.h"
+#include "toolchain/tulbar/Format.h"
+#include "toolchain/tulbar/Linker.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+namespace tulbar {
+
+namespace {
+
+const char* const kUsage[] = {
+    "Utilisation :\n",
+    " Tulbar <fichier>... [-o fichier_sortie] [options...]\n",
+    "\nOptions :\n",
+    " -d <fichier> : Fichier de definition\n",
+    " -m <modele>  : Modele memoire\n",
+    "\nModeles memoires prédéfinis\n",
+    "    MM        : Modele memoire : Mini-memoire\n",
+    "    EA        : Modele memoire : Editeur/Assembleur\n",
+    "    EXTB      : Modele memoire : Basic Etendu\n",
+    "    GPL       : Modele memoire : GROMs\n",
+    "    DSR       : Modele memoire : DSR\n",
+};
+
+const char kCannotRead[] = "Erreur ; ne peut ouvrir le fichier %s en lecture :";
+const char kCannotWrite[] = "Erreur ; ne peut ouvrir le fichier %s en ecriture :";
+
+}  // namespace
+
+CTulbar::CTulbar(std::ostream& out, std::ostream& err, std::filesystem::path folder)
+    : m_out(out), m_err(err), m_folder(std::move(folder)), m_memory(err) {}
+
+void CTulbar::PrintUsage() {
+    for (const char* line : kUsage) m_err << line;
+}
+
+int CTulbar::ParseCommandLine(const std::vector<std::string>& args) {
+    bool nextIsDefinition = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "-o") {
+            if (m_hasOutput || i + 1 >= args.size()) return 0;
+            m_output = args[++i];
+            m_hasOutput = true;
+        } else if (arg == "-m") {
+            if (i + 1 >= args.size()) return 0;
+            m_model = args[++i];
+        } else if (arg == "-d") {
+            nextIsDefinition = true;
+            m_definitionFiles = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            return 0;
+        } else {
+            m_files.push_back({arg, nextIsDefinition});
+            nextIsDefinition = false;
+        }
+    }
+    return m_files.empty() ? 0 : 1;
+}
+
+std::filesystem::path CTulbar::Resolve(const std::string& name) const {
+    return plat::ResolveIn(m_folder, name);
+}
+
+void CTulbar::ReportOpenFailure(const char* format, const std::string& name, int error) {
+    m_err << Format(format, name.c_str()) << ' ' << (error ? std::strerror(error) : "erreur d'entree-sortie")
+          << '\n';
+}
+
+int CTulbar::OpenForReading(const std::string& name, std::ifstream& in) {
+    const std::filesystem::path path = Resolve(name);
+    std::error_code ec;
+    // A folder opens on Linux but reads nothing: say so instead of loading an empty file.
+    if (std::filesystem::is_directory(path, ec)) {
+        ReportOpenFailure(kCannotRead, name, EISDIR);
+        return 0;
+    }
+    errno = 0;
+    in.open(path, std::ios::binary);
+    if (!in) {
+        ReportOpenFailure(kCannotRead, name, errno);
+        return 0;
+    }
+    return 1;
+}
+
+int CTulbar::Run(const std::vector<std::string>& args) {
+    if (!ParseCommandLine(args)) {
+        PrintUsage();
+        return kExitFailure;
+    }
+
+    // Definition files come first wherever they stand: the model depends on them.
+    for (const FileArgument& file : m_files) {
+        if (!file.definition) continue;
+        std::ifstream in;
+        if (!OpenForReading(file.name, in)) return kExitFailure;
+        m_models.ReadDefinitionFile(in, m_err);
+    }
+
+    m_models.SelectModel(m_model, m_definitionFiles, m_err);
+    m_models.BuildBlocks(m_memory, m_out, m_err);
+    CLinker linker(m_models, m_memory, m_err);
+    linker.PrepareSymbols();
+
+    for (const FileArgument& file : m_files) {
+        if (file.definition) continue;
+        std::ifstream in;
+        if (!OpenForReading(file.name, in)) return kExitFailure;
+        linker.LoadFile(in);
+    }
+
+    return WriteImages() ? 0 : kExitFailure;
+}
+
+int CTulbar::WriteImages() {
+    int remaining = 0;
+    for (int slot = 0; slot < CMemory::kSlots; ++slot)
+        if (m_memory.Block(slot).HasData()) ++remaining;
+
+    int number = 0;
+    for (int slot = 0; slot < CMemory::kSlots; ++slot) {
+        const MemoryBlock& block = m_memory.Block(slot);
+        if (!block.HasData()) continue;
+        ++number;
+        --remaining;
+
+        std::string name;
+        if (m_hasOutput) name = number == 1 ? m_output : Format("%s.%d", m_output.c_str(), number);
+        const unsigned size = block.ImageSize();
+        m_err << Format("Fichier %s = >%4.4x (%d octets)\n", name.c_str(), block.low, static_cast<int>(size));
+
+        std::string image;
+        image.reserve(6 + size);
+        const unsigned header[3] = {remaining > 0 ? 1u : 0u, block.low, size};
+        for (unsigned word : header) {
+            image += static_cast<char>((word >> 8) & 0xFF);
+            image += static_cast<char>(word & 0xFF);
+        }
+        image.append(reinterpret_cast<const char*>(block.data.data()) + (block.low - block.base), size);
+
+        if (!m_hasOutput) {
+            m_out.write(image.data(), static_cast<std::streamsize>(image.size()));
+            m_out.flush();
+            continue;
+        }
+        errno = 0;
+        if (!plat::WriteFileAtomic(Resolve(name), image)) {
+            ReportOpenFailure(kCannotWrite, name, errno);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace tulbar

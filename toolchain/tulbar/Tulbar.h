@@ -1,0 +1,61 @@
+#pragma once
+// Tulbar's run: command line, definition files, model, block table, symbols, object
+// files, and one memory-image file per block that received data.
+#include "toolchain/tulbar/Memory.h"
+#include "toolchain/tulbar/MemoryModels.h"
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace tulbar {
+
+struct FileArgument {
+    std::string name;
+    bool definition = false;
+};
+
+class CTulbar {
+public:
+    static constexpr int kExitFailure = 5;
+
+    // out receives the block table and, without an output name, the images; err the
+    // messages.  Relative file names are taken in folder (empty: as they are).
+    CTulbar(std::ostream& out, std::ostream& err, std::filesystem::path folder = {});
+
+    // The whole run over the arguments after the program name; returns the exit code.
+    int Run(const std::vector<std::string>& args);
+
+    // Returns 1, or 0 when the usage text must be shown.
+    int ParseCommandLine(const std::vector<std::string>& args);
+    void PrintUsage();
+    // Returns 1, or 0 when a file could not be created.
+    int WriteImages();
+
+    const CMemory& Memory() const { return m_memory; }
+    const std::vector<FileArgument>& Files() const { return m_files; }
+    const std::string& OutputName() const { return m_output; }
+    const std::string& ModelName() const { return m_model; }
+    bool DefinitionFiles() const { return m_definitionFiles; }
+
+private:
+    std::filesystem::path Resolve(const std::string& name) const;
+    void ReportOpenFailure(const char* format, const std::string& name, int error);
+    // Opens a file to read; returns 0 after the message when it cannot be read.
+    int OpenForReading(const std::string& name, std::ifstream& in);
+
+    std::ostream& m_out;
+    std::ostream& m_err;
+    std::filesystem::path m_folder;
+    std::vector<FileArgument> m_files;
+    std::string m_output;
+    bool m_hasOutput = false;
+    std::string m_model;
+    bool m_definitionFiles = false;
+    CMemoryModels m_models;
+    CMemory m_memory;
+};
+
+}  // namespace tulbar

@@ -1,0 +1,221 @@
+#include "toolchain/tulbar/Tulbar.h"
+
+#include "TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using tulbar::CTulbar;
+using tulbar::testing::ScratchFolder;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Args = std::vector<std::string>;
+
+class TulbarTest : public ::testing::Test {
+protected:
+    int Run(const Args& args) {
+        CTulbar tulbar(out, err, folder.Path());
+        return tulbar.Run(args);
+    }
+    std::size_t Where(const std::string& text, const std::string& what) const {
+        std::size_t at = text.find(what);
+        EXPECT_NE(at, std::string::npos) << "no \"" << what << "\" in\n" << text;
+        return at;
+    }
+
+    ScratchFolder folder;
+    std::ostringstream out, err;
+};
+
+const char kUsageStart[] = "Utilisation :\n Tulbar <fichier>... [-o fichier_sortie] [options...]\n";
+
+}  // namespace
+
+TEST_F(TulbarTest, WrongCommandLinesGiveTheUsageText) {
+    const Args cases[] = {
+        {},
+        {"-d"},
+        {"-x", "a.obj"},
+        {"a.obj", "-o"},
+        {"a.obj", "-m"},
+        {"a.obj", "-o", "x", "-o", "y"},
+        {"-o", "x", "-m", "EA"},
+    };
+    for (const Args& args : cases) {
+        std::ostringstream messages, table;
+        CTulbar tulbar(table, messages, folder.Path());
+        EXPECT_EQ(tulbar.Run(args), 5);
+        EXPECT_EQ(messages.str().rfind(kUsageStart, 0), 0u) << messages.str();
+        EXPECT_NE(messages.str().find("\nModeles memoires prédéfinis\n"), std::string::npos);
+        EXPECT_NE(messages.str().find("    DSR       : Modele memoire : DSR\n"), std::string::npos);
+        EXPECT_EQ(table.str(), "");
+    }
+}
+
+TEST_F(TulbarTest, CommandLineArgumentsInOrder) {
+    CTulbar tulbar(out, err);
+    ASSERT_EQ(tulbar.ParseCommandLine({"a.obj", "-d", "-m", "gpl", "m.def", "-o", "-image", "b.obj", "-d"}), 1);
+    ASSERT_EQ(tulbar.Files().size(), 3u);
+    EXPECT_FALSE(tulbar.Files()[0].definition);
+    EXPECT_EQ(tulbar.Files()[1].name, "m.def");
+    EXPECT_TRUE(tulbar.Files()[1].definition);
+    EXPECT_FALSE(tulbar.Files()[2].definition);
+    EXPECT_EQ(tulbar.OutputName(), "-image");  // "-o" takes whatever follows it
+    EXPECT_EQ(tulbar.ModelName(), "gpl");
+    EXPECT_TRUE(tulbar.DefinitionFiles());
+}
+
+// One small object text per family of tags, linked under the model it names, gives
+// the image file with its header.
+TEST_F(TulbarTest, ObjectTextsLinkToGoldenImages) {
+    struct Case {
+        const char* name;
+        const char* model;
+        const char* text;
+        Bytes image;
+    };
+    const Case cases[] = {
+        {"absolute words and bytes", "EA", "00000ABS     F\n9A100B1234bAAbBBF\n:\n",
+         {0x00, 0x00, 0xA1, 0x00, 0x00, 0x05, 0x12, 0x34, 0xAA, 0xBB, 0x00}},
+        {"relocated code, DEF and REF", "EA",
+         "00008REL     A0002C0004B0000F\n50002START 30004VSBW  F\n:\n",
+         {0x00, 0x00, 0xA0, 0x02, 0x00, 0x04, 0xA0, 0x04, 0x21, 0x0C}},
+        {"commons", "EA",
+         "00004COMMON  M0004$DATA 0000M0002$BLANK0001F\nT0002N00000001F\nS0000B1111F\n"
+         "S0002B0000F\nP00000001B0000F\nX0002VDPWA 0000Z0000NOSUCH0001F\n:\n",
+         {0x00, 0x00, 0xA0, 0x00, 0x00, 0x0A, 0xA0, 0x06, 0xA0, 0x08, 0x11, 0x11, 0x8C, 0x02, 0x00, 0x00}},
+        {"GROM code with a GPL symbol", "GPL", "00006GROM    B1234C0002B0000F\n30004BEEP  F\n:\n",
+         {0x00, 0x00, 0x60, 0x00, 0x00, 0x06, 0x12, 0x34, 0x60, 0x02, 0x00, 0x34}},
+        {"a byte at the block's last address, padded to a word", "EA", "00000END     F\n9FFFFbABF\n:\n",
+         {0x00, 0x00, 0xFF, 0xFF, 0x00, 0x02, 0xAB, 0x00}},
+        {"absolute GROM code and a repeated word", "GPL", "00000ABS     F\n9A000R00200002bFF:\n",
+         {0x00, 0x00, 0xA0, 0x00, 0x00, 0x06, 0x00, 0x20, 0x00, 0x20, 0xFF, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        scratch.Write("in.obj", c.text);
+        std::ostringstream table, messages;
+        CTulbar tulbar(table, messages, scratch.Path());
+        EXPECT_EQ(tulbar.Run({"in.obj", "-m", c.model, "-o", "out"}), 0);
+        EXPECT_EQ(scratch.Read("out"), c.image);
+        EXPECT_FALSE(scratch.Exists("out.2"));
+        EXPECT_EQ(messages.str().find("Erreur"), std::string::npos) << messages.str();
+    }
+}
+
+TEST_F(TulbarTest, OneImagePerFilledBlockInSlotOrder) {
+    std::string text = "00000TWO     F\n92000B2222F\n9A000";
+    for (int i = 0; i < 128; ++i) text += "B1111" + std::string(i % 12 == 11 ? "F\n" : "");
+    folder.Write("two.obj", text + "F\n:\n");
+    ASSERT_EQ(Run({"two.obj", "-o", "out"}), 0);
+
+    Bytes first = folder.Read("out");
+    ASSERT_EQ(first.size(), 6u + 0x100u);
+    EXPECT_EQ(Bytes(first.begin(), first.begin() + 6), (Bytes{0x00, 0x01, 0xA0, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(folder.Read("out.2"), (Bytes{0x00, 0x00, 0x20, 0x00, 0x00, 0x02, 0x22, 0x22}));
+    EXPECT_FALSE(folder.Exists("out.3"));
+    EXPECT_NE(err.str().find("Fichier out = >a000 (256 octets)\nFichier out.2 = >2000 (2 octets)\n"),
+              std::string::npos);
+}
+
+TEST_F(TulbarTest, ModulesThatStoreNothingWriteNoImage) {
+    folder.Write("empty.obj", "00000EMPTY   F\n50000NOTHINF\n:\n");
+    EXPECT_EQ(Run({"empty.obj", "-o", "out"}), 0);
+    EXPECT_FALSE(folder.Exists("out"));
+    EXPECT_EQ(err.str().find("Fichier"), std::string::npos);
+}
+
+TEST_F(TulbarTest, WithoutOutputNameTheImagesFollowTheTable) {
+    folder.Write("a.obj", "00002A       B0A0DF\n:\n");
+    ASSERT_EQ(Run({"a.obj"}), 0);
+    const std::string table =
+        "\nBloc             Base    Taille  Page\n"
+        "EXPMEM2          >a000   >6000    0\n"
+        "EXPMEM1          >2000   >2000    0\n\n";
+    // The bytes pass unchanged, line-end bytes included.
+    EXPECT_EQ(out.str(), table + std::string("\x00\x00\xA0\x00\x00\x02\x0A\x0D", 8));
+    EXPECT_NE(err.str().find("Fichier  = >a000 (2 octets)\n"), std::string::npos);
+}
+
+TEST_F(TulbarTest, DefinitionFilesAreReadFirstAndTheTableComesBeforeLoading) {
+    folder.Write("a.obj", "00004A       B0000B0000F\n30000ENTRY 30002PAD   F\n:\n");
+    folder.Write("ram.def",
+                 "MEMORY\nBEGIN\nRAM >3000 >100\nEND\n"
+                 "SEGMENT\nBEGIN\n$CODE RAM\nEND\n"
+                 "SYMBOL\nBEGIN\nENTRY >3010\nPAD >1234\nEND\n");
+    // One stream for both outputs shows the order of the steps.
+    CTulbar tulbar(out, out, folder.Path());
+    ASSERT_EQ(tulbar.Run({"a.obj", "-o", "img", "-d", "ram.def"}), 0);
+    const std::string log = out.str();
+    std::size_t rules = Where(log, "Segment              \n$CODE           (000)  0 \n");
+    std::size_t table = Where(log, "\nBloc             Base    Taille  Page\nRAM              >3000   >0100    0\n\n");
+    std::size_t loading = Where(log, "Chargement module A        reloc = >3000 (4 octets)\n");
+    EXPECT_LT(rules, table);
+    EXPECT_LT(table, loading);
+    // The symbol of the definition file resolves; the one named like a system symbol does not count.
+    EXPECT_EQ(folder.Read("img"), (Bytes{0x00, 0x00, 0x30, 0x00, 0x00, 0x04, 0x30, 0x10, 0x83, 0x00}));
+}
+
+TEST_F(TulbarTest, FilesThatCannotBeOpened) {
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    EXPECT_EQ(Run({"a.obj", "missing.obj", "-o", "out"}), 5);
+    EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier missing.obj en lecture : "), std::string::npos);
+    EXPECT_FALSE(folder.Exists("out"));
+
+    err.str("");
+    EXPECT_EQ(Run({"a.obj", "-d", "missing.def"}), 5);
+    EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier missing.def en lecture : "), std::string::npos);
+    // Definition files are read before the model: nothing else happened.
+    EXPECT_EQ(err.str().find("Chargement"), std::string::npos);
+
+    err.str("");
+    std::filesystem::create_directory(folder.Path() / "dir.obj");
+    EXPECT_EQ(Run({"a.obj", "dir.obj", "-o", "out"}), 5);
+    EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier dir.obj en lecture : Is a directory\n"),
+              std::string::npos);
+    EXPECT_FALSE(folder.Exists("out"));
+
+    err.str("");
+    EXPECT_EQ(Run({"a.obj", "-o", "no/such/folder/out"}), 5);
+    EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier no/such/folder/out en ecriture : "),
+              std::string::npos);
+}
+
+TEST_F(TulbarTest, LoadErrorsKeepExitCodeZero) {
+    folder.Write("a.obj", "00002A       B0000F\n30000NOSYM F\n90000B1111F\n:\n");
+    EXPECT_EQ(Run({"a.obj", "-o", "out"}), 0);
+    EXPECT_NE(err.str().find("Erreur : Symbole NOSYM  non definit\n"), std::string::npos);
+    EXPECT_TRUE(folder.Exists("out"));
+}
+
+// The built program, as a user runs it.
+TEST_F(TulbarTest, ExecutableExitCodes) {
+    const std::string program = TULBAR_EXECUTABLE;
+    const std::string dir = folder.Path().string();
+    auto run = [&](const std::string& args) {
+        std::string command = "cd '" + dir + "' && '" + program + "' " + args + " >stdout.txt 2>stderr.txt";
+        int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(run(""), 5);
+    EXPECT_EQ(folder.ReadText("stderr.txt").rfind(kUsageStart, 0), 0u);
+
+    EXPECT_EQ(run("nofile.obj -o out"), 5);
+    EXPECT_EQ(folder.ReadText("stderr.txt"),
+              "Erreur ; ne peut ouvrir le fichier nofile.obj en lecture : No such file or directory\n");
+    EXPECT_FALSE(folder.Exists("out"));
+
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    EXPECT_EQ(run("a.obj"), 0);
+    std::string stdoutText = folder.ReadText("stdout.txt");
+    EXPECT_EQ(stdoutText.substr(stdoutText.size() - 8), std::string("\x00\x00\xA0\x00\x00\x02\x12\x34", 8));
+}
