@@ -52,11 +52,15 @@ int CPcodeCard::Decode(int address, int) {
     return 1;
 }
 
+// The translation leaves the bits that choose the card alone, so other cards' addresses
+// are turned away before it: every switch-bit read of the bus passes here.
 int CPcodeCard::CruWrite(int cruAddress, int value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
     return CCard::CruWrite(TranslateCru(cruAddress), value, bitCount, side);
 }
 
 int CPcodeCard::CruRead(int cruAddress, int& value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
     return CCard::CruRead(TranslateCru(cruAddress), value, bitCount, side);
 }
 
