@@ -69,8 +69,10 @@ int CAmsCard::Place(int address, int page, std::uint32_t& offset) const {
     if (Bit(3)) slot &= 3;
     const int type = m_slotType[slot];
     if (type < 0) return -1;
-    offset = static_cast<std::uint32_t>(m_slotIndex[slot]) * 0x100000u + low + bit(0) * 0x1000 +
-             bit(2) * 0x2000 + (p & 0x3F0) * 0x400;
+    // A chip number from a workspace may lie far past the image: it must not wrap back into it.
+    const std::int64_t at = static_cast<std::int64_t>(m_slotIndex[slot]) * 0x100000 + low + bit(0) * 0x1000 +
+                            bit(2) * 0x2000 + (p & 0x3F0) * 0x400;
+    offset = at >= 0 && at < kPastImage ? static_cast<std::uint32_t>(at) : kPastImage;
     return type == 0 ? 0 : 1;
 }
 

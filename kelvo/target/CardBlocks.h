@@ -5,6 +5,10 @@
 
 #include "kelvo/target/Chip.h"
 
+// An offset that lies past every image, for places that would otherwise wrap.  It stays
+// far from the top of the range so that offset + 1 cannot wrap either.
+constexpr std::uint32_t kPastImage = 0xFFFF0000u;
+
 // Reads n bytes from the image into out, or writes the n bytes of data that start at
 // from (the piece's distance from the transfer's start) into the image.  The result is
 // the number of bytes actually moved; the image clips what lies past its end.

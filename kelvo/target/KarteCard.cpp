@@ -38,7 +38,9 @@ int CKarteCard::Init(int id, const std::string& name, int cruBase, int switchedO
 }
 
 std::uint32_t CKarteCard::PageOffset(int p, int address) {
-    return 0x10000u + static_cast<std::uint32_t>(p ^ 0xE) * 0x1000u + static_cast<std::uint32_t>(address & 0xFFF);
+    // Pages set from outside may be negative or huge: they must not wrap back into the image.
+    const std::int64_t at = 0x10000 + static_cast<std::int64_t>(p ^ 0xE) * 0x1000 + (address & 0xFFF);
+    return at >= 0 && at < kPastImage ? static_cast<std::uint32_t>(at) : kPastImage;
 }
 
 int CKarteCard::Decode(int address, int gromAddress) {

@@ -210,6 +210,11 @@ TEST_F(Ams, PagesPastTheImageMoveNothing) {
     ByteString out;
     EXPECT_EQ(card.ReadBlock(out, 0, 0xA000, 16, -1), 0);
     EXPECT_EQ(card.WriteBlock(Bytes(16), 0, 0xA000, 16, -1), 0);
+    // Chip 4097 would wrap around 32 bits onto chip 1.
+    card.m_slotIndex[0] = 4097;
+    EXPECT_EQ(ReadAt(card, 0xA000), 0xFFFF);
+    card.m_slotIndex[0] = -1;
+    EXPECT_EQ(ReadAt(card, 0xA000), 0xFFFF);
 }
 
 TEST(AmsInSimulator, ProgramMapsPage23AtA000) {

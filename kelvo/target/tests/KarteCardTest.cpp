@@ -64,6 +64,16 @@ TEST_F(Karte, MemoryDecodeTable) {
     EXPECT_EQ(card.Decode(0x4000, -1), 0);
 }
 
+TEST_F(Karte, PagesOutsideTheRamReadNothing) {
+    for (int page : {16, -100, 0x100000, 0x7FFFFFFF}) {
+        SCOPED_TRACE(page);
+        card.m_page = page;
+        EXPECT_EQ(ReadAt(card, 0x7000), 0xFFFF);
+        ByteString out;
+        EXPECT_EQ(card.ReadBlock(out, 0, 0x7000, 4, page), 0);
+    }
+}
+
 TEST_F(Karte, RamWritesNeedWriteEnableAndSwitchPagesUnlessLocked) {
     card.m_cruOut = 0x00;
     EXPECT_EQ(WriteAt(card, 0x6006, 0x1234), 0);  // not write-enabled, but the page switches
