@@ -165,7 +165,10 @@ private:
     int VdpReadPort(int address, std::uint16_t& value, int* accessTime);
     int VdpWritePort(int address, std::uint16_t value, int* accessTime);
     int VdpAddress() const;
-    int Tms9901Interrupt(int lines);
+    int Tms9901Interrupt(int lines) {
+        CCard* tms9901 = m_devices[slotTms9901].get();
+        return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
+    }
 
     int ClockPeriodBySwitch();
     std::uint32_t ReadOther(int address, int* cycles, int gromDelta);

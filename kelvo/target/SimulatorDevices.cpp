@@ -48,11 +48,6 @@ int CSimulator::VdpWritePort(int address, std::uint16_t value, int* accessTime) 
 
 int CSimulator::VdpAddress() const { return m_vdp ? m_vdp->m_address : 0; }
 
-int CSimulator::Tms9901Interrupt(int lines) {
-    CCard* tms9901 = m_devices[slotTms9901].get();
-    return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
-}
-
 CCard* CSimulator::InstallDevice(Slot slot, std::unique_ptr<CCard> card) {
     CCard* raw = card.get();
     if (raw) raw->SetFolder(m_folder);
