@@ -31,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <filesystem>
 
 #include <unistd.h>
@@ -374,6 +376,41 @@ TEST_F(WindowsOnDemo, WorkspaceRestoresTheWindowsAsTheyWere) {
     EXPECT_EQ(m->PageCombo()->currentText(), "Curr");  // "Any" comes back as "Curr"
     EXPECT_DOUBLE_EQ(s->Model().m_zoom, 1.0);
     EXPECT_EQ(s->Model().m_top, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsOnDemo, LinesBoundsAndResizeOfEachWindow) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    CMemView* mem = Open<CMemView>("Memory");
+    CRegView* regs = Open<CRegView>("Regs");
+    ASSERT_TRUE(assm && mem && regs);
+    int answer = 0;
+    CView::SetLinesAsker([&answer](int) { return std::optional<int>(answer); });
+    struct Case {
+        CView* view;
+        int upper;
+    } cases[] = {{assm, 1000}, {mem, 48}};
+    for (const Case& c : cases) {
+        const int before = c.view->GetLineCount();
+        for (int refused : {0, c.upper + 1}) {
+            answer = refused;
+            c.view->OnCommand(cmd::Lines);
+            EXPECT_EQ(c.view->GetLineCount(), before) << refused;
+        }
+        answer = c.upper;
+        c.view->OnCommand(cmd::Lines);
+        EXPECT_EQ(c.view->GetLineCount(), c.upper);
+    }
+    EXPECT_EQ(assm->List()->topLevelItemCount(), 1000);
+    EXPECT_EQ(mem->Model().m_bytes.size(), 48u * 16);
+    CView::SetLinesAsker(nullptr);
+
+    regs->GetParentFrame()->resize(500, 500);
+    regs->OnCommand(cmd::Resize);
+    EXPECT_EQ(regs->GetParentFrame()->size(), QSize(288, 216));
 }
 
 }  // namespace
