@@ -12,14 +12,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <algorithm>
-
 namespace kelvo {
 
 namespace {
-
-constexpr int kRowHeight = 16;
-constexpr int kHeaderHeight = 20;
 
 struct Column {
     const char* title;
@@ -166,9 +161,12 @@ void CAssmView::GoTo(int language, const std::string& address) {
 }
 
 void CAssmView::SizeList() {
-    // Rows are sixteen pixels, or the font's line spacing where that is taller.
-    const int row = std::max(kRowHeight, m_list->fontMetrics().lineSpacing() + 2);
-    m_list->setFixedSize(570, kHeaderHeight + row * m_model.m_lines + 13);
+    // The list takes the window's client area below the controls; the row count only
+    // says how many rows it is filled with.
+    const CChildFrame* f = GetParentFrame();
+    if (!f || !isVisible()) return;
+    const QSize room = size() - QSize(8, m_list->y() + 4);
+    if (room.width() >= 100 && room.height() >= 40) m_list->setFixedSize(room);
 }
 
 void CAssmView::ApplyLineCount(int lines, bool minimized) {
@@ -179,13 +177,18 @@ void CAssmView::ApplyLineCount(int lines, bool minimized) {
     Run(&CAssmModel::Equal);
 }
 
-QSize CAssmView::FrameSizeForContent() const { return m_list->size() + QSize(37, 80); }
+QSize CAssmView::FrameSizeForContent() const {
+    // The frame fits the list exactly, with the controls above it.
+    const CChildFrame* f = GetParentFrame();
+    const QSize decoration = f ? f->size() - size() : QSize(8, 30);
+    return m_list->size() + QSize(8, m_list->y() + 4) + decoration;
+}
 
 void CAssmView::OnInitialUpdate() {
     m_model.m_target = (m_app.m_system & 1) ? 0 : 1;
     m_model.SetLines(10);
     m_lines = 10;
-    SizeList();
+    m_list->setFixedSize(570, 209);
     Push();
     Run(&CAssmModel::LanguageChange);
     if (CChildFrame* f = GetParentFrame()) f->FitToView();

@@ -180,3 +180,59 @@ TEST(CommentFile, AFileWithoutItsEndLineKeepsWhatItRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// GPL at GROM >0020: CLR @>837E / FMT / HTEX 'HI' / FEND / RTN.
+const ByteString kGpl = {0x86, 0x7E, 0x08, 0x01, 'H', 'I', 0xFB, 0x00};
+
+class AssmGplTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(w.S().WriteDeviceMemory(kGpl, spaceGrom, 0x0020, static_cast<int>(kGpl.size()), 0, 0x9800),
+                  static_cast<int>(kGpl.size()));
+        w.m.Put(0x83FA, {0x9800});
+        model.SetLines(4);
+        model.m_language = CAssmModel::langGpl;
+        model.m_address = "0020";
+        model.LanguageChange();
+    }
+    WindowTestApp w;
+    CAssmModel model{*w.app, w.S()};
+};
+
+TEST_F(AssmGplTest, RowsFollowTheGplInstructionsIntoAndOutOfFmt) {
+    ASSERT_EQ(model.m_rows.size(), 4u);
+    EXPECT_EQ(model.m_rows[0].address, 0x0020);
+    EXPECT_EQ(model.m_rows[0].values, ">86,7E");
+    EXPECT_EQ(model.m_rows[1].address, 0x0022);
+    EXPECT_EQ(model.m_rows[2].address, 0x0023);  // inside the FMT block
+    EXPECT_EQ(model.m_rows[2].values, ">01,48,49");
+    EXPECT_NE(model.m_rows[2].text.find("HTEX"), std::string::npos);
+    EXPECT_EQ(model.m_rows[3].address, 0x0026);
+    EXPECT_EQ(model.m_fmtAfterFirst, 0);
+    EXPECT_EQ(model.m_fmtAfterLast, 0);
+    // One row down starts at the FMT opcode, two rows down inside the block with the
+    // FMT state reached there.
+    model.DownLine();
+    EXPECT_EQ(model.m_start, 0x0022);
+    model.DownLine();
+    EXPECT_EQ(model.m_start, 0x0023);
+    EXPECT_EQ(model.m_fmt, 1);
+    EXPECT_EQ(model.m_rows[0].values, ">01,48,49");
+}
+
+TEST_F(AssmGplTest, GromCommentsKeepTheirTopBitAndMatchAnyPort) {
+    // Any device, any port: the most general GROM key.
+    w.app->m_comments[0x80000000u | 0x3FF00000u | 0x0022] = "format";
+    model.Equal();
+    ASSERT_GE(model.m_rows.size(), 2u);
+    EXPECT_EQ(model.m_rows[1].comment, "format");
+    const std::string file = WriteCommentFile(w.app->m_comments);
+    EXPECT_EQ(file.substr(0, 10), "BFF00022; ");
+    std::map<std::uint32_t, std::string> back;
+    ReadCommentFile(file, back);
+    EXPECT_EQ(back, w.app->m_comments);
+}
+
+}  // namespace

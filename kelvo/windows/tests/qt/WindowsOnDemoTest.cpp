@@ -31,7 +31,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <filesystem>
 
 #include <unistd.h>
@@ -274,6 +276,141 @@ TEST_F(WindowsOnDemo, ScreenshotOfTheFourWindowsOnTheRunningDemo) {
     const QImage shot = kelvo->Frame().grab().toImage();
     ASSERT_TRUE(shot.save(QString::fromStdString(out.string())));
     EXPECT_GT(fs::file_size(out), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsOnDemo, TheFourWindowTypesAreRegisteredInTheirPlaces) {
+    std::vector<std::string> types;
+    for (CDocTemplate* t : kelvo->Docs().Templates()) types.push_back(t->TypeWord());
+    const std::vector<std::string> mine = {"Regs", "Assm", "Memory", "Screen"};
+    std::vector<std::string> found;
+    for (const std::string& t : types)
+        if (std::find(mine.begin(), mine.end(), t) != mine.end()) found.push_back(t);
+    EXPECT_EQ(found, mine);  // in the order of the window table
+    EXPECT_EQ(kelvo->Docs().FindByType("Regs")->Strings().extension, ".rgs");
+    EXPECT_TRUE(dynamic_cast<CMemView*>(kelvo->Docs().ShowView("Memory")));
+}
+
+TEST_F(WindowsOnDemo, RegistersFileChoosesItsFormatByTheNameAndReadsBack) {
+    CRegView* regs = Open<CRegView>("Regs");
+    ASSERT_TRUE(regs);
+    regs->WorkspaceCombo()->setEditText("83C0");
+    regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + 5))->setText("typed");  // stored as typed
+    CDocument* doc = regs->GetDocument();
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "a.rgs.txt"));
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "a.txt"));
+    const std::string report = ReadText(folder / "a.txt");
+    EXPECT_EQ(report.substr(0, 3), "WS ");
+    EXPECT_NE(report.find("\r\nWorkspace 83C0\r\n"), std::string::npos);
+    const std::string rgs = ReadText(folder / "a.rgs.txt");
+    ASSERT_GT(rgs.size(), 5u);
+    EXPECT_EQ(rgs[0], 4);  // the WS text as an archived string
+
+    // Opened again: the texts come back into the fields, then the refresh shows the
+    // machine for everything but the workspace box.
+    CDocument* opened = kelvo->Docs().OpenFile(folder / "a.rgs.txt");
+    ASSERT_FALSE(opened);  // ".txt" names the Trace type, not the Registers type
+    fs::copy_file(folder / "a.rgs.txt", folder / "b.rgs");
+    opened = kelvo->Docs().OpenFile(folder / "b.rgs");
+    ASSERT_TRUE(opened);
+    auto* back = dynamic_cast<CRegView*>(opened->FirstView());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->WorkspaceCombo()->currentText(), "83C0");
+    EXPECT_EQ(back->Edit(CRegModel::tR0)->text().toStdString(),
+              QString("%1").arg(sim->ReadMemory(0x83C0, nullptr), 4, 16, QChar('0')).toUpper().toStdString());
+}
+
+TEST_F(WindowsOnDemo, CommentFileSavesTheMapAndMergesOnOpening) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    ASSERT_TRUE(assm);
+    const std::uint32_t key = 0x7FF00000u | sim->m_pc;
+    app->m_comments[key] = "start here";
+    assm->OnUpdate();
+    ASSERT_GT(assm->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(assm->List()->topLevelItem(0)->text(4), "start here");
+    CDocument* doc = assm->GetDocument();
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "notes.cmt"));
+    char line[32];
+    std::snprintf(line, sizeof line, "%08X; start here\r\n_\r\n", key);
+    EXPECT_EQ(ReadText(folder / "notes.cmt"), line);
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "listing.txt"));
+    const std::string listing = ReadText(folder / "listing.txt");
+    EXPECT_NE(listing.find("\tstart here\r\n"), std::string::npos);
+    EXPECT_EQ(std::count(listing.begin(), listing.end(), '\n'), assm->List()->topLevelItemCount());
+
+    app->m_comments.clear();
+    app->m_comments[0x100] = "other";
+    ASSERT_TRUE(kelvo->Docs().OpenFile(folder / "notes.cmt"));
+    EXPECT_EQ(app->m_comments.size(), 2u);
+    EXPECT_EQ(app->m_comments.at(key), "start here");
+}
+
+TEST_F(WindowsOnDemo, WorkspaceRestoresTheWindowsAsTheyWere) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    CMemView* mem = Open<CMemView>("Memory");
+    CScreenView* screen = Open<CScreenView>("Screen");
+    ASSERT_TRUE(assm && mem && screen);
+    assm->GoTo(1, "6000");
+    assm->PageCombo()->setEditText("9804");
+    mem->ShowMemory(0, 2, 0x6000, 0, -1);
+    screen->SetZoom(1);
+    screen->Model().m_top = 8;
+    plat::CArchive out;
+    ASSERT_TRUE(kelvo->Docs().SerializeWindows(out, folder));
+    out.WriteString("End");  // what the workspace writer puts after the windows
+
+    plat::CArchive in(out.Data());
+    ASSERT_TRUE(kelvo->Docs().SerializeWindows(in, folder));
+    auto* a = dynamic_cast<CAssmView*>(kelvo->Docs().FindByType("Assm")->FirstDocument()->FirstView());
+    auto* m = dynamic_cast<CMemView*>(kelvo->Docs().FindByType("Memory")->FirstDocument()->FirstView());
+    auto* s = dynamic_cast<CScreenView*>(kelvo->Docs().FindByType("Screen")->FirstDocument()->FirstView());
+    ASSERT_TRUE(a && m && s);
+    EXPECT_EQ(a->LanguageCombo()->currentText(), "GPL");
+    EXPECT_EQ(a->AddressCombo()->currentText(), "6000");
+    EXPECT_EQ(a->PageCombo()->currentText(), "9804");
+    EXPECT_EQ(m->SpaceCombo()->currentText(), "GROM");
+    EXPECT_EQ(m->AddressCombo()->currentText(), "6000");
+    EXPECT_EQ(m->PageCombo()->currentText(), "Curr");  // "Any" comes back as "Curr"
+    EXPECT_DOUBLE_EQ(s->Model().m_zoom, 1.0);
+    EXPECT_EQ(s->Model().m_top, 8);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowsOnDemo, LinesBoundsAndResizeOfEachWindow) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    CMemView* mem = Open<CMemView>("Memory");
+    CRegView* regs = Open<CRegView>("Regs");
+    ASSERT_TRUE(assm && mem && regs);
+    int answer = 0;
+    CView::SetLinesAsker([&answer](int) { return std::optional<int>(answer); });
+    struct Case {
+        CView* view;
+        int upper;
+    } cases[] = {{assm, 1000}, {mem, 48}};
+    for (const Case& c : cases) {
+        const int before = c.view->GetLineCount();
+        for (int refused : {0, c.upper + 1}) {
+            answer = refused;
+            c.view->OnCommand(cmd::Lines);
+            EXPECT_EQ(c.view->GetLineCount(), before) << refused;
+        }
+        answer = c.upper;
+        c.view->OnCommand(cmd::Lines);
+        EXPECT_EQ(c.view->GetLineCount(), c.upper);
+    }
+    EXPECT_EQ(assm->List()->topLevelItemCount(), 1000);
+    EXPECT_EQ(mem->Model().m_bytes.size(), 48u * 16);
+    CView::SetLinesAsker(nullptr);
+
+    regs->GetParentFrame()->resize(500, 500);
+    regs->OnCommand(cmd::Resize);
+    EXPECT_EQ(regs->GetParentFrame()->size(), QSize(288, 216));
 }
 
 }  // namespace
