@@ -463,3 +463,32 @@ TEST_F(DebuggerAppTest, TheOptionsNotationReachesTheDisassembler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GplFixture, GplStepEndsAtTheFmtFetchInsideTheFmtInterpreter) {
+    // 04E0 INC R0 / 04E2 INC R0 / 04E4 INC R0 / 04E6 JMP $, with the interpreter's WP.
+    m.Put(0x04E0, {0x0580, 0x0580, 0x0580, 0x10FF});
+    m.Start(0x04E0, 0x83E0);
+    app.OnCommand(cmd::GplStep);
+    EXPECT_EQ(m.S().m_pc, 0x04E6);
+    EXPECT_EQ(m.R(0), 3);
+    kelvo::CCmdUI on, off;
+    app.OnUpdateCommand(cmd::FmtOn, on);
+    app.OnUpdateCommand(cmd::FmtOff, off);
+    EXPECT_FALSE(on.enabled);
+    EXPECT_TRUE(off.enabled);
+    app.OnCommand(cmd::FmtOff);
+    EXPECT_EQ(m.S().m_pc, 0x05B4);
+    m.SetR(9, 0x0010);
+    m.Start(0x04E6, 0x83E0);
+    kelvo::CCmdUI inc, dec;
+    app.OnUpdateCommand(cmd::FmtLoopInc, inc);
+    app.OnUpdateCommand(cmd::FmtLoopDec, dec);
+    EXPECT_FALSE(inc.enabled);  // R9 at >0010
+    EXPECT_TRUE(dec.enabled);
+    app.OnCommand(cmd::FmtLoopDec);
+    EXPECT_EQ(m.R(9), 0x000F);
+}
+
+}  // namespace
