@@ -477,6 +477,14 @@ void CDebuggerApp::RunToHere(int address, bool gpl) {
 void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
     if (!Simulation() || (mapIndex != 0 && mapIndex != 1)) return;
     const bool gpl = mapIndex == 1;
+    // A run to here that was still going belongs to a run that this one replaces; its
+    // breakpoint must not stay behind as an ordinary one.
+    if (m_pTempBp) {
+        if (m_tempBpMap) m_tempBpMap->Remove(m_pTempBp);
+        if (m_pStopBp == m_pTempBp) m_pStopBp = nullptr;
+        m_pTempBp = nullptr;
+        m_tempBpMap = nullptr;
+    }
     CBreakpointMap& map = m_bpMaps[static_cast<std::size_t>(mapIndex)];
     CBp* bp = map.Find(key);
     if (!bp) {

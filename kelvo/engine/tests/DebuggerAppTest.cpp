@@ -492,3 +492,19 @@ TEST_F(GplFixture, GplStepEndsAtTheFmtFetchInsideTheFmtInterpreter) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, ASecondRunToHereReplacesThePendingOnesBreakpoint) {
+    // The loop never reaches >0200, so the first run is still going when the second starts.
+    app.RunToHere(0x0200, false);
+    ASSERT_TRUE(app.RunPending());
+    app.RunToHere(0x0104, false);
+    while (FireAgain()) {
+    }
+    EXPECT_EQ(m.S().m_pc, 0x0104);
+    EXPECT_TRUE(app.m_bpMaps[0].IsEmpty());
+    EXPECT_EQ(app.m_pTempBp, nullptr);
+}
+
+}  // namespace
