@@ -40,6 +40,9 @@ public:
     virtual bool RunTraceSetup(CTraceSetup& data) = 0;
     // Opens a help page, a "file:///" address.
     virtual void OpenUrl(const std::string& url) = 0;
+    // Makes the "Devices" sheet's current page read its device again (after a bus
+    // script ran); before the sheet was first shown only its starting page stays.
+    virtual void ReactivateDevicePage() {}
 };
 
 class CDebuggerApp : public kelvo::CCommandTarget {

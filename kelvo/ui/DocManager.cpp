@@ -6,6 +6,8 @@
 #include "platform/Archive.h"
 #include "platform/UserPrompt.h"
 
+#include <QMdiArea>
+
 #include <algorithm>
 #include <cctype>
 
@@ -118,6 +120,14 @@ CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
                             plat::PromptIcon::Error);
         return nullptr;
     }
+    // A file that is open already brings its window forward instead of a second copy.
+    std::error_code ec;
+    for (CDocument* d : t->Documents())
+        if (!d->GetPathName().empty() && std::filesystem::equivalent(d->GetPathName(), path, ec)) {
+            if (CView* v = d->FirstView(); v && m_area)
+                if (CChildFrame* f = v->GetParentFrame()) m_area->setActiveSubWindow(f);
+            return d;
+        }
     return t->OpenDocument(m_area, &path);
 }
 

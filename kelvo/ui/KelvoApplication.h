@@ -16,6 +16,7 @@ class CMainFrame;
 class CKelvoShell;
 class CQtPrompt;
 class CKeyFilter;
+class CPropertySheet;
 
 class CKelvoApplication {
 public:
@@ -32,6 +33,9 @@ public:
 
     // Registers the information window types; set before InitInstance.
     std::function<void(CDocManager&, CDebuggerApp&)> m_registerWindows;
+    // Adds the pages of the "Devices" sheet in their order; set before InitInstance.
+    std::function<void(CPropertySheet&, CDebuggerApp&)> m_registerDevicePages;
+    CPropertySheet& DevicesSheet() { return *m_devicesSheet; }
 
 private:
     QApplication& m_qt;
@@ -40,6 +44,7 @@ private:
     std::unique_ptr<CKeyFilter> m_keys;
     std::unique_ptr<CDocManager> m_docs;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CPropertySheet> m_devicesSheet;
     CKelvoShell* m_shell = nullptr;
 };
 

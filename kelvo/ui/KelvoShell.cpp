@@ -4,6 +4,7 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/PropertySheet.h"
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "kelvo/ui/View.h"
 #include "platform/KeyState.h"
@@ -67,15 +68,32 @@ void CKelvoShell::HelpForActiveWindow() {
     m_app.WinHelp(kResourceHelp + static_cast<std::uint32_t>(id));
 }
 
+void CKelvoShell::ReactivateDevicePage() {
+    if (m_devices) m_devices->SetActivePage(m_devices->GetActiveIndex());
+}
+
 bool CKelvoShell::OnCommand(int id) {
     if (id == cmd::ContextHelp || id == cmd::Help) {
         HelpForActiveWindow();
         return true;
     }
+    if (id == cmd::Devices && m_devices && m_devices->PageCount() > 0) {
+        // Modeless: made the first time, brought to the front afterwards.
+        m_devices->show();
+        m_devices->raise();
+        m_devices->activateWindow();
+        return true;
+    }
     return false;
 }
 
-bool CKelvoShell::OnUpdateCommand(int id, CCmdUI&) {
+bool CKelvoShell::OnUpdateCommand(int id, CCmdUI& ui) {
+    if (id == cmd::Devices) {
+        // Greyed until the device pages are there.
+        if (!m_devices || m_devices->PageCount() == 0) return false;
+        ui.Enable(true);
+        return true;
+    }
     return id == cmd::ContextHelp || id == cmd::Help;
 }
 

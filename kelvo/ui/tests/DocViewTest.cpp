@@ -162,6 +162,8 @@ TEST_F(DocViewTest, OpenPicksTheTypeByExtensionAndReadsThroughSerialize) {
     EXPECT_EQ(back->GetDocTemplate()->TypeWord(), "Probe");
     EXPECT_EQ(static_cast<NoteDoc*>(back)->value, 0x12345678);
     EXPECT_EQ(back->GetTitle(), "a.PRB");
+    EXPECT_EQ(docs.OpenFile(file), back);  // open already: the same window
+    EXPECT_EQ(docs.FindByType("Probe")->Documents().size(), 2u);
 }
 
 TEST_F(DocViewTest, DamagedOrUnknownFilesAreReportedAndOpenNothing) {
