@@ -101,52 +101,60 @@ void CCard::SetFolder(const std::filesystem::path& folder) {
     for (CChip& chip : m_images) chip.SetFolder(folder);
 }
 
-void CCard::SerializeCard(plat::CArchive& ar, int apply) {
-    if (ar.IsStoring()) {
-        ar.WriteString(m_name);
-        ar.WriteValue<std::int32_t>(m_id);
-        ar.WriteValue<std::uint16_t>(m_cruBase);
-        ar.WriteValue<std::int32_t>(m_switchedOn);
-        for (int d : m_dip) ar.WriteValue<std::int32_t>(d);
-        ar.WriteValue<std::int32_t>(m_accessTime);
-        for (const CChip& chip : m_images) {
-            ar.WriteString(chip.m_fileName);
-            ar.WriteValue<std::uint32_t>(chip.m_size);
-            ar.WriteValue<std::int32_t>(chip.m_type);
-        }
-        return;
+void CCard::StoreCard(plat::CArchive& ar) const {
+    ar.WriteString(m_name);
+    ar.WriteValue<std::int32_t>(m_id);
+    ar.WriteValue<std::uint16_t>(m_cruBase);
+    ar.WriteValue<std::int32_t>(m_switchedOn);
+    for (int d : m_dip) ar.WriteValue<std::int32_t>(d);
+    ar.WriteValue<std::int32_t>(m_accessTime);
+    for (const CChip& chip : m_images) {
+        ar.WriteString(chip.m_fileName);
+        ar.WriteValue<std::uint32_t>(chip.m_size);
+        ar.WriteValue<std::int32_t>(chip.m_type);
     }
-    std::string name = ar.ReadString();
-    const int id = ar.ReadValue<std::int32_t>();
-    const auto cruBase = ar.ReadValue<std::uint16_t>();
-    const int switchedOn = ar.ReadValue<std::int32_t>();
-    int dip[4];
-    for (int& d : dip) d = ar.ReadValue<std::int32_t>();
-    const int accessTime = ar.ReadValue<std::int32_t>();
-    std::string files[8];
-    std::uint32_t sizes[8];
-    int types[8];
+}
+
+CCard::CardRecord CCard::LoadCard(plat::CArchive& ar) const {
+    CardRecord r;
+    r.name = ar.ReadString();
+    r.id = ar.ReadValue<std::int32_t>();
+    r.cruBase = ar.ReadValue<std::uint16_t>();
+    r.switchedOn = ar.ReadValue<std::int32_t>();
+    for (int& d : r.dip) d = ar.ReadValue<std::int32_t>();
+    r.accessTime = ar.ReadValue<std::int32_t>();
     for (int i = 0; i < 8; ++i) {
-        files[i] = ar.ReadString();
-        sizes[i] = ar.ReadValue<std::uint32_t>();
-        types[i] = ar.ReadValue<std::int32_t>();
+        r.files[i] = ar.ReadString();
+        r.sizes[i] = ar.ReadValue<std::uint32_t>();
+        r.types[i] = ar.ReadValue<std::int32_t>();
     }
-    // A record cut short changes nothing: a half-read record would mix two states.
-    if (!apply || ar.Failed()) return;
-    m_name = std::move(name);
-    m_id = id;
-    m_cruBase = cruBase;
-    m_switchedOn = switchedOn;
-    for (int i = 0; i < 4; ++i) m_dip[i] = dip[i];
-    m_accessTime = accessTime;
+    return r;
+}
+
+void CCard::ApplyCard(const CardRecord& r) {
+    m_name = r.name;
+    m_id = r.id;
+    m_cruBase = r.cruBase;
+    m_switchedOn = r.switchedOn;
+    for (int i = 0; i < 4; ++i) m_dip[i] = r.dip[i];
+    m_accessTime = r.accessTime;
     for (int i = 0; i < 8; ++i) {
         CChip& chip = m_images[i];
-        chip.m_fileName = files[i];
-        chip.m_size = sizes[i];
-        chip.m_type = types[i];
+        chip.m_fileName = r.files[i];
+        chip.m_size = r.sizes[i];
+        chip.m_type = r.types[i];
         // The storage follows the recorded size so that accesses up to it work.
-        if (chip.Length() != sizes[i]) chip.SetLength(sizes[i]);
-        if (types[i] == CChip::rom || types[i] == CChip::eeprom || types[i] == CChip::nvRam)
-            chip.LoadFile(files[i], sizes[i]);
+        if (chip.Length() != r.sizes[i]) chip.SetLength(r.sizes[i]);
+        if (r.types[i] == CChip::rom || r.types[i] == CChip::eeprom || r.types[i] == CChip::nvRam)
+            chip.LoadFile(r.files[i], r.sizes[i]);
     }
+}
+
+void CCard::SerializeCard(plat::CArchive& ar, int apply) {
+    if (ar.IsStoring()) {
+        StoreCard(ar);
+        return;
+    }
+    const CardRecord record = LoadCard(ar);
+    if (apply && !ar.Failed()) ApplyCard(record);
 }

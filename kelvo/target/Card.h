@@ -66,5 +66,21 @@ public:
     std::uint32_t m_offset = 0;
 
 protected:
+    // The record's fields as read; applied only once the whole record of the device
+    // has been read, so that a record cut short changes nothing.
+    struct CardRecord {
+        std::string name;
+        int id = 0;
+        std::uint16_t cruBase = 0;
+        int switchedOn = 0;
+        int dip[4] = {0, 0, 0, 0};
+        int accessTime = 0;
+        std::string files[8];
+        std::uint32_t sizes[8] = {};
+        int types[8] = {};
+    };
+    void StoreCard(plat::CArchive& ar) const;
+    CardRecord LoadCard(plat::CArchive& ar) const;
+    void ApplyCard(const CardRecord& record);
     void SerializeCard(plat::CArchive& ar, int apply);
 };

@@ -144,12 +144,8 @@ void CGromCard::SetGromAddressFor(int gromAddress, int) {
 }
 
 void CGromCard::Serialize(plat::CArchive& ar, int apply) {
-    SerializeCard(ar, apply);
-    SerializeGrom(ar, apply);
-}
-
-void CGromCard::SerializeGrom(plat::CArchive& ar, int apply) {
     if (ar.IsStoring()) {
+        StoreCard(ar);
         ar.WriteValue<std::uint16_t>(m_portBase);
         ar.WriteValue<std::uint16_t>(m_gromFirst);
         ar.WriteValue<std::uint16_t>(m_gromEnd);
@@ -157,12 +153,14 @@ void CGromCard::SerializeGrom(plat::CArchive& ar, int apply) {
         ar.WriteValue<std::int32_t>(m_gromAccessTime);
         return;
     }
+    const CardRecord record = LoadCard(ar);
     const auto base = ar.ReadValue<std::uint16_t>();
     const auto first = ar.ReadValue<std::uint16_t>();
     const auto end = ar.ReadValue<std::uint16_t>();
     const auto last = ar.ReadValue<std::uint16_t>();
     const auto time = ar.ReadValue<std::int32_t>();
     if (!apply || ar.Failed()) return;
+    ApplyCard(record);
     m_portBase = base;
     m_gromFirst = first;
     m_gromEnd = end;

@@ -38,7 +38,6 @@ public:
     int m_writeToggle = 1;
 
 protected:
-    void SerializeGrom(plat::CArchive& ar, int apply);
     bool BaseMatches(int address) const {
         return m_portBase == 0 || ((address ^ m_portBase) & 0x1BFC) == 0;
     }
