@@ -71,3 +71,14 @@ void COptionsFields::FieldLeft(Field field, const std::string& typed) {
         break;
     }
 }
+
+void ApplyNotation(const COptions& o, CNotation& n) {
+    n.m_useR = o.m_rRegisters != 0;
+    n.m_prefixA = o.m_prefixA != 0;
+    n.m_relativeJumps = o.m_relativeJumps != 0;
+    n.m_useRt = o.m_useRt != 0;
+    n.m_useNop = o.m_useNop != 0;
+    n.m_extendedGpl = o.m_extendedGpl != 0;
+    n.m_alwaysGAt = o.m_gAtNotation != 0;
+    n.m_prefixG = o.m_prefixG != 0;
+}

@@ -2,6 +2,7 @@
 // The number fields of the Options sheet's Execute and Remote pages: how a setting is
 // shown when the page comes up, and what a typed text does to it when the field loses the
 // focus.  The other pages are plain check boxes and lists bound to their settings.
+#include "kelvo/engine/Notation.h"
 #include "kelvo/engine/Options.h"
 
 #include <string>
@@ -28,3 +29,6 @@ public:
 private:
     COptions& m_options;
 };
+
+// The disassemblers' notation from the "Disassembly" and "DeGpl" settings.
+void ApplyNotation(const COptions& options, CNotation& notation);

@@ -5,6 +5,7 @@
 #include "kelvo/ui/KelvoShell.h"
 #include "kelvo/ui/KeyFilter.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/MemoryCommands.h"
 #include "kelvo/ui/QtPrompt.h"
 #include "platform/KeyState.h"
 
@@ -34,6 +35,8 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_prompt->SetParent(m_frame.get());
     m_shell = new CKelvoShell(m_app, *m_docs, *m_frame);
     m_frame->AddCommandTarget(m_shell);
+    m_memoryCommands = std::make_unique<CMemoryCommands>(m_app, m_frame.get());
+    m_frame->AddCommandTarget(m_memoryCommands.get());
     m_frame->AddCommandTarget(&m_app);
     m_app.InitInstance(startFolder);
     m_frame->UpdateActions();

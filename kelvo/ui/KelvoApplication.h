@@ -13,6 +13,7 @@ namespace kelvo {
 class CDocManager;
 class CMainFrame;
 class CKelvoShell;
+class CMemoryCommands;
 class CQtPrompt;
 class CKeyFilter;
 
@@ -37,6 +38,7 @@ private:
     std::unique_ptr<CDocManager> m_docs;
     std::unique_ptr<CMainFrame> m_frame;
     CKelvoShell* m_shell = nullptr;
+    std::unique_ptr<CMemoryCommands> m_memoryCommands;
 };
 
 }  // namespace kelvo
