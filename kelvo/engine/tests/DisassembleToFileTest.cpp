@@ -126,4 +126,23 @@ TEST_F(DisassembleToFileTest, GromCommentsByDevice) {
     EXPECT_EQ(Listing(), "");
 }
 
+TEST_F(DisassembleToFileTest, GplListingWithGeneratedLabels) {
+    // B G@>0004; RTN; CALL G@>0000 in the console's GROMs.
+    const ByteString code = {0x05, 0x00, 0x04, 0x00, 0x06, 0x00, 0x00};
+    m.sim->WriteDeviceMemory(code, 2, 0x0000, static_cast<int>(code.size()), 2, 0x9800);
+    d.SetSpace(2);
+    d.m_format = dfGpl;
+    d.m_fromText = "0";
+    d.m_toText = "7";
+    d.m_device = 2;
+    d.m_pageText = "9800";
+    d.m_generateLabels = true;
+    d.m_hexValues = true;
+    Write();
+    EXPECT_EQ(Listing(),
+              "G0000  B     G@G0004\t>05,>00,>04\r\n"
+              "       RTN   \t>00\r\n"
+              "G0004  CALL  G@G0000\t>06,>00,>00\r\n");
+}
+
 }  // namespace
