@@ -42,23 +42,9 @@ int CConsoleCard::Decode(int address, int gromAddress) {
             m_page = -1;
             return 1;
         }
-        if (m_dip[2]) {
-            m_image = 3;
-            m_offset = static_cast<std::uint32_t>(address + 0x2000 * m_eepromBank);
-            m_page = m_eepromBank;
-            m_images[3].m_type = m_dip[3] ? CChip::ram : CChip::eeprom;
-            return 1;
-        }
-        return 0;
+        return DecodeEeprom(address);
     }
-    if (address >= 0x8000 && address < 0x8400) {
-        if (!m_dip[0]) return 0;
-        m_image = 2;
-        m_offset = static_cast<std::uint32_t>(address & 0xFF);
-        m_page = -1;
-        m_gromPort = 0;
-        return 1;
-    }
+    if (address >= 0x8000 && address < 0x8400) return DecodeMemory(address);
     if (address >= 0x9800 && address <= 0x9FFF) {
         if (m_gromSelection >= 2) return 0;
         m_gromEnd = m_gromSelection == 1 ? 0x5800 : 0x1800;
@@ -70,6 +56,27 @@ int CConsoleCard::Decode(int address, int gromAddress) {
         return gromAddress >= m_gromFirst && gromAddress <= m_gromEnd;
     }
     return 0;
+}
+
+int CConsoleCard::DecodeEeprom(int address) {
+    if (!m_dip[2]) return 0;
+    m_image = 3;
+    m_offset = static_cast<std::uint32_t>(address + 0x2000 * m_eepromBank);
+    m_page = m_eepromBank;
+    m_images[3].m_type = m_dip[3] ? CChip::ram : CChip::eeprom;
+    return 1;
+}
+
+int CConsoleCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) {
+    if (address >= 0x2000 && (address < 0x8000 || address >= 0x8400))
+        return CGromCard::ReadWord(address, value, accessTime, delta);
+    return ReadMemoryWord(address, value, accessTime);
+}
+
+int CConsoleCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
+    if (address >= 0x2000 && (address < 0x8000 || address >= 0x8400))
+        return CGromCard::WriteWord(address, value, accessTime);
+    return WriteMemoryWord(address, value, accessTime);
 }
 
 int CConsoleCard::ReadBlock(ByteString& out, int space, int address, int count, int page) {

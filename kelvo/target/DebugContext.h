@@ -74,6 +74,9 @@ public:
     CBusHooks* m_pHooks = &s_noHooks;
 
     bool Logging() const { return m_traceOn || m_patchOn; }
+    bool AnyMemoryInstrument() const {
+        return m_traceOn | m_patchOn | m_hitCounting | m_cpuBps | m_gromBps | m_vdpBps;
+    }
 
 private:
     // Stateless, so one serves every context.

@@ -14,13 +14,9 @@
 
 namespace plat { class CArchive; }
 
-// Devices whose classes come with their own files.  The VDP and the TMS9901 need more
-// of the bus than the CCard interface: the simulator expects
-//   int CVdpCard::ReadPort(int address, std::uint16_t& value, int* accessTime);
-//   int CVdpCard::WritePort(int address, std::uint16_t value, int* accessTime);
-//   CVdpCard::m_address             (video address counter, 16 bits)
-// and the TMS9901 overrides CCard::UpdateInterrupt(int lines).
-// Both are default-constructible.  See SimulatorDevices.cpp.
+// Devices whose classes come with their own files (built in SimulatorDevices.cpp).  The
+// bus drives the VDP through its ports and reads its address counter; the TMS9901
+// answers CCard::UpdateInterrupt.
 class CVdpCard;
 class C9901Card;
 
@@ -49,8 +45,34 @@ public:
 
     // --- bus ---------------------------------------------------------------------
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
-    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0);
-    void WriteMemory(int address, std::uint16_t value, int* cycles);
+    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
+        address &= 0xFFFE;
+        // The console's ROM and scratch pad carry most accesses and hold one device only.
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
+            std::uint16_t value = 0;
+            int w = 0;
+            if (address < 0x2000) SetEepromBank();
+            if (m_console) m_console->ReadMemoryWord(address, value, &w);
+            if (!cycles) return value;
+            *cycles += WaitStates(address, 0, w);
+            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterRead(address, value, -1);
+            return value;
+        }
+        return ReadOther(address, cycles, gromDelta);
+    }
+    void WriteMemory(int address, std::uint16_t value, int* cycles) {
+        address &= 0xFFFE;
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
+            int w = 0;
+            if (address < 0x2000) SetEepromBank();
+            if (m_console) m_console->WriteMemoryWord(address, value, &w);
+            if (!cycles) return;
+            *cycles += WaitStates(address, 1, w);
+            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterWrite(address, value, -1);
+            return;
+        }
+        WriteOther(address, value, cycles);
+    }
     int CruOut(int displacement, int value, int bitCount);
     int CruIn(int displacement, int bitCount);
 
@@ -61,12 +83,22 @@ public:
     int PendingInterrupt();
     void SerializeDevices(plat::CArchive& ar, int apply);
     // Nanoseconds per processor cycle now.
-    int ClockPeriod();
+    int ClockPeriod() {
+        if (m_console && m_console->m_clockPeriod != 0) return m_console->m_clockPeriod;
+        return ClockPeriodBySwitch();
+    }
 
     // --- registry and debugger access ------------------------------------------
     int ReadDeviceMemory(ByteString& out, int space, int address, int count, int device, int page);
     int WriteDeviceMemory(const ByteString& data, int space, int address, int count, int device, int page);
-    int ReadCru(int cruAddress, int bitCount, int side);
+    int ReadCru(int cruAddress, int bitCount, int side) {
+        int value = 0;
+        for (std::size_t i = 0; i < m_used.cru; ++i) {
+            int v = 0;
+            if (m_cruOrder[i]->CruRead(cruAddress, v, bitCount, side)) value = v;
+        }
+        return value;
+    }
     int WriteCru(int cruAddress, int value, int bitCount, int side);
     int DeviceFromCruBase(int cruBase);
     int DeviceAt(int address, int* cruBase, int* page, int gromAddress);
@@ -133,12 +165,32 @@ private:
     int VdpReadPort(int address, std::uint16_t& value, int* accessTime);
     int VdpWritePort(int address, std::uint16_t value, int* accessTime);
     int VdpAddress() const;
-    int Tms9901Interrupt(int lines);
+    int Tms9901Interrupt(int lines) {
+        CCard* tms9901 = m_devices[slotTms9901].get();
+        return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
+    }
 
+    int ClockPeriodBySwitch();
+    std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
+    void WriteOther(int address, std::uint16_t value, int* cycles);
+    void SetEepromBank() {
+        if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
+    }
     int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
-    void SetEepromBank();
-    int WaitStates(int address, int write, int accessTime);
+    // Cycles of one timed access: the console's 16-bit memory (most accesses) is
+    // answered from the last access time and clock period seen there.
+    int WaitStates(int address, int write, int accessTime) {
+        const int p = ClockPeriod();
+        if ((address < 0x2000 || (address >= 0x8000 && address < 0x8400)) && accessTime == m_fast16.w &&
+            p == m_fast16.p)
+            return write ? m_fast16.write : m_fast16.read;
+        return WaitStatesSlow(address, write, accessTime, p);
+    }
+    int WaitStatesSlow(int address, int write, int accessTime, int period);
     void Conflict(int count, int space, int address, int write);
+    // Logging, counting and breakpoint tests of a timed memory access.
+    void AfterRead(int address, std::uint16_t value, int gromAddress);
+    void AfterWrite(int address, std::uint16_t value, int gromAddress);
     std::uint16_t Reg(int n) { return static_cast<std::uint16_t>(ReadMemory(m_wp + 2 * n, nullptr)); }
 
     // Device orders, fixed by the machine; entries are null for devices not built.
@@ -147,14 +199,26 @@ private:
     Order<5> m_tickOrder{};
     Order<3> m_interruptOrder{};
     Order<9> m_cruOrder{};
-    Order<10> m_deviceAtOrder{};      // DeviceId order of DeviceAt
-    Order<2> m_readLow{};               // >2000->3FFF and >A000->FFFF (32K, SAMS)
-    Order<7> m_read4000{};
-    Order<4> m_read6000{};
+    Order<2> m_expansionOrder{};  // >2000->3FFF and >A000->FFFF
+    // >4000->5FFF (peripheral cards) and >6000->7FFF (cartridge space)
+    Order<7> m_dsrOrder{};
+    Order<4> m_cartridgeOrder{};
     Order<3> m_gromRead{}, m_gromWrite{};
 
+    struct WaitTerms {
+        int w = -1, p = -1;
+        int t[11] = {};
+        int wOverP = 0;
+    };
+    std::array<WaitTerms, 4> m_waitTerms{};
+    struct {
+        int w = -1, p = -1, read = 0, write = 0;
+    } m_fast16;
+    std::size_t m_nextWaitTerms = 0;
+    std::size_t m_lastWaitTerms = 0;
+
     struct Used {
-        std::size_t reset, tick, interrupt, cru, low, r4000, r6000, gromRead, gromWrite;
+        std::size_t reset, tick, interrupt, cru, expansion, dsr, cartridge, gromRead, gromWrite;
     } m_used{};
 
     std::filesystem::path m_folder;

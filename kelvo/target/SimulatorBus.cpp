@@ -1,6 +1,7 @@
 // The memory and CRU bus: device orders per address range, conflicts, wait states and
 // the debugger's instruments.
 #include <cstdio>
+#include <iterator>
 
 #include "kelvo/target/Simulator.h"
 #include "platform/UserPrompt.h"
@@ -19,31 +20,52 @@ inline int T(int w, double k, int period) { return static_cast<int>(w / (k * per
 
 }  // namespace
 
-void CSimulator::SetEepromBank() {
-    if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
-}
-
-int CSimulator::WaitStates(int address, int write, int w) {
-    const int p = ClockPeriod();
+int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
+    // The T terms depend only on the access time and the clock period, which take a
+    // handful of values: they are computed once per pair, in double precision.
+    WaitTerms* terms = &m_waitTerms[m_lastWaitTerms];
+    if (terms->w != w || terms->p != p) {
+        terms = nullptr;
+        for (std::size_t i = 0; i < m_waitTerms.size(); ++i)
+            if (m_waitTerms[i].w == w && m_waitTerms[i].p == p) {
+                terms = &m_waitTerms[i];
+                m_lastWaitTerms = i;
+                break;
+            }
+        if (!terms) {
+            m_lastWaitTerms = m_nextWaitTerms++ % m_waitTerms.size();
+            terms = &m_waitTerms[m_lastWaitTerms];
+            terms->w = w;
+            terms->p = p;
+            static constexpr double k[] = {0.25, 0.45, 0.5, 1, 1.2, 1.25, 1.5, 1.75, 2, 2.2, 2.25};
+            for (std::size_t i = 0; i < std::size(k); ++i) terms->t[i] = T(w, k[i], p);
+            terms->wOverP = w / p;
+        }
+    }
+    const int* t = terms->t;
+    enum { t025, t045, t05, t1, t12, t125, t15, t175, t2, t22, t225 };
     const Region region = RegionOf(address);
-    if (region == region16) return write ? 2 + w / p : 2 + T(w, 1.75, p);
+    if (region == region16) {
+        m_fast16 = {w, p, 2 + t[t175], 2 + terms->wOverP};
+        return write ? m_fast16.write : m_fast16.read;
+    }
     const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
     auto on = [&](int n) { return ws && SwitchBit(ws[n - 1]); };
     if (region == regionPort) {
-        if (on(2)) return write ? 4 + T(w, 1.5, p) : 4 + T(w, 0.45, p) + T(w, 2.25, p);
-        if (on(1)) return write ? 5 + T(w, 1, p) + T(w, 1.5, p) : 5 + T(w, 1.2, p) + T(w, 2.25, p);
-        return write ? 6 + T(w, 2, p) + T(w, 1.5, p) : 6 + T(w, 2.2, p) + T(w, 2.25, p);
+        if (on(2)) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
+        if (on(1)) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
+        return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
     }
-    if (on(3)) return write ? 2 : 2 + T(w, 0.45, p) + T(w, 0.25, p);
+    if (on(3)) return write ? 2 : 2 + t[t045] + t[t025];
     const bool ws2 = on(2);
     const bool ws4 = on(4);
-    if (ws2 && ws4) return write ? 3 + T(w, 0.5, p) : 3 + T(w, 0.45, p) + T(w, 1.25, p);
-    if (ws2) return write ? 4 + T(w, 1.5, p) : 4 + T(w, 0.45, p) + T(w, 2.25, p);
+    if (ws2 && ws4) return write ? 3 + t[t05] : 3 + t[t045] + t[t125];
+    if (ws2) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
     const bool ws1 = on(1);
-    if (ws1 && ws4) return write ? 4 + T(w, 1, p) + T(w, 0.5, p) : 4 + T(w, 1.2, p) + T(w, 1.25, p);
-    if (ws1) return write ? 5 + T(w, 1, p) + T(w, 1.5, p) : 5 + T(w, 1.2, p) + T(w, 2.25, p);
-    if (ws4) return write ? 5 + T(w, 2, p) + T(w, 0.5, p) : 5 + T(w, 2.2, p) + T(w, 1.25, p);
-    return write ? 6 + T(w, 2, p) + T(w, 1.5, p) : 6 + T(w, 2.2, p) + T(w, 2.25, p);
+    if (ws1 && ws4) return write ? 4 + t[t1] + t[t05] : 4 + t[t12] + t[t125];
+    if (ws1) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
+    if (ws4) return write ? 5 + t[t2] + t[t05] : 5 + t[t22] + t[t125];
+    return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {
@@ -55,8 +77,7 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
     plat::Prompt().Tell(text, {}, plat::PromptIcon::Warning);
 }
 
-std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
-    address &= 0xFFFE;
+std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -68,25 +89,19 @@ std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
     auto ask = [&](CCard* const* order, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) answers += order[i]->ReadWord(address, value, &w, 0);
     };
+    // The console's ROM and scratch pad are served inline (Simulator.h).
     switch (address >> 13) {
-    case 0:
-        SetEepromBank();
-        if (m_console) answers += m_console->ReadWord(address, value, &w, 0);
-        break;
     case 1: case 5: case 6: case 7:
-        ask(m_readLow.data(), m_used.low);
+        ask(m_expansionOrder.data(), m_used.expansion);
         break;
     case 2:
-        ask(m_read4000.data(), m_used.r4000);
+        ask(m_dsrOrder.data(), m_used.dsr);
         break;
     case 3:
-        ask(m_read6000.data(), m_used.r6000);
+        ask(m_cartridgeOrder.data(), m_used.cartridge);
         break;
     default:  // >8000->9FFF by 1 KB block
         switch ((address >> 10) & 7) {
-        case 0:
-            if (m_console) answers += m_console->ReadWord(address, value, &w, 0);
-            break;
         case 2:
             answers += VdpReadPort(address, value, &w);
             break;
@@ -109,9 +124,14 @@ std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
     if (!timed) return value;
     if (answers >= 2) Conflict(answers, busMemory, address, 0);
     *cycles += WaitStates(address, 0, w);
-    if (!ctx.m_obeyBreakpoints) return value;
+    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterRead(address, value, gromAddress);
+    return value;
+}
 
+void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
+    CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
+
     const int block = address & 0xFC00;
     if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
@@ -147,11 +167,9 @@ std::uint32_t CSimulator::ReadMemory(int address, int* cycles, int gromDelta) {
             if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
         }
     }
-    return value;
 }
 
-void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
-    address &= 0xFFFE;
+void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
     int answers = 0;
     int w = 0;
     int gromAddress = -1;
@@ -163,24 +181,17 @@ void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
         for (std::size_t i = 0; i < n; ++i) answers += order[i]->WriteWord(address, value, &w);
     };
     switch (address >> 13) {
-    case 0:
-        SetEepromBank();
-        if (m_console) answers += m_console->WriteWord(address, value, &w);
-        break;
     case 1: case 5: case 6: case 7:
-        ask(m_readLow.data(), m_used.low);
+        ask(m_expansionOrder.data(), m_used.expansion);
         break;
     case 2:
-        ask(m_read4000.data(), m_used.r4000);
+        ask(m_dsrOrder.data(), m_used.dsr);
         break;
     case 3:
-        ask(m_read6000.data(), m_used.r6000);
+        ask(m_cartridgeOrder.data(), m_used.cartridge);
         break;
     default:
         switch ((address >> 10) & 7) {
-        case 0:
-            if (m_console) answers += m_console->WriteWord(address, value, &w);
-            break;
         case 3:
             answers += VdpWritePort(address, value, &w);
             break;
@@ -199,9 +210,13 @@ void CSimulator::WriteMemory(int address, std::uint16_t value, int* cycles) {
     // Every GROM takes an address write: never a conflict.
     if (answers >= 2 && (address & 0xFC02) != 0x9C02) Conflict(answers, busMemory, address, 1);
     *cycles += WaitStates(address, 1, w);
-    if (!ctx.m_obeyBreakpoints) return;
+    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterWrite(address, value, gromAddress);
+}
 
+void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
+    CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
+
     const int block = address & 0xFC00;
     if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);

@@ -37,15 +37,6 @@ CCard* CSimulator::Card(int device) const {
     return m_devices[kSlotOfId[device]].get();
 }
 
-int CSimulator::ReadCru(int cruAddress, int bitCount, int side) {
-    int value = 0;
-    for (std::size_t i = 0; i < m_used.cru; ++i) {
-        int v = 0;
-        if (m_cruOrder[i]->CruRead(cruAddress, v, bitCount, side)) value = v;
-    }
-    return value;
-}
-
 int CSimulator::WriteCru(int cruAddress, int value, int bitCount, int side) {
     int answers = 0;
     for (std::size_t i = 0; i < m_used.cru; ++i)

@@ -1,0 +1,76 @@
+// Simulated clock rate of the TMS9900 interpreter, as a multiple of a real console
+// (3 MHz): a loop of register and scratch-pad instructions in console ROM with its
+// workspace in the scratch pad, run with the application's bus hooks installed and
+// empty breakpoint maps.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "kelvo/target/Simulator.h"
+
+namespace {
+
+// LOOP at >0100, workspace >8300:
+//   0100  0201 0400        START LI   R1,>0400
+//   0104  C081             AGAIN MOV  R1,R2
+//   0106  A0C2                   A    R2,R3
+//   0108  0584                   INC  R4
+//   010A  C803 8320              MOV  R3,@>8320
+//   010E  0A13                   SLA  R3,1
+//   0110  0601                   DEC  R1
+//   0112  16F8                   JNE  AGAIN
+//   0114  10F5                   JMP  START
+const std::uint16_t kLoop[] = {0x0201, 0x0400, 0xC081, 0xA0C2, 0x0584, 0xC803,
+                               0x8320, 0x0A13, 0x0601, 0x16F8, 0x10F5};
+
+class EmptyHooks : public CBusHooks {};
+
+struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("kelvo_sim_bench_" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+void RunLoop(benchmark::State& state, bool instrumentsOn) {
+    Folder folder;
+    CSimulator sim(folder.path);
+    ByteString code;
+    for (std::uint16_t w : kLoop) {
+        code.push_back(static_cast<std::uint8_t>(w >> 8));
+        code.push_back(static_cast<std::uint8_t>(w));
+    }
+    sim.WriteDeviceMemory(code, 0, 0x0100, static_cast<int>(code.size()), 8, -1);
+    EmptyHooks hooks;
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_traceOn = ctx.m_patchOn = ctx.m_hitCounting = instrumentsOn;
+    sim.SetContext(&ctx);
+    sim.m_pc = 0x0100;
+    sim.m_wp = 0x8300;
+    const std::int64_t start = sim.m_cycles;
+    for (auto _ : state) {
+        for (int i = 0; i < 1000; ++i) sim.ExecuteInstruction();
+    }
+    const double cycles = static_cast<double>(sim.m_cycles - start);
+    state.counters["x_realtime"] = benchmark::Counter(cycles / 3e6, benchmark::Counter::kIsRate);
+    state.counters["instructions"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                                                        benchmark::Counter::kIsRate);
+    sim.SetContext(nullptr);
+}
+
+void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, false); }
+void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) { RunLoop(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_ScratchPadLoop);
+BENCHMARK(BM_ScratchPadLoopLoggingAndCounting);
