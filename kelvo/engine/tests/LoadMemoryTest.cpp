@@ -234,6 +234,27 @@ TEST_F(LoadMemoryTest, BothSystemsGetTheSameChain) {
     EXPECT_EQ(r.sim->m_st, 0x1234);
 }
 
+// A console whose block writes fail.
+class RefusingSystem : public CSimMemorySystem {
+public:
+    using CSimMemorySystem::CSimMemorySystem;
+    int WriteBlock(const ByteString&, int, int, int, int, int) override { return -1; }
+};
+
+TEST_F(LoadMemoryTest, FailedRemoteWriteEndsTheChainWithoutAPc) {
+    WriteChain();
+    RefusingSystem refusing(*r.sim);
+    m.Start(0x0100, 0x8300);
+    Load([&](CLoadDlgModel& d) {
+        d.Browse(PathOf("PROG1.EA5"), 0, app.m_workingFolder);
+        d.m_system = 2;
+        d.m_nextFile = 0;
+    }, &refusing);
+    ExpectChainLoaded(m, 1);
+    EXPECT_EQ(m.sim->m_pc, 0x0100);
+    EXPECT_TRUE(Told().empty()) << "the failure has no message of its own";
+}
+
 TEST_F(LoadMemoryTest, RemoteChoiceWithoutALinkIsRefused) {
     WriteChain();
     Load([&](CLoadDlgModel& d) {
