@@ -17,8 +17,13 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstring>
 
 namespace kelvo {
 
@@ -27,6 +32,7 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
     setWindowTitle("Kelvo");
     setCentralWidget(m_area);
     m_docs.SetArea(m_area);
+    LoadRecentFiles();
     CreateActions();
     BuildMenuBar(nullptr);
     BuildToolBar();
@@ -98,6 +104,8 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
             sub = nullptr;
             subTitle.clear();
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+            if (title == "&File")
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentItems(menu); });
         }
         QMenu* target = menu;
         if (*r.submenu) {
@@ -121,10 +129,30 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
     setMenuBar(bar);
 }
 
+namespace {
+
+// A 22 x 24 button face with the command's few letters, drawn here rather than shipped.
+QIcon ButtonIcon(const char* glyph) {
+    QPixmap pm(22, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(std::strlen(glyph) > 2 ? 8 : 10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 96));
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
+    p.end();
+    return QIcon(pm);
+}
+
+}  // namespace
+
 void CMainFrame::BuildToolBar() {
     m_toolBar = addToolBar("Toolbar");
     m_toolBar->setObjectName("Toolbar");
     m_toolBar->setIconSize(QSize(22, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int id : ToolbarButtons()) {
         if (id == 0) {
             m_toolBar->addSeparator();
@@ -132,7 +160,8 @@ void CMainFrame::BuildToolBar() {
         }
         // The buttons carry their short names ("GPL Run" beside "Run") on actions of
         // their own that run the same command and follow the item's state.
-        auto* a = new QAction(QString::fromUtf8(ToolbarText(id)), this);
+        auto* a = new QAction(ButtonIcon(ToolbarGlyph(id)), QString::fromUtf8(ToolbarText(id)), this);
+        a->setToolTip(QString::fromUtf8(ToolbarText(id)));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
         m_toolActions[id] = a;
@@ -190,18 +219,80 @@ void CMainFrame::UpdateActions() {
     }
 }
 
+namespace {
+constexpr int kRecentFiles = 4;
+
+QSettings Profile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvo", "Kelvo");
+}
+}  // namespace
+
+void CMainFrame::LoadRecentFiles() {
+    QSettings profile = Profile();
+    m_recent.clear();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString f = profile.value(QString("Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty()) m_recent << f;
+    }
+}
+
+void CMainFrame::SaveRecentFiles() const {
+    QSettings profile = Profile();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString key = QString("Recent File List/File%1").arg(i);
+        if (i <= m_recent.size()) profile.setValue(key, m_recent[i - 1]);
+        else profile.remove(key);
+    }
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFiles) m_recent.removeLast();
+    SaveRecentFiles();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recent.size()) return;
+    QString path = m_recent[index];
+    if (m_docs.OpenFile(path.toStdString())) {
+        AddRecentFile(path);
+    } else {
+        // A file that cannot be opened any more leaves the list.
+        m_recent.removeAt(index);
+        SaveRecentFiles();
+    }
+    UpdateActions();
+}
+
+void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
+    for (QAction* a : m_recentItems) {
+        fileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentItems.clear();
+    QAction* exit = Action(cmd::AppExit);
+    for (int i = 0; i < m_recent.size(); ++i) {
+        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(m_recent[i]), this);
+        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+        fileMenu->insertAction(exit, a);
+        m_recentItems.push_back(a);
+    }
+    if (!m_recent.isEmpty()) {
+        QAction* sep = new QAction(this);
+        sep->setSeparator(true);
+        fileMenu->insertAction(exit, sep);
+        m_recentItems.push_back(sep);
+    }
+}
+
 void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Every target may refuse (a question answered with Cancel).
-    for (CCommandTarget* t : m_targets) {
-        CCmdUI ui;
-        if (t->OnUpdateCommand(cmd::AppExit, ui) && !ui.enabled) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!m_docs.SaveAllModified()) {
+    // The application's save rule at exit (the workspace, then the documents), or the
+    // documents' own questions; Cancel keeps the program running.
+    bool agreed = m_saveAllModified ? m_saveAllModified() : m_docs.SaveAllModified();
+    if (!agreed) {
         event->ignore();
         return;
     }
@@ -225,6 +316,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
     case cmd::ViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case cmd::WindowNew:
+        if (doc) doc->GetDocTemplate()->OpenView(m_area, doc);
+        return true;
     case cmd::WindowCascade: m_area->cascadeSubWindows(); return true;
     case cmd::WindowTileHorz: m_area->tileSubWindows(); return true;
     case cmd::AppAbout: {
@@ -251,6 +345,7 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::FileSave:
     case cmd::FileSaveAs:
     case cmd::FileClose:
+    case cmd::WindowNew:
         ui.Enable(hasDoc);
         return true;
     case cmd::ViewToolbar:
@@ -282,7 +377,7 @@ void CMainFrame::FileNew() {
 void CMainFrame::FileOpen() {
     QString file = QFileDialog::getOpenFileName(this, "Open", QString(),
                                                 QString::fromStdString(m_docs.OpenFilters()));
-    if (!file.isEmpty()) m_docs.OpenFile(file.toStdString());
+    if (!file.isEmpty() && m_docs.OpenFile(file.toStdString())) AddRecentFile(file);
 }
 
 bool CMainFrame::FileSave(bool askName) {
@@ -301,6 +396,7 @@ bool CMainFrame::FileSave(bool askName) {
     }
     if (!d->OnSaveDocument(path)) return false;
     d->SetPathName(path);
+    AddRecentFile(QString::fromStdString(path.string()));
     if (auto* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(d->GetTitle()));
     return true;
 }

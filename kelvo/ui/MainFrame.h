@@ -6,7 +6,9 @@
 #include "kelvo/engine/CommandTarget.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -14,6 +16,7 @@ class QAction;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QToolBar;
 
 namespace kelvo {
@@ -27,6 +30,10 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
 public:
     explicit CMainFrame(CDocManager& docs, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // What closing the frame asks first; false keeps it open.  Empty: every modified
+    // document is asked about.
+    std::function<bool()> m_saveAllModified;
 
     // Targets asked after the view and the frame, in order.
     void AddCommandTarget(CCommandTarget* target) { m_targets.push_back(target); }
@@ -45,6 +52,12 @@ public:
     // Shows a text in the message pane of the status bar.
     void SetMessage(const QString& text);
 
+    // The recently used window files, newest first, at most four; kept in the program's
+    // profile (an INI file).
+    const QStringList& RecentFiles() const { return m_recent; }
+    void AddRecentFile(const QString& path);
+    void OpenRecentFile(int index);
+
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
@@ -60,6 +73,9 @@ private:
     void BuildToolBar();
     void OnSubWindowActivated(QMdiSubWindow* w);
     bool Route(int id, CCmdUI* ui);
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+    void RefreshRecentItems(QMenu* fileMenu);
     void FileNew();
     void FileOpen();
     bool FileSave(bool askName);
@@ -69,6 +85,8 @@ private:
     QToolBar* m_toolBar = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, QAction*> m_toolActions;
+    QStringList m_recent;
+    std::vector<QAction*> m_recentItems;
     std::vector<CCommandTarget*> m_targets;
     const CDocTemplate* m_menuTemplate = nullptr;
     bool m_menuBuilt = false;

@@ -1,5 +1,6 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
@@ -447,6 +448,18 @@ TEST_F(DebuggerAppTest, InterruptLineSwitchesToggleAndRefreshNothing) {
     }
     EXPECT_EQ(m.S().m_tms9901->m_forcedPeInterrupt, 0u);
     EXPECT_EQ(shell.allUpdates, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, TheOptionsNotationReachesTheDisassembler) {
+    int extra = 0;
+    EXPECT_EQ(DisassembleTms9900(0x045B, 0, 0, 0x0100, extra, false).rfind("B", 0), 0u);
+    app.m_options.m_useRt = 1;
+    app.ApplyNotation();
+    EXPECT_EQ(DisassembleTms9900(0x045B, 0, 0, 0x0100, extra, false).rfind("RT", 0), 0u);
 }
 
 }  // namespace
