@@ -5,6 +5,7 @@
 #include "kelvo/ui/KelvoShell.h"
 #include "kelvo/ui/KeyFilter.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/MemoryCommands.h"
 #include "kelvo/ui/PropertySheet.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/QtPrompt.h"
@@ -48,6 +49,8 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     if (m_registerDevicePages) m_registerDevicePages(*m_devicesSheet, m_app);
     m_shell->SetDevicesSheet(m_devicesSheet.get());
     m_frame->AddCommandTarget(m_shell);
+    m_memoryCommands = std::make_unique<CMemoryCommands>(m_app, m_frame.get());
+    m_frame->AddCommandTarget(m_memoryCommands.get());
     m_frame->AddCommandTarget(&m_app);
     m_app.InitInstance(startFolder);
     m_frame->UpdateActions();

@@ -14,6 +14,7 @@ namespace kelvo {
 class CDocManager;
 class CMainFrame;
 class CKelvoShell;
+class CMemoryCommands;
 class CQtPrompt;
 class CKeyFilter;
 class CPropertySheet;
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<CPropertySheet> m_devicesSheet;
     CKelvoShell* m_shell = nullptr;
+    std::unique_ptr<CMemoryCommands> m_memoryCommands;
 };
 
 }  // namespace kelvo

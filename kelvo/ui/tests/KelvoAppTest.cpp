@@ -89,10 +89,10 @@ TEST_F(KelvoAppTest, StartsWithTheCommandsThatAreBuiltEnabled) {
     EXPECT_EQ(F().windowTitle(), "Kelvo");
     F().UpdateActions();
     for (int id : {cmd::Step, cmd::Run, cmd::Walk, cmd::Jog, cmd::GplStep, cmd::FmtOn,
-                   cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit})
+                   cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit, cmd::Options,
+                   cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory, cmd::Branch})
         EXPECT_TRUE(F().Action(id)->isEnabled()) << id;
-    for (int id : {cmd::SetupRemote, cmd::Devices, cmd::Options, cmd::LoadMemory,
-                   cmd::OpenWorkspace, cmd::FmtOff})
+    for (int id : {cmd::SetupRemote, cmd::Devices, cmd::OpenWorkspace, cmd::FmtOff})
         EXPECT_FALSE(F().Action(id)->isEnabled()) << id;
     EXPECT_TRUE(F().Action(cmd::SetupSimulation)->isChecked());
     EXPECT_TRUE(F().Action(cmd::ObeyBreakpoints)->isChecked());

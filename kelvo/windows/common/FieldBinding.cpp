@@ -37,6 +37,17 @@ void OnFocusOut(QComboBox* combo, std::function<void()> onLost) {
     else combo->installEventFilter(new CFocusOutFilter(combo, std::move(onLost)));
 }
 
+void BindNumberField(QLineEdit* edit, std::string& member, NumberReader read,
+                     std::function<void()> after) {
+    OnFocusOut(static_cast<QWidget*>(edit), [edit, &member, read = std::move(read), after = std::move(after)] {
+        const std::string before = member;
+        member = FieldText(edit);
+        read(member, before);
+        SetFieldText(edit, member);
+        if (after) after();
+    });
+}
+
 std::string FieldText(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 std::string FieldText(const QComboBox* combo) { return combo->currentText().toStdString(); }

@@ -17,6 +17,13 @@ namespace kelvo {
 void OnFocusOut(QWidget* edit, std::function<void()> onLost);
 void OnFocusOut(QComboBox* combo, std::function<void()> onLost);
 
+// A number field: when the edit loses the focus, member takes the typed text, read turns
+// it into the field's rewritten form (GetNumber in the window's variant; restore is the
+// text from before the edit), and the edit shows the result.  after runs last, when given.
+using NumberReader = std::function<void(std::string& text, const std::string& restore)>;
+void BindNumberField(QLineEdit* edit, std::string& member, NumberReader read,
+                     std::function<void()> after = {});
+
 std::string FieldText(const QLineEdit* edit);
 std::string FieldText(const QComboBox* combo);
 // Writes the text without emitting the widget's change signals.

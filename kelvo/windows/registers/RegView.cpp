@@ -100,11 +100,15 @@ CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
     for (int b = 0; b < CRegModel::bitCount; ++b)
         connect(m_bitEdits[b], &QLineEdit::textEdited, this,
                 [this, b] { BitChanged(static_cast<CRegModel::Bit>(b)); });
-    for (int t : {CRegModel::tWs, CRegModel::tGrom, CRegModel::tPc, CRegModel::tBase})
-        OnFocusOut(m_edits[t], [this, t] { NumberLostFocus(static_cast<CRegModel::Text>(t)); });
-    for (int k = 0; k < 16; ++k)
-        OnFocusOut(m_edits[CRegModel::tR0 + k],
-                   [this, k] { NumberLostFocus(static_cast<CRegModel::Text>(CRegModel::tR0 + k)); });
+    const NumberReader plain = [](std::string& text, const std::string& restore) {
+        CRegModel::Number(text, restore);
+    };
+    BindNumberField(m_edits[CRegModel::tPc], m_model.Field(CRegModel::tPc),
+                    [this](std::string&, const std::string& restore) { m_model.PcLostFocus(restore); });
+    BindNumberField(m_edits[CRegModel::tBase], m_model.Field(CRegModel::tBase),
+                    [this](std::string&, const std::string& restore) { m_model.BaseLostFocus(restore); });
+    for (int t : {CRegModel::tWs, CRegModel::tGrom}) BindNumberField(m_edits[t], m_model.m_texts[t], plain);
+    for (int k = 0; k < 16; ++k) BindNumberField(m_edits[CRegModel::tR0 + k], m_model.Reg(k), plain);
 }
 
 void CRegView::Pull() {
@@ -118,17 +122,6 @@ void CRegView::Push() {
         else SetFieldText(m_edits[t], m_model.m_texts[t]);
     }
     for (int b = 0; b < CRegModel::bitCount; ++b) SetFieldText(m_bitEdits[b], std::to_string(m_model.m_bits[b]));
-}
-
-void CRegView::NumberLostFocus(CRegModel::Text t) {
-    const std::string before = m_model.m_texts[t];
-    m_model.m_texts[t] = FieldText(m_edits[t]);
-    switch (t) {
-    case CRegModel::tPc: m_model.PcLostFocus(before); break;
-    case CRegModel::tBase: m_model.BaseLostFocus(before); break;
-    default: CRegModel::Number(m_model.m_texts[t], before); break;
-    }
-    SetFieldText(m_edits[t], m_model.m_texts[t]);
 }
 
 void CRegView::StChanged() {

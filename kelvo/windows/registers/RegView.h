@@ -42,7 +42,6 @@ public:
 private:
     void StChanged();
     void BitChanged(CRegModel::Bit bit);
-    void NumberLostFocus(CRegModel::Text t);
 
     CDebuggerApp& m_app;
     CRegModel m_model;

@@ -73,7 +73,9 @@ CMonitorDlg::CMonitorDlg(CScreenView& view, CDebuggerApp& app) : QDialog(&view),
             e->setMaxLength(4);
             m_rgb[k][c] = e;
             colours->addWidget(e, k, 2 + i);
-            OnFocusOut(e, [this, k, c] { ColourLostFocus(k, c); });
+            BindNumberField(e, m_rgbTexts[k][c], [this, k, c](std::string& text, const std::string& restore) {
+                ColourLostFocus(k, c, text, restore);
+            });
         }
         m_luma[k] = new QLabel(this);
         colours->addWidget(m_luma[k], k, 5);
@@ -130,7 +132,10 @@ CMonitorDlg::CMonitorDlg(CScreenView& view, CDebuggerApp& app) : QDialog(&view),
     aspect->addWidget(m_settings[sAspect]);
     aspect->addWidget(new QLabel("by >100", this));
     side->addLayout(aspect);
-    for (int i = 0; i < settingCount; ++i) OnFocusOut(m_settings[i], [this, i] { SettingLostFocus(i); });
+    for (int i = 0; i < settingCount; ++i)
+        BindNumberField(m_settings[i], m_settingTexts[i], [this, i](std::string& text, const std::string& restore) {
+            SettingLostFocus(i, text, restore);
+        });
 
     auto* ok = new QPushButton("OK", this);
     auto* cancel = new QPushButton("Cancel", this);
@@ -190,31 +195,28 @@ void CMonitorDlg::Changed(bool geometry) {
     if (geometry) m_view.ResizeToZoom();
 }
 
-void CMonitorDlg::ColourLostFocus(int k, CScreenModel::Component c) {
-    std::string text = FieldText(m_rgb[k][c]);
-    const int v = CScreenModel::ReadSetting(text, m_rgbTexts[k][c], -0x7FFFFFFF, 0x7FFFFFFF);
-    if (v == -1) {
-        SetFieldText(m_rgb[k][c], text);
-        return;
-    }
+void CMonitorDlg::ColourLostFocus(int k, CScreenModel::Component c, std::string& text,
+                                  const std::string& restore) {
+    const int v = CScreenModel::ReadSetting(text, restore, -0x7FFFFFFF, 0x7FFFFFFF);
+    if (v == -1) return;
     m_view.Model().m_palette[static_cast<std::size_t>(4 * k + c)] = static_cast<std::uint8_t>(v & 0xFF);
+    // The refresh rewrites this field too; the binding then shows the same text.
     Changed(false);
+    text = m_rgbTexts[k][c];
 }
 
-void CMonitorDlg::SettingLostFocus(int index) {
+void CMonitorDlg::SettingLostFocus(int index, std::string& text, const std::string& restore) {
     static const int kHigh[settingCount] = {CScreenModel::kMaxTopBottom, CScreenModel::kMaxTopBottom,
                                             CScreenModel::kMaxSide, CScreenModel::kMaxSide, 255};
-    std::string text = FieldText(m_settings[index]);
     const int low = index == sAspect ? 128 : 0;
-    const int v = CScreenModel::ReadSetting(text, m_settingTexts[index], low, kHigh[index]);
-    if (v == -1) {
-        SetFieldText(m_settings[index], text);
-        return;
-    }
+    const int v = CScreenModel::ReadSetting(text, restore, low, kHigh[index]);
+    if (v == -1) return;
     CScreenModel& m = m_view.Model();
     int* fields[settingCount] = {&m.m_top, &m.m_bottom, &m.m_left, &m.m_right, &m.m_aspect};
     *fields[index] = v;
+    const std::string shown = text;
     Changed(true);
+    text = shown;
 }
 
 void CMonitorDlg::ChooseColour(int k) {

@@ -39,8 +39,8 @@ public:
 
 private:
     void Changed(bool geometry);
-    void ColourLostFocus(int k, CScreenModel::Component c);
-    void SettingLostFocus(int index);
+    void ColourLostFocus(int k, CScreenModel::Component c, std::string& text, const std::string& restore);
+    void SettingLostFocus(int index, std::string& text, const std::string& restore);
     void ChooseColour(int k);
 
     CScreenView& m_view;

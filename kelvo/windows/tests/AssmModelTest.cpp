@@ -236,3 +236,19 @@ TEST_F(AssmGplTest, GromCommentsKeepTheirTopBitAndMatchAnyPort) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AssmModelTest, CruEntriesStandForTheCardAtThatBase) {
+    model.LanguageChange();
+    model.m_device = 13 + 3;  // "CRU 1300"
+    EXPECT_EQ(model.m_deviceList[16], "CRU 1300");
+    EXPECT_EQ(model.KeyDevice(), w.S().DeviceFromCruBase(0x1300));
+    model.m_language = CAssmModel::langGpl;
+    model.m_device = 7 + 3;
+    EXPECT_EQ(model.KeyDevice(), w.S().DeviceFromCruBase(0x1300));
+    model.m_device = 3;  // "Cartridge" in the GPL list
+    EXPECT_EQ(model.KeyDevice(), 9);
+}
+
+}  // namespace
