@@ -347,6 +347,7 @@ TEST_F(BusInstruments, ConditionsReadTheSimulation) {
     sim.WriteMemory(0x8C02, 0x0800, nullptr);
     sim.WriteMemory(0x8302, 0x2100, nullptr);  // R1
     ram->Put(0x2100, {0xBEEF});
+    ASSERT_EQ(sim.WriteDeviceMemory(ByteString{0xA5}, 2, 0x0010, 1, 2, 0x9800), 1);
     sim.m_pc = 0x2004;
     struct Case {
         const char* condition;
@@ -355,6 +356,7 @@ TEST_F(BusInstruments, ConditionsReadTheSimulation) {
         {"VR7 == F5", 1}, {"VA == 834", 1},  {"PC == 2004", 1},       {"WS == 8300", 1},
         {"*R1 == BEEF", 1}, {"@2100[MEM32K] == BEEF", 1}, {"@2100[AMS] == BEEF", 0},
         {"R1 == 2100", 1},  {"U1300 == 0", 1},
+        {"{BYTE}G9800:0010[CONSOLE] == A500", 1}, {"{BYTE}G9800:0010[CARTRIDGE] == A500", 0},
     };
     for (const Case& c : cases) {
         CBp bp;
