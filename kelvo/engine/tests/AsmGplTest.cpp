@@ -176,8 +176,9 @@ TEST(DisasmGplSweep, TextAssemblesBack) {
     ctx.m_notation.m_extendedGpl = false;
     TranslatorsGuard guard(ctx);
 
-    // Short operands; two-byte VDP-indirect; two-byte indexed indirect; three-byte.
-    const std::uint8_t patterns[] = {0x07, 0xB1, 0xDE, 0x8F};
+    // Short operands; two-byte VDP-indirect; two-byte indexed indirect; three-byte; a
+    // printable character, so that HCHA and VCHA write it between quotes.
+    const std::uint8_t patterns[] = {0x07, 0xB1, 0xDE, 0x8F, '*'};
     int failures = 0;
     for (std::uint8_t fill : patterns) {
         for (int depth : {0, 1, 2}) {
