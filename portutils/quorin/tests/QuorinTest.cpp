@@ -109,9 +109,9 @@ TEST_F(QuorinTest, StartsOnSppPageAtDefaultBaseAndMode) {
 TEST_F(QuorinTest, BaseTypedOnSppPageIsUsedByTheOtherPages) {
     Port(0x3BC).Write(reg::Data, 0xA7);
     QComboBox* base = Find<QComboBox>("base");
-    Focus(base->lineEdit(), true);
+    Focus(base, true);
     base->lineEdit()->setText("3bc");
-    Focus(base->lineEdit(), false);
+    Focus(base, false);
     EXPECT_EQ(base->currentText(), "0x3bc");
     EXPECT_EQ(Find<QLineEdit>("data")->text(), "a7");
     EXPECT_EQ(m_app.m_base, 0x3BC);
@@ -124,10 +124,34 @@ TEST_F(QuorinTest, BaseTypedOnSppPageIsUsedByTheOtherPages) {
     EXPECT_TRUE(Sheet().Epp()->TimerRunning());
 }
 
+TEST_F(QuorinTest, BaseFieldTakesEffectWhenTheFocusReallyLeavesIt) {
+    // The focus moved by the application, not sent to one widget: an editable combo box
+    // takes the focus itself and only hands the events on to its text field.
+    Port(0x278).Write(reg::Data, 0x3D);
+    Sheet().show();
+    QApplication::setActiveWindow(&Sheet());
+    QComboBox* base = Find<QComboBox>("base");
+    base->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(base->hasFocus());
+    EXPECT_TRUE(Sheet().Spp()->Editing());
+    base->lineEdit()->setText("278");
+    // Its list dropping down takes the focus away for a while: the user is still editing.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(base, &popup);
+    EXPECT_TRUE(Sheet().Spp()->Editing());
+    EXPECT_EQ(m_app.m_base, 0x378);
+    Find<QLineEdit>("data")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(base->currentText(), "0x278");
+    EXPECT_EQ(m_app.m_base, 0x278);
+    EXPECT_EQ(Find<QLineEdit>("data")->text(), "3d");
+}
+
 TEST_F(QuorinTest, BaseWithoutDigitsKeepsTheOldBase) {
     QComboBox* base = Find<QComboBox>("base");
     base->lineEdit()->setText("zz");
-    Focus(base->lineEdit(), false);
+    Focus(base, false);
     EXPECT_EQ(base->currentText(), "0x378");
     EXPECT_EQ(m_app.m_base, 0x378);
 }
