@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <map>
 #include <memory>
 
@@ -339,6 +340,23 @@ TEST_F(QuorinTest, FifoSizeTest) {
         EXPECT_EQ(sheet.findChild<QLabel*>("size")->text(), c.text);
         EXPECT_EQ(sim.EcrMode(), 2);  // the saved ECR is back
     }
+}
+
+TEST_F(QuorinTest, FifoFieldStaysEditableAfterSizeTest) {
+    auto& port = Port(0x378);
+    port.SetEcr(0x40);  // FIFO SPP: the FIFO buttons are enabled
+    Sheet().SetActivePage(2);
+    Find<QPushButton>("fifoReset")->click();
+    QLineEdit* field = Find<QLineEdit>("fifoData");
+    ASSERT_EQ(field->text().size(), 16);  // the bytes read back, one character each
+    // The user cuts the text down and types a byte of their own, two characters at most.
+    for (int i = 0; i < 16; ++i) QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "");
+    QTest::keyClicks(field, "5a7");
+    EXPECT_EQ(field->text(), "5a");
+    port.log.clear();
+    Find<QPushButton>("putData")->click();
+    EXPECT_EQ(LastWrite(port, reg::EcpFifo), 0x5A);
 }
 
 TEST_F(QuorinTest, ConfigRegisterAShownByFields) {
