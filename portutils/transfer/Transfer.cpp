@@ -44,6 +44,7 @@ std::string CTransfer::Export() {
     std::vector<std::uint8_t> data;
     if (m_set.m_file.empty() || !plat::ReadWholeFile(m_set.m_file, data)) return msg::CantOpenPc;
     if (m_set.IsRecordMode() && !RecordLengthUsable()) return msg::BadRecLen;
+    if (!SeparatorUsable()) return msg::BadSeparator;
 
     const std::uint8_t c = m_hs.IdleControl(std::uint8_t(m_port.Read(reg::Control) & 0xDF));
     m_port.Write(reg::Control, c);
@@ -112,6 +113,7 @@ std::string CTransfer::Export() {
 std::string CTransfer::Import() {
     m_bytes = m_records = 0;
     if (m_set.m_mode == DisFix && !RecordLengthUsable()) return msg::BadRecLen;
+    if (!SeparatorUsable()) return msg::BadSeparator;
     FilePtr file(m_set.m_file.empty() ? nullptr : std::fopen(m_set.m_file.c_str(), "wb"));
     if (!file) return msg::CantOpenPc;
     Status(msg::Receiving);

@@ -350,6 +350,22 @@ TEST_F(TransferTest, RecordLengthOutsideOneTo255IsRefused) {
     EXPECT_EQ(ReadFile(), B("ABC"));  // a refused import does not truncate the file
 }
 
+TEST_F(TransferTest, SeparatorNumberThatIsNoByteIsRefused) {
+    WriteFile(B("A,B"));
+    set.m_separator = "300";  // its low byte would be the comma
+    for (int mode : {DisVar, DisFix, IntVar, IntFix}) {
+        SCOPED_TRACE(mode);
+        set.m_mode = mode;
+        EXPECT_EQ(Export(), "Error: Separator must be 0 to 255 !");
+        EXPECT_EQ(Import(), "Error: Separator must be 0 to 255 !");
+    }
+    EXPECT_TRUE(peer.received.empty());
+    EXPECT_EQ(ReadFile(), B("A,B"));
+    // The block modes have no separator to refuse.
+    set.m_mode = FileDump;
+    EXPECT_EQ(Export(), "Exported 3 bytes out of 3");
+}
+
 TEST_F(TransferTest, ImportWithTrackFormatWritesImage) {
     set.m_mode = DiskDump;
     set.m_trackFormat = true;
