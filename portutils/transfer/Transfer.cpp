@@ -1,6 +1,7 @@
 #include "portutils/transfer/Transfer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -37,12 +38,20 @@ struct FileCloser {
     }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A folder opens for reading like a file, and its end lies so far off that reading it
+// whole runs out of memory: only what is not a folder is read.
+bool ReadPcFile(const std::string& path, std::vector<std::uint8_t>& data) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
+    return plat::ReadWholeFile(path, data);
+}
 }  // namespace
 
 std::string CTransfer::Export() {
     m_bytes = m_records = 0;
     std::vector<std::uint8_t> data;
-    if (m_set.m_file.empty() || !plat::ReadWholeFile(m_set.m_file, data)) return msg::CantOpenPc;
+    if (!ReadPcFile(m_set.m_file, data)) return msg::CantOpenPc;
     if (m_set.IsRecordMode() && !RecordLengthUsable()) return msg::BadRecLen;
     if (!SeparatorUsable()) return msg::BadSeparator;
 
@@ -199,7 +208,7 @@ std::string CTransfer::Import() {
 std::string CTransfer::Convert(const std::string& source) {
     if (source.empty()) return msg::NeedDiskName;
     std::vector<std::uint8_t> dump;
-    if (!plat::ReadWholeFile(source, dump)) return msg::CantReadInput;
+    if (!ReadPcFile(source, dump)) return msg::CantReadInput;
     Status(msg::Converting);
     const std::vector<std::uint8_t> image = CPc99Writer::FromDump(dump);
     if (m_set.m_file.empty() || !plat::WriteFileAtomic(m_set.m_file, image)) return msg::CantOpenOutput;

@@ -132,6 +132,9 @@ TEST_F(TransferTest, ExportFailuresBeforeAnyByte) {
     EXPECT_EQ(Export(), "Error: File is empty !");
     fs::resize_file(set.m_file, 0x1000000);  // one byte more than three length bytes hold
     EXPECT_EQ(Export(), "Error: File is too big !");
+    set.m_file = m_dir.string();  // a folder opens for reading but has no size to read
+    EXPECT_EQ(Export(), "Error: Can't open file on PC !");
+    EXPECT_EQ(Import(), "Error: Can't open file on PC !");
     EXPECT_TRUE(peer.received.empty());
 }
 
