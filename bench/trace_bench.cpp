@@ -1,0 +1,88 @@
+// The simulated machine with the debugger's instruments on the bus: hit counting with
+// empty breakpoint maps, and the execution trace writing every instruction and access.
+// x_realtime is simulated time over wall time.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+
+#include "kelvo/target/BpSimulator.h"
+#include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/HitCounts.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/TraceLog.h"
+
+namespace {
+
+// A loop in the scratch pad, workspace at >8300:
+//   8320  0581        INC  R1
+//   8322  C801 8340   MOV  R1,@>8340
+//   8326  C0A0 8340   MOV  @>8340,R2
+//   832A  A081        A    R1,R2
+//   832C  10F9        JMP  >8320
+constexpr std::uint16_t kLoop[] = {0x0581, 0xC801, 0x8340, 0xC0A0, 0x8340, 0xA081, 0x10F9};
+
+struct Rig {
+    Rig(bool instruments, bool traceOn)
+        : dir(std::filesystem::temp_directory_path() / "kelvo_trace_bench"),
+          sim((std::filesystem::create_directories(dir), dir)),
+          machine(sim),
+          hooks(trace, patch, hits, maps, &machine) {
+        trace.Open((dir / "Trace.txt").string(), 65536, 1);
+        patch.Open((dir / "Patch.txt").string(), 65536, 0);
+        trace.SetSource(&machine);
+        if (traceOn) {
+            trace.m_on = 1;
+            for (int s : {tsInstructions, tsCpuRead, tsCpuWrite, tsCpuValues, tsCpuPc})
+                trace.SetSwitch(s, 1);
+        }
+        hits.SetEnabled(instruments);
+        for (std::size_t i = 0; i < std::size(kLoop); ++i)
+            sim.WriteMemory(0x8320 + 2 * static_cast<int>(i), kLoop[i], nullptr);
+        sim.m_wp = 0x8300;
+        sim.m_pc = 0x8320;
+        if (instruments) {
+            sim.SetContext(&context);
+            hooks.Sync(context);
+        }
+    }
+    ~Rig() {
+        sim.SetContext(nullptr);
+        trace.Close();
+        patch.Close();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+
+    std::filesystem::path dir;
+    CSimulator sim;
+    CBpSimulator machine;
+    CTraceLog trace, patch;
+    CHitCounts hits;
+    BreakpointMaps maps;
+    CDebugContext context;
+    CDebugHooks hooks;
+};
+
+void Run(benchmark::State& state, bool instruments, bool traceOn) {
+    Rig rig(instruments, traceOn);
+    const std::int64_t start = rig.sim.m_timeNs;
+    for (auto _ : state) {
+        // What the run loop does per instruction: log the PC, execute, look up PC breakpoints.
+        rig.trace.LogInstruction(rig.sim.m_pc);
+        rig.sim.ExecuteInstruction();
+        benchmark::DoNotOptimize(rig.hooks.TestPc(rig.sim.m_pc, -1));
+    }
+    const double simulatedSeconds = static_cast<double>(rig.sim.m_timeNs - start) * 1e-9;
+    state.counters["x_realtime"] = benchmark::Counter(simulatedSeconds, benchmark::Counter::kIsRate);
+}
+
+// The simulator's own speed, every instrument off, for comparison.
+void BM_NoInstruments(benchmark::State& state) { Run(state, false, false); }
+void BM_HitCountsNoBreakpoints(benchmark::State& state) { Run(state, true, false); }
+void BM_ExecutionTraceOn(benchmark::State& state) { Run(state, true, true); }
+
+}  // namespace
+
+BENCHMARK(BM_NoInstruments)->UseRealTime();
+BENCHMARK(BM_HitCountsNoBreakpoints)->UseRealTime();
+BENCHMARK(BM_ExecutionTraceOn)->UseRealTime();

@@ -1,0 +1,156 @@
+#pragma once
+// A text log of machine events in CR LF lines: the execution trace ("Trace.txt") and the
+// patch log ("Patch.txt") are two of these with different switches.  After every line
+// the file holds "_" CR LF, so a reader finds the newest end of a circular log that has
+// wrapped.  Lines are collected in memory and reach the file in runs; File() and Flush()
+// bring the file up to date, so a reader of the log's own file sees every line.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/Archive.h"
+
+class CBp;
+class CBpMachine;
+
+// The event and field switches, numbered as in the "Trace mode setup" dialog.
+enum TraceSwitch {
+    tsInstructions = 1,      // "Assembly instructions"
+    tsGplInstructions,       // "Gpl instructions"
+    tsCpuRead,               // "CPU mem read"
+    tsCpuWrite,              // "CPU mem write"
+    tsGromRead,              // "Grom read"
+    tsGromWrite,             // "Grom write"
+    tsVdpRead,               // "VDP mem read"
+    tsVdpWrite,              // "VDP mem write"
+    tsCruRead,               // "CRU read"
+    tsCruWrite,              // "CRU write"
+    tsBpInactive,            // "Inactive BP"
+    tsBpCounting,            // "Counting BP"
+    tsBpConditional,         // "Conditional breakpoints"
+    tsGplPatches,            // "Gpl patches"
+    tsPatches,               // "Assembly patches"
+    tsMemoryEdit,            // "Memory edit"
+    tsManualChanges,         // "Manual changes"
+    tsWriteConflict,         // "Device write conflict"
+    tsReadConflict,          // "Device read conflict"
+    tsLoading,               // "Program loading"
+    tsLoadFileNames,         // "File names"
+    tsGplDisassembly,        // "Disassembly" (GPL)
+    tsDisassembly,           // "Disassembly" (instructions)
+    tsConflictGpl,           // "GPL PC" (conflicts)
+    tsConflictPc,            // "PC" (conflicts)
+    tsOldValues,             // "Old values" (changes)
+    tsGplPatchNew,           // "Disassembly" (GPL patches)
+    tsGplPatchOld,           // "Old disassembly" (GPL patches)
+    tsPatchNew,              // "Disassembly" (patches)
+    tsPatchOld,              // "Old disassembly" (patches)
+    tsCpuGpl,                // "GPL PC" (CPU memory)
+    tsCpuPc,                 // "PC" (CPU memory)
+    tsCpuValues,             // "Values" (CPU memory)
+    tsCpuSkipInstruction,    // "Skip if instruction"
+    tsGromGpl,               // "GPL PC" (GROM)
+    tsGromPc,                // "PC" (GROM)
+    tsGromValues,            // "Values" (GROM)
+    tsGromSkipInstruction,   // "Skip if GPL instruction"
+    tsVdpGpl,                // "GPL PC" (VDP)
+    tsVdpPc,                 // "PC" (VDP)
+    tsVdpValues,             // "Values" (VDP)
+    tsCruGpl,                // "GPL PC" (CRU)
+    tsCruPc,                 // "PC" (CRU)
+    tsCruValues,             // "Values" (CRU)
+    tsBpCount,               // "Count"
+    tsBpLValue,              // "L-value"
+    tsBpGpl,                 // "GPL PC" (breakpoints)
+    tsBpPc,                  // "PC" (breakpoints)
+    traceSwitchCount = tsBpPc
+};
+
+class CTraceLog {
+public:
+    // The translators of the application: the TMS9900 line for three words at an address
+    // (extraWords out, generate names flag) and the GPL line for bytes at a GROM address
+    // (length out, FMT depth in and out, names flag).
+    using Tms9900Disassembler =
+        std::function<std::string(int opcode, int word2, int word3, int address,
+                                  int& extraWords, int generateNames)>;
+    using GplDisassembler =
+        std::function<std::string(const std::vector<std::uint8_t>& bytes, int address,
+                                  int& length, int& fmtDepth, int names)>;
+
+    CTraceLog() = default;
+    ~CTraceLog();
+    CTraceLog(const CTraceLog&) = delete;
+    CTraceLog& operator=(const CTraceLog&) = delete;
+
+    // Creates (or empties) the file and starts at offset 0.  0 after "Cannot open file
+    // %s" when the file cannot be created; the log then writes nothing.
+    int Open(const std::string& fileName, std::uint32_t maxSize, int circular);
+    void Clear();
+    void Close();
+    // circular, switches 1-20, 27-38, 39-48, 21-26: 49 32-bit values.
+    void Serialize(plat::CArchive& ar);
+
+    // The simulated machine that instruction lines are disassembled from and that names
+    // devices, and the translators; without them those optional fields are left out.
+    void SetSource(CBpMachine* simulation) { m_source = simulation; }
+    void SetDisassemblers(Tms9900Disassembler tms9900, GplDisassembler gpl) {
+        m_disTms9900 = std::move(tms9900);
+        m_disGpl = std::move(gpl);
+    }
+
+    int Switch(int n) const { return n >= 1 && n <= traceSwitchCount ? m_switches[n - 1] : 0; }
+    void SetSwitch(int n, int on) {
+        if (n >= 1 && n <= traceSwitchCount) m_switches[n - 1] = on ? 1 : 0;
+    }
+    // The bus asks this before it assembles the arguments of a memory line.
+    bool Wants(int n) const { return m_on && m_file && Switch(n); }
+
+    void LogInstruction(int pc);
+    void LogGplInstruction(int gplAddress, int pc);
+    void LogMemory(int address, bool read, int value, int oldValue, int pc, int gplAddress);
+    void LogGrom(int address, bool read, int value, int pc, int gplAddress);
+    void LogVdp(int address, bool read, int value, int pc, int gplAddress);
+    void LogCru(int cruAddress, bool input, int value, int bitCount, int pc, int gplAddress,
+                int oldValue);
+    void LogBreakpoint(const CBp& bp, int pc, int gplAddress);
+    void LogPatch(bool cpu, int address, const std::string& oldValues,
+                  const std::string& newValues, const std::string& oldText,
+                  const std::string& newText);
+    void LogModified(const std::string& name, const std::string& oldValue,
+                     const std::string& newValue);
+    void LogEdit(bool remote, int space, int address, int device, int page, int count);
+    void LogFileLoaded(bool remote, int space, int address, int device, int page, int count,
+                       const std::string& filePath);
+    void LogConflict(int answerCount, bool memory, int address, bool read, int pc,
+                     int gplAddress);
+
+    // Writes the lines still held in memory.
+    void Flush();
+    // The open log file, up to date; readers may move its position (every line is
+    // written at m_writePos whatever the position is).  Null when no file is open.
+    std::FILE* File();
+
+    std::string m_fileName;
+    std::uint32_t m_maxSize = 0;
+    std::uint32_t m_writePos = 0;
+    std::int32_t m_circular = 0;
+    std::int32_t m_on = 0;
+
+private:
+    void WriteLine(const std::string& line);
+    void AddMemoryRange(std::string& line, int space, int address, int device, int page,
+                        int count);
+
+    std::FILE* m_file = nullptr;
+    std::int32_t m_switches[traceSwitchCount] = {};
+    // Lines not yet in the file: they belong at m_pendingPos and end with the marker.
+    std::string m_pending;
+    std::string m_line;  // the line being built, kept for its capacity
+    std::uint32_t m_pendingPos = 0;
+    CBpMachine* m_source = nullptr;
+    Tms9900Disassembler m_disTms9900;
+    GplDisassembler m_disGpl;
+};
