@@ -9,19 +9,20 @@ std::uint8_t BcdToBin(int b) { return static_cast<std::uint8_t>(((b / 16) * 10 +
 
 }  // namespace
 
-// A value with either of its top two bits set carries flags there (PM, "don't care"):
-// only the low six bits are a number.
+// Bits 6-7 carry flags (PM, the alarms' "don't care") only in values that cannot be
+// numbers: above 99 in binary, a high digit above 9 in BCD.  Testing the bits alone
+// would turn the minutes 40 to 59 and the years 64 to 99 into flags.
 std::uint8_t CRemoteIdeCard::ToBcd(int value, int raw, int chip) const {
     value &= 0xFF;
     if (Binary(raw, chip)) return static_cast<std::uint8_t>(value);
-    if (value & 0xC0) return static_cast<std::uint8_t>((value & 0xC0) | BinToBcd(value & 0x3F));
+    if (value > 99) return static_cast<std::uint8_t>((value & 0xC0) | BinToBcd(value & 0x3F));
     return BinToBcd(value);
 }
 
 std::uint8_t CRemoteIdeCard::FromBcd(int value, int raw, int chip) const {
     value &= 0xFF;
     if (Binary(raw, chip)) return static_cast<std::uint8_t>(value);
-    if (value & 0xC0) return static_cast<std::uint8_t>((value & 0xC0) | BcdToBin(value & 0x3F));
+    if (value >= 0xA0) return static_cast<std::uint8_t>((value & 0xC0) | BcdToBin(value & 0x3F));
     return BcdToBin(value);
 }
 
