@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "kelvo/engine/Disasm9900.h"
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/DebugHooks.h"
 #include "kelvo/target/HitCounts.h"
@@ -22,7 +23,7 @@ namespace {
 constexpr std::uint16_t kLoop[] = {0x0581, 0xC801, 0x8340, 0xC0A0, 0x8340, 0xA081, 0x10F9};
 
 struct Rig {
-    Rig(bool instruments, bool traceOn)
+    Rig(bool instruments, bool traceOn, bool disassembly)
         : dir(std::filesystem::temp_directory_path() / "kelvo_trace_bench"),
           sim((std::filesystem::create_directories(dir), dir)),
           machine(sim),
@@ -34,6 +35,14 @@ struct Rig {
             trace.m_on = 1;
             for (int s : {tsInstructions, tsCpuRead, tsCpuWrite, tsCpuValues, tsCpuPc})
                 trace.SetSwitch(s, 1);
+        }
+        if (disassembly) {
+            trace.SetSwitch(tsDisassembly, 1);
+            trace.SetDisassemblers(
+                [](int op, int w2, int w3, int address, int& extra, int generate) {
+                    return DisassembleTms9900(op, w2, w3, address, extra, generate != 0);
+                },
+                nullptr);
         }
         hits.SetEnabled(instruments);
         for (std::size_t i = 0; i < std::size(kLoop); ++i)
@@ -63,8 +72,8 @@ struct Rig {
     CDebugHooks hooks;
 };
 
-void Run(benchmark::State& state, bool instruments, bool traceOn) {
-    Rig rig(instruments, traceOn);
+void Run(benchmark::State& state, bool instruments, bool traceOn, bool disassembly = false) {
+    Rig rig(instruments, traceOn, disassembly);
     const std::int64_t start = rig.sim.m_timeNs;
     for (auto _ : state) {
         // What the run loop does per instruction: log the PC, execute, look up PC breakpoints.
@@ -80,9 +89,11 @@ void Run(benchmark::State& state, bool instruments, bool traceOn) {
 void BM_NoInstruments(benchmark::State& state) { Run(state, false, false); }
 void BM_HitCountsNoBreakpoints(benchmark::State& state) { Run(state, true, false); }
 void BM_ExecutionTraceOn(benchmark::State& state) { Run(state, true, true); }
+void BM_ExecutionTraceWithDisassembly(benchmark::State& state) { Run(state, true, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_NoInstruments)->UseRealTime();
 BENCHMARK(BM_HitCountsNoBreakpoints)->UseRealTime();
 BENCHMARK(BM_ExecutionTraceOn)->UseRealTime();
+BENCHMARK(BM_ExecutionTraceWithDisassembly)->UseRealTime();

@@ -2,6 +2,7 @@
 #include "kelvo/engine/Globals.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/windows/common/InformationWindows.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Kelvo");
     // The command line is parsed by Qt and not acted on.
     kelvo::CKelvoApplication kelvo(qt, theApp);
+    kelvo.m_registerWindows = kelvo::RegisterInformationWindows;
     if (!kelvo.InitInstance(std::filesystem::current_path())) return 1;
     kelvo.Frame().show();
     return qt.exec();

@@ -134,20 +134,40 @@ constexpr int kToolbar[] = {
 struct ButtonText {
     int id;
     const char* text;
+    const char* glyph;
 };
 
 constexpr ButtonText kButtonTexts[] = {
-    {cmd::FileNew, "New"}, {cmd::FileOpen, "Open"}, {cmd::FileSave, "Save"},
-    {cmd::LoadMemory, "Load memory"}, {cmd::DumpMemory, "Dump memory"},
-    {cmd::EditCut, "Cut"}, {cmd::EditCopy, "Copy"}, {cmd::EditPaste, "Paste"},
-    {cmd::FindAgain, "Find again"}, {cmd::EditReplace, "Replace"},
-    {cmd::Run, "Run"}, {cmd::Jog, "Jog"}, {cmd::Walk, "Walk"}, {cmd::Step, "Step"},
-    {cmd::Skip, "Skip"}, {cmd::ForceJump, "JMP"}, {cmd::ForceRt, "RT"},
-    {cmd::ForceRtwp, "RTWP"}, {cmd::GplRun, "GPL Run"}, {cmd::GplJog, "GPL Jog"},
-    {cmd::GplWalk, "GPL Walk"}, {cmd::GplStep, "GPL Step"}, {cmd::GplSkip, "GPL Skip"},
-    {cmd::GplRtnc, "RTNC"}, {cmd::ObeyBreakpoints, "Breakpoints"},
-    {cmd::TraceExecution, "Trace Execution"}, {cmd::Devices, "Devices"},
-    {cmd::FilePrint, "Print"}, {cmd::AppAbout, "About"}, {cmd::ContextHelp, "Help"},
+    {cmd::FileNew, "New", "New"},
+    {cmd::FileOpen, "Open", "Opn"},
+    {cmd::FileSave, "Save", "Sav"},
+    {cmd::LoadMemory, "Load memory", "Ld"},
+    {cmd::DumpMemory, "Dump memory", "Dmp"},
+    {cmd::EditCut, "Cut", "Cut"},
+    {cmd::EditCopy, "Copy", "Cpy"},
+    {cmd::EditPaste, "Paste", "Pst"},
+    {cmd::FindAgain, "Find again", "F>"},
+    {cmd::EditReplace, "Replace", "Rpl"},
+    {cmd::Run, "Run", "Run"},
+    {cmd::Jog, "Jog", "Jog"},
+    {cmd::Walk, "Walk", "Wlk"},
+    {cmd::Step, "Step", "Stp"},
+    {cmd::Skip, "Skip", "Skp"},
+    {cmd::ForceJump, "JMP", "JMP"},
+    {cmd::ForceRt, "RT", "RT"},
+    {cmd::ForceRtwp, "RTWP", "RTW"},
+    {cmd::GplRun, "GPL Run", "gRn"},
+    {cmd::GplJog, "GPL Jog", "gJg"},
+    {cmd::GplWalk, "GPL Walk", "gWk"},
+    {cmd::GplStep, "GPL Step", "gSt"},
+    {cmd::GplSkip, "GPL Skip", "gSk"},
+    {cmd::GplRtnc, "RTNC", "RTN"},
+    {cmd::ObeyBreakpoints, "Breakpoints", "BP"},
+    {cmd::TraceExecution, "Trace Execution", "Trc"},
+    {cmd::Devices, "Devices", "Dev"},
+    {cmd::FilePrint, "Print", "Prt"},
+    {cmd::AppAbout, "About", "?"},
+    {cmd::ContextHelp, "Help", "?>"},
 };
 
 }  // namespace
@@ -159,6 +179,12 @@ std::span<const int> ToolbarButtons() { return kToolbar; }
 const char* ToolbarText(int id) {
     for (const ButtonText& b : kButtonTexts)
         if (b.id == id) return b.text;
+    return "";
+}
+
+const char* ToolbarGlyph(int id) {
+    for (const ButtonText& b : kButtonTexts)
+        if (b.id == id) return b.glyph;
     return "";
 }
 

@@ -19,7 +19,9 @@ std::span<const MenuRow> MainMenu();
 // Toolbar buttons in order; 0 is a separator.
 std::span<const int> ToolbarButtons();
 
-// Short name of a toolbar button, shown as its text and tool tip.
+// Short name of a toolbar button, shown as its tool tip.
 const char* ToolbarText(int id);
+// The few letters drawn on a toolbar button.
+const char* ToolbarGlyph(int id);
 
 }  // namespace kelvo

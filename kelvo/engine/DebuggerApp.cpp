@@ -102,6 +102,8 @@ CDebuggerApp::CDebuggerApp(CSimulator& sim)
     : m_sim(sim), m_machine(sim), m_hooks(m_traceLog, m_patchLog, m_hitCounts, m_bpMaps, &m_machine) {
     m_hooks.Sync(m_context);
     m_sim.SetContext(&m_context);
+    m_previousTranslators = SetTranslators(&m_translators);
+    ApplyNotation();
     for (CTraceLog* log : {&m_traceLog, &m_patchLog}) {
         log->SetSource(&m_machine);
         log->SetDisassemblers(
@@ -115,6 +117,7 @@ CDebuggerApp::CDebuggerApp(CSimulator& sim)
 }
 
 CDebuggerApp::~CDebuggerApp() {
+    if (&TheTranslators() == &m_translators) SetTranslators(m_previousTranslators);
     m_sim.SetContext(nullptr);
     m_traceLog.Close();
     m_patchLog.Close();
@@ -215,7 +218,10 @@ void CDebuggerApp::AgainDue(unsigned token) {
 
 int CDebuggerApp::ClockPeriodAtEntry() { return m_sim.ClockPeriod(); }
 
-bool CDebuggerApp::ScreenChanged() { return m_sim.m_vdp && m_sim.m_vdp->m_screenChanged != 0; }
+bool CDebuggerApp::ScreenChanged() {
+    if (m_screenChanged) return m_screenChanged();
+    return m_sim.m_vdp && m_sim.m_vdp->m_screenChanged != 0;
+}
 
 int CDebuggerApp::GromAddress() { return m_sim.GetGromAddress(nullptr, nullptr, -1); }
 
@@ -449,11 +455,37 @@ int CDebuggerApp::RunGpl(int mode) {
     return StopRun(found, true, period);
 }
 
+void CDebuggerApp::ApplyNotation() {
+    CNotation& n = m_translators.m_notation;
+    n.m_useR = m_options.m_rRegisters != 0;
+    n.m_prefixA = m_options.m_prefixA != 0;
+    n.m_relativeJumps = m_options.m_relativeJumps != 0;
+    n.m_useRt = m_options.m_useRt != 0;
+    n.m_useNop = m_options.m_useNop != 0;
+    n.m_extendedGpl = m_options.m_extendedGpl != 0;
+    n.m_alwaysGAt = m_options.m_gAtNotation != 0;
+    n.m_prefixG = m_options.m_prefixG != 0;
+}
+
 void CDebuggerApp::RunToHere(int address, bool gpl) {
-    if (!Simulation()) return;
-    CBreakpointMap& map = m_bpMaps[gpl ? 1 : 0];
+    // Any device and any page, or in GROM any device and any port.
     std::uint32_t key = gpl ? (static_cast<std::uint32_t>(address & 0xFFFF) | 0x30000000u | 0x0FF00000u)
                             : (static_cast<std::uint32_t>(address & 0xFFFE) | 0xFFF00000u);
+    RunToHere(gpl ? 1 : 0, key);
+}
+
+void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
+    if (!Simulation() || (mapIndex != 0 && mapIndex != 1)) return;
+    const bool gpl = mapIndex == 1;
+    // A run to here that was still going belongs to a run that this one replaces; its
+    // breakpoint must not stay behind as an ordinary one.
+    if (m_pTempBp) {
+        if (m_tempBpMap) m_tempBpMap->Remove(m_pTempBp);
+        if (m_pStopBp == m_pTempBp) m_pStopBp = nullptr;
+        m_pTempBp = nullptr;
+        m_tempBpMap = nullptr;
+    }
+    CBreakpointMap& map = m_bpMaps[static_cast<std::size_t>(mapIndex)];
     CBp* bp = map.Find(key);
     if (!bp) {
         auto made = std::make_unique<CBp>();

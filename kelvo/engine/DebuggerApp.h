@@ -5,6 +5,7 @@
 // knows no window system: what it needs of one comes through CAppShell.
 #include "kelvo/engine/CommandTarget.h"
 #include "kelvo/engine/Options.h"
+#include "kelvo/engine/Translators.h"
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/DebugContext.h"
@@ -39,6 +40,9 @@ public:
     virtual bool RunTraceSetup(CTraceSetup& data) = 0;
     // Opens a help page, a "file:///" address.
     virtual void OpenUrl(const std::string& url) = 0;
+    // Makes the "Devices" sheet's current page read its device again (after a bus
+    // script ran); before the sheet was first shown only its starting page stays.
+    virtual void ReactivateDevicePage() {}
 };
 
 class CDebuggerApp : public kelvo::CCommandTarget {
@@ -73,6 +77,11 @@ public:
     // counter breakpoint, or with gpl a GPL address one) lives until the run it starts
     // has ended.  A breakpoint already there is used, and left in place, instead.
     void RunToHere(int address, bool gpl);
+    // The same with the key a window builds: map 0 ("PC simulator") or 1 ("GPL PC").
+    void RunToHere(int mapIndex, std::uint32_t key);
+    // Puts the notation settings of the options into the translators; after the options
+    // change (the Options sheet, a workspace load).
+    void ApplyNotation();
 
     int IsInFmtInterpreter();
     // The stop text of the last run and its statistics box text, for the status line.
@@ -106,10 +115,15 @@ public:
     std::filesystem::path m_workspacePath;
     std::array<std::vector<std::string>, 3> m_recentFiles;
     std::map<std::uint32_t, std::string> m_comments;
+    // The translators' notation and the address-name cache.
+    CTranslatorContext m_translators;
     int m_loadingWorkspace = 0;
     // A GPL step ends after this many processor instructions when the interpreter's fetch
     // points are never reached (a ROM without TI's interpreter).
     int m_gplStepLimit = 1'000'000;
+    // Whether the screen has a new picture for the Screen windows; when empty, the
+    // simulated VDP's screen-changed flag.
+    std::function<bool()> m_screenChanged;
 
 private:
     using Handler = void (CDebuggerApp::*)();
@@ -198,4 +212,5 @@ private:
     bool m_againPending = false;
     unsigned m_againToken = 0;
     std::string m_lastStopText;
+    CTranslatorContext* m_previousTranslators = nullptr;
 };

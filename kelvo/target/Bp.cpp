@@ -19,6 +19,8 @@ constexpr TypeRow kTypes[CBp::typeCount] = {
     {"CRU", 5, 1},          {"9900 opcode", 6, 1},  {"GPL opcode", 7, 1},
 };
 
+constexpr int kMaxNesting = 64;
+
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -84,7 +86,12 @@ std::uint16_t CBp::ParseHex(const std::string& text, std::size_t& pos) {
 int CBp::Test(int write, int conditionOnly, CBpMachine* machine) {
     if (!conditionOnly) {
         // The hit is counted first, so an inactive or read-only breakpoint still counts.
-        if (m_counting && ++m_counter != 0) return 0;
+        if (m_counting) {
+            // Hits go on counting after the breakpoint fired; the counter wraps like the
+            // 32-bit field it is stored in instead of overflowing.
+            m_counter = static_cast<std::int32_t>(static_cast<std::uint32_t>(m_counter) + 1u);
+            if (m_counter != 0) return 0;
+        }
         if (!m_active) return 0;
         if (IsAccessType(m_type) && !(write ? m_writeEnable : m_readEnable)) return 0;
     }
@@ -150,6 +157,14 @@ int CBp::Test(int write, int conditionOnly, CBpMachine* machine) {
 
 int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine) {
     if (pos >= text.size()) return 0;
+    // Indirection and indexes nest; a condition from a damaged list must not exhaust the
+    // stack, so deep nesting reads as a failed read.
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(++depth) {}
+        ~Depth() { --d; }
+    } depth(m_evalDepth);
+    if (depth.d > kMaxNesting) return -1;
     // Callers other than Test may pass text without its padding.
     auto ch = [&text](std::size_t i) { return i < text.size() ? text[i] : '\0'; };
 

@@ -66,4 +66,7 @@ public:
     std::int32_t m_writeEnable = 0;
     std::int32_t m_size = 0;
     std::uint16_t m_savedWord = 0;  // remote type: the console word the XOP replaced
+
+private:
+    int m_evalDepth = 0;  // operands being read, while Evaluate runs
 };

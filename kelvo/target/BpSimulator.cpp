@@ -1,13 +1,9 @@
 #include "kelvo/target/BpSimulator.h"
 
 #include "kelvo/target/Simulator.h"
-
-#if __has_include("kelvo/target/VdpCard.h")
 #include "kelvo/target/VdpCard.h"
-#define KELVO_BP_HAVE_VDP 1
-#endif
 
-int CBpSimulator::ReadRegister(BpRegister reg, [[maybe_unused]] int index) {
+int CBpSimulator::ReadRegister(BpRegister reg, int index) {
     switch (reg) {
     case BpRegister::PC: return m_sim.m_pc;
     case BpRegister::ST: return m_sim.m_st;
@@ -16,16 +12,9 @@ int CBpSimulator::ReadRegister(BpRegister reg, [[maybe_unused]] int index) {
         const int address = m_sim.GetGromAddress(nullptr, nullptr, -1);
         return address < 0 ? -1 : address & 0xFFFF;
     }
-#ifdef KELVO_BP_HAVE_VDP
     case BpRegister::VS: return m_sim.m_vdp ? m_sim.m_vdp->m_status : -1;
     case BpRegister::VA: return m_sim.m_vdp ? m_sim.m_vdp->m_address & 0x3FFF : -1;
     case BpRegister::VR: return m_sim.m_vdp ? m_sim.m_vdp->m_regs[index & 7] : -1;
-#else
-    case BpRegister::VS:
-    case BpRegister::VA:
-    case BpRegister::VR:
-        return -1;
-#endif
     }
     return -1;
 }

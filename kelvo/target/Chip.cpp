@@ -50,7 +50,10 @@ void CChip::Link(int type, const std::string& fileName, std::uint32_t size) {
 std::uint32_t CChip::LoadFile(const std::string& fileName, std::uint32_t size) {
     if (fileName.empty()) return 0;
     std::fstream f;
-    if (!OpenKeep(Resolve(fileName), f)) {
+    const std::filesystem::path path = Resolve(fileName);
+    // A ROM file the user may not write (installed read-only) still loads.
+    if (!OpenKeep(path, f)) f.open(path, std::ios::in | std::ios::binary);
+    if (!f.is_open()) {
         CannotOpen(fileName);
         return 0;
     }

@@ -40,18 +40,6 @@ CHitCounts::CHitCounts() : m_store(new std::uint16_t[kTotal]()) {
 
 CHitCounts::~CHitCounts() = default;
 
-void CHitCounts::CountCpu(int address, bool read, int instructionAddress) {
-    if (!m_enabled) return;
-    const int index = (address & 0xFFFF) >> 1;
-    if (!read) {
-        Bump(m_cpuWrite[index]);
-        return;
-    }
-    // The opcode and its two possible operand words count as execution.
-    const int first = (instructionAddress & 0xFFFF) >> 1;
-    Bump(index >= first && index < first + 3 ? m_cpuExecute[index] : m_cpuRead[index]);
-}
-
 void CHitCounts::CountVdp(int vdpAddress, bool read, int cpuAddress) {
     if (!m_enabled) return;
     const int cpu = (cpuAddress & 0xFFFF) >> 1;

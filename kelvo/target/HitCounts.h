@@ -22,7 +22,18 @@ public:
     bool IsEnabled() const { return m_enabled != 0; }
     void SetEnabled(bool on) { m_enabled = on ? 1 : 0; }
 
-    void CountCpu(int address, bool read, int instructionAddress);
+    // On the path of every processor access, so kept inline.
+    void CountCpu(int address, bool read, int instructionAddress) {
+        if (!m_enabled) return;
+        const int index = (address & 0xFFFF) >> 1;
+        if (!read) {
+            Bump(m_cpuWrite[index]);
+            return;
+        }
+        // The opcode and its two possible operand words count as execution.
+        const int first = (instructionAddress & 0xFFFF) >> 1;
+        Bump(index >= first && index < first + 3 ? m_cpuExecute[index] : m_cpuRead[index]);
+    }
     void CountVdp(int vdpAddress, bool read, int cpuAddress);
     void CountGrom(int gromAddress, bool read, int cpuAddress, int gplAddress);
     void CountCru(int cruAddress, bool input, int value, int bitCount);

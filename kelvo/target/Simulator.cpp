@@ -1,5 +1,6 @@
 #include "kelvo/target/Simulator.h"
 
+#include "kelvo/common/Types.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -96,10 +97,9 @@ void CSimulator::BuildOrders() {
     m_tickOrder = {ide, usbsm, rs232, tms9901, vdp};
     m_interruptOrder = {ide, usbsm, vdp};
     m_cruOrder = {tms9901, console, ramdisk, sams, ide, usbsm, pcode, karte, rs232};
-    m_deviceAtOrder = {cartridge, ramdisk, ide, sams, rs232, mem32k, usbsm, pcode, karte, console};
-    m_readLow = {mem32k, sams};
-    m_read4000 = {ramdisk, sams, ide, usbsm, karte, pcode, rs232};
-    m_read6000 = {cartridge, ramdisk, karte, ide};
+    m_expansionOrder = {mem32k, sams};
+    m_dsrOrder = {ramdisk, sams, ide, usbsm, karte, pcode, rs232};
+    m_cartridgeOrder = {cartridge, ramdisk, karte, ide};
     m_gromRead = {cartridge, karte, console};
     m_gromWrite = {cartridge, console, karte};
 
@@ -114,18 +114,14 @@ void CSimulator::BuildOrders() {
     pack(m_tickOrder, m_used.tick);
     pack(m_interruptOrder, m_used.interrupt);
     pack(m_cruOrder, m_used.cru);
-    pack(m_readLow, m_used.low);
-    pack(m_read4000, m_used.r4000);
-    pack(m_read6000, m_used.r6000);
+    pack(m_expansionOrder, m_used.expansion);
+    pack(m_dsrOrder, m_used.dsr);
+    pack(m_cartridgeOrder, m_used.cartridge);
     pack(m_gromRead, m_used.gromRead);
     pack(m_gromWrite, m_used.gromWrite);
 }
 
-int CSimulator::CruBaseOfId(int device) {
-    if (device >= 0x1000) return device;
-    if (device >= 13) return 0x1000 + ((device + 3) & 15) * 0x100;
-    return -1;
-}
+int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }
 
 void CSimulator::Reset(int kind) {
     if (kind != 2) {

@@ -165,7 +165,10 @@ private:
     int VdpReadPort(int address, std::uint16_t& value, int* accessTime);
     int VdpWritePort(int address, std::uint16_t value, int* accessTime);
     int VdpAddress() const;
-    int Tms9901Interrupt(int lines);
+    int Tms9901Interrupt(int lines) {
+        CCard* tms9901 = m_devices[slotTms9901].get();
+        return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
+    }
 
     int ClockPeriodBySwitch();
     std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
@@ -196,10 +199,10 @@ private:
     Order<5> m_tickOrder{};
     Order<3> m_interruptOrder{};
     Order<9> m_cruOrder{};
-    Order<10> m_deviceAtOrder{};      // DeviceId order of DeviceAt
-    Order<2> m_readLow{};               // >2000->3FFF and >A000->FFFF (32K, SAMS)
-    Order<7> m_read4000{};
-    Order<4> m_read6000{};
+    Order<2> m_expansionOrder{};  // >2000->3FFF and >A000->FFFF
+    // >4000->5FFF (peripheral cards) and >6000->7FFF (cartridge space)
+    Order<7> m_dsrOrder{};
+    Order<4> m_cartridgeOrder{};
     Order<3> m_gromRead{}, m_gromWrite{};
 
     struct WaitTerms {
@@ -215,7 +218,7 @@ private:
     std::size_t m_lastWaitTerms = 0;
 
     struct Used {
-        std::size_t reset, tick, interrupt, cru, low, r4000, r6000, gromRead, gromWrite;
+        std::size_t reset, tick, interrupt, cru, expansion, dsr, cartridge, gromRead, gromWrite;
     } m_used{};
 
     std::filesystem::path m_folder;

@@ -89,25 +89,19 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     auto ask = [&](CCard* const* order, std::size_t n) {
         for (std::size_t i = 0; i < n; ++i) answers += order[i]->ReadWord(address, value, &w, 0);
     };
+    // The console's ROM and scratch pad are served inline (Simulator.h).
     switch (address >> 13) {
-    case 0:
-        SetEepromBank();
-        if (m_console) answers += m_console->ReadWord(address, value, &w, 0);
-        break;
     case 1: case 5: case 6: case 7:
-        ask(m_readLow.data(), m_used.low);
+        ask(m_expansionOrder.data(), m_used.expansion);
         break;
     case 2:
-        ask(m_read4000.data(), m_used.r4000);
+        ask(m_dsrOrder.data(), m_used.dsr);
         break;
     case 3:
-        ask(m_read6000.data(), m_used.r6000);
+        ask(m_cartridgeOrder.data(), m_used.cartridge);
         break;
     default:  // >8000->9FFF by 1 KB block
         switch ((address >> 10) & 7) {
-        case 0:
-            if (m_console) answers += m_console->ReadWord(address, value, &w, 0);
-            break;
         case 2:
             answers += VdpReadPort(address, value, &w);
             break;
@@ -187,24 +181,17 @@ void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
         for (std::size_t i = 0; i < n; ++i) answers += order[i]->WriteWord(address, value, &w);
     };
     switch (address >> 13) {
-    case 0:
-        SetEepromBank();
-        if (m_console) answers += m_console->WriteWord(address, value, &w);
-        break;
     case 1: case 5: case 6: case 7:
-        ask(m_readLow.data(), m_used.low);
+        ask(m_expansionOrder.data(), m_used.expansion);
         break;
     case 2:
-        ask(m_read4000.data(), m_used.r4000);
+        ask(m_dsrOrder.data(), m_used.dsr);
         break;
     case 3:
-        ask(m_read6000.data(), m_used.r6000);
+        ask(m_cartridgeOrder.data(), m_used.cartridge);
         break;
     default:
         switch ((address >> 10) & 7) {
-        case 0:
-            if (m_console) answers += m_console->WriteWord(address, value, &w);
-            break;
         case 3:
             answers += VdpWritePort(address, value, &w);
             break;

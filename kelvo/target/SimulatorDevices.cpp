@@ -5,6 +5,12 @@
 
 #include "kelvo/target/Simulator.h"
 
+#include "kelvo/target/AmsCard.h"
+#include "kelvo/target/CartridgeCard.h"
+#include "kelvo/target/KarteCard.h"
+#include "kelvo/target/Mem32kCard.h"
+#include "kelvo/target/PcodeCard.h"
+#include "kelvo/target/RamdiskCard.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
@@ -26,6 +32,12 @@ void CSimulator::CreateDevices() {
     Adopt(m_devices[slotRs232], std::make_unique<CRS232Card>());
     m_tms9901 = Adopt(m_devices[slotTms9901], std::make_unique<C9901Card>());
     m_vdp = Adopt(m_devices[slotVdp], std::make_unique<CVdpCard>());
+    m_devices[slotSams] = std::make_unique<CAmsCard>();
+    m_devices[slotPcode] = std::make_unique<CPcodeCard>();
+    m_devices[slotKarte] = std::make_unique<CKarteCard>();
+    m_devices[slotCartridge] = std::make_unique<CCartridgeCard>();
+    m_devices[slotRamdisk] = std::make_unique<CRamdiskCard>();
+    m_devices[slotMem32k] = std::make_unique<CMem32kCard>();
     m_console = Adopt(m_devices[slotConsole], std::make_unique<CConsoleCard>());
 }
 
@@ -38,11 +50,6 @@ int CSimulator::VdpWritePort(int address, std::uint16_t value, int* accessTime) 
 }
 
 int CSimulator::VdpAddress() const { return m_vdp ? m_vdp->m_address : 0; }
-
-int CSimulator::Tms9901Interrupt(int lines) {
-    CCard* tms9901 = m_devices[slotTms9901].get();
-    return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
-}
 
 CCard* CSimulator::InstallDevice(Slot slot, std::unique_ptr<CCard> card) {
     CCard* raw = card.get();

@@ -105,7 +105,7 @@ public:
     void SetSwitch(int n, int on) {
         if (n >= 1 && n <= traceSwitchCount) m_switches[n - 1] = on ? 1 : 0;
     }
-    // The bus asks this before it assembles the arguments of a memory line.
+    // Whether a line of switch n would be written now.
     bool Wants(int n) const { return m_on && m_file && Switch(n); }
 
     void LogInstruction(int pc);

@@ -1,7 +1,12 @@
 #include "kelvo/ui/DocManager.h"
 
+#include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/ui/View.h"
+#include "platform/Archive.h"
 #include "platform/UserPrompt.h"
+
+#include <QMdiArea>
 
 #include <algorithm>
 #include <cctype>
@@ -100,6 +105,14 @@ CDocument* CDocManager::OpenNew(CDocTemplate* t) {
     return t ? t->OpenDocument(m_area) : nullptr;
 }
 
+CView* CDocManager::ShowView(const std::string& typeWord) {
+    CDocTemplate* t = FindByType(typeWord);
+    if (!t) return nullptr;
+    CDocument* d = t->FirstDocument();
+    if (!d) d = OpenNew(t);
+    return d ? d->FirstView() : nullptr;
+}
+
 CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
     CDocTemplate* t = FindByExtension(path);
     if (!t) {
@@ -107,6 +120,14 @@ CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
                             plat::PromptIcon::Error);
         return nullptr;
     }
+    // A file that is open already brings its window forward instead of a second copy.
+    std::error_code ec;
+    for (CDocument* d : t->Documents())
+        if (!d->GetPathName().empty() && std::filesystem::equivalent(d->GetPathName(), path, ec)) {
+            if (CView* v = d->FirstView(); v && m_area)
+                if (CChildFrame* f = v->GetParentFrame()) m_area->setActiveSubWindow(f);
+            return d;
+        }
     return t->OpenDocument(m_area, &path);
 }
 
@@ -122,6 +143,68 @@ bool CDocManager::SaveAllModified() {
         for (CDocument* d : t->Documents())
             if (!d->SaveModified()) return false;
     return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+    for (CDocTemplate* t : Templates())
+        for (CDocument* d : t->Documents()) {
+            d->SetModifiedFlag(false);
+            // Closing the frames lets each view leave its document; the document goes
+            // with its last view.
+            std::vector<CView*> views = d->Views();
+            for (CView* v : views)
+                if (CChildFrame* f = v->GetParentFrame()) {
+                    f->close();
+                    delete f;
+                }
+        }
+    for (CDocTemplate* t : Templates()) t->CloseAllDocuments();
+}
+
+bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
+                                   int* loading) {
+    auto hasRecord = [&](const CDocTemplate* t) { return Rank(t) < static_cast<int>(std::size(kWindowTypes)); };
+    if (ar.IsStoring()) {
+        for (CDocTemplate* t : Templates()) {
+            ar.WriteString(t->TypeWord());
+            for (CDocument* d : t->Documents()) {
+                ar.WriteString(d->GetTitle());
+                if (hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+            }
+            ar.WriteString(".");
+        }
+        return true;
+    }
+    CloseAllDocuments();
+    if (loading) *loading = 1;
+    bool whole = false;
+    while (!ar.Failed()) {
+        std::string type = ar.ReadString();
+        if (ar.Failed()) break;
+        if (type == "End") {
+            whole = true;
+            break;
+        }
+        CDocTemplate* t = FindByType(type);
+        // The groups hold no lengths: after a type nobody registered nothing that follows
+        // can be placed.
+        if (!t) break;
+        const std::string& ext = t->Strings().extension;
+        for (;;) {
+            std::string title = ar.ReadString();
+            if (ar.Failed() || title == ".") break;
+            std::size_t at = ext.empty() ? std::string::npos : title.find(ext, 1);
+            std::filesystem::path file = folder / title;
+            std::error_code ec;
+            CDocument* d = nullptr;
+            if (at != std::string::npos && std::filesystem::is_regular_file(file, ec))
+                d = t->OpenDocument(m_area, &file);
+            if (!d) d = t->OpenDocument(m_area);
+            if (d && hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+        }
+    }
+    if (loading) *loading = 0;
+    return whole && !ar.Failed();
 }
 
 std::string CDocManager::OpenFilters() const {

@@ -11,6 +11,10 @@
 
 class QMdiArea;
 
+namespace plat {
+class CArchive;
+}
+
 namespace kelvo {
 
 // The ten information window types in registration order.  The refresh, File > New,
@@ -37,6 +41,9 @@ public:
     CDocTemplate* FindByExtension(const std::filesystem::path& path) const;
 
     CDocument* OpenNew(CDocTemplate* t);
+    // The "show" pattern: the first view of the type's first document, after opening a
+    // new window of the type when none is open.  Null when the type is not registered.
+    CView* ShowView(const std::string& typeWord);
     // Opens a file as a window of the type its extension names; a file of no known type
     // is reported and opens nothing.
     CDocument* OpenFile(const std::filesystem::path& path);
@@ -46,6 +53,20 @@ public:
     void UpdateAllDocuments(bool all);
     // Asks about each modified document; false when the user cancels one.
     bool SaveAllModified();
+
+    // The window section of the workspace.  Storing: for every registered type its type
+    // word, then each open document's title and its first view's record (types of the
+    // window table only), then ".".  Loading closes every document without asking and
+    // re-creates the stored windows up to "End": from the file a title names when the
+    // title holds the type's extension after its first character and the file exists in
+    // folder, else as new windows; each first view then reads its record.  loading (when
+    // given) is 1 while windows are re-created.  False when the section cannot be read
+    // to its end (a type that is not registered, a cut-short archive); what was read
+    // until then stays.
+    bool SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
+                          int* loading = nullptr);
+    // Closes every document without asking.
+    void CloseAllDocuments();
 
     // The File > Open filter list: each type with a file, then all files.
     std::string OpenFilters() const;

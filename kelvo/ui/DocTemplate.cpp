@@ -38,7 +38,11 @@ CDocument* CDocTemplate::OpenDocument(QMdiArea* area, const std::filesystem::pat
     }
     CDocument* d = doc.get();
     m_documents.push_back(std::move(doc));
+    OpenView(area, d);
+    return d;
+}
 
+CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     CView* view = m_makeView ? m_makeView() : new CView;
     view->m_document = d;
     d->m_views.push_back(view);
@@ -49,7 +53,7 @@ CDocument* CDocTemplate::OpenDocument(QMdiArea* area, const std::filesystem::pat
     frame->resize(CChildFrame::kInitialWidth, frame->height());
     frame->show();
     view->OnInitialUpdate();
-    return d;
+    return view;
 }
 
 void CDocTemplate::ViewClosing(CView* view) {

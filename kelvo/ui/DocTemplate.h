@@ -46,6 +46,9 @@ public:
     // child frame of area.  Empty when the document cannot be read.
     CDocument* OpenDocument(QMdiArea* area, const std::filesystem::path* file = nullptr);
 
+    // Window > New Window: one more view of doc in a frame of its own.
+    CView* OpenView(QMdiArea* area, CDocument* doc);
+
     void SetMenuHook(MenuHook hook) { m_menuHook = std::move(hook); }
     const MenuHook& GetMenuHook() const { return m_menuHook; }
 

@@ -3,6 +3,7 @@
 // filter, the document types, the main frame and the shell, in the order the program
 // needs them.
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 class CDebuggerApp;
@@ -13,8 +14,10 @@ namespace kelvo {
 class CDocManager;
 class CMainFrame;
 class CKelvoShell;
+class CMemoryCommands;
 class CQtPrompt;
 class CKeyFilter;
+class CPropertySheet;
 
 class CKelvoApplication {
 public:
@@ -29,6 +32,12 @@ public:
     CDocManager& Docs() { return *m_docs; }
     CKelvoShell& Shell() { return *m_shell; }
 
+    // Registers the information window types; set before InitInstance.
+    std::function<void(CDocManager&, CDebuggerApp&)> m_registerWindows;
+    // Adds the pages of the "Devices" sheet in their order; set before InitInstance.
+    std::function<void(CPropertySheet&, CDebuggerApp&)> m_registerDevicePages;
+    CPropertySheet& DevicesSheet() { return *m_devicesSheet; }
+
 private:
     QApplication& m_qt;
     CDebuggerApp& m_app;
@@ -36,7 +45,9 @@ private:
     std::unique_ptr<CKeyFilter> m_keys;
     std::unique_ptr<CDocManager> m_docs;
     std::unique_ptr<CMainFrame> m_frame;
+    std::unique_ptr<CPropertySheet> m_devicesSheet;
     CKelvoShell* m_shell = nullptr;
+    std::unique_ptr<CMemoryCommands> m_memoryCommands;
 };
 
 }  // namespace kelvo

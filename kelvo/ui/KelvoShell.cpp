@@ -4,6 +4,7 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/PropertySheet.h"
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "kelvo/ui/View.h"
 #include "platform/KeyState.h"
@@ -34,8 +35,11 @@ void CKelvoShell::UpdateAllDocuments(bool all) { m_docs.UpdateAllDocuments(all);
 void CKelvoShell::PostAgain(unsigned token, int delayMs) {
     QTimer::singleShot(delayMs, &m_frame, [this, token] {
         m_app.AgainDue(token);
+        // Item states are brought up to date once the run has stopped, not after each of
+        // its slices; menus refresh themselves when they open anyway.
+        if (m_app.RunPending()) return;
         m_frame.UpdateActions();
-        if (!m_app.RunPending() && !m_app.LastStopText().empty())
+        if (!m_app.LastStopText().empty())
             m_frame.SetMessage(QString::fromStdString(m_app.LastStopText()).section('\n', 0, 0));
     });
 }
@@ -64,15 +68,32 @@ void CKelvoShell::HelpForActiveWindow() {
     m_app.WinHelp(kResourceHelp + static_cast<std::uint32_t>(id));
 }
 
+void CKelvoShell::ReactivateDevicePage() {
+    if (m_devices) m_devices->SetActivePage(m_devices->GetActiveIndex());
+}
+
 bool CKelvoShell::OnCommand(int id) {
     if (id == cmd::ContextHelp || id == cmd::Help) {
         HelpForActiveWindow();
         return true;
     }
+    if (id == cmd::Devices && m_devices && m_devices->PageCount() > 0) {
+        // Modeless: made the first time, brought to the front afterwards.
+        m_devices->show();
+        m_devices->raise();
+        m_devices->activateWindow();
+        return true;
+    }
     return false;
 }
 
-bool CKelvoShell::OnUpdateCommand(int id, CCmdUI&) {
+bool CKelvoShell::OnUpdateCommand(int id, CCmdUI& ui) {
+    if (id == cmd::Devices) {
+        // Greyed until the device pages are there.
+        if (!m_devices || m_devices->PageCount() == 0) return false;
+        ui.Enable(true);
+        return true;
+    }
     return id == cmd::ContextHelp || id == cmd::Help;
 }
 

@@ -11,6 +11,7 @@ namespace kelvo {
 
 class CDocManager;
 class CMainFrame;
+class CPropertySheet;
 
 class CKelvoShell : public QObject, public CAppShell, public CCommandTarget {
     Q_OBJECT
@@ -24,6 +25,9 @@ public:
     bool RunTraceSetup(CTraceSetup& data) override;
     void OpenUrl(const std::string& url) override;
 
+    void ReactivateDevicePage() override;
+    void SetDevicesSheet(CPropertySheet* sheet) { m_devices = sheet; }
+
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCmdUI& ui) override;
 
@@ -34,6 +38,7 @@ private:
     CDebuggerApp& m_app;
     CDocManager& m_docs;
     CMainFrame& m_frame;
+    CPropertySheet* m_devices = nullptr;
 };
 
 }  // namespace kelvo

@@ -1,8 +1,9 @@
 #include "kelvo/ui/LinesDlg.h"
 
+#include "platform/UserPrompt.h"
+
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 namespace kelvo {
@@ -23,7 +24,7 @@ void CLinesDlg::accept() {
     int v = m_edit->text().trimmed().toInt(&ok);
     if (!ok) {
         // The dialog stays open on text that is not an integer.
-        QMessageBox::warning(this, "Kelvo", "Please enter an integer.");
+        plat::Prompt().Tell("Please enter an integer.", "Kelvo", plat::PromptIcon::Warning);
         m_edit->setFocus();
         return;
     }

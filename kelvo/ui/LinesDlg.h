@@ -13,6 +13,7 @@ class CLinesDlg : public QDialog {
 public:
     CLinesDlg(QWidget* parent, int lines);
     int Lines() const { return m_lines; }
+    QLineEdit* Field() const { return m_edit; }
     void accept() override;
     // Runs the dialog; empty after Cancel.
     static std::optional<int> Ask(QWidget* parent, int lines);

@@ -20,6 +20,10 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstring>
 
 namespace kelvo {
 
@@ -125,10 +129,30 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
     setMenuBar(bar);
 }
 
+namespace {
+
+// A 22 x 24 button face with the command's few letters, drawn here rather than shipped.
+QIcon ButtonIcon(const char* glyph) {
+    QPixmap pm(22, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(std::strlen(glyph) > 2 ? 8 : 10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 96));
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
+    p.end();
+    return QIcon(pm);
+}
+
+}  // namespace
+
 void CMainFrame::BuildToolBar() {
     m_toolBar = addToolBar("Toolbar");
     m_toolBar->setObjectName("Toolbar");
     m_toolBar->setIconSize(QSize(22, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int id : ToolbarButtons()) {
         if (id == 0) {
             m_toolBar->addSeparator();
@@ -136,7 +160,8 @@ void CMainFrame::BuildToolBar() {
         }
         // The buttons carry their short names ("GPL Run" beside "Run") on actions of
         // their own that run the same command and follow the item's state.
-        auto* a = new QAction(QString::fromUtf8(ToolbarText(id)), this);
+        auto* a = new QAction(ButtonIcon(ToolbarGlyph(id)), QString::fromUtf8(ToolbarText(id)), this);
+        a->setToolTip(QString::fromUtf8(ToolbarText(id)));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
         m_toolActions[id] = a;
@@ -264,15 +289,10 @@ void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
 void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
-    // Every target may refuse (a question answered with Cancel).
-    for (CCommandTarget* t : m_targets) {
-        CCmdUI ui;
-        if (t->OnUpdateCommand(cmd::AppExit, ui) && !ui.enabled) {
-            event->ignore();
-            return;
-        }
-    }
-    if (!m_docs.SaveAllModified()) {
+    // The application's save rule at exit (the workspace, then the documents), or the
+    // documents' own questions; Cancel keeps the program running.
+    bool agreed = m_saveAllModified ? m_saveAllModified() : m_docs.SaveAllModified();
+    if (!agreed) {
         event->ignore();
         return;
     }
@@ -296,6 +316,9 @@ bool CMainFrame::OnCommand(int id) {
         return true;
     case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
     case cmd::ViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case cmd::WindowNew:
+        if (doc) doc->GetDocTemplate()->OpenView(m_area, doc);
+        return true;
     case cmd::WindowCascade: m_area->cascadeSubWindows(); return true;
     case cmd::WindowTileHorz: m_area->tileSubWindows(); return true;
     case cmd::AppAbout: {
@@ -322,6 +345,7 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::FileSave:
     case cmd::FileSaveAs:
     case cmd::FileClose:
+    case cmd::WindowNew:
         ui.Enable(hasDoc);
         return true;
     case cmd::ViewToolbar:

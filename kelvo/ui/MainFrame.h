@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -29,6 +30,10 @@ class CMainFrame : public QMainWindow, public CCommandTarget {
 public:
     explicit CMainFrame(CDocManager& docs, QWidget* parent = nullptr);
     ~CMainFrame() override;
+
+    // What closing the frame asks first; false keeps it open.  Empty: every modified
+    // document is asked about.
+    std::function<bool()> m_saveAllModified;
 
     // Targets asked after the view and the frame, in order.
     void AddCommandTarget(CCommandTarget* target) { m_targets.push_back(target); }

@@ -1,5 +1,6 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
@@ -447,6 +448,63 @@ TEST_F(DebuggerAppTest, InterruptLineSwitchesToggleAndRefreshNothing) {
     }
     EXPECT_EQ(m.S().m_tms9901->m_forcedPeInterrupt, 0u);
     EXPECT_EQ(shell.allUpdates, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, TheOptionsNotationReachesTheDisassembler) {
+    int extra = 0;
+    EXPECT_EQ(DisassembleTms9900(0x045B, 0, 0, 0x0100, extra, false).rfind("B", 0), 0u);
+    app.m_options.m_useRt = 1;
+    app.ApplyNotation();
+    EXPECT_EQ(DisassembleTms9900(0x045B, 0, 0, 0x0100, extra, false).rfind("RT", 0), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GplFixture, GplStepEndsAtTheFmtFetchInsideTheFmtInterpreter) {
+    // 04E0 INC R0 / 04E2 INC R0 / 04E4 INC R0 / 04E6 JMP $, with the interpreter's WP.
+    m.Put(0x04E0, {0x0580, 0x0580, 0x0580, 0x10FF});
+    m.Start(0x04E0, 0x83E0);
+    app.OnCommand(cmd::GplStep);
+    EXPECT_EQ(m.S().m_pc, 0x04E6);
+    EXPECT_EQ(m.R(0), 3);
+    kelvo::CCmdUI on, off;
+    app.OnUpdateCommand(cmd::FmtOn, on);
+    app.OnUpdateCommand(cmd::FmtOff, off);
+    EXPECT_FALSE(on.enabled);
+    EXPECT_TRUE(off.enabled);
+    app.OnCommand(cmd::FmtOff);
+    EXPECT_EQ(m.S().m_pc, 0x05B4);
+    m.SetR(9, 0x0010);
+    m.Start(0x04E6, 0x83E0);
+    kelvo::CCmdUI inc, dec;
+    app.OnUpdateCommand(cmd::FmtLoopInc, inc);
+    app.OnUpdateCommand(cmd::FmtLoopDec, dec);
+    EXPECT_FALSE(inc.enabled);  // R9 at >0010
+    EXPECT_TRUE(dec.enabled);
+    app.OnCommand(cmd::FmtLoopDec);
+    EXPECT_EQ(m.R(9), 0x000F);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, ASecondRunToHereReplacesThePendingOnesBreakpoint) {
+    // The loop never reaches >0200, so the first run is still going when the second starts.
+    app.RunToHere(0x0200, false);
+    ASSERT_TRUE(app.RunPending());
+    app.RunToHere(0x0104, false);
+    while (FireAgain()) {
+    }
+    EXPECT_EQ(m.S().m_pc, 0x0104);
+    EXPECT_TRUE(app.m_bpMaps[0].IsEmpty());
+    EXPECT_EQ(app.m_pTempBp, nullptr);
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ TEST(BpCount, MinusThreeFiresOnTheThirdHitOnly) {
     EXPECT_EQ(fired, (std::vector<int>{0, 0, 1, 0}));
 }
 
+TEST(BpCount, CounterWrapsAtTheTopOfItsRange) {
+    CBp bp = MakeBp(CBp::tPc);
+    bp.m_counting = 1;
+    bp.m_counter = 0x7FFFFFFF;
+    EXPECT_EQ(bp.Test(0, 0, nullptr), 0);
+    EXPECT_EQ(bp.m_counter, -0x7FFFFFFF - 1);
+}
+
 TEST(BpCount, InactiveBreakpointStillCountsItsHits) {
     CBp bp = MakeBp(CBp::tPc);
     bp.m_active = 0;
@@ -198,6 +206,13 @@ TEST_F(BpCondition, FailedReadsNeverFire) {
     CBp bp = MakeBp(CBp::tPc, "PC == 0");
     EXPECT_EQ(bp.Test(0, 0, nullptr), 0);  // no machine to read
     EXPECT_EQ(Fires(""), 1);
+}
+
+TEST_F(BpCondition, DeepNestingFromADamagedListDoesNotFire) {
+    m.SetWord(0x0000, 0x0000);
+    EXPECT_EQ(Fires(std::string(8, '*') + "0 == 0"), 1);
+    EXPECT_EQ(Fires(std::string(200000, '*') + "0 == 0"), 0);
+    EXPECT_EQ(Fires(std::string(200000, '(') + "0 == 0"), 0);
 }
 
 TEST_F(BpCondition, OldFollowsTheLastComparison) {

@@ -1,6 +1,7 @@
 #include "kelvo/target/BreakpointMap.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -201,7 +202,8 @@ TEST_F(BreakpointLookup, OpcodesPcAndConditions) {
 }
 
 TEST_F(BreakpointLookup, SkippedBreakpointsWriteBpLinesToTheGivenLogs) {
-    const auto dir = std::filesystem::temp_directory_path() / "bp_lookup_logs";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("bp_lookup_logs_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     CTraceLog trace, patch;
     ASSERT_EQ(trace.Open((dir / "Trace.txt").string(), 65536, 1), 1);

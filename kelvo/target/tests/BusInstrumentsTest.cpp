@@ -1,6 +1,7 @@
 // The instruments wired to the simulated bus: a short program run on a simulator whose
 // memory expansion is a test card, with its trace, counts and breakpoints checked.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -74,7 +75,10 @@ std::string FakeTms9900(int op, int w2, int w3, int, int& extra, int) {
 class BusInstruments : public ::testing::Test {
 protected:
     BusInstruments()
-        : dir(std::filesystem::temp_directory_path() / "bus_instruments"),
+        : dir(std::filesystem::temp_directory_path() /
+              (std::string("bus_instruments_") +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+               std::to_string(::getpid()))),
           sim((std::filesystem::create_directories(dir), dir)),
           machine(sim),
           hooks(trace, patch, hits, maps, &machine) {}
@@ -338,6 +342,52 @@ TEST_F(BusInstruments, ConditionsReadTheSimulation) {
         bp.m_condition = c.condition;
         EXPECT_EQ(bp.Test(0, 0, &machine), c.fires) << c.condition;
     }
+}
+
+TEST_F(BusInstruments, GromAndVdpLinesGoToBothLogs) {
+    ram->Put(0x2200, {
+        0x0200, 0x0010,  // LI   R0,>0010
+        0xD800, 0x9C02,  // MOVB R0,@>9C02      GROM address high byte
+        0x06C0,          // SWPB R0
+        0xD800, 0x9C02,  // MOVB R0,@>9C02      low byte
+        0xD0A0, 0x9800,  // MOVB @>9800,R2      GROM >0010
+        0xD800, 0x8C00,  // MOVB R0,@>8C00      VDP data write
+    });
+    for (CTraceLog* log : {&trace, &patch}) {
+        log->m_on = 1;
+        for (int s : {tsGromRead, tsGromValues, tsGromPc, tsVdpRead, tsVdpWrite, tsVdpValues,
+                      tsVdpPc, tsCpuRead, tsCpuWrite})
+            log->SetSwitch(s, 1);
+    }
+    ASSERT_EQ(sim.WriteDeviceMemory(ByteString{0xA5}, 2, 0x0010, 1, 2, 0x9800), 1);
+    sim.m_pc = 0x2200;
+    for (int i = 0; i < 6; ++i) {
+        hooks.Sync(context);
+        sim.ExecuteInstruction();
+    }
+    // The PC field is the address of the instruction that made the access.
+    const std::string patchLines = ReadAll(patch);
+    EXPECT_EQ(patchLines, "G@>0010  = A5 PC: 220E\r\nV@>0000w = 10 PC: 2212\r\n_\r\n");
+    const std::string traceLines = ReadAll(trace);
+    EXPECT_NE(traceLines.find("\nG@>0010  = A5 PC: 220E\r\n"), std::string::npos) << traceLines;
+    EXPECT_NE(traceLines.find("\nV@>0000w = 10 PC: 2212\r\n"), std::string::npos) << traceLines;
+    EXPECT_NE(traceLines.find("@>8300"), std::string::npos);  // CPU lines only in the trace
+
+    // A "G>" line disassembles 33 bytes of simulated GROM at the base kept at >83FA.
+    sim.WriteMemory(0x83FA, 0x9800, nullptr);
+    trace.Clear();
+    trace.SetSwitch(tsGplInstructions, 1);
+    trace.SetSwitch(tsGplDisassembly, 1);
+    trace.SetDisassemblers(nullptr, [](const std::vector<std::uint8_t>& bytes, int address,
+                                       int& length, int& fmtDepth, int names) {
+        length = 1;
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "%zu bytes %02X at %04X, depth %d, names %d", bytes.size(),
+                      bytes.empty() ? 0 : bytes[0], address, fmtDepth, names);
+        return std::string(buf);
+    });
+    trace.LogGplInstruction(0x0010, 0x0070);
+    EXPECT_EQ(ReadAll(trace), "G>0010   33 bytes A5 at 0010, depth 0, names 0\r\n_\r\n");
 }
 
 }  // namespace

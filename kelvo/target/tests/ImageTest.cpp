@@ -83,6 +83,14 @@ TEST_F(Image, AFileThatCannotBeOpenedIsReportedAndChangesNothing) {
     EXPECT_EQ(prompt.asked.size(), 2u);
 }
 
+TEST_F(Image, AReadOnlyFileStillLoads) {
+    WriteFile("Rom.bin", {0xAB, 0xCD});
+    std::filesystem::permissions(folder.Path() / "Rom.bin", std::filesystem::perms::owner_read);
+    chip.Link(CChip::rom, "Rom.bin", 2);
+    EXPECT_EQ(chip.Bytes()[1], 0xCD);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
 TEST_F(Image, BlockAccessIsClippedAndLeavesTheImageClean) {
     chip.Link(CChip::rom, "", 4);
     EXPECT_EQ(chip.WriteBlock(ByteString{1, 2, 3, 4, 5, 6}, 2, 6), 2);

@@ -1,6 +1,7 @@
 #include "kelvo/target/TraceLog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -15,7 +16,8 @@ namespace {
 std::filesystem::path TestDir() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     auto dir = std::filesystem::temp_directory_path() /
-               (std::string("tracelog_") + info->test_suite_name() + "_" + info->name());
+               (std::string("tracelog_") + info->test_suite_name() + "_" + info->name() + "_" +
+                std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;

@@ -2,8 +2,14 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/tests/TestMachine.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/View.h"
+#include "kelvo/ui/KelvoShell.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/PropertySheet.h"
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "platform/Files.h"
 #include "platform/KeyState.h"
@@ -14,6 +20,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QTest>
 #include <QTimer>
 
@@ -82,10 +89,10 @@ TEST_F(KelvoAppTest, StartsWithTheCommandsThatAreBuiltEnabled) {
     EXPECT_EQ(F().windowTitle(), "Kelvo");
     F().UpdateActions();
     for (int id : {cmd::Step, cmd::Run, cmd::Walk, cmd::Jog, cmd::GplStep, cmd::FmtOn,
-                   cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit})
+                   cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit, cmd::Options,
+                   cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory, cmd::Branch})
         EXPECT_TRUE(F().Action(id)->isEnabled()) << id;
-    for (int id : {cmd::SetupRemote, cmd::Devices, cmd::Options, cmd::LoadMemory,
-                   cmd::OpenWorkspace, cmd::FmtOff})
+    for (int id : {cmd::SetupRemote, cmd::Devices, cmd::OpenWorkspace, cmd::FmtOff})
         EXPECT_FALSE(F().Action(id)->isEnabled()) << id;
     EXPECT_TRUE(F().Action(cmd::SetupSimulation)->isChecked());
     EXPECT_TRUE(F().Action(cmd::ObeyBreakpoints)->isChecked());
@@ -125,6 +132,22 @@ TEST_F(KelvoAppTest, EscapeStopsARun) {
     EXPECT_LE(m->S().m_pc, 0x0108);
 }
 
+TEST_F(KelvoAppTest, ALeftClickStopsARunAndAgainResumesIt) {
+    F().Action(cmd::Run)->trigger();
+    QTest::qWait(10);
+    ASSERT_TRUE(app->RunPending());
+    QTest::mouseClick(F().Area()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
+    std::uint32_t executed = m->S().m_instructionCount;
+    F().Action(cmd::Again)->trigger();  // the last run goes on with its counters
+    EXPECT_TRUE(app->RunPending());
+    EXPECT_GT(m->S().m_instructionCount, executed);
+    QTest::keyClick(&F(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitForStop());
+}
+
 TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
     bool sawNote = false;
     QTimer::singleShot(0, [&] {
@@ -152,6 +175,51 @@ TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
     EXPECT_EQ(app->m_traceLog.Switch(tsCpuRead), 0);
 }
 
+TEST_F(KelvoAppTest, F1OpensTheActiveWindowsPageWhenItExists) {
+    kelvo->Docs().AddTemplate("Regs", nullptr, nullptr);
+    CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType("Regs"));
+    F().Area()->setActiveSubWindow(d->FirstView()->GetParentFrame());
+    F().RunCommand(cmd::Help);
+    // The simulation folder has no help pages: the checked path says so.
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Cannot open file " + (folder / "RegistersWnd.htm").generic_string());
+    F().RunCommand(cmd::Help);  // the same window right again: ignored once
+    EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
+class CountingPage : public CPropertyPage {
+public:
+    void OnSetActive() override { ++activations; }
+    int HelpId() const override { return 145; }
+    int activations = 0;
+};
+
+TEST_F(KelvoAppTest, DevicesSheetIsMadeOnFirstUseAndReactivatesItsPage) {
+    F().UpdateActions();
+    EXPECT_FALSE(F().Action(cmd::Devices)->isEnabled());  // no pages yet
+    auto first = std::make_unique<CountingPage>();
+    auto second = std::make_unique<CountingPage>();
+    CPropertySheet& sheet = kelvo->DevicesSheet();
+    sheet.AddPage(first.get(), "CRU");
+    sheet.AddPage(second.get(), "VDP");
+    EXPECT_EQ(sheet.windowTitle(), "Devices");
+    kelvo->Shell().ReactivateDevicePage();  // not shown yet: nothing is read
+    EXPECT_EQ(first->activations, 0);
+    F().UpdateActions();
+    ASSERT_TRUE(F().Action(cmd::Devices)->isEnabled());
+    F().RunCommand(cmd::Devices);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(first->activations, 1);
+    F().RunCommand(cmd::Devices);  // brought forward, not made again
+    EXPECT_EQ(first->activations, 1);
+    kelvo->Shell().ReactivateDevicePage();
+    EXPECT_EQ(first->activations, 2);
+    sheet.SetActivePage(1);
+    EXPECT_EQ(second->activations, 1);
+    second.reset();  // a device deletes its page: the sheet lets go of it
+    EXPECT_EQ(sheet.PageCount(), 1);
+}
+
 TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
     F().RunCommand(cmd::TraceExecution);
     app->m_traceLog.SetSwitch(tsInstructions, 1);
@@ -169,7 +237,7 @@ TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
 namespace {
 
 // Kelvo in a copy of the demo folder, as ./run starts it.
-TEST(DemoFolderTest, StepMovesThePcOfTheDemoRomByOneInstruction) {
+TEST(DemoFolderTest, StepRunToABreakpointAndEscapeOnTheDemoRom) {
     TestApp();
     TempFolder folder;
     std::filesystem::copy_file(DEMO_ROM, folder.Path() / "ConsoleRom.bin");
@@ -193,6 +261,35 @@ TEST(DemoFolderTest, StepMovesThePcOfTheDemoRomByOneInstruction) {
         std::snprintf(line, sizeof line, ">%04X", pc);
         EXPECT_EQ(ReadText(folder.Path() / "Trace.txt").rfind(line, 0), 0u);
         EXPECT_TRUE(prompt.asked.empty());
+
+        // Run from the reset again with a breakpoint where the step went.
+        const std::uint16_t next = sim->m_pc;
+        sim->Reset(3);
+        auto bp = std::make_unique<CBp>();
+        bp->m_type = CBp::tPc;
+        bp->m_key = 0xFFF00000u | next;
+        bp->m_size = 1;
+        bp->m_active = 1;
+        CBp* entered = app->m_bpMaps[0].Add(std::move(bp));
+        kelvo.Frame().RunCommand(cmd::Run);
+        QElapsedTimer t;
+        t.start();
+        while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+        EXPECT_EQ(sim->m_pc, next);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n1 simulated instructions\n", 0), 0u)
+            << prompt.asked[0].text;
+
+        // Then free, until Escape.
+        app->m_bpMaps[0].Remove(entered);
+        kelvo.Frame().RunCommand(cmd::Run);
+        QTest::qWait(30);
+        QTest::keyClick(&kelvo.Frame(), Qt::Key_Escape);
+        t.restart();
+        while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+        EXPECT_FALSE(app->RunPending());
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text.rfind("Stopped by user\n", 0), 0u);
     }
     app.reset();
     sim.reset();
