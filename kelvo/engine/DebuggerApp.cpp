@@ -4,6 +4,7 @@
 #include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/engine/DisasmGpl.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
@@ -95,6 +96,7 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::WipePatches, &CDebuggerApp::OnWipePatches, nullptr},
     {cmd::WipeHits, &CDebuggerApp::OnWipeHits, nullptr},
     {cmd::SetupSimulation, &CDebuggerApp::OnSimulation, &CDebuggerApp::OnUpdateSimulation},
+    {cmd::SetupRemote, &CDebuggerApp::OnRemote, &CDebuggerApp::OnUpdateRemote},
     {cmd::HelpFinder, &CDebuggerApp::OnHelpFinder, nullptr},
 };
 
@@ -514,6 +516,7 @@ void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
 // --- Execute menu -------------------------------------------------------------------
 
 void CDebuggerApp::OnStep() {
+    if (RemoteSelected()) m_pRemote->Step(nullptr);
     if (Simulation()) {
         m_sim.m_gplAddress = -1;
         TracePc();
@@ -524,9 +527,30 @@ void CDebuggerApp::OnStep() {
 
 void CDebuggerApp::OnRun() {
     ResetRunCounters();
-    if (!Simulation()) return;
     ClearStopKeys();
-    RunLoop(0);
+    if (RemoteSelected()) {
+        m_pRemote->m_instructions = 0;
+        m_pRemote->HookXop(-1);
+        m_pRemote->Resume();
+    }
+    if (Simulation()) {
+        RunLoop(0);
+        return;
+    }
+    if (!RemoteSelected()) return;
+    // The wait lets the windows breathe through the link's idle callback and ends by
+    // the console's answer or by Escape.
+    const int answered = m_pRemote->ReadMonitorState(0);
+    ClearStopKeys();
+    if (answered) {
+        m_pRemote->Rtwp();
+        char text[64];
+        std::snprintf(text, sizeof text, "Breakpoint hit after %u msec", static_cast<unsigned>(Now() - m_runStart));
+        plat::Prompt().Tell(text, "Kelvo");
+    } else {
+        plat::Prompt().Tell("Remote system not asnwering.\nWhen it does, do Execute->RTWP", "Kelvo");
+    }
+    UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::OnWalk() {
@@ -811,6 +835,8 @@ void CDebuggerApp::OnWipeHits() {
 // --- Setup and help -------------------------------------------------------------------
 
 void CDebuggerApp::OnSimulation() { m_system ^= 1u; }
+void CDebuggerApp::OnRemote() { m_system ^= 2u; }
+void CDebuggerApp::OnUpdateRemote(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 2) != 0); }
 void CDebuggerApp::OnUpdateSimulation(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 1) != 0); }
 void CDebuggerApp::OnHelpFinder() { WinHelp(0); }
 

@@ -1,5 +1,7 @@
 #include "kelvo/windows/registers/RegModel.h"
 
+#include "kelvo/target/RemoteSystem.h"
+
 #include "kelvo/common/Number.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
@@ -99,6 +101,20 @@ void CRegModel::Refresh(CSimulator& sim) {
     int device = 0;
     int grom = sim.GetGromAddress(&base, &device, -1);
     if (grom >= 0) m_texts[tGrom] = Hex4(grom);
+    TakeSnapshot();
+}
+
+void CRegModel::RefreshRemote(CRemoteSystem& remote) {
+    for (int t : {tWs, tPc, tSt, tBase, tGrom}) m_texts[t].clear();
+    for (int k = 0; k < 16; ++k) Reg(k).clear();
+    m_texts[tWs] = Hex4(remote.m_wp);
+    m_texts[tPc] = Hex4(remote.m_pc);
+    m_texts[tSt] = Hex4(remote.m_st);
+    TakeBitsFromSt();
+    const int ws = WorkspaceAddress();
+    std::vector<std::uint8_t> regs;
+    if (ws >= 0 && remote.ReadBlock(regs, 0, ws, 32, 0, -1) == 32)
+        for (int k = 0; k < 16; ++k) Reg(k) = Hex4(regs[2 * k] << 8 | regs[2 * k + 1]);
     TakeSnapshot();
 }
 
