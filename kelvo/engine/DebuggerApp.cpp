@@ -351,6 +351,16 @@ int CDebuggerApp::RunLoop(int mode) {
     int jog = mode;
     for (;;) {
         if (found) break;
+        // In a run the remote console runs free; walks and jog step it here.  A step that
+        // fails on the link does not end the walk: Escape or a click does.
+        if (mode != 0 && RemoteSelected()) {
+            CBp* remoteBp = nullptr;
+            m_pRemote->Step(m_obeyBreakpoints ? &remoteBp : nullptr);
+            if (remoteBp) {
+                found = remoteBp;
+                break;
+            }
+        }
         if (Simulation()) {
             TracePc();
             m_sim.ExecuteInstruction();

@@ -39,6 +39,8 @@ bool CPioLink::Poll(long& polls, long limit, bool escape, int idleEvery) {
     if (limit > 0 && polls >= limit) return false;
     if (m_idle && polls % idleEvery == 0) m_idle->Idle();
     if (escape && Escape()) return false;
+    // A wait without limit is how a running console is awaited: a click ends it too.
+    if (limit == 0 && plat::Keys().TakePressed(plat::vk::LButton)) return false;
     return true;
 }
 

@@ -264,7 +264,7 @@ TEST_F(RemoteLoopback, MovedHookKeepsAnswering) {
     EXPECT_EQ(remote.Word(0xC002), 0x0205);
 }
 
-TEST_F(RemoteLoopback, EscapeEndsTheWaitForAConsoleThatNeverStops) {
+TEST_F(RemoteLoopback, EscapeOrAClickEndsTheWaitForAConsoleThatNeverStops) {
     remote.Put(kProgram, {0x10FF});  // JMP $
     ASSERT_EQ(sys.SetRegisters(kWs, kProgram, 0), 1);
     ASSERT_EQ(sys.Resume(), 1);
@@ -272,6 +272,11 @@ TEST_F(RemoteLoopback, EscapeEndsTheWaitForAConsoleThatNeverStops) {
     keys.Press(plat::vk::Escape);
     plat::SetKeys(&keys);
     EXPECT_EQ(sys.ReadMonitorState(0), 0);
+    plat::KeyTable click;
+    click.Press(plat::vk::LButton);
+    plat::SetKeys(&click);
+    EXPECT_EQ(sys.ReadMonitorState(0), 0);
+    EXPECT_FALSE(click.TakePressed(plat::vk::LButton));  // the click was taken
     plat::SetKeys(nullptr);
 }
 
