@@ -355,6 +355,7 @@ int CDebuggerApp::RunLoop(int mode) {
         // fails on the link does not end the walk: Escape or a click does.
         if (mode != 0 && RemoteSelected()) {
             CBp* remoteBp = nullptr;
+            m_traceLog.LogInstruction(m_pRemote->m_pc);
             m_pRemote->Step(m_obeyBreakpoints ? &remoteBp : nullptr);
             if (remoteBp) {
                 found = remoteBp;
@@ -526,7 +527,11 @@ void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
 // --- Execute menu -------------------------------------------------------------------
 
 void CDebuggerApp::OnStep() {
-    if (RemoteSelected()) m_pRemote->Step(nullptr);
+    if (RemoteSelected()) {
+        // The remote PC's line takes its text from the simulated memory.
+        m_traceLog.LogInstruction(m_pRemote->m_pc);
+        m_pRemote->Step(nullptr);
+    }
     if (Simulation()) {
         m_sim.m_gplAddress = -1;
         TracePc();
