@@ -1,0 +1,100 @@
+// The Execute commands on the remote console, against a link that records the frames and
+// answers the fetches.
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/TraceSetup.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "kelvo/target/tests/RecordingLink.h"
+#include "kelvo/target/tests/TestMachine.h"
+#include "platform/Clock.h"
+#include "platform/KeyState.h"
+#include "platform/UserPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+class QuietShell : public CAppShell {
+public:
+    void UpdateAllDocuments(bool) override { ++updates; }
+    void PostAgain(unsigned, int) override { ++agains; }
+    bool RunTraceSetup(CTraceSetup&) override { return false; }
+    void OpenUrl(const std::string&) override {}
+    int updates = 0, agains = 0;
+};
+
+class RemoteCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plat::SetClock(&clock);
+        plat::SetKeys(&keys);
+        app.SetShell(&shell);
+        app.InitInstance(m.folder.Path());
+        app.m_options.m_statistics = 0;
+        remote.SetLink(&link);
+        remote.m_hookWorkspace = 0xA180;
+        remote.SetRegisters(0x8300, 0x6000, 0);
+        app.SetRemote(&remote);
+        app.OnCommand(cmd::SetupRemote);
+        app.OnCommand(cmd::SetupSimulation);
+        m.Start(0x0100, 0x8300);
+        link.sent.clear();
+    }
+    void TearDown() override {
+        plat::SetClock(nullptr);
+        plat::SetKeys(nullptr);
+    }
+    // One fetch of 10 bytes whose first word is the opcode.
+    void Fetch(int opcode) {
+        link.ReplyWords({opcode, 0, 0, 0, 0});
+    }
+    TestMachine m;
+    plat::FakeClock clock;
+    plat::KeyTable keys;
+    QuietShell shell;
+    CDebuggerApp app{m.S()};
+    CRecordingLink link;
+    CRemoteSystem remote;
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+};
+
+TEST_F(RemoteCommands, StepActsOnTheRemoteConsoleOnly) {
+    Fetch(0x1002);  // JMP +2
+    app.OnCommand(cmd::Step);
+    EXPECT_EQ(remote.m_pc, 0x6006);
+    EXPECT_EQ(m.S().m_pc, 0x0100);
+    EXPECT_EQ(remote.m_instructions, 1u);
+}
+
+TEST_F(RemoteCommands, JogStepsTheConsoleItsCountAndABreakpointStopsIt) {
+    app.m_options.m_jogRemote = 3;
+    for (int i = 0; i < 3; ++i) Fetch(0x10FF);  // JMP $
+    app.OnCommand(cmd::Jog);
+    EXPECT_EQ(remote.m_instructions, 3u);
+    EXPECT_EQ(shell.agains, 1);
+
+    // A breakpoint under the PC ends the walk before anything runs.
+    CBp bp;
+    bp.m_type = CBp::tRemotePc;
+    bp.m_active = 1;
+    bp.m_savedWord = 0x10FF;
+    remote.m_breakpoints[0x6000] = &bp;
+    Fetch(remote.BreakWord());
+    const int before = shell.agains;
+    app.OnCommand(cmd::Walk);
+    EXPECT_EQ(shell.agains, before);
+    EXPECT_EQ(app.m_pStopBp, &bp);
+    remote.m_breakpoints.clear();
+}
+
+TEST_F(RemoteCommands, RunWaitsForTheConsoleAndSaysWhenItDoesNotAnswer) {
+    // HookXop and Resume go out; the state read gets no answer.
+    app.OnCommand(cmd::Run);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text, "Remote system not asnwering.\nWhen it does, do Execute->RTWP");
+}
+
+}  // namespace
