@@ -63,6 +63,9 @@ public:
     void SetRemote(CRemoteSystem* remote) { m_pRemote = remote; }
     CRemoteSystem* Remote() const { return m_pRemote; }
     bool RemoteSelected() const { return (m_system & 2) != 0 && m_pRemote != nullptr; }
+    // OK on the Options sheet: the remote link takes contact, port, lines, time-out and
+    // the breakpoint XOP from the options, without opening again.
+    void ApplyRemoteOptions();
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, kelvo::CCmdUI& ui) override;

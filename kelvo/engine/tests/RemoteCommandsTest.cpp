@@ -97,4 +97,21 @@ TEST_F(RemoteCommands, RunWaitsForTheConsoleAndSaysWhenItDoesNotAnswer) {
     EXPECT_EQ(prompt.asked.back().text, "Remote system not asnwering.\nWhen it does, do Execute->RTWP");
 }
 
+TEST_F(RemoteCommands, OptionsReachTheLinkWithoutOpeningIt) {
+    app.m_options.m_contact = 0;
+    app.m_options.m_pcPort = 1;
+    app.m_options.m_handshakeIn = 1;
+    app.m_options.m_handshakeOut = 0;
+    app.m_options.m_timeout = 500;
+    app.m_options.m_breakpointXop = 2;
+    app.ApplyRemoteOptions();
+    EXPECT_EQ(remote.m_link.m_contact, 0);
+    EXPECT_EQ(remote.m_link.m_port, 0x278);
+    EXPECT_EQ(remote.m_link.m_hsInLine, 0x04);
+    EXPECT_EQ(remote.m_link.m_hsOutLine, 0x40);
+    EXPECT_EQ(remote.m_link.m_timeout, 500);
+    EXPECT_EQ(remote.m_link.m_opened, 0);
+    EXPECT_EQ(remote.BreakWord(), 0x2C80);
+}
+
 }  // namespace
