@@ -132,6 +132,26 @@ TEST_F(RemoteLoopback, BlockCruVdpAndGromMatchTheSimulation) {
     EXPECT_EQ(sys.CruTest(0x1340 + 2 * CRS232Card::iRBRL) & 1, 0);
 }
 
+// The places of the routine that the debugger relies on, in the file a user loads.
+TEST(HookRoutine, FileCarriesTheLayoutTheDebuggerReliesOn) {
+    std::vector<std::uint8_t> f;
+    ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, f));
+    ASSERT_GE(f.size(), 6u + 0x16);
+    auto word = [&](std::size_t offset) { return f[offset] << 8 | f[offset + 1]; };
+    EXPECT_EQ(word(0), 0x0000);  // no file follows
+    const int length = word(2);
+    EXPECT_EQ(f.size(), 6u + static_cast<std::size_t>(length));
+    EXPECT_EQ(word(4), kHook);
+    EXPECT_LE(kHook + length, kHookWs);  // code and workspace do not overlap
+    const std::size_t l = 6;
+    EXPECT_EQ(word(l + 0x06), 0x0420);
+    EXPECT_EQ(word(l + 0x08), kHook + 0x0C);
+    EXPECT_EQ(word(l + 0x0A), length);
+    EXPECT_EQ(word(l + 0x0C), kHookWs);
+    EXPECT_EQ(word(l + 0x10), kHookWs);
+    EXPECT_EQ(word(l + 0x12), kHook + 0x14);
+}
+
 struct StepCase {
     const char* name;
     std::vector<std::uint16_t> program;
