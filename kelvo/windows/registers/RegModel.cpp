@@ -145,6 +145,12 @@ void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
     int st = Number(m_texts[tSt], m_texts[tSt]);
     int base = Number(m_texts[tBase], m_texts[tBase]);
     int grom = Number(m_texts[tGrom], m_texts[tGrom]);
+    // The remote console first, as every command that changes both does.
+    if (app.RemoteSelected()) {
+        CRemoteSystem& remote = *app.Remote();
+        remote.SetRegisters(ws, pc, st);
+        if (base >= 0 && grom >= 0) remote.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
+    }
     if (app.m_system & 1) {
         if (ws >= 0) sim.m_wp = static_cast<std::uint16_t>(ws);
         if (pc >= 0) sim.m_pc = static_cast<std::uint16_t>(pc);
@@ -166,6 +172,9 @@ bool CRegModel::SetWorkspace(CDebuggerApp& app, CSimulator& sim) {
     if (ws < 0) return false;
     std::array<int, 16> r{};
     for (int k = 0; k < 16; ++k) r[k] = Number(Reg(k), Reg(k));
+    if (app.RemoteSelected())
+        for (int k = 0; k < 16; ++k)
+            if (r[k] >= 0) app.Remote()->WriteWord((ws + 2 * k) & 0xFFFF, r[k], -1);
     if (app.m_system & 1)
         for (int k = 0; k < 16; ++k)
             if (r[k] >= 0)

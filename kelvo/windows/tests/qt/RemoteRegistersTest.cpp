@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,14 @@ TEST(RemoteKelvo, RegistersShowTheConsoleAndStepStepsIt) {
         kelvo.Frame().RunCommand(cmd::Step);
         EXPECT_EQ(regs->Edit(CRegModel::tPc)->text(), "B008");
         EXPECT_EQ(regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + 2))->text(), "5678");
+
+        // "Set" writes the console's registers.
+        regs->Edit(CRegModel::tPc)->setText("B000");
+        regs->SetStatusButton()->click();
+        EXPECT_EQ(remote.m_pc, 0xB000);
+        ByteString r13;
+        ASSERT_EQ(remote.ReadBlock(r13, spaceCpu, 0xA180 + 0x1C, 2, 0, -1), 2);
+        EXPECT_EQ(r13, (ByteString{0xB0, 0x00}));
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
