@@ -586,6 +586,14 @@ void CDebuggerApp::OnAgain() {
 }
 
 void CDebuggerApp::OnSkip() {
+    if (RemoteSelected()) {
+        const int word = m_pRemote->ReadWord(m_pRemote->m_pc, -1);
+        if (word >= 0) {
+            int extra = 0;
+            DisassembleTms9900(word, 0, 0, m_pRemote->m_pc, extra, false);
+            m_pRemote->SetRegisters(-1, (m_pRemote->m_pc + 2 + 2 * extra) & 0xFFFF, -1);
+        }
+    }
     if (Simulation()) {
         int extra = 0;
         DisassembleTms9900(Word(m_sim.m_pc), 0, 0, m_sim.m_pc, extra, false);
@@ -595,6 +603,7 @@ void CDebuggerApp::OnSkip() {
 }
 
 void CDebuggerApp::OnResetSoft() {
+    if (RemoteSelected()) m_pRemote->LoadVector(0x0000);
     if (Simulation()) m_sim.Reset(0);
     UpdateAllDocuments(true);
 }
@@ -676,6 +685,7 @@ void CDebuggerApp::OnForceRt() {
 }
 
 void CDebuggerApp::OnForceRtwp() {
+    if (RemoteSelected()) m_pRemote->Rtwp();
     if (Simulation()) {
         std::uint16_t wp = Word(m_sim.m_wp + 0x1A);
         std::uint16_t pc = Word(m_sim.m_wp + 0x1C);

@@ -97,6 +97,23 @@ TEST_F(RemoteCommands, RunWaitsForTheConsoleAndSaysWhenItDoesNotAnswer) {
     EXPECT_EQ(prompt.asked.back().text, "Remote system not asnwering.\nWhen it does, do Execute->RTWP");
 }
 
+TEST_F(RemoteCommands, SkipResetAndRtwpOnTheConsole) {
+    link.ReplyWords({0xC820});  // MOV @,@: three words
+    app.OnCommand(cmd::Skip);
+    EXPECT_EQ(remote.m_pc, 0x6006);
+
+    link.ReplyWords({0x83E0, 0x0024});
+    app.OnCommand(cmd::ResetSoft);
+    EXPECT_EQ(remote.m_wp, 0x83E0);
+    EXPECT_EQ(remote.m_pc, 0x0024);
+
+    link.ReplyWords({0x8300, 0x6010, 0x2000});
+    app.OnCommand(cmd::ForceRtwp);
+    EXPECT_EQ(remote.m_wp, 0x8300);
+    EXPECT_EQ(remote.m_pc, 0x6010);
+    EXPECT_EQ(remote.m_st, 0x2000);
+}
+
 TEST_F(RemoteCommands, OptionsReachTheLinkWithoutOpeningIt) {
     app.m_options.m_contact = 0;
     app.m_options.m_pcPort = 1;

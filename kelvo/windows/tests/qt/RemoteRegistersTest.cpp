@@ -97,9 +97,9 @@ TEST(RemoteKelvo, RegistersShowTheConsoleAndStepStepsIt) {
         regs->Edit(CRegModel::tPc)->setText("B000");
         regs->SetStatusButton()->click();
         EXPECT_EQ(remote.m_pc, 0xB000);
-        ByteString r13;
-        ASSERT_EQ(remote.ReadBlock(r13, spaceCpu, 0xA180 + 0x1C, 2, 0, -1), 2);
-        EXPECT_EQ(r13, (ByteString{0xB0, 0x00}));
+        ByteString pc;
+        ASSERT_EQ(remote.ReadBlock(pc, spaceCpu, 0xA180 + 0x1C, 2, 0, -1), 2);
+        EXPECT_EQ(pc, (ByteString{0xB0, 0x00}));  // R14 of the hook workspace
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
