@@ -199,7 +199,7 @@ TEST_F(RemoteFrames, HookXopPointsTheHandlerAtTheRoutine) {
     EXPECT_EQ(sys.BreakWord(), 0x2C40);
 }
 
-// Steps whose frames the Part fixes: the fetch, then what each path sends.
+// Steps on the wire: the fetch, then what each path sends.
 TEST_F(RemoteFrames, StepPathsOnTheWire) {
     sys.SetRegisters(0x8300, 0xA100, 0x0002);
     auto fetch = [&](std::initializer_list<int> words) {
