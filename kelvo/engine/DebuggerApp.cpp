@@ -329,9 +329,22 @@ int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
     if (gpl) {
         std::snprintf(line, sizeof line, "%u GPL instructions\n", m_sim.m_gplInstructionCount);
         text += line;
-    } else if (Simulation()) {
-        std::snprintf(line, sizeof line, "%u simulated instructions\n", m_sim.m_instructionCount);
-        text += line;
+    } else {
+        if (RemoteSelected()) {
+            if (m_runMode == 0) {
+                // The console ran free beside the simulation: ask where it is now.
+                const bool stopped = m_pRemote->ReadMonitorState(1) && m_pRemote->Rtwp();
+                text += stopped ? "Breakpoint hit on remote system"
+                                : "Remote system not answering.\nWhen it does, do Execute->RTWP";
+            } else {
+                std::snprintf(line, sizeof line, "%u remote instructions\n", m_pRemote->m_instructions);
+                text += line;
+            }
+        }
+        if (Simulation()) {
+            std::snprintf(line, sizeof line, "%u simulated instructions\n", m_sim.m_instructionCount);
+            text += line;
+        }
     }
     m_lastStopText = StatisticsText(text, real, emulated);
     plat::Prompt().Tell(m_lastStopText, "Kelvo");

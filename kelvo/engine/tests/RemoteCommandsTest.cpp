@@ -19,10 +19,14 @@ namespace {
 class QuietShell : public CAppShell {
 public:
     void UpdateAllDocuments(bool) override { ++updates; }
-    void PostAgain(unsigned, int) override { ++agains; }
+    void PostAgain(unsigned token, int) override {
+        ++agains;
+        lastToken = token;
+    }
     bool RunTraceSetup(CTraceSetup&) override { return false; }
     void OpenUrl(const std::string&) override {}
     int updates = 0, agains = 0;
+    unsigned lastToken = 0;
 };
 
 class RemoteCommands : public ::testing::Test {
@@ -88,6 +92,19 @@ TEST_F(RemoteCommands, JogStepsTheConsoleItsCountAndABreakpointStopsIt) {
     EXPECT_EQ(shell.agains, before);
     EXPECT_EQ(app.m_pStopBp, &bp);
     remote.m_breakpoints.clear();
+
+    // With statistics on, the stop says how many remote instructions ran.
+    app.m_options.m_statistics = 1;
+    app.m_options.m_jogRemote = 2;
+    Fetch(0x10FF);
+    Fetch(0x10FF);
+    app.OnCommand(cmd::Jog);
+    keys.Press(plat::vk::Escape);
+    Fetch(0x10FF);
+    app.AgainDue(shell.lastToken);
+    keys.Release(plat::vk::Escape);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_NE(prompt.asked.back().text.find("remote instructions"), std::string::npos);
 }
 
 TEST_F(RemoteCommands, RunWaitsForTheConsoleAndSaysWhenItDoesNotAnswer) {
