@@ -14,13 +14,14 @@
 namespace {
 
 // One word at >3F00 that answers besides the memory expansion, so that reading it is a
-// device conflict, and the output bits of CRU base >1300, which keep what is written.
+// device conflict, and output bits at CRU base >1E00 (the SAMS card's, whose slot it
+// takes) that keep what is written.
 class CShadowCard : public CCard {
 public:
     CShadowCard() {
         m_id = 4;
         m_switchedOn = 1;
-        m_cruBase = 0x1300;
+        m_cruBase = 0x1E00;
     }
     int Decode(int address, int) override { return address == 0x3F00; }
     int ReadWord(int address, std::uint16_t& value, int*, int) override {
@@ -32,14 +33,14 @@ public:
 };
 
 // At >A000 in the memory expansion:
-//   A000  020C 1300   LI   R12,>1300
+//   A000  020C 1E00   LI   R12,>1E00
 //   A004  1D00        SBO  0
 //   A006  1F00        TB   0
 //   A008  C060 3F00   MOV  @>3F00,R1    two devices answer; the later one's word wins
 //   A00C  C801 A100   MOV  R1,@>A100
 //   A010  3081        LDCR R1,2
 //   A012  10FF        JMP  $
-const std::vector<std::uint16_t> kProgram = {0x020C, 0x1300, 0x1D00, 0x1F00, 0xC060, 0x3F00,
+const std::vector<std::uint16_t> kProgram = {0x020C, 0x1E00, 0x1D00, 0x1F00, 0xC060, 0x3F00,
                                              0xC801, 0xA100, 0x3081, 0x10FF};
 
 class TraceGolden : public ::testing::Test {
@@ -77,12 +78,12 @@ protected:
 TEST_F(TraceGolden, ShortProgramWithDisassembly) {
     Steps(7);
     EXPECT_EQ(Trace(),
-              ">A000 LI   R12,>1300\r\n"
-              "@>8318w = 0000 -> 1300\r\n"
+              ">A000 LI   R12,>1E00\r\n"
+              "@>8318w = 0000 -> 1E00\r\n"
               ">A004 SBO  0\r\n"
-              "W@>1300 00 -> 01 (1 bit) \r\n"
+              "W@>1E00 00 -> 01 (1 bit) \r\n"
               ">A006 TB   0\r\n"
-              "U@>1300 = 00 (1 bit) \r\n"
+              "U@>1E00 = 00 (1 bit) \r\n"
               ">A008 MOV  @>3F00,R1\r\n"
               "Device conflict: 2 reading memory at 3F00  PC: A008\r\n"
               "@>3F00  = BEEF\r\n"
@@ -94,7 +95,7 @@ TEST_F(TraceGolden, ShortProgramWithDisassembly) {
               "@>A100w = 5555 -> BEEF\r\n"
               ">A010 LDCR R1,2\r\n"
               "@>8302  = BEEF\r\n"
-              "W@>1300 01 -> 02 (2 bits)\r\n"
+              "W@>1E00 01 -> 02 (2 bits)\r\n"
               ">A012 JMP  >A012\r\n"
               "_\r\n");
     EXPECT_TRUE(prompt.asked.empty());
@@ -107,7 +108,7 @@ TEST_F(TraceGolden, WrappedCircularTrace) {
     // ones, the first of them cut, each earlier wrap leaving its marker behind.
     EXPECT_EQ(Trace(),
               "@>8302  = BEEF\r\n"
-              "W@>1300 01 -> 02 (2 bits)\r\n"
+              "W@>1E00 01 -> 02 (2 bits)\r\n"
               ">A012 JMP  >A012\r\n"
               "_\r\n"
               "V  R1,@>A100\r\n"
