@@ -119,6 +119,7 @@ void CSimulator::BuildOrders() {
     pack(m_cartridgeOrder, m_used.cartridge);
     pack(m_gromRead, m_used.gromRead);
     pack(m_gromWrite, m_used.gromWrite);
+    CruWritten();
 }
 
 int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }
@@ -130,6 +131,7 @@ void CSimulator::Reset(int kind) {
         m_st = 0;
     }
     if (kind != 0) {
+        CruWritten();
         m_idle = 0;
         for (std::size_t i = 0; i < m_used.reset; ++i) m_resetOrder[i]->Reset(kind);
     }
@@ -149,7 +151,7 @@ void CSimulator::TakeInterrupt(int level, int forced) {
 }
 
 int CSimulator::ClockPeriodBySwitch() {
-    return m_console && SwitchBit(m_console->m_highSpeedAddress) ? 250 : 333;
+    return m_console && SwitchBit(switchHighSpeed, m_console->m_highSpeedAddress) ? 250 : 333;
 }
 
 int CSimulator::AdvanceTime(int cycles) {
@@ -166,14 +168,19 @@ int CSimulator::PendingInterrupt() {
     for (std::size_t i = 0; i < m_used.interrupt; ++i) lines |= m_interruptOrder[i]->GetInterruptLines();
     const int level = Tms9901Interrupt(lines) ? 1 : 0;
     if (m_console && m_console->m_nmiState != 0) {
-        const int bit = SwitchBit(m_console->m_nmiAddress);
         // The detector fires on the TMS9901's request, once: it stays fired until the
         // request or the switch goes away, so the LOAD routine can run to its end.
-        if (m_console->m_nmiState == 1 && bit && level) {
+        // Without a request the switch changes nothing, so it is read only with one.
+        if (level == 0) {
+            m_console->m_nmiState = 1;
+            return level;
+        }
+        const int bit = SwitchBit(switchNmi, m_console->m_nmiAddress);
+        if (m_console->m_nmiState == 1 && bit) {
             m_console->m_nmiState = 2;
             return -1;
         }
-        if (level == 0 || bit == 0) m_console->m_nmiState = 1;
+        if (bit == 0) m_console->m_nmiState = 1;
     }
     return level;
 }
@@ -183,4 +190,5 @@ void CSimulator::SerializeDevices(plat::CArchive& ar, int apply) {
                           slotSams, slotPcode, slotRamdisk, slotIde, slotUsbsm, slotRs232};
     for (Slot s : order)
         if (m_devices[s]) m_devices[s]->Serialize(ar, apply);
+    CruWritten();
 }

@@ -11,6 +11,7 @@
 #include "kelvo/target/ConsoleCard.h"
 #include "kelvo/target/DebugContext.h"
 #include "kelvo/target/GromCard.h"
+#include "kelvo/target/Tms9901Card.h"
 
 namespace plat { class CArchive; }
 
@@ -18,7 +19,6 @@ namespace plat { class CArchive; }
 // bus drives the VDP through its ports and reads its address counter; the TMS9901
 // answers CCard::UpdateInterrupt.
 class CVdpCard;
-class C9901Card;
 
 enum MemorySpaceValue { spaceCpu = 0, spaceVdp = 1, spaceGrom = 2 };
 
@@ -48,29 +48,12 @@ public:
     std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
         address &= 0xFFFE;
         // The console's ROM and scratch pad carry most accesses and hold one device only.
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
-            std::uint16_t value = 0;
-            int w = 0;
-            if (address < 0x2000) SetEepromBank();
-            if (m_console) m_console->ReadMemoryWord(address, value, &w);
-            if (!cycles) return value;
-            *cycles += WaitStates(address, 0, w);
-            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterRead(address, value, -1);
-            return value;
-        }
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
         return ReadOther(address, cycles, gromDelta);
     }
     void WriteMemory(int address, std::uint16_t value, int* cycles) {
         address &= 0xFFFE;
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
-            int w = 0;
-            if (address < 0x2000) SetEepromBank();
-            if (m_console) m_console->WriteMemoryWord(address, value, &w);
-            if (!cycles) return;
-            *cycles += WaitStates(address, 1, w);
-            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterWrite(address, value, -1);
-            return;
-        }
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
         WriteOther(address, value, cycles);
     }
     int CruOut(int displacement, int value, int bitCount);
@@ -172,11 +155,69 @@ private:
 
     int ClockPeriodBySwitch();
     std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
+    // ReadMemory and WriteMemory of the console's 16-bit memory (below >2000 and
+    // >8000->83FF); the processor's own calls of them are inlined, as they are the
+    // common path of every instruction.
+    [[gnu::always_inline]] std::uint32_t ReadConsole(int address, int* cycles) {
+        std::uint16_t value = 0;
+        int w = 0;
+        if (m_console) {
+            if (address < 0x2000) SetEepromBank();
+            m_console->ReadMemoryWord(address, value, &w);
+        }
+        if (!cycles) return value;
+        *cycles += WaitStates16(address, 0, w);
+        if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterRead(address, value, -1);
+        return value;
+    }
+    [[gnu::always_inline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
+        int w = 0;
+        if (m_console) {
+            if (address < 0x2000) SetEepromBank();
+            m_console->WriteMemoryWord(address, value, &w);
+        }
+        if (!cycles) return;
+        *cycles += WaitStates16(address, 1, w);
+        if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterWrite(address, value, -1);
+    }
     void WriteOther(int address, std::uint16_t value, int* cycles);
     void SetEepromBank() {
-        if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
+        if (m_console)
+            m_console->m_eepromBank = SwitchBit(switchSecondPage, m_console->m_secondPageAddress);
     }
-    int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
+    // The console's modification switches are output bits on the CRU, read on nearly
+    // every access.  Asking every CRU device each time is what made the bus slow, so a
+    // bit is kept once read, together with a picture of what CRU reads depend on: the
+    // output words and bases of the CRU devices, the TMS9901's clock register and a
+    // count of the CRU writes, resets and records that went through the simulator.  Any
+    // change there, made through the simulator or straight to a device, is seen at the
+    // next access, which then asks the devices again.
+    enum SwitchUse {
+        switchSecondPage, switchNmi, switchHighSpeed, switchWaitState1, switchUses = switchWaitState1 + 4
+    };
+    int SwitchBit(SwitchUse use, int cruAddress) {
+        SwitchCache& entry = m_switchCache[use];
+        if (entry.stamp == m_cruStamp && entry.address == cruAddress && CruUnchanged()) return entry.value;
+        return ReadSwitchBit(entry, cruAddress);
+    }
+    bool CruUnchanged() const {
+        std::uint64_t diff = m_cruPicture.writes ^ m_cruWrites;
+        for (std::size_t i = 0; i < m_used.cru; ++i) {
+            const CCard& card = *m_cruOrder[i];
+            diff |= (m_cruPicture.out[i] ^ card.m_cruOut) | (m_cruPicture.base[i] ^ card.m_cruBase) |
+                    static_cast<std::uint32_t>(m_cruPicture.on[i] ^ card.m_switchedOn);
+        }
+        diff |= static_cast<std::uint32_t>(m_cruPicture.clock ^ (m_tms9901 ? m_tms9901->m_clockRegister : -1));
+        return diff == 0;
+    }
+    struct SwitchCache {
+        std::uint64_t stamp = 0;  // 0: never read
+        int address = -1;
+        int value = 0;
+    };
+    int ReadSwitchBit(SwitchCache& entry, int cruAddress);
+    // Simulator paths that change CRU state call this; the picture is taken anew.
+    void CruWritten() { ++m_cruWrites; }
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {
@@ -184,6 +225,12 @@ private:
         if ((address < 0x2000 || (address >= 0x8000 && address < 0x8400)) && accessTime == m_fast16.w &&
             p == m_fast16.p)
             return write ? m_fast16.write : m_fast16.read;
+        return WaitStatesSlow(address, write, accessTime, p);
+    }
+    // WaitStates of an address of the console's 16-bit memory.
+    int WaitStates16(int address, int write, int accessTime) {
+        const int p = ClockPeriod();
+        if (accessTime == m_fast16.w && p == m_fast16.p) return write ? m_fast16.write : m_fast16.read;
         return WaitStatesSlow(address, write, accessTime, p);
     }
     int WaitStatesSlow(int address, int write, int accessTime, int period);
@@ -220,6 +267,17 @@ private:
     struct Used {
         std::size_t reset, tick, interrupt, cru, expansion, dsr, cartridge, gromRead, gromWrite;
     } m_used{};
+
+    std::array<SwitchCache, switchUses> m_switchCache{};
+    std::uint64_t m_cruStamp = 1;
+    std::uint64_t m_cruWrites = 0;
+    struct {
+        std::uint64_t writes = ~0ull;
+        std::uint32_t out[9] = {};
+        std::uint16_t base[9] = {};
+        int on[9] = {};
+        int clock = -1;
+    } m_cruPicture;
 
     std::filesystem::path m_folder;
     CDebugContext m_defaultContext;

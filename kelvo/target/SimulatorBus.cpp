@@ -50,7 +50,9 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
         return write ? m_fast16.write : m_fast16.read;
     }
     const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
-    auto on = [&](int n) { return ws && SwitchBit(ws[n - 1]); };
+    auto on = [&](int n) {
+        return ws && SwitchBit(static_cast<SwitchUse>(switchWaitState1 + n - 1), ws[n - 1]);
+    };
     if (region == regionPort) {
         if (on(2)) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
         if (on(1)) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
@@ -66,6 +68,23 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     if (ws1) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
     if (ws4) return write ? 5 + t[t2] + t[t05] : 5 + t[t22] + t[t125];
     return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
+}
+
+int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
+    if (!CruUnchanged()) {
+        m_cruPicture.writes = m_cruWrites;
+        for (std::size_t i = 0; i < m_used.cru; ++i) {
+            m_cruPicture.out[i] = m_cruOrder[i]->m_cruOut;
+            m_cruPicture.base[i] = m_cruOrder[i]->m_cruBase;
+            m_cruPicture.on[i] = m_cruOrder[i]->m_switchedOn;
+        }
+        m_cruPicture.clock = m_tms9901 ? m_tms9901->m_clockRegister : -1;
+        ++m_cruStamp;
+    }
+    entry.stamp = m_cruStamp;
+    entry.address = cruAddress;
+    entry.value = ReadCru(cruAddress, 1, 1) == 1;
+    return entry.value;
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {
@@ -268,6 +287,7 @@ int CSimulator::CruOut(int displacement, int value, int bitCount) {
         if (m_cruOrder[i]->CruRead(cru, v, bitCount, 1)) previous = v;
     }
     int answers = 0;
+    CruWritten();
     for (std::size_t i = 0; i < m_used.cru; ++i) answers += m_cruOrder[i]->CruWrite(cru, value, bitCount, 1);
     if (answers >= 2) Conflict(answers, busCru, cru, 1);
     CDebugContext& ctx = *m_ctx;

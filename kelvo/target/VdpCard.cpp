@@ -130,7 +130,7 @@ int CVdpCard::WritePort(int address, std::uint16_t value, int* accessTime) {
 
 int CVdpCard::Tick(int, std::int64_t elapsedNs) {
     if (elapsedNs > 0) m_frameTime += static_cast<std::uint64_t>(elapsedNs);
-    std::uint64_t period = FramePeriod();
+    const std::uint64_t period = CurrentFramePeriod();
     if (m_frameTime > period) {
         m_status |= kFrame;
         if (m_regs[1] & kFrameInterrupt) m_interruptPending = 1;

@@ -41,6 +41,15 @@ public:
 
     // Nanoseconds per frame at the current frame rate.
     std::uint64_t FramePeriod() const;
+    // FramePeriod of the rate seen last: Tick runs once per instruction, and a 64-bit
+    // division there costs more than the rest of the tick.
+    std::uint64_t CurrentFramePeriod() {
+        if (m_frameRate != m_periodRate) {
+            m_periodRate = m_frameRate;
+            m_period = FramePeriod();
+        }
+        return m_period;
+    }
 
     // One colour index a pixel, rows of 256; the text modes use rows of 240.
     std::array<std::uint8_t, kPixels> m_pixels{};
@@ -53,6 +62,8 @@ public:
     std::int32_t m_frameRate = 60;
     std::uint32_t m_reserved = 0;       // kept in the workspace record only
     std::uint64_t m_frameTime = 0;      // nanoseconds towards the next frame
+    std::int32_t m_periodRate = 0;      // the rate m_period holds the period of
+    std::uint64_t m_period = 1000000000ull / 60;  // rates of 0 and below count as 60
     std::uint8_t m_latch = 0;
     std::uint8_t m_status = 0;
     // Set by data and register writes; the Screen window renders only while it is set.
