@@ -167,7 +167,8 @@ private:
         }
         if (!cycles) return value;
         *cycles += WaitStates16(address, 0, w);
-        if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterRead(address, value, -1);
+        if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
+            AfterRead(address, value, -1);
         return value;
     }
     [[gnu::always_inline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
@@ -178,7 +179,8 @@ private:
         }
         if (!cycles) return;
         *cycles += WaitStates16(address, 1, w);
-        if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterWrite(address, value, -1);
+        if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
+            AfterWrite(address, value, -1);
     }
     void WriteOther(int address, std::uint16_t value, int* cycles);
     void SetEepromBank() {
@@ -197,7 +199,9 @@ private:
     };
     int SwitchBit(SwitchUse use, int cruAddress) {
         SwitchCache& entry = m_switchCache[use];
-        if (entry.stamp == m_cruStamp && entry.address == cruAddress && CruUnchanged()) return entry.value;
+        if (entry.stamp == m_cruStamp && entry.address == cruAddress &&
+            (m_consoleOnly ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
+            return entry.value;
         return ReadSwitchBit(entry, cruAddress);
     }
     bool CruUnchanged() const {
@@ -218,6 +222,20 @@ private:
     int ReadSwitchBit(SwitchCache& entry, int cruAddress);
     // Simulator paths that change CRU state call this; the picture is taken anew.
     void CruWritten() { ++m_cruWrites; }
+    // Set from the start of an instruction for as long as only the processor and the
+    // console's memory have run: nothing else can have touched a device then, so the
+    // picture of the CRU needs no second look.  Any other device access, hook or CRU
+    // operation clears it.
+    bool m_consoleOnly = false;
+    // With m_consoleOnly: no memory instrument was on at the start of the instruction.
+    // Only application code (a hook, or a caller between instructions) changes them.
+    bool m_consoleQuiet = false;
+    void BeginInstruction() {
+        if (!CruUnchanged()) CruWritten();
+        m_consoleOnly = true;
+        m_consoleQuiet = !(m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument());
+    }
+    void EndConsoleOnly() { m_consoleOnly = m_consoleQuiet = false; }
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {

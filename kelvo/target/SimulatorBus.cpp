@@ -97,6 +97,7 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
 }
 
 std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
+    EndConsoleOnly();
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -148,6 +149,7 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
 }
 
 void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
+    EndConsoleOnly();
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
@@ -189,6 +191,7 @@ void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
 }
 
 void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
+    EndConsoleOnly();
     int answers = 0;
     int w = 0;
     int gromAddress = -1;
@@ -233,6 +236,7 @@ void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
 }
 
 void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
+    EndConsoleOnly();
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
@@ -280,6 +284,7 @@ inline int CruAddress(int r12, int displacement) {
 }  // namespace
 
 int CSimulator::CruOut(int displacement, int value, int bitCount) {
+    EndConsoleOnly();
     const int cru = CruAddress(Reg(12), displacement);
     int previous = 0;
     for (std::size_t i = 0; i < m_used.cru; ++i) {
@@ -300,6 +305,7 @@ int CSimulator::CruOut(int displacement, int value, int bitCount) {
 }
 
 int CSimulator::CruIn(int displacement, int bitCount) {
+    EndConsoleOnly();
     const int cru = CruAddress(Reg(12), displacement);
     int value = 0;
     int answers = 0;

@@ -66,6 +66,8 @@ std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t
 
 void CSimulator::ExecuteInstruction() {
     m_instructionAddress = m_pc;
+    // Whatever the application changed since the last instruction is looked at once here.
+    BeginInstruction();
     int c = 0;
     int* const cy = &c;
     auto rd = [&](int a) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cy)); };
@@ -502,6 +504,7 @@ void CSimulator::ExecuteInstruction() {
 }
 
 void CSimulator::AdvanceAndInterrupt(int cycles) {
+    EndConsoleOnly();
     AdvanceTime(cycles);
     m_cycles += cycles;
     const int level = PendingInterrupt();
