@@ -45,14 +45,37 @@ public:
 
     // --- bus ---------------------------------------------------------------------
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
-    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
+    [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
         address &= 0xFFFE;
+        if (m_fast.on) {
+            if (address < 0x2000) {
+                m_console->m_eepromBank = m_fast.bank;
+                m_fast.last = address;
+                if (cycles) *cycles += m_fast.readCycles;
+                return static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
+            }
+            if ((address & 0xFC00) == 0x8000) {
+                m_fast.last = address;
+                if (cycles) *cycles += m_fast.readCycles;
+                const std::uint8_t* p = m_fast.pad + (address & 0xFF);
+                return static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+            }
+        }
         // The console's ROM and scratch pad carry most accesses and hold one device only.
         if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
         return ReadOther(address, cycles, gromDelta);
     }
-    void WriteMemory(int address, std::uint16_t value, int* cycles) {
+    [[gnu::always_inline]] void WriteMemory(int address, std::uint16_t value, int* cycles) {
         address &= 0xFFFE;
+        if (m_fast.on && (address & 0xFC00) == 0x8000) {
+            m_fast.last = address;
+            if (cycles) *cycles += m_fast.writeCycles;
+            std::uint8_t* p = m_fast.pad + (address & 0xFF);
+            p[0] = static_cast<std::uint8_t>(value >> 8);
+            p[1] = static_cast<std::uint8_t>(value);
+            m_fast.padChip->m_dirty = 1;
+            return;
+        }
         if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
         WriteOther(address, value, cycles);
     }
@@ -161,6 +184,7 @@ private:
     [[gnu::always_inline]] std::uint32_t ReadConsole(int address, int* cycles) {
         std::uint16_t value = 0;
         int w = 0;
+        m_fast.last = -1;  // decoded here, later than any access of the fast path
         if (m_console) {
             if (address < 0x2000) SetEepromBank();
             m_console->ReadMemoryWord(address, value, &w);
@@ -173,6 +197,7 @@ private:
     }
     [[gnu::always_inline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
         int w = 0;
+        m_fast.last = -1;
         if (m_console) {
             if (address < 0x2000) SetEepromBank();
             m_console->WriteMemoryWord(address, value, &w);
@@ -220,6 +245,8 @@ private:
         int value = 0;
     };
     int ReadSwitchBit(SwitchCache& entry, int cruAddress);
+    // Records what CRU reads depend on now and moves m_cruStamp.
+    void TakeCruPicture();
     // Simulator paths that change CRU state call this; the picture is taken anew.
     void CruWritten() { ++m_cruWrites; }
     // Set from the start of an instruction for as long as only the processor and the
@@ -231,11 +258,42 @@ private:
     // Only application code (a hook, or a caller between instructions) changes them.
     bool m_consoleQuiet = false;
     void BeginInstruction() {
-        if (!CruUnchanged()) CruWritten();
+        if (!CruUnchanged()) TakeCruPicture();
         m_consoleOnly = true;
         m_consoleQuiet = !(m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument());
+        PrepareFastConsole();
     }
-    void EndConsoleOnly() { m_consoleOnly = m_consoleQuiet = false; }
+    void EndConsoleOnly() {
+        // The console's decoding state ends as the last access of the fast path left it.
+        if (m_fast.last >= 0) m_console->DecodeMemory(m_fast.last);
+        m_fast.last = -1;
+        m_fast.on = false;
+        m_consoleOnly = m_consoleQuiet = false;
+    }
+    // The fast path of the console's ROM and scratch pad, for the accesses of one
+    // instruction while m_consoleOnly holds: what ReadConsole and WriteConsole would
+    // find there (the ROM on, the scratch pad on and writable, both images whole, no
+    // instrument on, the cycles of the console's access time and clock period, the
+    // EEPROM bank switch) is settled once at the start, as none of it can change before
+    // another device or a hook has run.
+    void PrepareFastConsole();
+    struct {
+        bool on = false;
+        const std::uint8_t* rom = nullptr;
+        std::uint8_t* pad = nullptr;
+        CChip* padChip = nullptr;
+        int bank = 0;
+        int readCycles = 0, writeCycles = 0;
+        int last = -1;  // console address accessed last through the fast path
+        // What the fields above were settled from; the same again settles the same.
+        const std::uint8_t* romBytes = nullptr;
+        const std::uint8_t* padBytes = nullptr;
+        std::uint64_t cruStamp = 0;
+        std::uint32_t romSize = 0, romLength = 0, padSize = 0, padLength = 0;
+        int switchedOn = 0, dip0 = 0, dip1 = 0, padType = 0, accessTime = 0, clockPeriod = 0,
+            secondPage = 0;
+        bool settled = false;
+    } m_fast;
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {

@@ -70,21 +70,80 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
 }
 
-int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
-    if (!CruUnchanged()) {
-        m_cruPicture.writes = m_cruWrites;
-        for (std::size_t i = 0; i < m_used.cru; ++i) {
-            m_cruPicture.out[i] = m_cruOrder[i]->m_cruOut;
-            m_cruPicture.base[i] = m_cruOrder[i]->m_cruBase;
-            m_cruPicture.on[i] = m_cruOrder[i]->m_switchedOn;
-        }
-        m_cruPicture.clock = m_tms9901 ? m_tms9901->m_clockRegister : -1;
-        ++m_cruStamp;
+void CSimulator::TakeCruPicture() {
+    m_cruPicture.writes = m_cruWrites;
+    for (std::size_t i = 0; i < m_used.cru; ++i) {
+        m_cruPicture.out[i] = m_cruOrder[i]->m_cruOut;
+        m_cruPicture.base[i] = m_cruOrder[i]->m_cruBase;
+        m_cruPicture.on[i] = m_cruOrder[i]->m_switchedOn;
     }
+    m_cruPicture.clock = m_tms9901 ? m_tms9901->m_clockRegister : -1;
+    ++m_cruStamp;
+}
+
+int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
+    if (!CruUnchanged()) TakeCruPicture();
     entry.stamp = m_cruStamp;
     entry.address = cruAddress;
     entry.value = ReadCru(cruAddress, 1, 1) == 1;
     return entry.value;
+}
+
+void CSimulator::PrepareFastConsole() {
+    m_fast.on = false;
+    if (!m_consoleQuiet || !m_console) return;
+    CConsoleCard& console = *m_console;
+    CChip& rom = console.m_images[1];
+    CChip& pad = console.m_images[2];
+    auto& f = m_fast;
+    // A device swap rebuilds the orders, which moves the CRU stamp: the console's
+    // address needs no test of its own.
+    const std::uint64_t same =
+        (f.cruStamp ^ m_cruStamp) |
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(f.romBytes) ^
+                                   reinterpret_cast<std::uintptr_t>(rom.Bytes())) |
+        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(f.padBytes) ^
+                                   reinterpret_cast<std::uintptr_t>(pad.Bytes())) |
+        (f.romSize ^ rom.m_size) | (f.romLength ^ rom.Length()) | (f.padSize ^ pad.m_size) |
+        (f.padLength ^ pad.Length()) |
+        static_cast<std::uint32_t>((f.switchedOn ^ console.m_switchedOn) | (f.dip0 ^ console.m_dip[0]) |
+                                   (f.dip1 ^ console.m_dip[1]) | (f.padType ^ pad.m_type) |
+                                   (f.accessTime ^ console.m_accessTime) |
+                                   (f.clockPeriod ^ console.m_clockPeriod) |
+                                   (f.secondPage ^ console.m_secondPageAddress));
+    if (same == 0 && f.settled) {
+        f.on = true;
+        return;
+    }
+    f.settled = false;
+    // A clock period of 0 takes the period from a switch: left to the general path.
+    if (console.m_switchedOn < 1 || !console.m_dip[0] || !console.m_dip[1] || console.m_clockPeriod == 0)
+        return;
+    if (rom.m_size < 0x2000 || rom.Length() < 0x2000 || pad.m_size < 0x100 || pad.Length() < 0x100 ||
+        (pad.m_type != CChip::ram && pad.m_type != CChip::nvRam))
+        return;
+    f.bank = SwitchBit(switchSecondPage, console.m_secondPageAddress);
+    const int w = console.m_accessTime > 0 ? console.m_accessTime : 0;
+    f.readCycles = WaitStates16(0, 0, w);
+    f.writeCycles = WaitStates16(0, 1, w);
+    f.rom = f.romBytes = rom.Bytes();
+    f.pad = pad.Bytes();
+    f.padBytes = f.pad;
+    f.padChip = &pad;
+    f.cruStamp = m_cruStamp;  // after the switch read, which may have taken a new picture
+    f.romSize = rom.m_size;
+    f.romLength = rom.Length();
+    f.padSize = pad.m_size;
+    f.padLength = pad.Length();
+    f.switchedOn = console.m_switchedOn;
+    f.dip0 = console.m_dip[0];
+    f.dip1 = console.m_dip[1];
+    f.padType = pad.m_type;
+    f.accessTime = console.m_accessTime;
+    f.clockPeriod = console.m_clockPeriod;
+    f.secondPage = console.m_secondPageAddress;
+    f.settled = true;
+    f.on = true;
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {
