@@ -171,10 +171,6 @@ private:
     int VdpReadPort(int address, std::uint16_t& value, int* accessTime);
     int VdpWritePort(int address, std::uint16_t value, int* accessTime);
     int VdpAddress() const;
-    int Tms9901Interrupt(int lines) {
-        CCard* tms9901 = m_devices[slotTms9901].get();
-        return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
-    }
 
     int ClockPeriodBySwitch();
     std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
@@ -265,8 +261,16 @@ private:
     }
     void EndConsoleOnly() {
         // The console's decoding state ends as the last access of the fast path left it.
-        if (m_fast.last >= 0) m_console->DecodeMemory(m_fast.last);
-        m_fast.last = -1;
+        if (m_fast.last >= 0) {
+            // What DecodeMemory leaves, with the switches the fast path was settled on.
+            CConsoleCard& console = *m_console;
+            const bool rom = m_fast.last < 0x2000;
+            console.m_image = rom ? 1 : 2;
+            console.m_offset = static_cast<std::uint32_t>(rom ? m_fast.last : m_fast.last & 0xFF);
+            console.m_page = -1;
+            console.m_gromPort = 0;
+            m_fast.last = -1;
+        }
         m_fast.on = false;
         m_consoleOnly = m_consoleQuiet = false;
     }
@@ -276,7 +280,24 @@ private:
     // instrument on, the cycles of the console's access time and clock period, the
     // EEPROM bank switch) is settled once at the start, as none of it can change before
     // another device or a hook has run.
-    void PrepareFastConsole();
+    void PrepareFastConsole() {
+        m_fast.on = false;
+        if (!m_consoleQuiet || !m_console) return;
+        const CConsoleCard& console = *m_console;
+        const CChip& rom = console.m_images[1];
+        const CChip& pad = console.m_images[2];
+        const auto& f = m_fast;
+        if (f.settled && f.cruStamp == m_cruStamp && f.rom == rom.Bytes() && f.pad == pad.Bytes() &&
+            console.m_switchedOn >= 1 && console.m_dip[0] && console.m_dip[1] && rom.m_size >= 0x2000 &&
+            rom.Length() >= 0x2000 && pad.m_size >= 0x100 && pad.Length() >= 0x100 &&
+            (pad.m_type == CChip::ram || pad.m_type == CChip::nvRam) && f.accessTime == console.m_accessTime &&
+            f.clockPeriod == console.m_clockPeriod && f.secondPage == console.m_secondPageAddress) {
+            m_fast.on = true;
+            return;
+        }
+        SettleFastConsole();
+    }
+    void SettleFastConsole();
     struct {
         bool on = false;
         const std::uint8_t* rom = nullptr;
@@ -285,13 +306,10 @@ private:
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
         int last = -1;  // console address accessed last through the fast path
-        // What the fields above were settled from; the same again settles the same.
-        const std::uint8_t* romBytes = nullptr;
-        const std::uint8_t* padBytes = nullptr;
+        // With the conditions of SettleFastConsole, what the fields above were settled
+        // from; the same again settles the same.
         std::uint64_t cruStamp = 0;
-        std::uint32_t romSize = 0, romLength = 0, padSize = 0, padLength = 0;
-        int switchedOn = 0, dip0 = 0, dip1 = 0, padType = 0, accessTime = 0, clockPeriod = 0,
-            secondPage = 0;
+        int accessTime = 0, clockPeriod = 0, secondPage = 0;
         bool settled = false;
     } m_fast;
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
@@ -343,6 +361,9 @@ private:
     struct Used {
         std::size_t reset, tick, interrupt, cru, expansion, dsr, cartridge, gromRead, gromWrite;
     } m_used{};
+
+    C9901Card* m_plain9901 = nullptr;
+    CVdpCard* m_plainVdp = nullptr;
 
     std::array<SwitchCache, switchUses> m_switchCache{};
     std::uint64_t m_cruStamp = 1;

@@ -89,33 +89,12 @@ int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
     return entry.value;
 }
 
-void CSimulator::PrepareFastConsole() {
-    m_fast.on = false;
-    if (!m_consoleQuiet || !m_console) return;
+void CSimulator::SettleFastConsole() {
+    auto& f = m_fast;
+    f.on = f.settled = false;
     CConsoleCard& console = *m_console;
     CChip& rom = console.m_images[1];
     CChip& pad = console.m_images[2];
-    auto& f = m_fast;
-    // A device swap rebuilds the orders, which moves the CRU stamp: the console's
-    // address needs no test of its own.
-    const std::uint64_t same =
-        (f.cruStamp ^ m_cruStamp) |
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(f.romBytes) ^
-                                   reinterpret_cast<std::uintptr_t>(rom.Bytes())) |
-        static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(f.padBytes) ^
-                                   reinterpret_cast<std::uintptr_t>(pad.Bytes())) |
-        (f.romSize ^ rom.m_size) | (f.romLength ^ rom.Length()) | (f.padSize ^ pad.m_size) |
-        (f.padLength ^ pad.Length()) |
-        static_cast<std::uint32_t>((f.switchedOn ^ console.m_switchedOn) | (f.dip0 ^ console.m_dip[0]) |
-                                   (f.dip1 ^ console.m_dip[1]) | (f.padType ^ pad.m_type) |
-                                   (f.accessTime ^ console.m_accessTime) |
-                                   (f.clockPeriod ^ console.m_clockPeriod) |
-                                   (f.secondPage ^ console.m_secondPageAddress));
-    if (same == 0 && f.settled) {
-        f.on = true;
-        return;
-    }
-    f.settled = false;
     // A clock period of 0 takes the period from a switch: left to the general path.
     if (console.m_switchedOn < 1 || !console.m_dip[0] || !console.m_dip[1] || console.m_clockPeriod == 0)
         return;
@@ -126,24 +105,14 @@ void CSimulator::PrepareFastConsole() {
     const int w = console.m_accessTime > 0 ? console.m_accessTime : 0;
     f.readCycles = WaitStates16(0, 0, w);
     f.writeCycles = WaitStates16(0, 1, w);
-    f.rom = f.romBytes = rom.Bytes();
+    f.rom = rom.Bytes();
     f.pad = pad.Bytes();
-    f.padBytes = f.pad;
     f.padChip = &pad;
     f.cruStamp = m_cruStamp;  // after the switch read, which may have taken a new picture
-    f.romSize = rom.m_size;
-    f.romLength = rom.Length();
-    f.padSize = pad.m_size;
-    f.padLength = pad.Length();
-    f.switchedOn = console.m_switchedOn;
-    f.dip0 = console.m_dip[0];
-    f.dip1 = console.m_dip[1];
-    f.padType = pad.m_type;
     f.accessTime = console.m_accessTime;
     f.clockPeriod = console.m_clockPeriod;
     f.secondPage = console.m_secondPageAddress;
-    f.settled = true;
-    f.on = true;
+    f.settled = f.on = true;
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {

@@ -502,11 +502,3 @@ void CSimulator::ExecuteInstruction() {
     // >0000->01FF: undefined, no operation and no internal cycles.
     AdvanceAndInterrupt(c);
 }
-
-void CSimulator::AdvanceAndInterrupt(int cycles) {
-    EndConsoleOnly();
-    AdvanceTime(cycles);
-    m_cycles += cycles;
-    const int level = PendingInterrupt();
-    if (level != 0) TakeInterrupt(level, 0);
-}

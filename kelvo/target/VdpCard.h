@@ -23,8 +23,14 @@ public:
 
     CVdpCard();
 
-    int Tick(int cycles, std::int64_t elapsedNs) override;
-    int GetInterruptLines() override;
+    // Both run once per instruction: inline, for the bus's direct calls.
+    int Tick(int, std::int64_t elapsedNs) override {
+        if (elapsedNs > 0) m_frameTime += static_cast<std::uint64_t>(elapsedNs);
+        const std::uint64_t period = CurrentFramePeriod();
+        if (m_frameTime > period) FrameEnds(period);
+        return 0;
+    }
+    int GetInterruptLines() override { return m_interruptPending ? 0x0002 : 0; }
     void Reset(int kind) override;
     int Decode(int address, int gromAddress) override;
 
@@ -73,6 +79,7 @@ private:
     // Video memory through image 0.  A page may shrink the image below 16 KB: bytes it no
     // longer holds read as 0 and writes to them are dropped, so the ports never reach
     // past the storage.
+    void FrameEnds(std::uint64_t period);
     std::uint8_t Peek(std::uint32_t address) const;
     void Poke(std::uint32_t address, std::uint8_t value);
     void CopyVideoMemory(std::array<std::uint8_t, kMemorySize>& vram) const;
