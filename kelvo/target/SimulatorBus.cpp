@@ -182,7 +182,17 @@ void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
     CBusHooks& hooks = *ctx.m_pHooks;
 
     const int block = address & 0xFC00;
-    if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
+    // Memory outside the ports carries nearly every access: it is tested first.
+    if (block < 0x8400 || block >= 0xA000) {
+        if (ctx.m_traceOn)
+            hooks.LogMemory(address, 0, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
+        if (ctx.m_cpuBps) {
+            int page = -1;
+            const int device = DeviceAt(address, nullptr, &page, -1);
+            if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+        }
+    } else if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
     } else if (block == 0x8800) {
         const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
@@ -205,15 +215,6 @@ void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
             const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
             if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 0, m_pc, m_gplAddress))
                 ctx.m_pStopBp = bp;
-        }
-    } else {
-        if (ctx.m_traceOn)
-            hooks.LogMemory(address, 0, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
-        if (ctx.m_cpuBps) {
-            int page = -1;
-            const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
         }
     }
 }
@@ -269,7 +270,17 @@ void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
     CBusHooks& hooks = *ctx.m_pHooks;
 
     const int block = address & 0xFC00;
-    if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
+    // Memory outside the ports carries nearly every access: it is tested first.
+    if (block < 0x8400 || block >= 0xA000) {
+        if (ctx.m_traceOn)
+            hooks.LogMemory(address, 1, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
+        if (ctx.m_cpuBps) {
+            int page = -1;
+            const int device = DeviceAt(address, nullptr, &page, -1);
+            if (CBp* bp = hooks.TestCpu(address, device, page, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+        }
+    } else if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
     } else if (block == 0x8C00) {
         const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
@@ -292,15 +303,6 @@ void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
             const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
             if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 1, m_pc, m_gplAddress))
                 ctx.m_pStopBp = bp;
-        }
-    } else {
-        if (ctx.m_traceOn)
-            hooks.LogMemory(address, 1, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
-        if (ctx.m_cpuBps) {
-            int page = -1;
-            const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
         }
     }
 }
