@@ -4,7 +4,12 @@
 #include <memory>
 
 #include "kelvo/target/Simulator.h"
-
+#include "kelvo/target/AmsCard.h"
+#include "kelvo/target/CartridgeCard.h"
+#include "kelvo/target/KarteCard.h"
+#include "kelvo/target/Mem32kCard.h"
+#include "kelvo/target/PcodeCard.h"
+#include "kelvo/target/RamdiskCard.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
 
@@ -24,6 +29,12 @@ void CSimulator::CreateDevices() {
     // cartridge port, RAMdisk, 32K memory, console.
     m_tms9901 = Adopt(m_devices[slotTms9901], std::make_unique<C9901Card>());
     m_vdp = Adopt(m_devices[slotVdp], std::make_unique<CVdpCard>());
+    m_devices[slotSams] = std::make_unique<CAmsCard>();
+    m_devices[slotPcode] = std::make_unique<CPcodeCard>();
+    m_devices[slotKarte] = std::make_unique<CKarteCard>();
+    m_devices[slotCartridge] = std::make_unique<CCartridgeCard>();
+    m_devices[slotRamdisk] = std::make_unique<CRamdiskCard>();
+    m_devices[slotMem32k] = std::make_unique<CMem32kCard>();
     m_console = Adopt(m_devices[slotConsole], std::make_unique<CConsoleCard>());
 }
 

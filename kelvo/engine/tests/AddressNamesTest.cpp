@@ -50,6 +50,24 @@ TEST_F(AddressNames, GromKeys) {
     EXPECT_EQ(names.GetAddressName(MemorySpace::Grom, 0x6010, 0, -1, false), "ANYG");
 }
 
+TEST_F(AddressNames, GromPortIndexFromBase) {
+    const std::uint32_t g = 0x80000000u | 0x6010 | TypedAddress::kGromAnyDevice;
+    rows.views = {{{g | 0u << 20, "PORT0"}, {g | 255u << 20, "PORT255"}}};
+    EXPECT_EQ(names.GetAddressName(MemorySpace::Grom, 0x6010, 0, 0x9800, false), "PORT0");
+    EXPECT_EQ(names.GetAddressName(MemorySpace::Grom, 0x6010, 0, 0x9BFC, false), "PORT255");
+    // The two low bits of the base select the read or write address, not the port.
+    EXPECT_EQ(names.GetAddressName(MemorySpace::Grom, 0x6010, 0, 0x9802, false), "PORT0");
+}
+
+// Every view is searched for one key before the next, wider key is tried: a wide name
+// in the first view must not hide a specific one in a later view.
+TEST_F(AddressNames, KeysBeforeViews) {
+    rows.views = {{{TypedAddress::Cpu(0x6000).raw, "WIDE"}},
+                  {{TypedAddress::Cpu(0x6000, 3, 1).raw, "SPECIFIC"}}};
+    EXPECT_EQ(names.GetAddressName(MemorySpace::Cpu, 0x6000, 3, 1, false), "SPECIFIC");
+    EXPECT_EQ(names.GetAddressName(MemorySpace::Cpu, 0x6000, 3, 2, false), "WIDE");
+}
+
 TEST_F(AddressNames, EmptyRowNameDoesNotHideLaterNames) {
     const std::uint32_t key = TypedAddress::Cpu(0x8300).raw;
     // First view: the row for the key has no name; the second view names it.

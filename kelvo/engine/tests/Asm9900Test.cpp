@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Forms, AssembleLine, testing::Values(
     LineCase{"STWP R13", -1, ">02AD"},
     LineCase{"STST R0", -1, ">02C0"},
     LineCase{"IDLE 5", -1, ">0340"},
+    // Text after the operands a form needs is ignored.
+    LineCase{"CLR R1,R2", -1, ">04C1"},
+    LineCase{"MOV R1,R2,R3", -1, ">C081"},
     LineCase{"RTWP", -1, ">0380"},
     LineCase{"LREX", -1, ">03E0"},
     LineCase{"DATA >1234", -1, ">1234"},

@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(Instructions, AssembleGplLine, testing::Values(
     GplLine{"CLR @>8300(@>8304)", ">86,>C0,>00,>04", 0},
     GplLine{"CLR @>8300(>04)", ">86,>C0,>00,>04", 0},
     GplLine{"CLR @>8300(>8004)", ">86,>C0,>00,>04", 0},
+    GplLine{"CLR @>8300(>83FF)", ">86,>C0,>00,>FF", 0},
+    GplLine{"CLR @>8300(>FF)", ">86,>C0,>00,>FF", 0},
     GplLine{"DEC @>8300", ">92,>00", 0},
     GplLine{"DDECT @>8300", ">97,>00", 0},
     GplLine{"DDIV >1234,@>8300", ">AF,>00,>12,>34", 0},
@@ -70,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Instructions, AssembleGplLine, testing::Values(
     GplLine{"DMOVE 1,V@>0,@>8300", ">35,>00,>01,>00,>A0,>00", 0},
     GplLine{"BR G@>6510", ">45,>10", 0},
     GplLine{"BS @>FFFF", ">7F,>FF", 0},
+    GplLine{"BR >7FFF", ">5F,>FF", 0},  // bits above the 13-bit offset are dropped
+    GplLine{"B >12345", ">05,>23,>45", 0},
     GplLine{"B G@>6010", ">05,>60,>10", 0},
     GplLine{"CALL >10", ">06,>00,>10", 0},
     GplLine{"RTN", ">00", 0},
@@ -90,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(FmtWords, AssembleGplLine, testing::Values(
     GplLine{"HTEX", "String error", 1},
     GplLine{"HTEX \"", "String error", 1},
     GplLine{"HTEX \"123456789012345678901234567890123\"", "String error", 1},
+    GplLine{"HTEX 12345678901234567890123456789012", ">1F,>31,>32,>33,>34,>35,>36,>37,>38,>39,>30,"
+            ">31,>32,>33,>34,>35,>36,>37,>38,>39,>30,>31,>32,>33,>34,>35,>36,>37,>38,>39,>30,>31,>32", 1},
     GplLine{"HCHA 3,'a'", ">42,>41", 1},
     GplLine{"VCHA 32,>80", ">7F,>80", 1},
     GplLine{"HCHA 3,'", "Character needed", 1},
@@ -117,6 +123,9 @@ INSTANTIATE_TEST_SUITE_P(Errors, AssembleGplLine, testing::Values(
     GplLine{"ADD 1,@X", "Syntax error ", 0},
     GplLine{"ADD @X,@>8300(>9000)", "Syntax error ", 0},  // the source is read first
     GplLine{"CLR @>8300(>8404)", "Illegal index ", 0},
+    GplLine{"CLR @>8300(>8400)", "Illegal index ", 0},
+    GplLine{"CLR @>8300(>7FFF)", "Illegal index ", 0},
+    GplLine{"CLR @>8300(>100)", "Illegal index ", 0},
     GplLine{"CLR @>8300(@X)", "Syntax error ", 0},
     GplLine{"CLR @>8300(-1)", "Syntax error ", 0},
     GplLine{"CLR @>8300(-2)", "Illegal index ", 0},
@@ -131,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(Errors, AssembleGplLine, testing::Values(
     GplLine{"MOVE 1,G@>6000,#8", "Bad VDP register", 0},
     GplLine{"MOVE 1,G@>6000,R@", "Syntax error", 0},
     GplLine{"MOVE 1,G@>6000,V@X", "Syntax error ", 0},
+    // The first error met wins: count, then source, then destination.
+    GplLine{"MOVE X,G@>6000(>9000),#8", "Syntax error", 0},
+    GplLine{"MOVE 1,G@>6000(>9000),#8", "Illegal index ", 0},
+    GplLine{"MOVE @X,G@Y,#8", "Syntax error ", 0},
     GplLine{"FOO", "Illegal opcode", 0},
     GplLine{"DFOO", "Illegal opcode", 0},
     GplLine{"", "Illegal opcode", 0},
@@ -163,8 +176,9 @@ TEST(DisasmGplSweep, TextAssemblesBack) {
     ctx.m_notation.m_extendedGpl = false;
     TranslatorsGuard guard(ctx);
 
-    // Short operands; two-byte VDP-indirect; two-byte indexed indirect; three-byte.
-    const std::uint8_t patterns[] = {0x07, 0xB1, 0xDE, 0x8F};
+    // Short operands; two-byte VDP-indirect; two-byte indexed indirect; three-byte; a
+    // printable character, so that HCHA and VCHA write it between quotes.
+    const std::uint8_t patterns[] = {0x07, 0xB1, 0xDE, 0x8F, '*'};
     int failures = 0;
     for (std::uint8_t fill : patterns) {
         for (int depth : {0, 1, 2}) {

@@ -124,6 +124,16 @@ TEST_F(Disasm9900, NamesFromWatchRowsAndCache) {
     EXPECT_EQ(Dis(0x0420, 0x6000), "BLWP @A6000");
 }
 
+// Only jump targets and the LWPI operand take generated names; general operands and
+// immediates show what exists, even when the caller asks for generation.
+TEST_F(Disasm9900, OperandsNeverGenerateNames) {
+    int extra = 0;
+    EXPECT_EQ(DisassembleTms9900(0xC820, 0x6000, 0x7000, 0xA000, extra, true), "MOV  @>6000,@>7000");
+    EXPECT_EQ(DisassembleTms9900(0x0201, 0x6000, 0, 0xA000, extra, true), "LI   R1,>6000");
+    EXPECT_EQ(DisassembleTms9900(0x0300, 0x6000, 0, 0xA000, extra, true), "LIMI >6000");
+    EXPECT_TRUE(ctx.m_names.m_nameCache.empty());
+}
+
 // Every opcode word, disassembled in the plain notation, assembles back into the same
 // words at the same address.  One-way by design: bits that the decoder masks off
 // (bit 4 of the register-immediate group and of STWP/STST, the low five bits of LWPI,

@@ -132,8 +132,10 @@ TEST_F(DisasmGpl, GromAddressNotation) {
     EXPECT_EQ(DisassembleGpl(br, 0x6123, length, depth, false), Line("BR", "G@G6510"));
     // BS keeps the top three bits of its own address.
     EXPECT_EQ(DisassembleGpl(Bytes{0x7F, 0xFF}, 0xE000, length, depth, false), Line("BS", "G@GFFFF"));
-    // MOVE's GROM operands carry "G@" whatever the setting.
+    // MOVE's GROM operands carry "G@" whatever the setting; the G prefix applies to them.
     n.m_alwaysGAt = false;
+    EXPECT_EQ(DisassembleGpl(Bytes{0x23, 0x00, 0x02, 0x70, 0x00, 0x60, 0x00, 0x04}, 0, length, depth, false),
+              Line("MOVE", ">0002,G@G6000(@>8304),G@G7000"));
     n.m_prefixG = false;
     EXPECT_EQ(DisassembleGpl(Bytes{0x31, 0x00, 0x10, 0xA0, 0x00, 0x60, 0x00}, 0, length, depth, false),
               Line("MOVE", ">0010,G@>6000,V@>0000"));
@@ -179,6 +181,8 @@ TEST_F(DisasmGpl, Names) {
     EXPECT_EQ(DisassembleGpl(Bytes{0x86, 0xA3, 0x00}, 0, length, depth, false), Line("CLR", "V@SPRITES"));
     EXPECT_EQ(DisassembleGpl(Bytes{0x86, 0xC0, 0x10, 0x00}, 0, length, depth, false),
               Line("CLR", "@>8310(@FAC)"));
+    // A VDP pointer lives in the scratch pad: its name is a CPU name.
+    EXPECT_EQ(DisassembleGpl(Bytes{0x86, 0xB0, 0x00}, 0, length, depth, false), Line("CLR", "V*FAC"));
     EXPECT_EQ(DisassembleGpl(Bytes{0x22, 0x00, 0x60, 0x10, 0x00, 0x02, 0x00}, 0, length, depth, false),
               Line("MOVE", "@FAC,G@>0002(@FAC),G@MAIN"));
 
@@ -187,6 +191,29 @@ TEST_F(DisasmGpl, Names) {
     EXPECT_EQ(DisassembleGpl(Bytes{0x05, 0x70, 0x00}, 0, length, depth, true), Line("B", "G@G7000"));
     EXPECT_EQ(DisassembleGpl(Bytes{0x86, 0x10}, 0, length, depth, true), Line("CLR", "@>8310"));
     EXPECT_EQ(ctx.m_names.m_nameCache.size(), 1u);
+}
+
+// With the names flag every GROM address of a branch, LOOP and MOVE, and the index of
+// MOVE's indexed GROM operand, get a generated name; general operands never do.
+TEST_F(DisasmGpl, NamesFlagGenerates) {
+    struct { Bytes bytes; int depth; const char* mnemonic; const char* operands; } cases[] = {
+        {{0x06, 0x60, 0x10}, 0, "CALL", "G@G6010"},
+        {{0x45, 0x10}, 0, "BR", "G@G6510"},
+        {{0x65, 0x20}, 0, "BS", "G@G6520"},
+        {{0xFB, 0x60, 0x30}, 2, "LOOP", "G@G6030"},
+        {{0x2A, 0x10, 0x70, 0x00, 0x05, 0x60, 0x00, 0x06}, 0, "MOVE",
+         "@>8310,G@G6000(@A8306),G@G7000(@A8305)"},
+        {{0xA0, 0x8F, 0x1D, 0x00, 0x24}, 0, "ADD", "@>8324,@>A000"},
+    };
+    for (const auto& c : cases) {
+        int depth = c.depth, length = 0;
+        EXPECT_EQ(DisassembleGpl(c.bytes, 0x6000, length, depth, true), Line(c.mnemonic, c.operands));
+    }
+    // The general operands of the last line stayed unnamed: CPU names are only the
+    // two MOVE indexes.
+    int cpuNames = 0;
+    for (const auto& [key, name] : ctx.m_names.m_nameCache) cpuNames += (key & 0x80000000u) == 0;
+    EXPECT_EQ(cpuNames, 2);
 }
 
 TEST(FormatGplOperand, PositionAdvancesByAnnouncedLength) {

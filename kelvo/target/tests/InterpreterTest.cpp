@@ -437,6 +437,7 @@ TEST(Machine, ResetLoadsTheConsoleRomVectorAndKeepsWhatItsKindSays) {
 
 TEST(Machine, TakeInterruptHonoursTheMaskUnlessForcedOrLoad) {
     TestMachine m;
+    m.S().InstallDevice(CSimulator::slotMem32k, nullptr);
     m.Put(0x0004, {0x8380, 0x0800});
     m.Put(0xFFFC, {0x83A0, 0x0900});  // no device at >FFFC: reads 0
     m.Start(kCode, kWs, 0);

@@ -88,6 +88,7 @@ TEST_F(Registry, DeviceZeroAndPageMinusOneAreResolvedByAddress) {
     EXPECT_EQ(m.S().DeviceAt(0x8300, &base, &page, -1), 8);
     EXPECT_EQ(base, 0x0400);
     EXPECT_EQ(page, 0);
+    m.S().InstallDevice(CSimulator::slotMem32k, nullptr);
     EXPECT_EQ(m.S().DeviceAt(0xA000, nullptr, nullptr, -1), 0);
     card->m_switchedOn = 0;
     EXPECT_EQ(m.S().DeviceAt(0x4000, nullptr, nullptr, -1), 0);

@@ -1,0 +1,840 @@
+#include "kelvo/engine/DebuggerApp.h"
+
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/Disasm9900.h"
+#include "kelvo/engine/TraceSetup.h"
+#include "kelvo/engine/DisasmGpl.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/VdpCard.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/KeyState.h"
+#include "platform/UserPrompt.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+struct HelpRow {
+    int id;
+    const char* page;
+    bool remembered;
+};
+
+constexpr HelpRow kHelpPages[] = {
+    {129, "/RegistersWnd.htm", true},   {130, "/MemoryWnd.htm", true},
+    {132, "/DisassWnd.htm", true},      {133, "/BreakpointWnd.htm", true},
+    {134, "/WatchWnd.htm", true},       {135, "/ScreenWnd.htm", true},
+    {136, "/TraceWnd.htm", true},       {137, "/GplWnd.htm", true},
+    {139, "/BreakpointDlg.htm", false}, {145, "/CruPage.htm", true},
+    {152, "/Tms9901Page.htm", false},   {154, "/LoadDlg.htm", false},
+    {158, "/WatchDlg.htm", false},      {162, "/CruSetupDlg.htm", false},
+    {165, "/IdePage.htm", false},       {166, "/RS232Page.htm", false},
+    {168, "/GramKartePage.htm", false}, {169, "/RamdiskPage.htm", false},
+    {174, "/VdpPage.htm", false},       {179, "/TraceFilterDlg.htm", false},
+    {180, "/BranchDlg.htm", false},     {182, "/TraceSetupDlg.htm", false},
+    {185, "/TraceFindDlg.htm", false},  {188, "/CopyFindDlg.htm", false},
+    {190, "/DumpDlg.htm", false},       {204, "/Mem32kPage.htm", false},
+    {205, "/HitmapWnd.htm", true},      {206, "/pCodePage.htm", false},
+    {209, "/SamsPage.htm", false},      {212, "/ConsolePage.htm", false},
+    {213, "/WidgetPage.htm", false},    {214, "/UsbsmPage.htm", false},
+    {224, "/OptionsDlg.htm", false},    {225, "/OptionsDlg.htm", false},
+    {226, "/OptionsDlg.htm", false},    {227, "/OptionsDlg.htm", false},
+    {228, "/OptionsDlg.htm", false},    {229, "/OptionsDlg.htm", false},
+    {232, "/DisassDlg.htm", false},     {244, "/MonitorDlg.htm", false},
+    {246, "/UsbdcPage.htm", false},     {248, "/BusWnd.htm", true},
+};
+
+}  // namespace
+
+// Commands of the application and their update handlers.  A command that is not in this
+// table (the remote system, the devices sheet, the options, the workspace and memory
+// files) is not built yet and shows greyed.
+const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
+    {cmd::Step, &CDebuggerApp::OnStep, nullptr},
+    {cmd::Walk, &CDebuggerApp::OnWalk, nullptr},
+    {cmd::Jog, &CDebuggerApp::OnJog, nullptr},
+    {cmd::Run, &CDebuggerApp::OnRun, nullptr},
+    {cmd::Skip, &CDebuggerApp::OnSkip, nullptr},
+    {cmd::ResetSoft, &CDebuggerApp::OnResetSoft, nullptr},
+    {cmd::ResetConsole, &CDebuggerApp::OnResetConsole, nullptr},
+    {cmd::ResetPeBox, &CDebuggerApp::OnResetPeBox, nullptr},
+    {cmd::ResetBoth, &CDebuggerApp::OnResetBoth, nullptr},
+    {cmd::VdpInterrupt, &CDebuggerApp::OnVdpInterrupt, &CDebuggerApp::OnUpdateVdpInterrupt},
+    {cmd::PeBoxInterrupt, &CDebuggerApp::OnPeBoxInterrupt, &CDebuggerApp::OnUpdatePeBoxInterrupt},
+    {cmd::TimerInterrupt, &CDebuggerApp::OnTimerInterrupt, &CDebuggerApp::OnUpdateTimerInterrupt},
+    {cmd::CallIsr, &CDebuggerApp::OnCallIsr, nullptr},
+    {cmd::ExitIsr, &CDebuggerApp::OnExitIsr, nullptr},
+    {cmd::TriggerNmi, &CDebuggerApp::OnTriggerNmi, nullptr},
+    {cmd::ForceJump, &CDebuggerApp::OnForceJump, nullptr},
+    {cmd::ForceRt, &CDebuggerApp::OnForceRt, nullptr},
+    {cmd::ForceRtwp, &CDebuggerApp::OnForceRtwp, nullptr},
+    {cmd::ObeyBreakpoints, &CDebuggerApp::OnObeyBreakpoints, &CDebuggerApp::OnUpdateObeyBreakpoints},
+    {cmd::Again, &CDebuggerApp::OnAgain, nullptr},
+    {cmd::GplStep, &CDebuggerApp::OnGplStep, nullptr},
+    {cmd::GplWalk, &CDebuggerApp::OnGplWalk, nullptr},
+    {cmd::GplJog, &CDebuggerApp::OnGplJog, nullptr},
+    {cmd::GplRun, &CDebuggerApp::OnGplRun, nullptr},
+    {cmd::GplSkip, &CDebuggerApp::OnGplSkip, nullptr},
+    {cmd::GplRtnc, &CDebuggerApp::OnGplRtnc, nullptr},
+    {cmd::GplBranch, &CDebuggerApp::OnGplBranch, nullptr},
+    {cmd::FmtOn, &CDebuggerApp::OnFmtOn, &CDebuggerApp::OnUpdateFmtOn},
+    {cmd::FmtOff, &CDebuggerApp::OnFmtOff, &CDebuggerApp::OnUpdateFmtOff},
+    {cmd::FmtLoopInc, &CDebuggerApp::OnFmtLoopInc, &CDebuggerApp::OnUpdateFmtLoopInc},
+    {cmd::FmtLoopDec, &CDebuggerApp::OnFmtLoopDec, &CDebuggerApp::OnUpdateFmtLoopDec},
+    {cmd::TraceExecution, &CDebuggerApp::OnTraceExecution, &CDebuggerApp::OnUpdateTraceExecution},
+    {cmd::TracePatches, &CDebuggerApp::OnTracePatches, &CDebuggerApp::OnUpdateTracePatches},
+    {cmd::Hits, &CDebuggerApp::OnHits, &CDebuggerApp::OnUpdateHits},
+    {cmd::TraceSetupExecution, &CDebuggerApp::OnTraceSetupExecution, nullptr},
+    {cmd::TraceSetupPatches, &CDebuggerApp::OnTraceSetupPatches, nullptr},
+    {cmd::WipeExecution, &CDebuggerApp::OnWipeExecution, nullptr},
+    {cmd::WipePatches, &CDebuggerApp::OnWipePatches, nullptr},
+    {cmd::WipeHits, &CDebuggerApp::OnWipeHits, nullptr},
+    {cmd::SetupSimulation, &CDebuggerApp::OnSimulation, &CDebuggerApp::OnUpdateSimulation},
+    {cmd::HelpFinder, &CDebuggerApp::OnHelpFinder, nullptr},
+};
+
+CDebuggerApp::CDebuggerApp(CSimulator& sim)
+    : m_sim(sim), m_machine(sim), m_hooks(m_traceLog, m_patchLog, m_hitCounts, m_bpMaps, &m_machine) {
+    m_hooks.Sync(m_context);
+    m_sim.SetContext(&m_context);
+    m_previousTranslators = SetTranslators(&m_translators);
+    ApplyNotation();
+    for (CTraceLog* log : {&m_traceLog, &m_patchLog}) {
+        log->SetSource(&m_machine);
+        log->SetDisassemblers(
+            [](int op, int w2, int w3, int address, int& extra, int names) {
+                return DisassembleTms9900(op, w2, w3, address, extra, names != 0);
+            },
+            [](const std::vector<std::uint8_t>& bytes, int address, int& length, int& fmt, int names) {
+                return DisassembleGpl(bytes, address, length, fmt, names != 0);
+            });
+    }
+}
+
+CDebuggerApp::~CDebuggerApp() {
+    if (&TheTranslators() == &m_translators) SetTranslators(m_previousTranslators);
+    m_sim.SetContext(nullptr);
+    m_traceLog.Close();
+    m_patchLog.Close();
+}
+
+void CDebuggerApp::InitInstance(const std::filesystem::path& startFolder) {
+    m_system = 1;
+    m_obeyBreakpoints = 1;
+    m_loadingWorkspace = 0;
+    m_simulationFolder = startFolder;
+    m_workingFolder = startFolder;
+    m_workspacePath = startFolder / "Workspace.wrk";
+    m_traceLog.Open((startFolder / "Trace.txt").string(), 65536, 1);
+    m_patchLog.Open((startFolder / "Patch.txt").string(), 65536, 0);
+    m_patchLog.m_on = 1;
+    for (int s : {tsPatches, tsGplPatches, tsPatchNew, tsPatchOld, tsGplPatchNew, tsGplPatchOld,
+                  tsManualChanges, tsOldValues, tsMemoryEdit})
+        m_patchLog.SetSwitch(s, 1);
+    m_traceLog.m_on = 0;
+    SyncContext();
+}
+
+bool CDebuggerApp::OnCommand(int id) {
+    for (const CommandEntry& c : kCommands)
+        if (c.id == id) {
+            SyncContext();
+            (this->*c.handler)();
+            return true;
+        }
+    return false;
+}
+
+bool CDebuggerApp::OnUpdateCommand(int id, kelvo::CCmdUI& ui) {
+    for (const CommandEntry& c : kCommands)
+        if (c.id == id) {
+            if (c.update) (this->*c.update)(ui);
+            return true;
+        }
+    return false;
+}
+
+void CDebuggerApp::UpdateAllDocuments(bool all) {
+    if (m_shell) m_shell->UpdateAllDocuments(all);
+}
+
+// --- helpers ------------------------------------------------------------------------
+
+void CDebuggerApp::SyncContext() {
+    m_hooks.Sync(m_context);
+    m_context.m_reportReadConflicts = m_options.m_readConflicts;
+    m_context.m_reportWriteConflicts = m_options.m_writeConflicts;
+}
+
+std::uint16_t CDebuggerApp::Word(int address) {
+    return static_cast<std::uint16_t>(m_sim.ReadMemory(address & 0xFFFF, nullptr));
+}
+
+void CDebuggerApp::SetWord(int address, std::uint16_t value) {
+    m_sim.WriteMemory(address & 0xFFFF, value, nullptr);
+}
+
+void CDebuggerApp::TracePc() { m_traceLog.LogInstruction(m_sim.m_pc); }
+
+std::int64_t CDebuggerApp::Now() const { return static_cast<std::int64_t>(plat::TheClock().NowMs()); }
+
+bool CDebuggerApp::StopRequested() {
+    plat::KeyState& keys = plat::Keys();
+    bool escape = keys.TakePressed(plat::vk::Escape) || keys.IsDown(plat::vk::Escape);
+    bool click = keys.TakePressed(plat::vk::LButton);
+    return escape || click;
+}
+
+void CDebuggerApp::ClearStopKeys() {
+    // The click or key that chose the command must not stop the run it starts.
+    plat::Keys().TakePressed(plat::vk::Escape);
+    plat::Keys().TakePressed(plat::vk::LButton);
+}
+
+void CDebuggerApp::ScheduleAgain(int delayMs) {
+    // One run token: whatever starts a slice while "AGAIN" is already due, the run goes on
+    // through that one.
+    if (m_againPending) return;
+    m_againPending = true;
+    if (m_shell) m_shell->PostAgain(m_againToken, std::max(0, delayMs));
+}
+
+void CDebuggerApp::EndRun() {
+    m_againPending = false;
+    ++m_againToken;
+}
+
+void CDebuggerApp::AgainDue(unsigned token) {
+    if (!m_againPending || token != m_againToken) return;
+    m_againPending = false;
+    SyncContext();
+    OnAgain();
+}
+
+int CDebuggerApp::ClockPeriodAtEntry() { return m_sim.ClockPeriod(); }
+
+bool CDebuggerApp::ScreenChanged() {
+    if (m_screenChanged) return m_screenChanged();
+    return m_sim.m_vdp && m_sim.m_vdp->m_screenChanged != 0;
+}
+
+int CDebuggerApp::GromAddress() { return m_sim.GetGromAddress(nullptr, nullptr, -1); }
+
+bool CDebuggerApp::AtGplFetch() const { return m_sim.m_pc == 0x0078 || m_sim.m_pc == 0x04E6; }
+
+void CDebuggerApp::ResetRunCounters() {
+    m_runStart = Now();
+    m_sim.m_cycles = 0;
+    m_sim.m_instructionCount = 0;
+}
+
+namespace {
+
+// The run loops' own lookups: while breakpoints are ignored only the temporary breakpoint
+// counts, and it is tested without a line for the others.
+CBp* SearchKeys(CBreakpointMap& map, const std::uint32_t* keys, int n, bool obey, CBp* temp,
+                CBpMachine* machine, CTraceLog& trace, CTraceLog* patch, int pc, int gpl) {
+    for (int i = 0; i < n; ++i) {
+        CBp* bp = map.Find(keys[i]);
+        if (!bp) continue;
+        if (!obey && bp != temp) continue;
+        if (bp->Test(0, 0, machine)) return bp;
+        trace.LogBreakpoint(*bp, pc, gpl);
+        if (patch) patch->LogBreakpoint(*bp, pc, gpl);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+CBp* CDebuggerApp::PcBreakpoints(int pc) {
+    if (!m_bpMaps[0].IsEmpty()) {
+        int page = 0;
+        int device = m_sim.DeviceAt(pc, nullptr, &page, -1);
+        std::uint32_t keys[6];
+        int n = CBreakpointMap::CpuKeys(keys, pc, device, page);
+        if (CBp* bp = SearchKeys(m_bpMaps[0], keys, n, m_obeyBreakpoints != 0, m_pTempBp,
+                                 &m_machine, m_traceLog, nullptr, pc, -1))
+            return bp;
+    }
+    if (m_obeyBreakpoints && !m_bpMaps[6].IsEmpty()) {
+        std::uint32_t keys[4];
+        int n = CBreakpointMap::OpcodeKeys(keys, Word(pc));
+        if (CBp* bp = SearchKeys(m_bpMaps[6], keys, n, true, m_pTempBp, &m_machine, m_traceLog,
+                                 nullptr, pc, -1))
+            return bp;
+    }
+    return nullptr;
+}
+
+CBp* CDebuggerApp::GplBreakpoints(int gplAddress, int pc) {
+    int base = Word(0x83FA);
+    int device = m_sim.DeviceAt(base, nullptr, nullptr, gplAddress);
+    if (!m_bpMaps[1].IsEmpty()) {
+        std::uint32_t keys[8];
+        int n = CBreakpointMap::GromKeys(keys, gplAddress, base, device);
+        if (CBp* bp = SearchKeys(m_bpMaps[1], keys, n, m_obeyBreakpoints != 0, m_pTempBp,
+                                 &m_machine, m_traceLog, &m_patchLog, pc, gplAddress))
+            return bp;
+    }
+    if (m_obeyBreakpoints && !m_bpMaps[7].IsEmpty()) {
+        ByteString bytes;
+        m_sim.ReadDeviceMemory(bytes, spaceGrom, gplAddress, 2, 0, -1);
+        bytes.resize(2, 0);
+        std::uint32_t keys[2];
+        int n = CBreakpointMap::GplOpcodeKeys(keys, bytes[0], bytes[1], pc >= 0x04E0);
+        if (CBp* bp = SearchKeys(m_bpMaps[7], keys, n, true, m_pTempBp, &m_machine, m_traceLog,
+                                 &m_patchLog, pc, gplAddress))
+            return bp;
+    }
+    return nullptr;
+}
+
+std::string CDebuggerApp::StatisticsText(const std::string& stopText, std::uint32_t realMs,
+                                         std::uint64_t emulatedNs) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%s Real time: %u msec \nEmulated time: %lu.%06lu msec",
+                  stopText.c_str(), realMs, static_cast<unsigned long>(emulatedNs / 1000000),
+                  static_cast<unsigned long>(emulatedNs % 1000000));
+    return buf;
+}
+
+int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
+    if (m_shell) m_shell->FlushKeyboard();
+    ClearStopKeys();
+    EndRun();
+    if (found) m_pStopBp = found;
+    std::string text = m_pStopBp ? "Stopped at breakpoint\n" : "Stopped by user\n";
+    bool atTemp = m_pTempBp && m_pStopBp == m_pTempBp;
+    // The temporary breakpoint of "Run to here" ends with its run.
+    if (m_pTempBp) {
+        if (m_tempBpMap) m_tempBpMap->Remove(m_pTempBp);
+        if (m_pStopBp == m_pTempBp) m_pStopBp = nullptr;
+        m_pTempBp = nullptr;
+        m_tempBpMap = nullptr;
+    }
+    m_lastStopText = text;
+    UpdateAllDocuments(true);
+    if (!m_options.m_statistics || atTemp) return 0;
+    auto real = static_cast<std::uint32_t>(Now() - m_runStart);
+    std::uint64_t emulated = static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles);
+    char line[64];
+    if (gpl) {
+        std::snprintf(line, sizeof line, "%u GPL instructions\n", m_sim.m_gplInstructionCount);
+        text += line;
+    } else if (Simulation()) {
+        std::snprintf(line, sizeof line, "%u simulated instructions\n", m_sim.m_instructionCount);
+        text += line;
+    }
+    m_lastStopText = StatisticsText(text, real, emulated);
+    plat::Prompt().Tell(m_lastStopText, "Kelvo");
+    return 0;
+}
+
+// --- run loops ------------------------------------------------------------------------
+
+int CDebuggerApp::RunLoop(int mode) {
+    if (mode != -1) m_runMode = mode;
+    mode = m_runMode;
+    CBp* found = nullptr;
+    m_pStopBp = nullptr;
+    m_sim.m_gplAddress = -2;
+    const std::int64_t sliceStart = Now();
+    const int period = ClockPeriodAtEntry();
+    int jog = mode;
+    for (;;) {
+        if (found) break;
+        if (Simulation()) {
+            TracePc();
+            m_sim.ExecuteInstruction();
+            if (m_pStopBp) break;
+            found = PcBreakpoints(m_sim.m_pc);
+            if (found) break;
+        }
+        if (StopRequested()) break;
+        if (mode == 0) {
+            std::int64_t now = Now();
+            bool sliceOver = now - sliceStart >= 20;
+            int wait = 0;
+            if (m_options.m_slowDown) {
+                // Emulated milliseconds so far; the run never gets ahead of real time.
+                auto target = static_cast<std::uint32_t>(
+                    static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles) / 1000000);
+                std::int64_t ran = now - m_runStart;
+                if (ran < target) {
+                    wait = static_cast<int>(target - ran);
+                    sliceOver = true;
+                }
+            }
+            if (!sliceOver) continue;
+            if (ScreenChanged()) UpdateAllDocuments(false);
+            ScheduleAgain(wait);
+            return 1;
+        }
+        if (mode == 1) {
+            UpdateAllDocuments(true);
+            ScheduleAgain(static_cast<int>(sliceStart + m_options.m_walkDelay - Now()));
+            return 1;
+        }
+        if (--jog <= 0) {
+            UpdateAllDocuments(true);
+            ScheduleAgain(0);
+            return 1;
+        }
+    }
+    return StopRun(found, false, period);
+}
+
+int CDebuggerApp::RunGpl(int mode) {
+    if (mode != -1) m_runMode = mode;
+    mode = m_runMode;
+    m_pStopBp = nullptr;
+    CBp* found = nullptr;
+    const std::int64_t sliceStart = Now();
+    const int period = ClockPeriodAtEntry();
+    int jog = mode;
+    bool stop = false;
+    while (!stop) {
+        if (found) break;
+        m_sim.m_gplAddress = GromAddress();
+        m_traceLog.LogGplInstruction(m_sim.m_gplAddress, m_sim.m_pc);
+        m_patchLog.LogGplInstruction(m_sim.m_gplAddress, m_sim.m_pc);
+        do {
+            TracePc();
+            m_sim.ExecuteInstruction();
+            if (StopRequested()) {
+                stop = true;
+                break;
+            }
+            // Also a ROM that never returns to the interpreter lets the windows breathe.
+            if (Now() - sliceStart >= 20) {
+                if (ScreenChanged()) UpdateAllDocuments(false);
+                ScheduleAgain(0);
+                return 1;
+            }
+        } while (!AtGplFetch());
+        if (stop || m_pStopBp) break;
+        m_sim.m_gplInstructionCount += 1;
+        found = GplBreakpoints(GromAddress(), m_sim.m_pc);
+        if (found) break;
+        if (StopRequested()) break;
+        if (mode == 0) {
+            std::int64_t now = Now();
+            bool sliceOver = now - sliceStart >= 20;
+            int wait = 0;
+            if (m_options.m_slowDown) {
+                auto target = static_cast<std::uint32_t>(
+                    static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles) / 1000000);
+                std::int64_t ran = now - m_runStart;
+                if (ran < target) {
+                    wait = static_cast<int>(target - ran);
+                    sliceOver = true;
+                }
+            }
+            if (!sliceOver) continue;
+            if (ScreenChanged()) UpdateAllDocuments(false);
+            ScheduleAgain(wait);
+            return 1;
+        }
+        if (mode == 1) {
+            UpdateAllDocuments(true);
+            ScheduleAgain(static_cast<int>(sliceStart + m_options.m_walkDelay - Now()));
+            return 1;
+        }
+        if (--jog <= 0) {
+            UpdateAllDocuments(true);
+            ScheduleAgain(0);
+            return 1;
+        }
+    }
+    return StopRun(found, true, period);
+}
+
+void CDebuggerApp::ApplyNotation() {
+    CNotation& n = m_translators.m_notation;
+    n.m_useR = m_options.m_rRegisters != 0;
+    n.m_prefixA = m_options.m_prefixA != 0;
+    n.m_relativeJumps = m_options.m_relativeJumps != 0;
+    n.m_useRt = m_options.m_useRt != 0;
+    n.m_useNop = m_options.m_useNop != 0;
+    n.m_extendedGpl = m_options.m_extendedGpl != 0;
+    n.m_alwaysGAt = m_options.m_gAtNotation != 0;
+    n.m_prefixG = m_options.m_prefixG != 0;
+}
+
+void CDebuggerApp::RunToHere(int address, bool gpl) {
+    // Any device and any page, or in GROM any device and any port.
+    std::uint32_t key = gpl ? (static_cast<std::uint32_t>(address & 0xFFFF) | 0x30000000u | 0x0FF00000u)
+                            : (static_cast<std::uint32_t>(address & 0xFFFE) | 0xFFF00000u);
+    RunToHere(gpl ? 1 : 0, key);
+}
+
+void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
+    if (!Simulation() || (mapIndex != 0 && mapIndex != 1)) return;
+    const bool gpl = mapIndex == 1;
+    // A run to here that was still going belongs to a run that this one replaces; its
+    // breakpoint must not stay behind as an ordinary one.
+    if (m_pTempBp) {
+        if (m_tempBpMap) m_tempBpMap->Remove(m_pTempBp);
+        if (m_pStopBp == m_pTempBp) m_pStopBp = nullptr;
+        m_pTempBp = nullptr;
+        m_tempBpMap = nullptr;
+    }
+    CBreakpointMap& map = m_bpMaps[static_cast<std::size_t>(mapIndex)];
+    CBp* bp = map.Find(key);
+    if (!bp) {
+        auto made = std::make_unique<CBp>();
+        made->m_type = gpl ? CBp::tGplPc : CBp::tPc;
+        made->m_key = key;
+        made->m_size = 1;
+        bp = map.Add(std::move(made));
+        if (!bp) return;
+        m_pTempBp = bp;
+        m_tempBpMap = &map;
+    }
+    bp->m_active = 1;
+    bp->m_condition.clear();
+    bp->m_counting = 0;
+    bp->m_counter = 0;
+    SyncContext();
+    if (gpl) {
+        OnGplRun();
+    } else {
+        ResetRunCounters();
+        ClearStopKeys();
+        RunLoop(0);
+    }
+}
+
+// --- Execute menu -------------------------------------------------------------------
+
+void CDebuggerApp::OnStep() {
+    if (Simulation()) {
+        m_sim.m_gplAddress = -1;
+        TracePc();
+        m_sim.ExecuteInstruction();
+    }
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnRun() {
+    ResetRunCounters();
+    if (!Simulation()) return;
+    ClearStopKeys();
+    RunLoop(0);
+}
+
+void CDebuggerApp::OnWalk() {
+    ResetRunCounters();
+    ClearStopKeys();
+    RunLoop(1);
+}
+
+void CDebuggerApp::OnJog() {
+    ResetRunCounters();
+    ClearStopKeys();
+    RunLoop((m_system & 2) ? m_options.m_jogRemote : m_options.m_jogSimulation);
+}
+
+void CDebuggerApp::OnAgain() {
+    if (m_sim.m_gplAddress == -2) RunLoop(-1);
+    else RunGpl(-1);
+}
+
+void CDebuggerApp::OnSkip() {
+    if (Simulation()) {
+        int extra = 0;
+        DisassembleTms9900(Word(m_sim.m_pc), 0, 0, m_sim.m_pc, extra, false);
+        m_sim.m_pc = static_cast<std::uint16_t>(m_sim.m_pc + 2 + 2 * extra);
+    }
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnResetSoft() {
+    if (Simulation()) m_sim.Reset(0);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnResetConsole() {
+    if (Simulation()) m_sim.Reset(1);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnResetPeBox() {
+    if (Simulation()) m_sim.Reset(2);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnResetBoth() {
+    if (Simulation()) m_sim.Reset(3);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnCallIsr() {
+    if (Simulation()) m_sim.TakeInterrupt(1, 1);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnTriggerNmi() {
+    if (Simulation()) m_sim.TakeInterrupt(-1, 0);
+    UpdateAllDocuments(true);
+}
+
+// The interrupt-line switches act on the simulation only and refresh nothing.
+void CDebuggerApp::OnVdpInterrupt() {
+    if (!Simulation() || !m_sim.m_vdp) return;
+    m_sim.m_vdp->m_interruptPending = m_sim.m_vdp->m_interruptPending == 0 ? 1 : 0;
+}
+
+void CDebuggerApp::OnPeBoxInterrupt() {
+    if (!Simulation() || !m_sim.m_tms9901) return;
+    C9901Card& t = *m_sim.m_tms9901;
+    t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0;
+    // INT1 is active low on the input word.
+    if (t.m_forcedPeInterrupt) t.m_cruIn &= ~2u;
+    else t.m_cruIn |= 2u;
+}
+
+void CDebuggerApp::OnTimerInterrupt() {
+    if (!Simulation() || !m_sim.m_tms9901) return;
+    m_sim.m_tms9901->m_timerExpiries = m_sim.m_tms9901->m_timerExpiries == 0 ? 1 : 0;
+}
+
+void CDebuggerApp::OnUpdateVdpInterrupt(kelvo::CCmdUI& ui) {
+    ui.SetCheck(m_sim.m_vdp && m_sim.m_vdp->m_interruptPending != 0);
+}
+
+void CDebuggerApp::OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui) {
+    ui.SetCheck(m_sim.m_tms9901 && (m_sim.m_tms9901->m_cruIn & 2u) == 0);
+}
+
+void CDebuggerApp::OnUpdateTimerInterrupt(kelvo::CCmdUI& ui) {
+    ui.SetCheck(m_sim.m_tms9901 && m_sim.m_tms9901->m_timerExpiries != 0);
+}
+
+void CDebuggerApp::OnExitIsr() {
+    if (Simulation()) m_sim.m_wp = 0x83C0;
+    OnForceRtwp();
+}
+
+void CDebuggerApp::OnForceJump() {
+    if (Simulation()) {
+        std::uint16_t w = Word(m_sim.m_pc);
+        if (w >= 0x1000 && w <= 0x1CFF)
+            m_sim.m_pc = static_cast<std::uint16_t>(m_sim.m_pc + 2 + 2 * static_cast<std::int8_t>(w & 0xFF));
+    }
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnForceRt() {
+    if (Simulation()) m_sim.m_pc = Word(m_sim.m_wp + 0x16);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnForceRtwp() {
+    if (Simulation()) {
+        std::uint16_t wp = Word(m_sim.m_wp + 0x1A);
+        std::uint16_t pc = Word(m_sim.m_wp + 0x1C);
+        std::uint16_t st = Word(m_sim.m_wp + 0x1E);
+        m_sim.m_pc = pc;
+        m_sim.m_st = st;
+        m_sim.m_wp = wp;
+    }
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnObeyBreakpoints() {
+    m_obeyBreakpoints = m_obeyBreakpoints == 0 ? 1 : 0;
+    SyncContext();
+}
+
+void CDebuggerApp::OnUpdateObeyBreakpoints(kelvo::CCmdUI& ui) { ui.SetCheck(m_obeyBreakpoints != 0); }
+
+// --- GPL menu -----------------------------------------------------------------------
+
+void CDebuggerApp::OnGplStep() {
+    if (!Simulation()) return;
+    m_sim.m_gplAddress = GromAddress();
+    m_traceLog.LogGplInstruction(m_sim.m_gplAddress, m_sim.m_pc);
+    m_patchLog.LogGplInstruction(m_sim.m_gplAddress, m_sim.m_pc);
+    int executed = 0;
+    do {
+        TracePc();
+        m_sim.ExecuteInstruction();
+    } while (!AtGplFetch() && ++executed < m_gplStepLimit);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplRun() {
+    if (!Simulation()) return;
+    m_runStart = Now();
+    m_sim.m_gplInstructionCount = 0;
+    m_sim.m_cycles = 0;
+    ClearStopKeys();
+    RunGpl(0);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplWalk() {
+    if (!Simulation()) return;
+    m_runStart = Now();
+    m_sim.m_gplInstructionCount = 0;
+    m_sim.m_cycles = 0;
+    ClearStopKeys();
+    RunGpl(1);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplJog() {
+    // GPL Jog runs the simulation whatever the selection.
+    m_runStart = Now();
+    m_sim.m_gplInstructionCount = 0;
+    m_sim.m_cycles = 0;
+    ClearStopKeys();
+    RunGpl(1000);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplSkip() {
+    if (!Simulation()) return;
+    int fmt = IsInFmtInterpreter();
+    int g = GromAddress();
+    ByteString bytes;
+    m_sim.ReadDeviceMemory(bytes, spaceGrom, g, 16, 0, -1);
+    int length = 0;
+    DisassembleGpl(bytes, g, length, fmt, false);
+    m_sim.SetGromAddress((g + length) & 0xFFFF, -1);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplRtnc() {
+    if (!Simulation()) return;
+    std::uint16_t w = Word(0x8372);
+    int s = w & 0xFF;
+    std::uint16_t ret = Word(0x8300 + s);
+    SetWord(0x8372, static_cast<std::uint16_t>((w & 0xFF00) | ((s - 2) & 0xFF)));
+    m_sim.SetGromAddress(ret, -1);
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnGplBranch() {
+    if (!Simulation()) return;
+    int g = GromAddress();
+    ByteString bytes;
+    m_sim.ReadDeviceMemory(bytes, spaceGrom, g, 2, 0, -1);
+    bytes.resize(2, 0);
+    int o = bytes[0], n = bytes[1];
+    // Only BR and BS branch; any other instruction leaves the GROM address alone.
+    if (o >= 0x40 && o <= 0x7F) m_sim.SetGromAddress((g & 0xE000) + (o & 0x1F) * 0x100 + n, -1);
+    UpdateAllDocuments(true);
+}
+
+int CDebuggerApp::IsInFmtInterpreter() {
+    if (m_sim.m_wp != 0x83E0) return 0;
+    int pc = m_sim.m_pc;
+    if (In(pc, 0x04DE, 0x05A0)) return 1;
+    int r6 = Word(m_sim.m_wp + 0x0C), r11 = Word(m_sim.m_wp + 0x16);
+    bool caller = In(r6, 0x04DE, 0x05A0) || In(r11, 0x04DE, 0x05A0);
+    bool helper = In(pc, 0x05B8, 0x05C6) || In(pc, 0x0880, 0x08D4) || In(pc, 0x0778, 0x082A);
+    return caller && helper ? 1 : 0;
+}
+
+void CDebuggerApp::OnFmtOn() {
+    if (Simulation()) m_sim.m_pc = 0x04DE;
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnFmtOff() {
+    if (Simulation()) m_sim.m_pc = 0x05B4;
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnFmtLoopInc() {
+    if (Simulation()) SetWord(m_sim.m_wp + 0x12, static_cast<std::uint16_t>(Word(m_sim.m_wp + 0x12) + 1));
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnFmtLoopDec() {
+    if (Simulation()) SetWord(m_sim.m_wp + 0x12, static_cast<std::uint16_t>(Word(m_sim.m_wp + 0x12) - 1));
+    UpdateAllDocuments(true);
+}
+
+void CDebuggerApp::OnUpdateFmtOn(kelvo::CCmdUI& ui) { ui.Enable(!IsInFmtInterpreter()); }
+void CDebuggerApp::OnUpdateFmtOff(kelvo::CCmdUI& ui) { ui.Enable(IsInFmtInterpreter() != 0); }
+void CDebuggerApp::OnUpdateFmtLoopInc(kelvo::CCmdUI& ui) {
+    ui.Enable(IsInFmtInterpreter() && Word(m_sim.m_wp + 0x12) < 0x0010);
+}
+void CDebuggerApp::OnUpdateFmtLoopDec(kelvo::CCmdUI& ui) {
+    ui.Enable(IsInFmtInterpreter() && Word(m_sim.m_wp + 0x12) > 1);
+}
+
+// --- Trace menu ---------------------------------------------------------------------
+
+void CDebuggerApp::OnTraceExecution() {
+    m_traceLog.m_on = m_traceLog.m_on ? 0 : 1;
+    SyncContext();
+}
+void CDebuggerApp::OnTracePatches() {
+    m_patchLog.m_on = m_patchLog.m_on ? 0 : 1;
+    SyncContext();
+}
+void CDebuggerApp::OnHits() {
+    m_hitCounts.SetEnabled(!m_hitCounts.IsEnabled());
+    SyncContext();
+}
+void CDebuggerApp::OnUpdateTraceExecution(kelvo::CCmdUI& ui) { ui.SetCheck(m_traceLog.m_on != 0); }
+void CDebuggerApp::OnUpdateTracePatches(kelvo::CCmdUI& ui) { ui.SetCheck(m_patchLog.m_on != 0); }
+void CDebuggerApp::OnUpdateHits(kelvo::CCmdUI& ui) { ui.SetCheck(m_hitCounts.IsEnabled()); }
+
+void CDebuggerApp::TraceSetup(CTraceLog& log, bool patchLog) {
+    CTraceSetup data;
+    data.Fill(log, patchLog);
+    if (m_shell && m_shell->RunTraceSetup(data)) data.Apply(log);
+}
+
+void CDebuggerApp::OnTraceSetupExecution() { TraceSetup(m_traceLog, false); }
+void CDebuggerApp::OnTraceSetupPatches() { TraceSetup(m_patchLog, true); }
+void CDebuggerApp::OnWipeExecution() { m_traceLog.Clear(); }
+void CDebuggerApp::OnWipePatches() { m_patchLog.Clear(); }
+
+void CDebuggerApp::OnWipeHits() {
+    for (int space : {CHitCounts::sCpu, CHitCounts::sGrom, CHitCounts::sVdp, CHitCounts::sCru})
+        m_hitCounts.Clear(space, true, true, true, 0x0000, 0xFFFF);
+    UpdateAllDocuments(true);
+}
+
+// --- Setup and help -------------------------------------------------------------------
+
+void CDebuggerApp::OnSimulation() { m_system ^= 1u; }
+void CDebuggerApp::OnUpdateSimulation(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 1) != 0); }
+void CDebuggerApp::OnHelpFinder() { WinHelp(0); }
+
+const char* CDebuggerApp::HelpPage(int id, bool* remembered) {
+    for (const HelpRow& r : kHelpPages)
+        if (r.id == id) {
+            if (remembered) *remembered = r.remembered;
+            return r.page;
+        }
+    if (remembered) *remembered = false;
+    return "/Kelvo.htm";
+}
+
+void CDebuggerApp::WinHelp(std::uint32_t helpId, int) {
+    if (helpId == m_helpId) {
+        m_helpId = 0;
+        return;
+    }
+    m_helpId = 0;
+    bool remembered = false;
+    const char* page = HelpPage(static_cast<int>(helpId & 0xFFFF), &remembered);
+    if (remembered) m_helpId = helpId;
+    // "file://" and an absolute path that starts with its own "/".
+    std::string folder = m_simulationFolder.generic_string();
+    std::string url = folder.starts_with('/') ? "file://" + folder : "file:///" + folder;
+    if (m_shell) m_shell->OpenUrl(url + page);
+}

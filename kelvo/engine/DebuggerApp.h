@@ -1,0 +1,216 @@
+#pragma once
+// The debugger's application object: which systems are selected, the breakpoint maps and
+// the run state, the two logs, the hit counters, the options, the folders, the comment map
+// and the commands of the Execute, GPL, Trace and Setup menus with the run loops.  It
+// knows no window system: what it needs of one comes through CAppShell.
+#include "kelvo/engine/CommandTarget.h"
+#include "kelvo/engine/Options.h"
+#include "kelvo/engine/Translators.h"
+#include "kelvo/target/BpSimulator.h"
+#include "kelvo/target/BreakpointMap.h"
+#include "kelvo/target/DebugContext.h"
+#include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/HitCounts.h"
+#include "kelvo/target/TraceLog.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSimulator;
+class CTraceSetup;
+
+// What the application needs of the window system.
+class CAppShell {
+public:
+    virtual ~CAppShell() = default;
+    // Refreshes every window, or with all false the Screen windows only.
+    virtual void UpdateAllDocuments(bool all) = 0;
+    // Schedules "AGAIN" after delayMs; the shell calls CDebuggerApp::AgainDue(token) then.
+    virtual void PostAgain(unsigned token, int delayMs) = 0;
+    // Drops key presses queued for the windows, so that the Escape that stopped a run
+    // reaches none of them.
+    virtual void FlushKeyboard() {}
+    // Runs the "Trace mode setup" dialog on data; true after OK.
+    virtual bool RunTraceSetup(CTraceSetup& data) = 0;
+    // Opens a help page, a "file:///" address.
+    virtual void OpenUrl(const std::string& url) = 0;
+    // Makes the "Devices" sheet's current page read its device again (after a bus
+    // script ran); before the sheet was first shown only its starting page stays.
+    virtual void ReactivateDevicePage() {}
+};
+
+class CDebuggerApp : public kelvo::CCommandTarget {
+public:
+    explicit CDebuggerApp(CSimulator& sim);
+    ~CDebuggerApp() override;
+    CDebuggerApp(const CDebuggerApp&) = delete;
+    CDebuggerApp& operator=(const CDebuggerApp&) = delete;
+
+    // The start-up steps of the core: selection and flags, the folders and the workspace
+    // path from the start folder, and the two logs created there.
+    void InitInstance(const std::filesystem::path& startFolder);
+    void SetShell(CAppShell* shell) { m_shell = shell; }
+    CSimulator& Simulator() { return m_sim; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, kelvo::CCmdUI& ui) override;
+
+    void UpdateAllDocuments(bool all);
+    void WinHelp(std::uint32_t helpId, int command = 0);
+    // Page of a help id's low 16 bits, "/Kelvo.htm" for any other.
+    static const char* HelpPage(int id, bool* remembered = nullptr);
+
+    // Run loops: mode 0 run, 1 walk, n jog, -1 the stored mode.  1 while the run goes on
+    // ("AGAIN" is scheduled), 0 when it stopped.
+    int RunLoop(int mode);
+    int RunGpl(int mode);
+    // The shell's timer for "AGAIN"; a token of a run that has ended since does nothing.
+    void AgainDue(unsigned token);
+    bool RunPending() const { return m_againPending; }
+    // "Run to here" on the simulation: the temporary breakpoint at address (a program
+    // counter breakpoint, or with gpl a GPL address one) lives until the run it starts
+    // has ended.  A breakpoint already there is used, and left in place, instead.
+    void RunToHere(int address, bool gpl);
+    // The same with the key a window builds: map 0 ("PC simulator") or 1 ("GPL PC").
+    void RunToHere(int mapIndex, std::uint32_t key);
+    // Puts the notation settings of the options into the translators; after the options
+    // change (the Options sheet, a workspace load).
+    void ApplyNotation();
+
+    int IsInFmtInterpreter();
+    // The stop text of the last run and its statistics box text, for the status line.
+    const std::string& LastStopText() const { return m_lastStopText; }
+    static std::string StatisticsText(const std::string& stopText, std::uint32_t realMs,
+                                      std::uint64_t emulatedNs);
+
+    // The execute commands, also reached from the windows.
+    void OnStep();
+    void OnRun();
+    void OnWalk();
+    void OnJog();
+    void OnGplRun();
+    void OnAgain();
+
+    // --- state that the other parts read and write directly --------------------------
+    CHitCounts m_hitCounts;
+    CTraceLog m_patchLog;
+    CTraceLog m_traceLog;
+    COptions m_options;
+    BreakpointMaps m_bpMaps;  // "PC simulator" ... "GPL opcode"
+    CBp* m_pTempBp = nullptr;
+    CDebugContext m_context;                 // the bus's view: obey flag, stop breakpoint
+    CBp*& m_pStopBp = m_context.m_pStopBp;
+    int& m_obeyBreakpoints = m_context.m_obeyBreakpoints;
+    std::int64_t m_runStart = 0;
+    int m_runMode = 0;
+    std::uint32_t m_system = 0;
+    std::filesystem::path m_workingFolder;
+    std::filesystem::path m_simulationFolder;
+    std::filesystem::path m_workspacePath;
+    std::array<std::vector<std::string>, 3> m_recentFiles;
+    std::map<std::uint32_t, std::string> m_comments;
+    // The translators' notation and the address-name cache.
+    CTranslatorContext m_translators;
+    int m_loadingWorkspace = 0;
+    // A GPL step ends after this many processor instructions when the interpreter's fetch
+    // points are never reached (a ROM without TI's interpreter).
+    int m_gplStepLimit = 1'000'000;
+    // Whether the screen has a new picture for the Screen windows; when empty, the
+    // simulated VDP's screen-changed flag.
+    std::function<bool()> m_screenChanged;
+
+private:
+    using Handler = void (CDebuggerApp::*)();
+    using Updater = void (CDebuggerApp::*)(kelvo::CCmdUI&);
+    struct CommandEntry {
+        int id;
+        Handler handler;
+        Updater update;
+    };
+    static const CommandEntry kCommands[];
+
+    void SyncContext();
+    bool Simulation() const { return (m_system & 1) != 0; }
+    std::uint16_t Word(int address);
+    void SetWord(int address, std::uint16_t value);
+    void TracePc();
+    bool StopRequested();
+    void ClearStopKeys();
+    void ScheduleAgain(int delayMs);
+    void EndRun();
+    int ClockPeriodAtEntry();
+    bool ScreenChanged();
+    std::int64_t Now() const;
+    CBp* PcBreakpoints(int pc);
+    CBp* GplBreakpoints(int gplAddress, int pc);
+    int StopRun(CBp* found, bool gpl, int period);
+    int GromAddress();
+    bool AtGplFetch() const;
+    void ResetRunCounters();
+
+    void OnSkip();
+    void OnResetSoft();
+    void OnResetConsole();
+    void OnResetPeBox();
+    void OnResetBoth();
+    void OnCallIsr();
+    void OnExitIsr();
+    void OnTriggerNmi();
+    void OnForceJump();
+    void OnForceRt();
+    void OnForceRtwp();
+    void OnObeyBreakpoints();
+    void OnUpdateObeyBreakpoints(kelvo::CCmdUI& ui);
+    void OnGplStep();
+    void OnGplWalk();
+    void OnGplJog();
+    void OnGplRtnc();
+    void OnGplBranch();
+    void OnFmtOn();
+    void OnFmtOff();
+    void OnFmtLoopInc();
+    void OnFmtLoopDec();
+    void OnUpdateFmtOn(kelvo::CCmdUI& ui);
+    void OnUpdateFmtOff(kelvo::CCmdUI& ui);
+    void OnUpdateFmtLoopInc(kelvo::CCmdUI& ui);
+    void OnUpdateFmtLoopDec(kelvo::CCmdUI& ui);
+    void OnTraceExecution();
+    void OnTracePatches();
+    void OnHits();
+    void OnUpdateTraceExecution(kelvo::CCmdUI& ui);
+    void OnUpdateTracePatches(kelvo::CCmdUI& ui);
+    void OnUpdateHits(kelvo::CCmdUI& ui);
+    void OnTraceSetupExecution();
+    void OnTraceSetupPatches();
+    void TraceSetup(CTraceLog& log, bool patchLog);
+    void OnWipeExecution();
+    void OnWipePatches();
+    void OnWipeHits();
+    void OnVdpInterrupt();
+    void OnPeBoxInterrupt();
+    void OnTimerInterrupt();
+    void OnUpdateVdpInterrupt(kelvo::CCmdUI& ui);
+    void OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui);
+    void OnUpdateTimerInterrupt(kelvo::CCmdUI& ui);
+    void OnGplSkip();
+    void OnSimulation();
+    void OnUpdateSimulation(kelvo::CCmdUI& ui);
+    void OnHelpFinder();
+
+    CSimulator& m_sim;
+    CBpSimulator m_machine;
+    CDebugHooks m_hooks;
+    CAppShell* m_shell = nullptr;
+    CBreakpointMap* m_tempBpMap = nullptr;
+    std::uint32_t m_helpId = 0;
+    bool m_againPending = false;
+    unsigned m_againToken = 0;
+    std::string m_lastStopText;
+    CTranslatorContext* m_previousTranslators = nullptr;
+};

@@ -1,0 +1,120 @@
+#include "kelvo/ui/ChildFrame.h"
+
+#include "kelvo/ui/DocTemplate.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/View.h"
+#include "platform/Archive.h"
+
+#include <QCloseEvent>
+#include <QMdiArea>
+
+#include <cstdint>
+
+namespace kelvo {
+
+CChildFrame::CChildFrame(QWidget* parent) : QMdiSubWindow(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(kInitialWidth, 300);
+}
+
+CView* CChildFrame::GetView() const { return qobject_cast<CView*>(widget()); }
+
+void CChildFrame::SetView(CView* view) { setWidget(view); }
+
+QRect CChildFrame::NormalGeometry() const {
+    if (!isMinimized() && !isMaximized()) return geometry();
+    return m_normal.isValid() ? m_normal : geometry();
+}
+
+void CChildFrame::RememberNormal() {
+    if (!isMinimized() && !isMaximized()) m_normal = geometry();
+}
+
+void CChildFrame::moveEvent(QMoveEvent* event) {
+    QMdiSubWindow::moveEvent(event);
+    RememberNormal();
+}
+
+void CChildFrame::resizeEvent(QResizeEvent* event) {
+    QMdiSubWindow::resizeEvent(event);
+    RememberNormal();
+}
+
+int CChildFrame::RankFromTop() const {
+    QMdiArea* area = mdiArea();
+    if (!area) return 1;
+    // The stacking list runs from the bottom to the top.
+    QList<QMdiSubWindow*> order = area->subWindowList(QMdiArea::StackingOrder);
+    int index = order.indexOf(const_cast<CChildFrame*>(this));
+    if (index < 0) return 1;
+    return static_cast<int>(order.size()) - index;
+}
+
+void CChildFrame::Serialize(plat::CArchive& ar) {
+    if (ar.IsStoring()) {
+        std::int32_t show = isMaximized() ? ShowMaximized : isMinimized() ? ShowMinimized : ShowNormal;
+        QRect r = NormalGeometry();
+        ar.WriteValue<std::int32_t>(show);
+        ar.WriteValue<std::int32_t>(-1);  // minimised position: let the area place icons
+        ar.WriteValue<std::int32_t>(-1);
+        ar.WriteValue<std::int32_t>(-1);  // maximised position
+        ar.WriteValue<std::int32_t>(-1);
+        ar.WriteValue<std::int32_t>(r.x());
+        ar.WriteValue<std::int32_t>(r.y());
+        ar.WriteValue<std::int32_t>(r.x() + r.width());
+        ar.WriteValue<std::int32_t>(r.y() + r.height());
+        ar.WriteValue<std::int32_t>(RankFromTop());
+        return;
+    }
+    std::int32_t show = ar.ReadValue<std::int32_t>();
+    for (int i = 0; i < 4; ++i) ar.ReadValue<std::int32_t>();
+    std::int32_t left = ar.ReadValue<std::int32_t>();
+    std::int32_t top = ar.ReadValue<std::int32_t>();
+    std::int32_t right = ar.ReadValue<std::int32_t>();
+    std::int32_t bottom = ar.ReadValue<std::int32_t>();
+    std::int32_t rank = ar.ReadValue<std::int32_t>();
+    if (ar.Failed()) return;  // a cut-short record changes nothing
+    m_stackingRank = rank;
+    if (right > left && bottom > top) {
+        showNormal();
+        setGeometry(left, top, right - left, bottom - top);
+        m_normal = geometry();
+    }
+    if (show == ShowMaximized) showMaximized();
+    else if (show == ShowMinimized) showMinimized();
+
+    QMdiArea* area = mdiArea();
+    if (!area || rank <= 0) return;
+    CChildFrame* below = nullptr;
+    for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder)) {
+        auto* f = qobject_cast<CChildFrame*>(w);
+        if (!f || f == this || f->m_stackingRank <= 0 || f->m_stackingRank >= rank) continue;
+        if (!below || f->m_stackingRank > below->m_stackingRank) below = f;
+    }
+    if (!below) return;
+    stackUnder(below);
+    // The area keeps its active window on top; the window now on top becomes the active
+    // one, as it is after any activation.
+    area->setActiveSubWindow(area->subWindowList(QMdiArea::StackingOrder).last());
+}
+
+void CChildFrame::FitToView() {
+    if (isMaximized() || isMinimized()) return;
+    CView* view = GetView();
+    if (!view) return;
+    QSize s = view->FrameSizeForContent();
+    if (s.isValid()) resize(s);
+}
+
+void CChildFrame::closeEvent(QCloseEvent* event) {
+    CView* view = GetView();
+    CDocument* doc = view ? view->GetDocument() : nullptr;
+    if (doc && doc->Views().size() == 1 && !doc->SaveModified()) {
+        event->ignore();
+        return;
+    }
+    if (doc) doc->GetDocTemplate()->ViewClosing(view);
+    QMdiSubWindow::closeEvent(event);
+}
+
+}  // namespace kelvo

@@ -1,0 +1,53 @@
+#pragma once
+// The frame of every information window inside the main frame's document area.
+#include <QMdiSubWindow>
+#include <QRect>
+
+namespace plat {
+class CArchive;
+}
+
+namespace kelvo {
+
+class CView;
+
+class CChildFrame : public QMdiSubWindow {
+    Q_OBJECT
+public:
+    // Placement show states as the workspace stores them.
+    enum ShowState { ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3 };
+    static constexpr int kInitialWidth = 370;
+
+    explicit CChildFrame(QWidget* parent = nullptr);
+
+    CView* GetView() const;
+    void SetView(CView* view);
+
+    // Placement and stacking rank in the workspace: show state, minimised and maximised
+    // positions, the normal rectangle (left, top, right, bottom) and the rank, 1 for the
+    // topmost window.  Loading restores the placement and slips the frame directly below
+    // the sibling with the largest smaller rank, so that windows restored in any order end
+    // up stacked as they were stored.
+    void Serialize(plat::CArchive& ar);
+    int StackingRank() const { return m_stackingRank; }
+
+    // "Resize": fits the frame to its view's content, keeping position and stacking;
+    // nothing while the frame is maximised or minimised.
+    void FitToView();
+
+    // 1 plus the number of sibling frames above this one.
+    int RankFromTop() const;
+    QRect NormalGeometry() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void RememberNormal();
+    int m_stackingRank = 0;
+    QRect m_normal;
+};
+
+}  // namespace kelvo

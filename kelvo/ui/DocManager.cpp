@@ -1,0 +1,223 @@
+#include "kelvo/ui/DocManager.h"
+
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/View.h"
+#include "platform/Archive.h"
+#include "platform/UserPrompt.h"
+
+#include <QMdiArea>
+
+#include <algorithm>
+#include <cctype>
+
+namespace kelvo {
+
+namespace {
+
+const CTemplateStrings kWindowTypes[] = {
+    {129, "Regs", "Registers", "Registers (*.rgs)", ".rgs", "Kelvo.Registers", "Kelvo Registers",
+     "/RegistersWnd.htm"},
+    {137, "Gpl", "Gpl", "GPL registers (*.gpr)", ".gpr", "Kelvo.Gpl", "Kelvo GPL view",
+     "/GplWnd.htm"},
+    {132, "Assm", "Disassembly", "Disassembly comments (*.cmt)", ".cmt", "Kelvo.Assembly",
+     "Kelvo Disassembly", "/DisassWnd.htm"},
+    {130, "Memory", "Memory", "", "", "Kelvo.Memory", "Kelvo Memory window", "/MemoryWnd.htm"},
+    {133, "Breakpoints", "Breakpoints", "Breakpoint list (*.bps)", ".bps", "Kelvo.Breakpoints",
+     "Kelvo Breakpoints list", "/BreakpointWnd.htm"},
+    {134, "Watch", "Watch", "Watch list (*.wtc)", ".wtc", "Kelvo.Watch", "Kelvo Watch window",
+     "/WatchWnd.htm"},
+    {135, "Screen", "Screen", "Screen bitmap (*.bmp)", ".bmp", "Kelvo.Screen",
+     "Kelvo Screen image", "/ScreenWnd.htm"},
+    {248, "Bus", "Bus", "Bus log (*.bus)", ".bus", "Kelvo.bus", "Kelvo Bus view", "/BusWnd.htm"},
+    {136, "Trace", "Trace", "Trace log (*.txt)", ".txt", "Kelvo.Trace", "Kelvo Trace view",
+     "/TraceWnd.htm"},
+    {205, "Hitmap", "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view",
+     "/HitmapWnd.htm"},
+};
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+CDocManager* CDocManager::s_instance = nullptr;
+
+std::span<const CTemplateStrings> WindowTypes() { return kWindowTypes; }
+
+CDocManager::CDocManager() {
+    if (!s_instance) s_instance = this;
+}
+
+CDocManager::~CDocManager() {
+    if (s_instance == this) s_instance = nullptr;
+}
+
+int CDocManager::Rank(const CDocTemplate* t) const {
+    for (std::size_t i = 0; i < std::size(kWindowTypes); ++i)
+        if (kWindowTypes[i].typeWord == t->TypeWord()) return static_cast<int>(i);
+    return static_cast<int>(std::size(kWindowTypes));
+}
+
+CDocTemplate* CDocManager::AddTemplate(std::unique_ptr<CDocTemplate> t) {
+    int rank = Rank(t.get());
+    auto pos = std::find_if(m_templates.begin(), m_templates.end(),
+                            [&](const auto& o) { return Rank(o.get()) > rank; });
+    return m_templates.insert(pos, std::move(t))->get();
+}
+
+CDocTemplate* CDocManager::AddTemplate(const std::string& typeWord,
+                                       CDocTemplate::DocFactory makeDoc,
+                                       CDocTemplate::ViewFactory makeView) {
+    for (const CTemplateStrings& s : kWindowTypes)
+        if (s.typeWord == typeWord)
+            return AddTemplate(std::make_unique<CDocTemplate>(s, std::move(makeDoc),
+                                                              std::move(makeView)));
+    return nullptr;
+}
+
+std::vector<CDocTemplate*> CDocManager::Templates() const {
+    std::vector<CDocTemplate*> out;
+    for (const auto& t : m_templates) out.push_back(t.get());
+    return out;
+}
+
+CDocTemplate* CDocManager::FindByType(const std::string& typeWord) const {
+    for (const auto& t : m_templates)
+        if (t->TypeWord() == typeWord) return t.get();
+    return nullptr;
+}
+
+CDocTemplate* CDocManager::FindByExtension(const std::filesystem::path& path) const {
+    std::string name = Lower(path.filename().string());
+    for (const auto& t : m_templates) {
+        std::string ext = Lower(t->Strings().extension);
+        if (!ext.empty() && name.size() >= ext.size() &&
+            name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
+            return t.get();
+    }
+    return nullptr;
+}
+
+CDocument* CDocManager::OpenNew(CDocTemplate* t) {
+    return t ? t->OpenDocument(m_area) : nullptr;
+}
+
+CView* CDocManager::ShowView(const std::string& typeWord) {
+    CDocTemplate* t = FindByType(typeWord);
+    if (!t) return nullptr;
+    CDocument* d = t->FirstDocument();
+    if (!d) d = OpenNew(t);
+    return d ? d->FirstView() : nullptr;
+}
+
+CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
+    CDocTemplate* t = FindByExtension(path);
+    if (!t) {
+        plat::Prompt().Tell("Cannot open file " + path.string() + "\nUnknown file type.", "Kelvo",
+                            plat::PromptIcon::Error);
+        return nullptr;
+    }
+    // A file that is open already brings its window forward instead of a second copy.
+    std::error_code ec;
+    for (CDocument* d : t->Documents())
+        if (!d->GetPathName().empty() && std::filesystem::equivalent(d->GetPathName(), path, ec)) {
+            if (CView* v = d->FirstView(); v && m_area)
+                if (CChildFrame* f = v->GetParentFrame()) m_area->setActiveSubWindow(f);
+            return d;
+        }
+    return t->OpenDocument(m_area, &path);
+}
+
+void CDocManager::UpdateAllDocuments(bool all) {
+    for (CDocTemplate* t : Templates()) {
+        if (!all && t->TypeWord() != "Screen") continue;
+        for (CDocument* d : t->Documents()) d->UpdateAllViews(nullptr);
+    }
+}
+
+bool CDocManager::SaveAllModified() {
+    for (CDocTemplate* t : Templates())
+        for (CDocument* d : t->Documents())
+            if (!d->SaveModified()) return false;
+    return true;
+}
+
+void CDocManager::CloseAllDocuments() {
+    for (CDocTemplate* t : Templates())
+        for (CDocument* d : t->Documents()) {
+            d->SetModifiedFlag(false);
+            // Closing the frames lets each view leave its document; the document goes
+            // with its last view.
+            std::vector<CView*> views = d->Views();
+            for (CView* v : views)
+                if (CChildFrame* f = v->GetParentFrame()) {
+                    f->close();
+                    delete f;
+                }
+        }
+    for (CDocTemplate* t : Templates()) t->CloseAllDocuments();
+}
+
+bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
+                                   int* loading) {
+    auto hasRecord = [&](const CDocTemplate* t) { return Rank(t) < static_cast<int>(std::size(kWindowTypes)); };
+    if (ar.IsStoring()) {
+        for (CDocTemplate* t : Templates()) {
+            ar.WriteString(t->TypeWord());
+            for (CDocument* d : t->Documents()) {
+                ar.WriteString(d->GetTitle());
+                if (hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+            }
+            ar.WriteString(".");
+        }
+        return true;
+    }
+    CloseAllDocuments();
+    if (loading) *loading = 1;
+    bool whole = false;
+    while (!ar.Failed()) {
+        std::string type = ar.ReadString();
+        if (ar.Failed()) break;
+        if (type == "End") {
+            whole = true;
+            break;
+        }
+        CDocTemplate* t = FindByType(type);
+        // The groups hold no lengths: after a type nobody registered nothing that follows
+        // can be placed.
+        if (!t) break;
+        const std::string& ext = t->Strings().extension;
+        for (;;) {
+            std::string title = ar.ReadString();
+            if (ar.Failed() || title == ".") break;
+            std::size_t at = ext.empty() ? std::string::npos : title.find(ext, 1);
+            std::filesystem::path file = folder / title;
+            std::error_code ec;
+            CDocument* d = nullptr;
+            if (at != std::string::npos && std::filesystem::is_regular_file(file, ec))
+                d = t->OpenDocument(m_area, &file);
+            if (!d) d = t->OpenDocument(m_area);
+            if (d && hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+        }
+    }
+    if (loading) *loading = 0;
+    return whole && !ar.Failed();
+}
+
+std::string CDocManager::OpenFilters() const {
+    std::string out;
+    for (const auto& t : m_templates) {
+        const CTemplateStrings& s = t->Strings();
+        if (s.extension.empty()) continue;
+        std::string filter = s.filterName;
+        // "Hit list(*.hit)" has no blank before its pattern; the dialog needs none either.
+        out += filter + ";;";
+    }
+    out += "All Files (*)";
+    return out;
+}
+
+}  // namespace kelvo

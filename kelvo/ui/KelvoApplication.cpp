@@ -1,0 +1,60 @@
+#include "kelvo/ui/KelvoApplication.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/KelvoShell.h"
+#include "kelvo/ui/KeyFilter.h"
+#include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/MemoryCommands.h"
+#include "kelvo/ui/PropertySheet.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/ui/QtPrompt.h"
+#include "platform/KeyState.h"
+
+#include <QApplication>
+
+namespace kelvo {
+
+CKelvoApplication::CKelvoApplication(QApplication& qt, CDebuggerApp& app) : m_qt(qt), m_app(app) {}
+
+CKelvoApplication::~CKelvoApplication() {
+    // The sheet lets go of its pages, and the devices delete theirs while the widgets can
+    // still go; then the frame (its windows close), then the prompt and the key filter
+    // that it may still use while closing.
+    if (m_shell) m_shell->SetDevicesSheet(nullptr);
+    m_devicesSheet.reset();
+    for (auto& card : m_app.Simulator().m_devices)
+        if (card) card->m_pPage.reset();
+    m_frame.reset();
+    m_docs.reset();
+    if (m_keys) m_qt.removeEventFilter(m_keys.get());
+    plat::SetPrompt(nullptr);
+}
+
+bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
+    m_prompt = std::make_unique<CQtPrompt>();
+    plat::SetPrompt(m_prompt.get());
+    m_keys = std::make_unique<CKeyFilter>(plat::ProgramKeys());
+    m_qt.installEventFilter(m_keys.get());
+    m_docs = std::make_unique<CDocManager>();
+    // The information windows register their types here as they come.
+    if (m_registerWindows) m_registerWindows(*m_docs, m_app);
+    m_frame = std::make_unique<CMainFrame>(*m_docs);
+    m_prompt->SetParent(m_frame.get());
+    m_shell = new CKelvoShell(m_app, *m_docs, *m_frame);
+    m_devicesSheet = std::make_unique<CPropertySheet>("Devices");
+    m_devicesSheet->m_onHelp = [this](int id) {
+        m_app.WinHelp(0x20000u + static_cast<std::uint32_t>(id));
+    };
+    if (m_registerDevicePages) m_registerDevicePages(*m_devicesSheet, m_app);
+    m_shell->SetDevicesSheet(m_devicesSheet.get());
+    m_frame->AddCommandTarget(m_shell);
+    m_memoryCommands = std::make_unique<CMemoryCommands>(m_app, m_frame.get());
+    m_frame->AddCommandTarget(m_memoryCommands.get());
+    m_frame->AddCommandTarget(&m_app);
+    m_app.InitInstance(startFolder);
+    m_frame->UpdateActions();
+    return true;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,100 @@
+#include "kelvo/ui/KelvoShell.h"
+
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/PropertySheet.h"
+#include "kelvo/ui/TraceSetupDlg.h"
+#include "kelvo/ui/View.h"
+#include "platform/KeyState.h"
+#include "platform/UserPrompt.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+namespace kelvo {
+
+namespace {
+// Help ids of windows carry the framework's resource offset; only the low 16 bits count.
+constexpr std::uint32_t kResourceHelp = 0x20000;
+constexpr int kMainFrameResource = 128;
+}  // namespace
+
+CKelvoShell::CKelvoShell(CDebuggerApp& app, CDocManager& docs, CMainFrame& frame)
+    : QObject(&frame), m_app(app), m_docs(docs), m_frame(frame) {
+    m_app.SetShell(this);
+}
+
+CKelvoShell::~CKelvoShell() { m_app.SetShell(nullptr); }
+
+void CKelvoShell::UpdateAllDocuments(bool all) { m_docs.UpdateAllDocuments(all); }
+
+void CKelvoShell::PostAgain(unsigned token, int delayMs) {
+    QTimer::singleShot(delayMs, &m_frame, [this, token] {
+        m_app.AgainDue(token);
+        // Item states are brought up to date once the run has stopped, not after each of
+        // its slices; menus refresh themselves when they open anyway.
+        if (m_app.RunPending()) return;
+        m_frame.UpdateActions();
+        if (!m_app.LastStopText().empty())
+            m_frame.SetMessage(QString::fromStdString(m_app.LastStopText()).section('\n', 0, 0));
+    });
+}
+
+void CKelvoShell::FlushKeyboard() {
+    plat::ProgramKeys().TakePressed(plat::vk::Escape);
+}
+
+bool CKelvoShell::RunTraceSetup(CTraceSetup& data) { return CTraceSetupDlg::Run(data, &m_frame); }
+
+void CKelvoShell::OpenUrl(const std::string& url) {
+    QUrl u(QString::fromStdString(url));
+    QString file = u.toLocalFile();
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+        plat::Prompt().Tell("Cannot open file " + file.toStdString(), "Kelvo",
+                            plat::PromptIcon::Warning);
+        return;
+    }
+    QDesktopServices::openUrl(u);
+}
+
+void CKelvoShell::HelpForActiveWindow() {
+    CView* v = m_frame.ActiveView();
+    CDocument* d = v ? v->GetDocument() : nullptr;
+    int id = d ? d->GetDocTemplate()->Strings().resourceId : kMainFrameResource;
+    m_app.WinHelp(kResourceHelp + static_cast<std::uint32_t>(id));
+}
+
+void CKelvoShell::ReactivateDevicePage() {
+    if (m_devices) m_devices->SetActivePage(m_devices->GetActiveIndex());
+}
+
+bool CKelvoShell::OnCommand(int id) {
+    if (id == cmd::ContextHelp || id == cmd::Help) {
+        HelpForActiveWindow();
+        return true;
+    }
+    if (id == cmd::Devices && m_devices && m_devices->PageCount() > 0) {
+        // Modeless: made the first time, brought to the front afterwards.
+        m_devices->show();
+        m_devices->raise();
+        m_devices->activateWindow();
+        return true;
+    }
+    return false;
+}
+
+bool CKelvoShell::OnUpdateCommand(int id, CCmdUI& ui) {
+    if (id == cmd::Devices) {
+        // Greyed until the device pages are there.
+        if (!m_devices || m_devices->PageCount() == 0) return false;
+        ui.Enable(true);
+        return true;
+    }
+    return id == cmd::ContextHelp || id == cmd::Help;
+}
+
+}  // namespace kelvo

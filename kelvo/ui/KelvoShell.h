@@ -1,0 +1,44 @@
+#pragma once
+// What the application core needs of the window system, on Qt: the refresh of the
+// windows, "AGAIN" as a timer of the event loop, the trace set-up dialog and help pages.
+// It also handles the help commands of the frame.
+#include "kelvo/engine/CommandTarget.h"
+#include "kelvo/engine/DebuggerApp.h"
+
+#include <QObject>
+
+namespace kelvo {
+
+class CDocManager;
+class CMainFrame;
+class CPropertySheet;
+
+class CKelvoShell : public QObject, public CAppShell, public CCommandTarget {
+    Q_OBJECT
+public:
+    CKelvoShell(CDebuggerApp& app, CDocManager& docs, CMainFrame& frame);
+    ~CKelvoShell() override;
+
+    void UpdateAllDocuments(bool all) override;
+    void PostAgain(unsigned token, int delayMs) override;
+    void FlushKeyboard() override;
+    bool RunTraceSetup(CTraceSetup& data) override;
+    void OpenUrl(const std::string& url) override;
+
+    void ReactivateDevicePage() override;
+    void SetDevicesSheet(CPropertySheet* sheet) { m_devices = sheet; }
+
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+
+    // Help of the active window, or of the program when none is active.
+    void HelpForActiveWindow();
+
+private:
+    CDebuggerApp& m_app;
+    CDocManager& m_docs;
+    CMainFrame& m_frame;
+    CPropertySheet* m_devices = nullptr;
+};
+
+}  // namespace kelvo

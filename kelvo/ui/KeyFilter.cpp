@@ -1,0 +1,75 @@
+#include "kelvo/ui/KeyFilter.h"
+
+#include "platform/KeyState.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace kelvo {
+
+namespace {
+
+struct KeyRow {
+    int qt;
+    int vk;
+};
+
+constexpr KeyRow kKeys[] = {
+    {Qt::Key_Escape, plat::vk::Escape},   {Qt::Key_Backspace, plat::vk::Back},
+    {Qt::Key_Tab, plat::vk::Tab},         {Qt::Key_Return, plat::vk::Return},
+    {Qt::Key_Enter, plat::vk::Return},    {Qt::Key_Shift, plat::vk::Shift},
+    {Qt::Key_Control, plat::vk::Control}, {Qt::Key_Alt, plat::vk::Menu},
+    {Qt::Key_Pause, plat::vk::Pause},     {Qt::Key_CapsLock, plat::vk::Capital},
+    {Qt::Key_Space, plat::vk::Space},     {Qt::Key_PageUp, plat::vk::Prior},
+    {Qt::Key_PageDown, plat::vk::Next},   {Qt::Key_End, plat::vk::End},
+    {Qt::Key_Home, plat::vk::Home},       {Qt::Key_Left, plat::vk::Left},
+    {Qt::Key_Up, plat::vk::Up},           {Qt::Key_Right, plat::vk::Right},
+    {Qt::Key_Down, plat::vk::Down},       {Qt::Key_Insert, plat::vk::Insert},
+    {Qt::Key_Delete, plat::vk::Delete},   {Qt::Key_Semicolon, plat::vk::Oem1},
+    {Qt::Key_Equal, plat::vk::OemPlus},   {Qt::Key_Comma, plat::vk::OemComma},
+    {Qt::Key_Minus, plat::vk::OemMinus},  {Qt::Key_Period, plat::vk::OemPeriod},
+    {Qt::Key_Slash, plat::vk::Oem2},      {Qt::Key_QuoteLeft, plat::vk::Oem3},
+    {Qt::Key_BracketLeft, plat::vk::Oem4}, {Qt::Key_Backslash, plat::vk::Oem5},
+    {Qt::Key_BracketRight, plat::vk::Oem6}, {Qt::Key_Apostrophe, plat::vk::Oem7},
+};
+
+}  // namespace
+
+int CKeyFilter::VirtualKey(int qtKey) {
+    if (qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) return 'A' + (qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9) return '0' + (qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return plat::vk::F1 + (qtKey - Qt::Key_F1);
+    for (const KeyRow& r : kKeys)
+        if (r.qt == qtKey) return r.vk;
+    return 0;
+}
+
+bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        // The same key event reaches the filter once per widget it travels through.
+        if (k->isAutoRepeat() || !watched->isWidgetType()) break;
+        if (int vk = VirtualKey(k->key())) {
+            if (event->type() == QEvent::KeyPress) m_keys.Press(vk);
+            else m_keys.Release(vk);
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress:
+        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_keys.Press(plat::vk::LButton);
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            m_keys.Release(plat::vk::LButton);
+        break;
+    default:
+        break;
+    }
+    return false;
+}
+
+}  // namespace kelvo

@@ -1,0 +1,404 @@
+#include "kelvo/ui/MainFrame.h"
+
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/CommandTable.h"
+#include "kelvo/ui/AboutDlg.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/View.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cstring>
+
+namespace kelvo {
+
+CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
+    : QMainWindow(parent), m_docs(docs), m_area(new QMdiArea(this)) {
+    setWindowTitle("Kelvo");
+    setCentralWidget(m_area);
+    m_docs.SetArea(m_area);
+    LoadRecentFiles();
+    CreateActions();
+    BuildMenuBar(nullptr);
+    BuildToolBar();
+    statusBar()->showMessage("Ready");
+    for (const char* indicator : {"CAP", "NUM", "SCRL"})
+        statusBar()->addPermanentWidget(new QLabel(indicator, this));
+    connect(m_area, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
+    resize(900, 700);
+    UpdateActions();
+}
+
+CMainFrame::~CMainFrame() {
+    // Frames closing during destruction must not rebuild the menus of a dying frame.
+    disconnect(m_area, nullptr, this, nullptr);
+    CDocument::SetSavePathAsker(nullptr);
+    // The views die with the area; their documents must not outlive them unseen.
+    for (CDocTemplate* t : m_docs.Templates()) t->CloseAllDocuments();
+    m_docs.SetArea(nullptr);
+}
+
+void CMainFrame::CreateActions() {
+    auto make = [this](int id, const QString& text) {
+        if (m_actions.count(id)) return;
+        QString label = text;
+        QString keys;
+        if (int tab = label.indexOf('\t'); tab >= 0) {
+            keys = label.mid(tab + 1);
+            label = label.left(tab);
+        }
+        auto* a = new QAction(label, this);
+        a->setData(id);
+        if (!keys.isEmpty()) a->setShortcut(QKeySequence(keys));
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_actions[id] = a;
+    };
+    for (const MenuRow& r : MainMenu())
+        if (r.id) make(r.id, QString::fromUtf8(r.text));
+    // Commands that only the toolbar offers get a hidden menu action for their state.
+    for (int id : ToolbarButtons())
+        if (id) make(id, QString::fromUtf8(ToolbarText(id)));
+    // F1 asks for the help of the active window; it has no menu item of its own.
+    make(cmd::Help, "Help\tF1");
+    addAction(Action(cmd::Help));
+    CDocument::SetSavePathAsker([this](CDocument& d) {
+        QString file = QFileDialog::getSaveFileName(this, "Save As",
+                                                    QString::fromStdString(d.GetTitle()));
+        return std::filesystem::path(file.toStdString());
+    });
+}
+
+QAction* CMainFrame::Action(int id) const {
+    auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
+    if (m_menuBuilt && active == m_menuTemplate) return;
+    m_menuBuilt = true;
+    m_menuTemplate = active;
+    auto* bar = new QMenuBar(this);
+    QMenu* menu = nullptr;
+    QMenu* sub = nullptr;
+    QString menuTitle, subTitle;
+    for (const MenuRow& r : MainMenu()) {
+        QString title = QString::fromUtf8(r.menu);
+        if (!menu || title != menuTitle) {
+            menu = bar->addMenu(title);
+            menuTitle = title;
+            sub = nullptr;
+            subTitle.clear();
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+            if (title == "&File")
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentItems(menu); });
+        }
+        QMenu* target = menu;
+        if (*r.submenu) {
+            QString s = QString::fromUtf8(r.submenu);
+            if (!sub || s != subTitle) {
+                sub = menu->addMenu(s);
+                subTitle = s;
+                connect(sub, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+            }
+            target = sub;
+        } else {
+            sub = nullptr;
+            subTitle.clear();
+        }
+        // A window's own menu repeats the main menu without "AGAIN".
+        if (r.id == cmd::Again && active) continue;
+        if (r.id == 0) target->addSeparator();
+        else target->addAction(Action(r.id));
+    }
+    if (active && active->GetMenuHook()) active->GetMenuHook()(*bar);
+    setMenuBar(bar);
+}
+
+namespace {
+
+// A 22 x 24 button face with the command's few letters, drawn here rather than shipped.
+QIcon ButtonIcon(const char* glyph) {
+    QPixmap pm(22, 24);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    QFont f = p.font();
+    f.setPixelSize(std::strlen(glyph) > 2 ? 8 : 10);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0, 0, 96));
+    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
+    p.end();
+    return QIcon(pm);
+}
+
+}  // namespace
+
+void CMainFrame::BuildToolBar() {
+    m_toolBar = addToolBar("Toolbar");
+    m_toolBar->setObjectName("Toolbar");
+    m_toolBar->setIconSize(QSize(22, 24));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    for (int id : ToolbarButtons()) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        // The buttons carry their short names ("GPL Run" beside "Run") on actions of
+        // their own that run the same command and follow the item's state.
+        auto* a = new QAction(ButtonIcon(ToolbarGlyph(id)), QString::fromUtf8(ToolbarText(id)), this);
+        a->setToolTip(QString::fromUtf8(ToolbarText(id)));
+        a->setData(id);
+        connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_toolActions[id] = a;
+        m_toolBar->addAction(a);
+    }
+}
+
+QAction* CMainFrame::ToolAction(int id) const {
+    auto it = m_toolActions.find(id);
+    return it == m_toolActions.end() ? nullptr : it->second;
+}
+
+CView* CMainFrame::ActiveView() const {
+    auto* f = qobject_cast<CChildFrame*>(m_area->activeSubWindow());
+    return f ? f->GetView() : nullptr;
+}
+
+void CMainFrame::OnSubWindowActivated(QMdiSubWindow* w) {
+    auto* f = qobject_cast<CChildFrame*>(w);
+    CView* v = f ? f->GetView() : nullptr;
+    CDocument* d = v ? v->GetDocument() : nullptr;
+    BuildMenuBar(d ? d->GetDocTemplate() : nullptr);
+    setWindowTitle(d ? QString("Kelvo - %1").arg(QString::fromStdString(d->GetTitle()))
+                     : QString("Kelvo"));
+    UpdateActions();
+}
+
+bool CMainFrame::Route(int id, CCmdUI* ui) {
+    auto ask = [&](CCommandTarget* t) {
+        return ui ? t->OnUpdateCommand(id, *ui) : t->OnCommand(id);
+    };
+    if (CView* v = ActiveView(); v && ask(v)) return true;
+    if (ask(this)) return true;
+    for (CCommandTarget* t : m_targets)
+        if (ask(t)) return true;
+    return false;
+}
+
+void CMainFrame::RunCommand(int id) {
+    Route(id, nullptr);
+    UpdateActions();
+    emit commandRun(id);
+}
+
+void CMainFrame::UpdateActions() {
+    for (auto& [id, action] : m_actions) {
+        CCmdUI ui;
+        bool handled = Route(id, &ui);
+        for (QAction* a : {action, ToolAction(id)}) {
+            if (!a) continue;
+            a->setEnabled(handled && ui.enabled);
+            a->setCheckable(ui.checkable);
+            if (ui.checkable) a->setChecked(ui.checked);
+        }
+    }
+}
+
+namespace {
+constexpr int kRecentFiles = 4;
+
+QSettings Profile() {
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Kelvo", "Kelvo");
+}
+}  // namespace
+
+void CMainFrame::LoadRecentFiles() {
+    QSettings profile = Profile();
+    m_recent.clear();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString f = profile.value(QString("Recent File List/File%1").arg(i)).toString();
+        if (!f.isEmpty()) m_recent << f;
+    }
+}
+
+void CMainFrame::SaveRecentFiles() const {
+    QSettings profile = Profile();
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        QString key = QString("Recent File List/File%1").arg(i);
+        if (i <= m_recent.size()) profile.setValue(key, m_recent[i - 1]);
+        else profile.remove(key);
+    }
+}
+
+void CMainFrame::AddRecentFile(const QString& path) {
+    m_recent.removeAll(path);
+    m_recent.prepend(path);
+    while (m_recent.size() > kRecentFiles) m_recent.removeLast();
+    SaveRecentFiles();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recent.size()) return;
+    QString path = m_recent[index];
+    if (m_docs.OpenFile(path.toStdString())) {
+        AddRecentFile(path);
+    } else {
+        // A file that cannot be opened any more leaves the list.
+        m_recent.removeAt(index);
+        SaveRecentFiles();
+    }
+    UpdateActions();
+}
+
+void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
+    for (QAction* a : m_recentItems) {
+        fileMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_recentItems.clear();
+    QAction* exit = Action(cmd::AppExit);
+    for (int i = 0; i < m_recent.size(); ++i) {
+        auto* a = new QAction(QString("&%1 %2").arg(i + 1).arg(m_recent[i]), this);
+        connect(a, &QAction::triggered, this, [this, i] { OpenRecentFile(i); });
+        fileMenu->insertAction(exit, a);
+        m_recentItems.push_back(a);
+    }
+    if (!m_recent.isEmpty()) {
+        QAction* sep = new QAction(this);
+        sep->setSeparator(true);
+        fileMenu->insertAction(exit, sep);
+        m_recentItems.push_back(sep);
+    }
+}
+
+void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    // The application's save rule at exit (the workspace, then the documents), or the
+    // documents' own questions; Cancel keeps the program running.
+    bool agreed = m_saveAllModified ? m_saveAllModified() : m_docs.SaveAllModified();
+    if (!agreed) {
+        event->ignore();
+        return;
+    }
+    // The documents have been asked about; close their frames without asking again.
+    for (CDocTemplate* t : m_docs.Templates())
+        for (CDocument* d : t->Documents()) d->SetModifiedFlag(false);
+    m_area->closeAllSubWindows();
+    event->accept();
+}
+
+bool CMainFrame::OnCommand(int id) {
+    CDocument* doc = ActiveView() ? ActiveView()->GetDocument() : nullptr;
+    switch (id) {
+    case cmd::AppExit: close(); return true;
+    case cmd::FileNew: FileNew(); return true;
+    case cmd::FileOpen: FileOpen(); return true;
+    case cmd::FileSave: if (doc) FileSave(false); return true;
+    case cmd::FileSaveAs: if (doc) FileSave(true); return true;
+    case cmd::FileClose:
+        if (m_area->activeSubWindow()) m_area->activeSubWindow()->close();
+        return true;
+    case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
+    case cmd::ViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
+    case cmd::WindowNew:
+        if (doc) doc->GetDocTemplate()->OpenView(m_area, doc);
+        return true;
+    case cmd::WindowCascade: m_area->cascadeSubWindows(); return true;
+    case cmd::WindowTileHorz: m_area->tileSubWindows(); return true;
+    case cmd::AppAbout: {
+        CAboutDlg dlg(this);
+        dlg.exec();
+        return true;
+    }
+    default: return false;
+    }
+}
+
+bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
+    bool hasDoc = ActiveView() && ActiveView()->GetDocument();
+    switch (id) {
+    case cmd::AppExit:
+    case cmd::AppAbout:
+    case cmd::WindowCascade:
+    case cmd::WindowTileHorz:
+        return true;
+    case cmd::FileNew:
+    case cmd::FileOpen:
+        ui.Enable(!m_docs.Templates().empty());
+        return true;
+    case cmd::FileSave:
+    case cmd::FileSaveAs:
+    case cmd::FileClose:
+    case cmd::WindowNew:
+        ui.Enable(hasDoc);
+        return true;
+    case cmd::ViewToolbar:
+        ui.SetCheck(m_toolBar && !m_toolBar->isHidden());
+        return true;
+    case cmd::ViewStatusBar:
+        ui.SetCheck(!statusBar()->isHidden());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::FileNew() {
+    std::vector<CDocTemplate*> types = m_docs.Templates();
+    if (types.empty()) return;
+    CDocTemplate* chosen = types.front();
+    if (types.size() > 1) {
+        QStringList names;
+        for (CDocTemplate* t : types) names << QString::fromStdString(t->Strings().newName);
+        bool ok = false;
+        QString name = QInputDialog::getItem(this, "New", "New", names, 0, false, &ok);
+        if (!ok) return;
+        chosen = types[static_cast<std::size_t>(names.indexOf(name))];
+    }
+    m_docs.OpenNew(chosen);
+}
+
+void CMainFrame::FileOpen() {
+    QString file = QFileDialog::getOpenFileName(this, "Open", QString(),
+                                                QString::fromStdString(m_docs.OpenFilters()));
+    if (!file.isEmpty() && m_docs.OpenFile(file.toStdString())) AddRecentFile(file);
+}
+
+bool CMainFrame::FileSave(bool askName) {
+    CView* v = ActiveView();
+    CDocument* d = v ? v->GetDocument() : nullptr;
+    if (!d) return false;
+    std::filesystem::path path = d->GetPathName();
+    if (askName || path.empty()) {
+        const CTemplateStrings& s = d->GetDocTemplate()->Strings();
+        QString filter = s.extension.empty() ? QString("All Files (*)")
+                                             : QString::fromStdString(s.filterName + ";;All Files (*)");
+        QString file = QFileDialog::getSaveFileName(this, "Save As",
+                                                    QString::fromStdString(d->GetTitle()), filter);
+        if (file.isEmpty()) return false;
+        path = file.toStdString();
+    }
+    if (!d->OnSaveDocument(path)) return false;
+    d->SetPathName(path);
+    AddRecentFile(QString::fromStdString(path.string()));
+    if (auto* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(d->GetTitle()));
+    return true;
+}
+
+}  // namespace kelvo

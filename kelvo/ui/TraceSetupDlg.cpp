@@ -1,0 +1,74 @@
+#include "kelvo/ui/TraceSetupDlg.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace kelvo {
+
+CTraceSetupDlg::CTraceSetupDlg(CTraceSetup& data, QWidget* parent)
+    : QDialog(parent), m_data(data) {
+    setWindowTitle("Trace mode setup");
+    auto* outer = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    outer->addLayout(grid);
+
+    // One group box per group, in the order the groups first appear.
+    std::map<std::string, QVBoxLayout*> groups;
+    int next = 0;
+    const auto& boxes = CTraceSetup::Boxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const TraceSetupField& b = boxes[i];
+        QVBoxLayout*& layout = groups[b.group];
+        if (!layout) {
+            auto* g = new QGroupBox(QString::fromUtf8(b.group), this);
+            layout = new QVBoxLayout(g);
+            grid->addWidget(g, next / 4, next % 4);
+            ++next;
+        }
+        auto* box = new QCheckBox(QString::fromUtf8(b.label), this);
+        box->setObjectName(QString::number(b.control));
+        box->setChecked(data.m_checks[i] != 0);
+        if (!data.m_note.empty() && CTraceSetup::GreyedByNote(b.control)) box->setEnabled(false);
+        layout->addWidget(box);
+        m_boxes[i] = box;
+    }
+    m_noteLabel = new QLabel(QString::fromStdString(data.m_note), this);
+    outer->addWidget(m_noteLabel);
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(new QLabel("Maximum file size (kB):", this));
+    m_size = new QLineEdit(QString::fromStdString(data.m_sizeText), this);
+    sizeRow->addWidget(m_size);
+    outer->addLayout(sizeRow);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CTraceSetupDlg::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &CTraceSetupDlg::reject);
+    outer->addWidget(buttons);
+}
+
+QCheckBox* CTraceSetupDlg::Box(int control) const {
+    const auto& boxes = CTraceSetup::Boxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i].control == control) return m_boxes[i];
+    return nullptr;
+}
+
+void CTraceSetupDlg::accept() {
+    for (std::size_t i = 0; i < m_boxes.size(); ++i) m_data.m_checks[i] = m_boxes[i]->isChecked() ? 1 : 0;
+    m_data.m_sizeText = m_size->text().toStdString();
+    QDialog::accept();
+}
+
+bool CTraceSetupDlg::Run(CTraceSetup& data, QWidget* parent) {
+    CTraceSetupDlg dlg(data, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+}  // namespace kelvo

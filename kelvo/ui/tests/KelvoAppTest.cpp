@@ -1,0 +1,299 @@
+#include "QtApp.h"
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/tests/TestMachine.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/View.h"
+#include "kelvo/ui/KelvoShell.h"
+#include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/PropertySheet.h"
+#include "kelvo/ui/TraceSetupDlg.h"
+#include "platform/Files.h"
+#include "platform/KeyState.h"
+#include "platform/UserPrompt.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kelvo;
+
+// Counts R0 up to >0800 and then stays at >0108:
+//   0100 INC R0 / 0102 CI R0,>0800 / 0106 JNE >0100 / 0108 JMP $
+const std::vector<std::uint16_t> kCount = {0x0580, 0x0280, 0x0800, 0x16FC, 0x10FF};
+
+std::string ReadText(const std::filesystem::path& p) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(p, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class KelvoAppTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        plat::ProgramKeys().Clear();
+        m = std::make_unique<TestMachine>();
+        folder = m->folder.Path();
+        app = std::make_unique<CDebuggerApp>(m->S());
+        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
+        ASSERT_TRUE(kelvo->InitInstance(folder));
+        guard = std::make_unique<plat::PromptGuard>(prompt);
+        kelvo->Frame().show();
+        m->Put(0x0100, kCount);
+        m->Start(0x0100, 0x8300);
+    }
+    void TearDown() override {
+        guard.reset();
+        kelvo.reset();
+        app.reset();
+    }
+    // Lets the event loop run until the run has ended.
+    bool WaitForStop(int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        while (app->RunPending() && t.elapsed() < ms) QTest::qWait(5);
+        return !app->RunPending();
+    }
+    void AddPcBp(int address) {
+        auto bp = std::make_unique<CBp>();
+        bp->m_type = CBp::tPc;
+        bp->m_key = 0xFFF00000u | static_cast<std::uint32_t>(address);
+        bp->m_size = 1;
+        bp->m_active = 1;
+        app->m_bpMaps[0].Add(std::move(bp));
+    }
+    CMainFrame& F() { return kelvo->Frame(); }
+
+    std::unique_ptr<TestMachine> m;
+    std::filesystem::path folder;
+    std::unique_ptr<CDebuggerApp> app;
+    std::unique_ptr<CKelvoApplication> kelvo;
+    plat::ScriptedPrompt prompt;
+    std::unique_ptr<plat::PromptGuard> guard;
+};
+
+TEST_F(KelvoAppTest, StartsWithTheCommandsThatAreBuiltEnabled) {
+    EXPECT_EQ(F().windowTitle(), "Kelvo");
+    F().UpdateActions();
+    for (int id : {cmd::Step, cmd::Run, cmd::Walk, cmd::Jog, cmd::GplStep, cmd::FmtOn,
+                   cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit, cmd::Options,
+                   cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory, cmd::Branch})
+        EXPECT_TRUE(F().Action(id)->isEnabled()) << id;
+    for (int id : {cmd::SetupRemote, cmd::Devices, cmd::OpenWorkspace, cmd::FmtOff})
+        EXPECT_FALSE(F().Action(id)->isEnabled()) << id;
+    EXPECT_TRUE(F().Action(cmd::SetupSimulation)->isChecked());
+    EXPECT_TRUE(F().Action(cmd::ObeyBreakpoints)->isChecked());
+    EXPECT_FALSE(F().Action(cmd::TraceExecution)->isChecked());
+    EXPECT_TRUE(F().Action(cmd::TracePatches)->isChecked());
+}
+
+TEST_F(KelvoAppTest, StepWithTheTraceOnMovesThePcAndWritesItsLine) {
+    F().RunCommand(cmd::TraceExecution);
+    app->m_traceLog.SetSwitch(tsInstructions, 1);
+    EXPECT_TRUE(F().Action(cmd::TraceExecution)->isChecked());
+    F().Action(cmd::Step)->trigger();
+    EXPECT_EQ(m->S().m_pc, 0x0102);
+    app->m_traceLog.Flush();
+    EXPECT_NE(ReadText(folder / "Trace.txt").find(">0100"), std::string::npos);
+}
+
+TEST_F(KelvoAppTest, RunOnTheEventLoopStopsAtAPcBreakpoint) {
+    AddPcBp(0x0108);
+    F().Action(cmd::Run)->trigger();
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(m->S().m_pc, 0x0108);
+    EXPECT_EQ(m->R(0), 0x0800);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n", 0), 0u);
+}
+
+TEST_F(KelvoAppTest, EscapeStopsARun) {
+    F().Action(cmd::Run)->trigger();
+    QTest::qWait(30);
+    ASSERT_TRUE(app->RunPending());
+    QTest::keyClick(&F(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
+    EXPECT_GE(m->S().m_pc, 0x0100);
+    EXPECT_LE(m->S().m_pc, 0x0108);
+}
+
+TEST_F(KelvoAppTest, ALeftClickStopsARunAndAgainResumesIt) {
+    F().Action(cmd::Run)->trigger();
+    QTest::qWait(10);
+    ASSERT_TRUE(app->RunPending());
+    QTest::mouseClick(F().Area()->viewport(), Qt::LeftButton);
+    ASSERT_TRUE(WaitForStop());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("Stopped by user\n", 0), 0u);
+    std::uint32_t executed = m->S().m_instructionCount;
+    F().Action(cmd::Again)->trigger();  // the last run goes on with its counters
+    EXPECT_TRUE(app->RunPending());
+    EXPECT_GT(m->S().m_instructionCount, executed);
+    QTest::keyClick(&F(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitForStop());
+}
+
+TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
+    bool sawNote = false;
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CTraceSetupDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        sawNote = !dlg->Box(1486)->isEnabled();
+        dlg->Box(1499)->setChecked(true);  // "CPU mem read"
+        dlg->SizeField()->setText("20");
+        dlg->accept();
+    });
+    F().RunCommand(cmd::TraceSetupPatches);
+    EXPECT_TRUE(sawNote);
+    EXPECT_EQ(app->m_patchLog.m_maxSize, 32768u);
+    EXPECT_EQ(app->m_patchLog.Switch(tsCpuRead), 1);
+
+    QTimer::singleShot(0, [&] {
+        auto* dlg = qobject_cast<CTraceSetupDlg*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        dlg->Box(1499)->setChecked(true);
+        dlg->SizeField()->setText("20");
+        dlg->reject();
+    });
+    F().RunCommand(cmd::TraceSetupExecution);
+    EXPECT_EQ(app->m_traceLog.m_maxSize, 65536u);
+    EXPECT_EQ(app->m_traceLog.Switch(tsCpuRead), 0);
+}
+
+TEST_F(KelvoAppTest, F1OpensTheActiveWindowsPageWhenItExists) {
+    kelvo->Docs().AddTemplate("Regs", nullptr, nullptr);
+    CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType("Regs"));
+    F().Area()->setActiveSubWindow(d->FirstView()->GetParentFrame());
+    F().RunCommand(cmd::Help);
+    // The simulation folder has no help pages: the checked path says so.
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Cannot open file " + (folder / "RegistersWnd.htm").generic_string());
+    F().RunCommand(cmd::Help);  // the same window right again: ignored once
+    EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
+class CountingPage : public CPropertyPage {
+public:
+    void OnSetActive() override { ++activations; }
+    int HelpId() const override { return 145; }
+    int activations = 0;
+};
+
+TEST_F(KelvoAppTest, DevicesSheetIsMadeOnFirstUseAndReactivatesItsPage) {
+    F().UpdateActions();
+    EXPECT_FALSE(F().Action(cmd::Devices)->isEnabled());  // no pages yet
+    auto first = std::make_unique<CountingPage>();
+    auto second = std::make_unique<CountingPage>();
+    CPropertySheet& sheet = kelvo->DevicesSheet();
+    sheet.AddPage(first.get(), "CRU");
+    sheet.AddPage(second.get(), "VDP");
+    EXPECT_EQ(sheet.windowTitle(), "Devices");
+    kelvo->Shell().ReactivateDevicePage();  // not shown yet: nothing is read
+    EXPECT_EQ(first->activations, 0);
+    F().UpdateActions();
+    ASSERT_TRUE(F().Action(cmd::Devices)->isEnabled());
+    F().RunCommand(cmd::Devices);
+    EXPECT_TRUE(sheet.isVisible());
+    EXPECT_EQ(first->activations, 1);
+    F().RunCommand(cmd::Devices);  // brought forward, not made again
+    EXPECT_EQ(first->activations, 1);
+    kelvo->Shell().ReactivateDevicePage();
+    EXPECT_EQ(first->activations, 2);
+    sheet.SetActivePage(1);
+    EXPECT_EQ(second->activations, 1);
+    second.reset();  // a device deletes its page: the sheet lets go of it
+    EXPECT_EQ(sheet.PageCount(), 1);
+}
+
+TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {
+    F().RunCommand(cmd::TraceExecution);
+    app->m_traceLog.SetSwitch(tsInstructions, 1);
+    F().RunCommand(cmd::Step);
+    F().close();
+    kelvo.reset();
+    app.reset();
+    std::string text = ReadText(folder / "Trace.txt");
+    EXPECT_NE(text.find(">0100\r\n_\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+
+#ifdef DEMO_ROM
+namespace {
+
+// Kelvo in a copy of the demo folder, as ./run starts it.
+TEST(DemoFolderTest, StepRunToABreakpointAndEscapeOnTheDemoRom) {
+    TestApp();
+    TempFolder folder;
+    std::filesystem::copy_file(DEMO_ROM, folder.Path() / "ConsoleRom.bin");
+    auto sim = std::make_unique<CSimulator>(folder.Path());
+    auto app = std::make_unique<CDebuggerApp>(*sim);
+    {
+        CKelvoApplication kelvo(TestApp(), *app);
+        ASSERT_TRUE(kelvo.InitInstance(folder.Path()));
+        plat::ScriptedPrompt prompt;
+        plat::PromptGuard guard(prompt);
+        sim->Reset(3);
+        const std::uint16_t pc = sim->m_pc;
+        ASSERT_NE(sim->ReadMemory(0x0000, nullptr), 0u);  // the demo's reset vector is there
+        kelvo.Frame().RunCommand(cmd::TraceExecution);
+        app->m_traceLog.SetSwitch(tsInstructions, 1);
+        kelvo.Frame().RunCommand(cmd::Step);
+        EXPECT_EQ(sim->m_instructionCount, 1u);
+        EXPECT_NE(sim->m_pc, pc);
+        app->m_traceLog.Flush();
+        char line[8];
+        std::snprintf(line, sizeof line, ">%04X", pc);
+        EXPECT_EQ(ReadText(folder.Path() / "Trace.txt").rfind(line, 0), 0u);
+        EXPECT_TRUE(prompt.asked.empty());
+
+        // Run from the reset again with a breakpoint where the step went.
+        const std::uint16_t next = sim->m_pc;
+        sim->Reset(3);
+        auto bp = std::make_unique<CBp>();
+        bp->m_type = CBp::tPc;
+        bp->m_key = 0xFFF00000u | next;
+        bp->m_size = 1;
+        bp->m_active = 1;
+        CBp* entered = app->m_bpMaps[0].Add(std::move(bp));
+        kelvo.Frame().RunCommand(cmd::Run);
+        QElapsedTimer t;
+        t.start();
+        while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+        EXPECT_EQ(sim->m_pc, next);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n1 simulated instructions\n", 0), 0u)
+            << prompt.asked[0].text;
+
+        // Then free, until Escape.
+        app->m_bpMaps[0].Remove(entered);
+        kelvo.Frame().RunCommand(cmd::Run);
+        QTest::qWait(30);
+        QTest::keyClick(&kelvo.Frame(), Qt::Key_Escape);
+        t.restart();
+        while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+        EXPECT_FALSE(app->RunPending());
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text.rfind("Stopped by user\n", 0), 0u);
+    }
+    app.reset();
+    sim.reset();
+}
+
+}  // namespace
+#endif

@@ -1,0 +1,91 @@
+// What a refresh of the windows costs: a Disassembly window of many rows, the Screen
+// window's drawing, and a Memory window's dump, on a simulated console with a program.
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/memory/MemModel.h"
+#include "kelvo/windows/screen/ScreenModel.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+// The simulation may create its image files in its folder: it gets one of its own.
+struct Folder {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("kelvo-windows-bench-" + std::to_string(::getpid()));
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+};
+
+struct Machine {
+    Folder folder;
+    CSimulator sim{folder.path};
+    CDebuggerApp app{sim};
+    Machine() {
+        app.m_system = 1;
+        ByteString code;
+        // LI R0,>1234 / INC R0 / MOV @>8300,@>8302 / JMP over and over.
+        const std::uint16_t words[] = {0x0200, 0x1234, 0x0580, 0xC820, 0x8300, 0x8302, 0x10FA};
+        for (int i = 0; i < 200; ++i)
+            for (std::uint16_t w : words) {
+                code.push_back(static_cast<std::uint8_t>(w >> 8));
+                code.push_back(static_cast<std::uint8_t>(w));
+            }
+        sim.WriteDeviceMemory(code, spaceCpu, 0x0100, static_cast<int>(code.size()), 0, -1);
+        sim.m_pc = 0x0100;
+    }
+};
+
+void DisassemblyFill(benchmark::State& state) {
+    Machine m;
+    CAssmModel model(m.app, m.sim);
+    model.SetLines(static_cast<int>(state.range(0)));
+    model.LanguageChange();
+    for (auto _ : state) {
+        model.Equal();
+        benchmark::DoNotOptimize(model.m_rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(DisassemblyFill)->Arg(10)->Arg(100);
+
+void ScreenDraw(benchmark::State& state) {
+    CVdpCard vdp;
+    vdp.m_regs[1] = 0xE0;
+    vdp.m_regs[7] = 0x17;
+    for (int i = 0; i < CVdpCard::kPixels; ++i) vdp.m_pixels[i] = static_cast<std::uint8_t>(i % 16);
+    vdp.m_screenChanged = 0;
+    CScreenModel model;
+    model.m_left = model.m_right = 16;
+    model.m_top = model.m_bottom = 24;
+    for (auto _ : state) {
+        CScreenModel::Bitmap b = model.Draw(vdp);
+        benchmark::DoNotOptimize(b.pixels.data());
+    }
+}
+BENCHMARK(ScreenDraw);
+
+void MemoryDump(benchmark::State& state) {
+    Machine m;
+    CMemModel model(m.app, m.sim);
+    model.SetLines(48);
+    model.ShowMemory(0, 0, 0x0100, 0, -1);
+    for (auto _ : state) {
+        model.Refresh(0);
+        model.FormatDump();
+        benchmark::DoNotOptimize(model.m_hexText.data());
+    }
+}
+BENCHMARK(MemoryDump);
+
+}  // namespace

@@ -1,0 +1,93 @@
+#include "kelvo/windows/common/InformationWindows.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/windows/disassembly/AssmDoc.h"
+#include "kelvo/windows/disassembly/AssmView.h"
+#include "kelvo/windows/memory/MemDoc.h"
+#include "kelvo/windows/memory/MemView.h"
+#include "kelvo/windows/registers/RegDoc.h"
+#include "kelvo/windows/registers/RegView.h"
+#include "kelvo/windows/screen/ScreenDoc.h"
+#include "kelvo/windows/screen/ScreenView.h"
+
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace kelvo {
+
+namespace {
+
+CScreenView* ActiveScreen(CDocManager& docs) {
+    if (!docs.Area()) return nullptr;
+    auto* frame = qobject_cast<CChildFrame*>(docs.Area()->activeSubWindow());
+    return frame ? dynamic_cast<CScreenView*>(frame->GetView()) : nullptr;
+}
+
+// The Screen window's "Monitor" and "Zoom" menus, as a table of item and command.
+struct ScreenItem {
+    const char* menu;
+    const char* text;
+    void (*run)(CScreenView&);
+};
+const ScreenItem kScreenItems[] = {
+    {"Monitor", "Colour", [](CScreenView& v) { v.OnColour(); }},
+    {"Monitor", "B && W", [](CScreenView& v) { v.OnBlackAndWhite(); }},
+    {"Monitor", "Custom...", [](CScreenView& v) { v.OnCustom(); }},
+    {"Zoom", "Larger", [](CScreenView& v) { v.OnLarger(); }},
+    {"Zoom", "Smaller", [](CScreenView& v) { v.OnSmaller(); }},
+    {"Zoom", "1:4", [](CScreenView& v) { v.SetZoom(0.25); }},
+    {"Zoom", "1:2", [](CScreenView& v) { v.SetZoom(0.5); }},
+    {"Zoom", "1:1", [](CScreenView& v) { v.SetZoom(1); }},
+    {"Zoom", "2:1", [](CScreenView& v) { v.SetZoom(2); }},
+    {"Zoom", "4:1", [](CScreenView& v) { v.SetZoom(4); }},
+    {"Zoom", "8:1", [](CScreenView& v) { v.SetZoom(8); }},
+    {"Zoom", "Fit window", [](CScreenView& v) { v.OnFitWindow(); }},
+};
+
+}  // namespace
+
+void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
+    CSimulator& sim = app.Simulator();
+    // Run refreshes the Screen windows whenever the VDP has a new picture.
+    app.m_screenChanged = [&sim] { return sim.m_vdp && sim.m_vdp->m_screenChanged != 0; };
+
+    docs.AddTemplate("Regs", [] { return std::make_unique<CRegDoc>(); },
+                     [&app] { return new CRegView(app); });
+    docs.AddTemplate("Assm", [&app] { return std::make_unique<CAssmDoc>(app); },
+                     [&app] { return new CAssmView(app); });
+    docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
+                     [&app] { return new CMemView(app); });
+    CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
+                                            [&app] { return new CScreenView(app); });
+    if (!screen) return;
+    CDocManager* manager = &docs;
+    screen->SetMenuHook([manager](QMenuBar& bar) {
+        // Both popups go to the end of the View menu, "Monitor" first.
+        QMenu* view = nullptr;
+        for (QAction* a : bar.actions())
+            if (a->menu() && a->text().remove('&') == "View") view = a->menu();
+        QMenu* monitor = nullptr;
+        QMenu* zoom = nullptr;
+        for (const ScreenItem& item : kScreenItems) {
+            const bool isMonitor = std::string(item.menu) == "Monitor";
+            QMenu*& menu = isMonitor ? monitor : zoom;
+            if (!menu) {
+                if (view && !monitor && !zoom) view->addSeparator();
+                menu = view ? view->addMenu(item.menu) : bar.addMenu(item.menu);
+            }
+            // "&&" is the menu's way of writing one "&".
+            QAction* a = menu->addAction(QString::fromUtf8(item.text));
+            auto run = item.run;
+            QObject::connect(a, &QAction::triggered, &bar, [manager, run] {
+                if (CScreenView* v = ActiveScreen(*manager)) run(*v);
+            });
+        }
+    });
+}
+
+}  // namespace kelvo

@@ -1,0 +1,101 @@
+#pragma once
+// What the Disassembly window shows, without its widgets: the rows disassembled from the
+// simulation's CPU memory or GROM with names, comments and breakpoint marks, how the
+// window follows the program counter, the device and base lists by language, and the
+// ".cmt" comment file with the tab-separated listing.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+class CDebuggerApp;
+class CSimulator;
+
+namespace plat {
+class CArchive;
+}
+
+class CAssmModel {
+public:
+    enum Language { lang9900, langGpl, langFmt, langLoopInc, langLoopDec };
+    static constexpr int kNoStart = 0x10000;
+    static constexpr int kMinLines = 1, kMaxLines = 1000;
+
+    struct Row {
+        std::string bp, addr, text, values, comment;
+        int address = 0;
+    };
+
+    CAssmModel(CDebuggerApp& app, CSimulator& sim);
+
+    // The controls' members.
+    int m_target = 0;         // 0 simulation, 1 TI-99/4A
+    int m_language = lang9900;
+    std::string m_address = "Curr";
+    int m_device = 0;
+    std::string m_page = "Curr";
+    std::string m_label = "Page:";
+    std::string m_currentDevice, m_currentPage;
+    std::vector<std::string> m_deviceList, m_pageList;
+
+    int m_lines = 20;
+    int m_start = kNoStart;
+    int m_next = 0;
+    int m_middle = 0;
+    int m_firstLength = 0;
+    int m_blockLength = 0;
+    int m_fmt = 0;
+    int m_fmtAfterLast = 0, m_fmtAfterFirst = 0, m_fmtAfterMiddle = 0;
+
+    std::vector<Row> m_rows;
+
+    // Language combo closed: FMT state, device and base lists, label, then a refill.
+    void LanguageChange();
+    // Shows an address in a language (0 TMS9900, 1 GPL).
+    void GoTo(int language, const std::string& address);
+    // Refill with the start moved by delta bytes (0: resolve again).
+    void Fill(int delta);
+    // The buttons: "=", "^", "^^", "v", "vv".
+    void Equal() { Fill(0); }
+    void UpLine() { Fill(m_language == lang9900 ? -2 : -1); }
+    void UpBlock() { Fill(m_language == lang9900 ? -32 : -16); }
+    void DownLine();
+    void DownBlock();
+    // Lost focus of the address or page box: rewrites the field, resolves the start
+    // again without refilling.
+    void AddressLostFocus(const std::string& restore);
+    void PageLostFocus(const std::string& restore);
+    void SetLines(int lines);
+
+    // Start of the list for delta, or -1 when none can be found.
+    int ResolveStart(int delta);
+
+    // Workspace record after the frame's: line count, target, language, address, device,
+    // page or base.
+    void Serialize(plat::CArchive& ar);
+
+    // GetNumber in the window's variant: "Curr" and "Any" give -1.
+    static int Number(std::string& text, const std::string& restore);
+
+    // The device the lists name at position n, for keys, names and markers.
+    int KeyDevice() const;
+
+    // The tab-separated listing of the rows.
+    std::string Listing() const;
+
+private:
+    void BuildLists();
+    void FillTms9900(int start, int page);
+    void FillGpl(int start, int base);
+    int PcBreakpoint(int a, int device, int page, bool& active) const;
+    int GplBreakpoint(int a, int device, int base, bool& active) const;
+    const std::string* FindComment(std::uint32_t key) const;
+    int FollowCurrent(int current, int previousStart, bool gpl);
+
+    CDebuggerApp& m_app;
+    CSimulator& m_sim;
+};
+
+// ".cmt": "%08X; %s" per non-empty comment, then "_".  Reading merges into the map.
+std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comments);
+void ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments);

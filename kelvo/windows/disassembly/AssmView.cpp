@@ -1,0 +1,214 @@
+#include "kelvo/windows/disassembly/AssmView.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/windows/common/FieldBinding.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace kelvo {
+
+namespace {
+
+struct Column {
+    const char* title;
+    int width;
+};
+const Column kColumns[] = {{"BP", 15}, {"Addr", 80}, {"Disassembly", 250}, {"Values", 120}, {"Comments", 250}};
+
+// The scroll buttons and the model step each one takes.
+struct StepButton {
+    const char* text;
+    void (CAssmModel::*step)();
+};
+const StepButton kSteps[] = {{"^^", &CAssmModel::UpBlock}, {"^", &CAssmModel::UpLine},
+                             {"=", &CAssmModel::Equal},    {"v", &CAssmModel::DownLine},
+                             {"vv", &CAssmModel::DownBlock}};
+
+}  // namespace
+
+CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+    m_target = new QComboBox(this);
+    m_target->addItems({"Simulation", "TI-99/4A"});
+    m_language = new QComboBox(this);
+    m_language->addItems({"9900", "GPL", "FMT", "Loop++", "Loop--"});
+    m_address = new QComboBox(this);
+    m_address->setEditable(true);
+    m_address->addItem("Curr");
+    m_address->setMinimumWidth(70);
+    m_device = new QComboBox(this);
+    m_page = new QComboBox(this);
+    m_page->setEditable(true);
+    m_page->setMinimumWidth(64);
+    m_label = new QLabel("Page:", this);
+    m_currentDevice = new QLabel(this);
+    m_currentPage = new QLabel(this);
+    grid->addWidget(m_target, 0, 0);
+    grid->addWidget(m_language, 0, 1);
+    grid->addWidget(m_address, 0, 2);
+    grid->addWidget(m_device, 0, 3);
+    grid->addWidget(m_label, 0, 4);
+    grid->addWidget(m_page, 0, 5);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(2);
+    for (const StepButton& b : kSteps) {
+        auto* button = new QPushButton(b.text, this);
+        button->setObjectName(b.text);
+        button->setFixedWidth(28);
+        auto step = b.step;
+        connect(button, &QPushButton::clicked, this, [this, step] { Run(step); });
+        buttons->addWidget(button);
+    }
+    auto* set = new QPushButton("Set", this);
+    set->setEnabled(false);  // in-place patching is not part of this window yet
+    buttons->addWidget(set);
+    buttons->addStretch();
+    grid->addLayout(buttons, 1, 0, 1, 3);
+    grid->addWidget(m_currentDevice, 1, 3);
+    grid->addWidget(m_currentPage, 1, 5);
+
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setColumnCount(5);
+    QStringList titles;
+    for (const Column& c : kColumns) titles << c.title;
+    m_list->setHeaderLabels(titles);
+    for (int i = 0; i < 5; ++i) m_list->setColumnWidth(i, kColumns[i].width);
+    QFont font("Courier New", 10);
+    font.setStyleHint(QFont::TypeWriter);
+    m_list->setFont(font);
+    grid->addWidget(m_list, 2, 0, 1, 7);
+    grid->setColumnStretch(6, 1);
+    m_list->setFixedSize(570, 209);
+
+    connect(m_language, &QComboBox::activated, this, [this] {
+        Pull();
+        m_model.LanguageChange();
+        Push();
+    });
+    OnFocusOut(m_address, [this] {
+        const std::string before = m_model.m_address;
+        Pull();
+        m_model.AddressLostFocus(before);
+        Push();
+    });
+    OnFocusOut(m_page, [this] {
+        const std::string before = m_model.m_page;
+        Pull();
+        m_model.PageLostFocus(before);
+        Push();
+    });
+}
+
+QPushButton* CAssmView::Button(const char* text) const { return findChild<QPushButton*>(text); }
+
+void CAssmView::Pull() {
+    m_model.m_target = m_target->currentIndex();
+    m_model.m_language = m_language->currentIndex();
+    m_model.m_address = FieldText(m_address);
+    m_model.m_device = m_device->currentIndex();
+    m_model.m_page = FieldText(m_page);
+}
+
+void CAssmView::Push() {
+    SetFieldIndex(m_target, m_model.m_target);
+    SetFieldIndex(m_language, m_model.m_language);
+    SetFieldText(m_address, m_model.m_address);
+    std::vector<std::string> devices;
+    for (int i = 0; i < m_device->count(); ++i) devices.push_back(m_device->itemText(i).toStdString());
+    if (devices != m_model.m_deviceList) SetFieldItems(m_device, m_model.m_deviceList);
+    SetFieldIndex(m_device, m_model.m_device);
+    std::vector<std::string> pages;
+    for (int i = 0; i < m_page->count(); ++i) pages.push_back(m_page->itemText(i).toStdString());
+    if (pages != m_model.m_pageList) SetFieldItems(m_page, m_model.m_pageList);
+    SetFieldText(m_page, m_model.m_page);
+    m_label->setText(QString::fromStdString(m_model.m_label));
+    m_currentDevice->setText(QString::fromStdString(m_model.m_currentDevice));
+    m_currentPage->setText(QString::fromStdString(m_model.m_currentPage));
+
+    m_list->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const CAssmModel::Row& r : m_model.m_rows) {
+        auto* item = new QTreeWidgetItem({QString::fromStdString(r.bp), QString::fromStdString(r.addr),
+                                          QString::fromStdString(r.text), QString::fromStdString(r.values),
+                                          QString::fromStdString(r.comment)});
+        item->setData(0, Qt::UserRole, r.address);
+        items << item;
+    }
+    m_list->addTopLevelItems(items);
+}
+
+void CAssmView::Run(void (CAssmModel::*step)()) {
+    Pull();
+    (m_model.*step)();
+    Push();
+}
+
+void CAssmView::GoTo(int language, const std::string& address) {
+    Pull();
+    m_model.GoTo(language, address);
+    Push();
+}
+
+void CAssmView::SizeList() {
+    // The list takes the window's client area below the controls; the row count only
+    // says how many rows it is filled with.
+    const CChildFrame* f = GetParentFrame();
+    if (!f || !isVisible()) return;
+    const QSize room = size() - QSize(8, m_list->y() + 4);
+    if (room.width() >= 100 && room.height() >= 40) m_list->setFixedSize(room);
+}
+
+void CAssmView::ApplyLineCount(int lines, bool minimized) {
+    m_lines = lines;
+    m_model.SetLines(lines);
+    if (minimized) return;
+    SizeList();
+    Run(&CAssmModel::Equal);
+}
+
+QSize CAssmView::FrameSizeForContent() const {
+    // The frame fits the list exactly, with the controls above it.
+    const CChildFrame* f = GetParentFrame();
+    const QSize decoration = f ? f->size() - size() : QSize(8, 30);
+    return m_list->size() + QSize(8, m_list->y() + 4) + decoration;
+}
+
+void CAssmView::OnInitialUpdate() {
+    m_model.m_target = (m_app.m_system & 1) ? 0 : 1;
+    m_model.SetLines(10);
+    m_lines = 10;
+    m_list->setFixedSize(570, 209);
+    Push();
+    Run(&CAssmModel::LanguageChange);
+    if (CChildFrame* f = GetParentFrame()) f->FitToView();
+}
+
+void CAssmView::OnUpdate() {
+    Run(&CAssmModel::Equal);
+    update();
+}
+
+void CAssmView::Serialize(plat::CArchive& ar) {
+    CView::Serialize(ar);
+    if (ar.IsStoring()) Pull();
+    m_model.Serialize(ar);
+    if (ar.IsLoading()) {
+        m_lines = m_model.m_lines;
+        CChildFrame* f = GetParentFrame();
+        if (!f || !f->isMinimized()) SizeList();
+        Push();
+    }
+}
+
+}  // namespace kelvo

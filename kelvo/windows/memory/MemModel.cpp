@@ -1,0 +1,337 @@
+#include "kelvo/windows/memory/MemModel.h"
+
+#include "kelvo/common/Number.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "platform/Archive.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+std::string Hex4(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
+    return b;
+}
+
+constexpr int kGplBase = 0x83FA;
+constexpr char kPlaceholder = static_cast<char>(149);
+
+bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+// The VDP tables that the address field takes by name, in the order they are tested.
+struct VdpTable {
+    const char* fragment;
+    int (*address)(const std::array<std::uint8_t, 8>& r);
+};
+bool Bitmap(const std::array<std::uint8_t, 8>& r) { return (r[0] & 0x02) != 0; }
+const VdpTable kVdpTables[] = {
+    {"SCR", [](const std::array<std::uint8_t, 8>& r) { return (r[2] & 0x0F) * 0x400; }},
+    {"COL", [](const std::array<std::uint8_t, 8>& r) { return Bitmap(r) ? (r[3] & 0x80) * 0x40 : r[3] * 0x40; }},
+    {"CHA", [](const std::array<std::uint8_t, 8>& r) { return Bitmap(r) ? (r[4] & 0x04) * 0x800 : (r[4] & 0x07) * 0x800; }},
+    {"SPR", [](const std::array<std::uint8_t, 8>& r) { return (r[5] & 0x7F) * 0x80; }},
+    {"SPP", [](const std::array<std::uint8_t, 8>& r) { return (r[6] & 0x07) * 0x800; }},
+};
+
+}  // namespace
+
+CMemModel::CMemModel(CDebuggerApp& app, CSimulator& sim) : m_app(app), m_sim(sim) {
+    m_target = (app.m_system & 1) ? 0 : 1;
+    FillLists();
+    m_page = "0000";
+}
+
+int CMemModel::Number(std::string& text, const std::string& restore) {
+    NumberField r = GetNumber(NumberVariant::MemView, text, restore);
+    text = r.text;
+    return r.value;
+}
+
+void CMemModel::FillLists() {
+    m_deviceList.clear();
+    m_pageList.clear();
+    m_addressList.clear();
+    switch (m_space) {
+    case spCpu:
+        for (const std::string& n : m_sim.m_deviceNames) m_deviceList.push_back(n);
+        for (int k = 0; k < 16; ++k) m_deviceList.push_back("CRU " + Hex4(0x1000 + k * 0x100));
+        m_pageLabel = "Page:";
+        m_page = "Curr";
+        m_pageList = {"Curr"};
+        m_addressList = {"Curr", "2000", "4000", "6000", "8300", "83E0", "A000"};
+        m_device = 0;
+        break;
+    case spVdp:
+        m_pageLabel.clear();
+        m_page.clear();
+        m_addressList = {"Curr", "Screen", "ColTab", "CharPat", "Sprites", "SpPats"};
+        break;
+    default:
+        m_deviceList.push_back(m_sim.m_deviceNames[0]);
+        for (int id = 7; id <= 12; ++id) m_deviceList.push_back(m_sim.m_deviceNames[id]);
+        for (int k = 0; k < 16; ++k) m_deviceList.push_back("CRU " + Hex4(0x1000 + k * 0x100));
+        m_pageLabel = "Base:";
+        m_page = "Any";
+        m_pageList = {"Any", "Curr"};
+        for (int b = 0x9800; b <= 0x983C; b += 4) m_pageList.push_back(Hex4(b));
+        m_addressList = {"Curr", "0000", "2000", "4000", "6000", "8000", "A000", "C000", "E000"};
+        m_device = 0;
+        break;
+    }
+}
+
+void CMemModel::DeviceChosen() {
+    if (m_space != spCpu) return;
+    m_pageList = {"Curr"};
+    m_pageLabel = m_device == 0 ? std::string() : std::string("Page:");
+}
+
+void CMemModel::ShowMemory(int target, int space, int address, int device, int page) {
+    if (space < 0 || space > 2) return;
+    if (target >= 0) m_target = target;
+    m_space = space;
+    m_address = address < 0 ? std::string("Curr") : Hex4(address);
+    FillLists();
+    m_device = device < 0 ? 0 : device;
+    m_page = page < 0 ? std::string("Curr") : Hex4(page);
+    Refresh(0);
+    FormatDump();
+}
+
+void CMemModel::CheckAddress() {
+    const std::string before = m_address;
+    std::string upper = m_address;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (m_space == spVdp && m_sim.m_vdp)
+        for (const VdpTable& t : kVdpTables)
+            if (upper.find(t.fragment) != std::string::npos) {
+                m_address = Hex4(t.address(m_sim.m_vdp->m_regs));
+                return;
+            }
+    if (Number(m_address, before) == -1) m_address = before;
+}
+
+void CMemModel::PageLostFocus(const std::string& restore) { Number(m_page, restore); }
+
+void CMemModel::SetLines(int lines) {
+    if (lines >= kMinLines && lines <= kMaxLines) m_lines = lines;
+}
+
+int CMemModel::ResolveStart(int step) {
+    m_currentDevice.clear();
+    m_currentPage.clear();
+    const bool curr = Has(m_address, "urr");
+    int address = curr ? -1 : Number(m_address, m_address);
+    if (!curr && address < 0) return -1;
+    if (m_target != 0) return -1;  // the remote console is not reachable from here yet
+    switch (m_space) {
+    case spCpu: {
+        if (curr) address = m_sim.m_pc;
+        if (step == 0) m_start = address;
+        else address = m_start + step;
+        int device = m_device;
+        if (device == 0) {
+            device = m_sim.DeviceAt(address & 0xFFFF, nullptr, nullptr, -1);
+            if (device > 0 && device < static_cast<int>(m_sim.m_deviceNames.size()))
+                m_currentDevice = m_sim.m_deviceNames[device];
+        } else if (device >= 13) {
+            device = m_sim.DeviceFromCruBase(0x1000 + (device - 13) * 0x100);
+        }
+        if (Has(m_page, "urr") && device > 0) {
+            int page = m_sim.GetDevicePage(address & 0xFFFF, device);
+            if (page != -1) m_currentPage = Hex4(page);
+        }
+        return address;
+    }
+    case spVdp:
+        if (curr) address = m_sim.m_vdp ? m_sim.m_vdp->m_address : 0;
+        if (step == 0) m_start = address & 0x3FFF;
+        else address = (m_start + step) & 0x3FFF;
+        return step == 0 ? m_start : address;
+    default: {
+        int device = m_device <= 0 ? 0 : m_device + 6;
+        int base = 0;
+        bool number = false;
+        if (Has(m_page, "urr")) {
+            base = static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr));
+            m_currentPage = Hex4(base & 0xFFFC);
+        } else if (Has(m_page, "ny")) {
+            base = 0;
+        } else {
+            base = Number(m_page, m_page);
+            number = base >= 0;
+        }
+        int current = m_sim.GetGromAddress(&base, &device, curr ? -1 : address);
+        if (curr) address = current;
+        if (step == 0) {
+            if (address != -1) m_start = address;
+        } else {
+            address = m_start + step;
+        }
+        if (!number) m_currentPage = Hex4(base & 0xFFFC);
+        if (m_device == 0) {
+            int b = base & 0xFFFC, d = 0;
+            if (m_sim.GetGromAddress(&b, &d, address) >= 0 && d > 0 &&
+                d < static_cast<int>(m_sim.m_deviceNames.size()))
+                m_currentDevice = m_sim.m_deviceNames[d];
+        }
+        return address;
+    }
+    }
+}
+
+void CMemModel::Refresh(int step) {
+    m_bytes.clear();
+    int address = ResolveStart(step);
+    if (address == -1) return;
+    m_start = m_space == spVdp ? address & 0x3FFF : address & 0xFFFF;
+    if (m_address != "Curr") m_address = Hex4(m_start);
+    int page = -1;
+    if (Has(m_page, "ny") || m_page.empty()) page = 0;
+    else if (Has(m_page, "urr")) page = -1;
+    else page = Number(m_page, m_page);
+    ByteString out;
+    int n = m_sim.ReadDeviceMemory(out, m_space, m_start, m_lines * 16, m_device, page);
+    if (n < 0) n = 0;
+    out.resize(static_cast<std::size_t>(n) < out.size() ? static_cast<std::size_t>(n) : out.size());
+    m_bytes.assign(out.begin(), out.end());
+}
+
+void CMemModel::FormatDump() {
+    m_addressText.clear();
+    m_hexText.clear();
+    m_charText.clear();
+    const int bias = Bias();
+    char b[8];
+    for (int i = 0; i < m_lines; ++i) {
+        m_addressText += Hex4(m_start + 16 * i);
+        for (int k = 0; k < 16; ++k) {
+            const std::size_t at = static_cast<std::size_t>(16 * i + k);
+            if (at >= m_bytes.size()) break;
+            std::snprintf(b, sizeof b, "%02X ", m_bytes[at]);
+            m_hexText += b;
+            const int c = m_bytes[at] - bias;
+            m_charText += c < 32 || c > 127 ? kPlaceholder : static_cast<char>(c);
+        }
+        if (i + 1 < m_lines) {
+            m_addressText += "\r\n";
+            m_hexText += "\r\n";
+            m_charText += "\r\n";
+        }
+    }
+}
+
+int CMemModel::ParseHexText() {
+    const std::string text = m_hexText + " ";
+    std::size_t position = 0;
+    int digits = 0, value = 0;
+    for (char c : text) {
+        const int d = HexDigit(c);
+        if (d >= 0) {
+            value = value * 16 + d;
+            ++digits;
+        }
+        if (digits == 2 || (d < 0 && digits == 1)) {
+            if (position < m_bytes.size()) m_bytes[position] = static_cast<std::uint8_t>(value);
+            else m_bytes.push_back(static_cast<std::uint8_t>(value));
+            ++position;
+            digits = 0;
+            value = 0;
+        }
+    }
+    m_bytes.resize(position);
+    return static_cast<int>(position);
+}
+
+int CMemModel::ParseTextColumn() {
+    const std::size_t n = std::min(m_hexText.size(), m_charText.size());
+    const int bias = Bias();
+    std::size_t position = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(m_charText[i]);
+        if (c == '\r') {
+            if (i + 1 < n && m_charText[i + 1] == '\n') ++i;
+            continue;
+        }
+        if (c >= 32 && c <= 127) {
+            const auto byte = static_cast<std::uint8_t>(c + bias);
+            if (position < m_bytes.size()) m_bytes[position] = byte;
+            else m_bytes.push_back(byte);
+        } else if (position >= m_bytes.size()) {
+            // A placeholder beyond what was read keeps nothing: there is no byte to keep.
+            m_bytes.push_back(0);
+        }
+        ++position;
+    }
+    m_bytes.resize(position);
+    return static_cast<int>(position);
+}
+
+bool CMemModel::WriteBack() {
+    ParseHexText();
+    int address = ResolveStart(0);
+    if (address == -1) return false;
+    m_start = m_space == spVdp ? address & 0x3FFF : address & 0xFFFF;
+    if (m_address != "Curr") m_address = Hex4(m_start);
+    int page = -1;
+    if (!Has(m_page, "ny") && !Has(m_page, "urr") && !m_page.empty()) page = Number(m_page, m_page);
+    const int count = static_cast<int>(m_bytes.size());
+    if (count > 0) {
+        ByteString data(m_bytes.begin(), m_bytes.end());
+        m_sim.WriteDeviceMemory(data, m_space, m_start, count, m_device, page);
+        if (m_space == spVdp && m_sim.m_vdp) m_sim.m_vdp->m_screenChanged = 1;
+    }
+    m_app.m_traceLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);
+    m_app.m_patchLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);
+    return true;
+}
+
+void CMemModel::Serialize(plat::CArchive& ar) {
+    if (ar.IsStoring()) {
+        std::string address = m_address, page = m_page;
+        ar.WriteValue<std::int32_t>(m_lines);
+        ar.WriteValue<std::int32_t>(m_target);
+        ar.WriteValue<std::int32_t>(m_space);
+        ar.WriteValue<std::int32_t>(Number(address, address));
+        ar.WriteValue<std::int32_t>(m_device);
+        ar.WriteValue<std::int32_t>(page.empty() ? -1 : Number(page, page));
+        ar.WriteValue<std::int32_t>(m_textMode);
+        return;
+    }
+    const int lines = ar.ReadValue<std::int32_t>();
+    const int target = ar.ReadValue<std::int32_t>();
+    const int space = ar.ReadValue<std::int32_t>();
+    const int address = ar.ReadValue<std::int32_t>();
+    const int device = ar.ReadValue<std::int32_t>();
+    const int page = ar.ReadValue<std::int32_t>();
+    const int textMode = ar.ReadValue<std::int32_t>();
+    if (ar.Failed()) return;
+    SetLines(lines);
+    m_textMode = textMode == 1 ? 1 : 0;
+    ShowMemory(target == 1 ? 1 : 0, space, address, device, page);
+}
+
+std::string CMemModel::SaveText() const {
+    std::string device = "none";
+    if (m_device >= 0 && !m_pageLabel.empty() && m_device < static_cast<int>(m_deviceList.size()))
+        device = m_deviceList[static_cast<std::size_t>(m_device)];
+    std::string header;
+    switch (m_space) {
+    case spVdp: header = "V@>" + m_address + "\r\n\r\n"; break;
+    case spGrom: header = "G@>" + m_address + "  " + m_pageLabel + m_page + "  Device:" + device + "\r\n\r\n"; break;
+    default: header = "@>" + m_address + "  " + m_pageLabel + m_page + "  Device:" + device + "\r\n\r\n"; break;
+    }
+    return header + m_hexText;
+}

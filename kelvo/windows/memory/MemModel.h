@@ -1,0 +1,67 @@
+#pragma once
+// What the Memory window shows and edits, without its widgets: the location fields, the
+// bytes read from the simulation, the three text columns built from them, the edits that
+// come back from the hex and character columns, the write-back with its log lines, and
+// the text file of the window.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDebuggerApp;
+class CSimulator;
+
+namespace plat {
+class CArchive;
+}
+
+class CMemModel {
+public:
+    static constexpr int kMinLines = 1, kMaxLines = 48;
+    enum Space { spCpu, spVdp, spGrom };
+
+    CMemModel(CDebuggerApp& app, CSimulator& sim);
+
+    int m_start = 0;
+    int m_lines = 8;
+    std::vector<std::uint8_t> m_bytes;
+    int m_target = 0;
+    int m_space = spCpu;
+    std::string m_address = "0000";
+    int m_device = 0;
+    std::string m_pageLabel;
+    std::string m_page = "0000";
+    int m_textMode = 0;  // 0 "Ascii", 1 "Biased"
+    std::string m_addressText, m_hexText, m_charText;
+    std::string m_currentDevice = "Current device", m_currentPage = "Page #";
+    std::vector<std::string> m_deviceList, m_pageList, m_addressList;
+
+    // Refills the device, page and address lists for the space; resets the device.
+    void FillLists();
+    // A device was chosen in the device list.
+    void DeviceChosen();
+    void ShowMemory(int target, int space, int address, int device, int page);
+    // Reads lines x 16 bytes at the start moved by step (0: at the start).
+    void Refresh(int step);
+    void FormatDump();
+    int ParseHexText();
+    int ParseTextColumn();
+    // "Set": writes the bytes and logs the edit; false when nothing could be resolved.
+    bool WriteBack();
+    int ResolveStart(int step);
+    void CheckAddress();
+    void PageLostFocus(const std::string& restore);
+    void SetLines(int lines);
+
+    // GetNumber in the window's variant: -2 for "Curr" and "Any".
+    static int Number(std::string& text, const std::string& restore);
+
+    // Workspace record after the frame's.
+    void Serialize(plat::CArchive& ar);
+    // The window saved as text: header, empty line, the hex column.
+    std::string SaveText() const;
+
+private:
+    int Bias() const { return m_textMode == 1 ? 0x60 : 0; }
+    CDebuggerApp& m_app;
+    CSimulator& m_sim;
+};

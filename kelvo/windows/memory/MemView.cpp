@@ -1,0 +1,285 @@
+#include "kelvo/windows/memory/MemView.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/windows/common/FieldBinding.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace kelvo {
+
+namespace {
+
+constexpr char16_t kPlaceholderShown = 0x2022;  // the character 149 of the TI's text column
+constexpr unsigned char kPlaceholder = 149;
+
+// The column texts hold CR LF line ends and 8-bit characters; the edits hold Unicode.
+QString ToColumn(const std::string& s) {
+    QString out;
+    out.reserve(static_cast<qsizetype>(s.size()));
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
+        out += c == kPlaceholder ? QChar(kPlaceholderShown) : QChar(c);
+    }
+    return out;
+}
+
+std::string FromColumn(const QString& q) {
+    std::string out;
+    for (QChar ch : q) {
+        if (ch == '\n') out += "\r\n";
+        else if (ch.unicode() < 128) out += static_cast<char>(ch.unicode());
+        else out += static_cast<char>(kPlaceholder);
+    }
+    return out;
+}
+
+QPlainTextEdit* MakeColumn(QWidget* parent, int width) {
+    auto* e = new QPlainTextEdit(parent);
+    QFont font("Courier New", 10);
+    font.setStyleHint(QFont::TypeWriter);
+    e->setFont(font);
+    e->setLineWrapMode(QPlainTextEdit::NoWrap);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    e->setFixedWidth(width);
+    e->document()->setDocumentMargin(2);
+    return e;
+}
+
+struct Scroller {
+    const char* text;
+    int step;  // 0: check the address and read again
+};
+const Scroller kScrollers[] = {{"^^", -128}, {"^", -16}, {"=", 0}, {"v", 16}, {"vv", 128}};
+
+}  // namespace
+
+CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+    m_target = new QComboBox(this);
+    m_target->addItems({"Simulation", "TI-99/4A"});
+    m_space = new QComboBox(this);
+    m_space->addItems({"CPU", "VDP", "GROM"});
+    m_address = new QComboBox(this);
+    m_address->setEditable(true);
+    m_address->setMinimumWidth(76);
+    m_device = new QComboBox(this);
+    m_pageLabel = new QLabel(this);
+    m_page = new QComboBox(this);
+    m_page->setEditable(true);
+    m_page->setMinimumWidth(64);
+    m_textMode = new QComboBox(this);
+    m_textMode->addItems({"Ascii", "Biased"});
+    m_set = new QPushButton("Set", this);
+    m_currentDevice = new QLabel("Current device", this);
+    m_currentPage = new QLabel("Page #", this);
+
+    grid->addWidget(m_target, 0, 0);
+    grid->addWidget(m_space, 0, 1);
+    grid->addWidget(m_address, 0, 2);
+    grid->addWidget(new QLabel("Device:", this), 0, 3, Qt::AlignRight);
+    grid->addWidget(m_device, 0, 4);
+    grid->addWidget(m_pageLabel, 0, 5, Qt::AlignRight);
+    grid->addWidget(m_page, 0, 6);
+    auto* row = new QHBoxLayout;
+    row->setSpacing(2);
+    row->addWidget(new QLabel("Text:", this));
+    row->addWidget(m_textMode);
+    for (const Scroller& s : kScrollers) {
+        auto* b = new QPushButton(s.text, this);
+        b->setObjectName(s.text);
+        b->setFixedWidth(28);
+        const int step = s.step;
+        connect(b, &QPushButton::clicked, this, [this, step] { Scroll(step); });
+        row->addWidget(b);
+    }
+    row->addWidget(m_set);
+    row->addStretch();
+    grid->addLayout(row, 1, 0, 1, 3);
+    grid->addWidget(m_currentDevice, 1, 4);
+    grid->addWidget(m_currentPage, 1, 6);
+
+    m_addresses = MakeColumn(this, 56);
+    m_addresses->setReadOnly(true);
+    m_hex = MakeColumn(this, 400);
+    m_chars = MakeColumn(this, 150);
+    auto* panes = new QHBoxLayout;
+    panes->setSpacing(4);
+    panes->addWidget(m_addresses);
+    panes->addWidget(m_hex);
+    panes->addWidget(m_chars);
+    panes->addStretch();
+    grid->addLayout(panes, 2, 0, 1, 8);
+    grid->setColumnStretch(7, 1);
+    grid->setRowStretch(3, 1);
+    SizeColumns();
+
+    connect(m_space, &QComboBox::activated, this, [this] {
+        Pull();
+        m_model.FillLists();
+        Push();
+    });
+    connect(m_device, &QComboBox::activated, this, [this] {
+        Pull();
+        m_model.DeviceChosen();
+        Push();
+    });
+    connect(m_textMode, &QComboBox::activated, this, [this] {
+        Pull();
+        m_model.ParseHexText();
+        m_model.FormatDump();
+        Push();
+    });
+    connect(m_set, &QPushButton::clicked, this, [this] { OnSet(); });
+    OnFocusOut(m_address, [this] {
+        Pull();
+        m_model.CheckAddress();
+        Push();
+    });
+    OnFocusOut(m_page, [this] {
+        const std::string before = m_model.m_page;
+        Pull();
+        m_model.PageLostFocus(before);
+        Push();
+    });
+    OnFocusOut(m_hex, [this] {
+        Pull();
+        m_model.ParseHexText();
+        m_model.FormatDump();
+        Push();
+    });
+    OnFocusOut(m_chars, [this] {
+        Pull();
+        m_model.ParseTextColumn();
+        m_model.FormatDump();
+        Push();
+    });
+}
+
+void CMemView::Pull() {
+    m_model.m_target = m_target->currentIndex();
+    m_model.m_space = m_space->currentIndex();
+    m_model.m_address = FieldText(m_address);
+    m_model.m_device = m_device->currentIndex();
+    m_model.m_page = FieldText(m_page);
+    m_model.m_textMode = m_textMode->currentIndex();
+    m_model.m_hexText = FromColumn(m_hex->toPlainText());
+    m_model.m_charText = FromColumn(m_chars->toPlainText());
+}
+
+void CMemView::Push() {
+    SetFieldIndex(m_target, m_model.m_target);
+    SetFieldIndex(m_space, m_model.m_space);
+    std::vector<std::string> items;
+    for (int i = 0; i < m_address->count(); ++i) items.push_back(m_address->itemText(i).toStdString());
+    if (items != m_model.m_addressList) SetFieldItems(m_address, m_model.m_addressList);
+    SetFieldText(m_address, m_model.m_address);
+    items.clear();
+    for (int i = 0; i < m_device->count(); ++i) items.push_back(m_device->itemText(i).toStdString());
+    if (items != m_model.m_deviceList) SetFieldItems(m_device, m_model.m_deviceList);
+    SetFieldIndex(m_device, m_model.m_device);
+    items.clear();
+    for (int i = 0; i < m_page->count(); ++i) items.push_back(m_page->itemText(i).toStdString());
+    if (items != m_model.m_pageList) SetFieldItems(m_page, m_model.m_pageList);
+    SetFieldText(m_page, m_model.m_page);
+    SetFieldIndex(m_textMode, m_model.m_textMode);
+    m_pageLabel->setText(QString::fromStdString(m_model.m_pageLabel));
+    m_currentDevice->setText(QString::fromStdString(m_model.m_currentDevice));
+    m_currentPage->setText(QString::fromStdString(m_model.m_currentPage));
+    auto setColumn = [](QPlainTextEdit* e, const std::string& text) {
+        const QString t = ToColumn(text);
+        if (e->toPlainText() == t) return;
+        QSignalBlocker block(e);
+        e->setPlainText(t);
+    };
+    setColumn(m_addresses, m_model.m_addressText);
+    setColumn(m_hex, m_model.m_hexText);
+    setColumn(m_chars, m_model.m_charText);
+}
+
+void CMemView::Scroll(int step) {
+    Pull();
+    if (step == 0) m_model.CheckAddress();
+    m_model.Refresh(step);
+    m_model.FormatDump();
+    Push();
+}
+
+void CMemView::OnSet() {
+    Pull();
+    m_model.WriteBack();
+    Push();
+    m_app.UpdateAllDocuments(true);
+}
+
+void CMemView::ShowMemory(int target, int space, int address, int device, int page) {
+    Pull();
+    m_model.ShowMemory(target, space, address, device, page);
+    Push();
+}
+
+void CMemView::SizeColumns() {
+    // Sixteen pixels a line, or the font's own line spacing where that is taller, so that
+    // every line stays visible.
+    const int line = std::max(16, m_hex->fontMetrics().lineSpacing());
+    const int h = line * m_model.m_lines + 8;
+    for (QPlainTextEdit* e : {m_addresses, m_hex, m_chars}) e->setFixedHeight(h);
+}
+
+void CMemView::ApplyLineCount(int lines, bool) {
+    m_lines = lines;
+    m_model.SetLines(lines);
+    SizeColumns();
+    Pull();
+    m_model.Refresh(0);
+    m_model.FormatDump();
+    Push();
+}
+
+QSize CMemView::FrameSizeForContent() const {
+    return {m_addresses->width() + m_hex->width() + m_chars->width() + 60, m_hex->height() + 100};
+}
+
+void CMemView::OnInitialUpdate() {
+    m_lines = m_model.m_lines;
+    Push();
+    OnUpdate();
+    Pull();
+    m_model.m_space = CMemModel::spCpu;
+    m_model.FillLists();
+    Push();
+    SizeColumns();
+    if (CChildFrame* f = GetParentFrame()) f->FitToView();
+}
+
+void CMemView::OnUpdate() {
+    Pull();
+    m_model.Refresh(0);
+    m_model.FormatDump();
+    Push();
+    update();
+}
+
+void CMemView::Serialize(plat::CArchive& ar) {
+    CView::Serialize(ar);
+    if (ar.IsStoring()) Pull();
+    m_model.Serialize(ar);
+    if (ar.IsLoading()) {
+        m_lines = m_model.m_lines;
+        SizeColumns();
+        Push();
+    }
+}
+
+}  // namespace kelvo

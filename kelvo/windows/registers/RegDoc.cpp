@@ -1,0 +1,30 @@
+#include "kelvo/windows/registers/RegDoc.h"
+
+#include "kelvo/windows/registers/RegView.h"
+#include "platform/Archive.h"
+
+namespace kelvo {
+
+bool CRegDoc::OnSaveDocument(const std::filesystem::path& path) {
+    m_savePath = path;
+    return CDocument::OnSaveDocument(path);
+}
+
+void CRegDoc::Serialize(plat::CArchive& ar) {
+    if (ar.IsLoading()) {
+        if (CRegModel::ReadFile(ar, m_texts)) m_loaded = 1;
+        return;
+    }
+    auto* view = dynamic_cast<CRegView*>(FirstView());
+    if (!view) return;
+    CRegModel& model = view->Model();
+    view->Pull();
+    if (PathHasExtension(m_savePath, ".rgs")) {
+        CRegModel::WriteFile(ar, model.m_texts);
+    } else {
+        std::string report = model.TextReport();
+        ar.Write(report.data(), report.size());
+    }
+}
+
+}  // namespace kelvo

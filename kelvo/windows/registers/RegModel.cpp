@@ -1,0 +1,202 @@
+#include "kelvo/windows/registers/RegModel.h"
+
+#include "kelvo/common/Number.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "platform/Archive.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+std::string Hex4(int v) {
+    char b[8];
+    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
+    return b;
+}
+
+constexpr int kGplBase = 0x83FA;
+constexpr int kDefaultBase = 0x9800;
+
+// Bit of ST that each status field shows, L to X; IM is the low four bits.
+constexpr int kStBits[] = {0x8000, 0x4000, 0x2000, 0x1000, 0x0800, 0x0400, 0x0200};
+
+}  // namespace
+
+int CRegModel::Number(std::string& text, const std::string& restore) {
+    NumberField r = GetNumber(NumberVariant::RegView, text, restore);
+    text = r.text;
+    return r.value;
+}
+
+bool CRegModel::TakeBitsFromSt() {
+    const std::string& st = m_texts[tSt];
+    unsigned v = 0;
+    char extra = 0;
+    // One hexadecimal number and nothing behind it.
+    int n = std::sscanf(st.c_str(), "%x%c", &v, &extra);
+    if (n != 1) return false;
+    for (int b = bL; b <= bX; ++b) m_bits[b] = (v & kStBits[b]) ? 1 : 0;
+    m_bits[bIm] = static_cast<int>(v & 15);
+    return true;
+}
+
+void CRegModel::StFromBits() {
+    int v = 0;
+    for (int b = bL; b <= bX; ++b)
+        if (m_bits[b]) v |= kStBits[b];
+    v |= m_bits[bIm] & 15;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "%4X", v);
+    m_texts[tSt] = buf;
+}
+
+bool CRegModel::CheckBit(Bit bit, const std::string& text, int& value) {
+    int v = 0;
+    char extra = 0;
+    int n = std::sscanf(text.c_str(), " %d %c", &v, &extra);
+    if (n != 1 || v < 0 || v > BitMax(bit)) return false;
+    value = v;
+    return true;
+}
+
+void CRegModel::StEdited(const std::string& oldText) {
+    if (!TakeBitsFromSt()) m_texts[tSt] = oldText;
+    for (char& c : m_texts[tSt]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+
+void CRegModel::PcLostFocus(const std::string& restore) {
+    int v = Number(m_texts[tPc], restore);
+    if (v >= 0 && (v & 1)) m_texts[tPc] = Hex4(v & ~1);
+}
+
+void CRegModel::BaseLostFocus(const std::string& restore) {
+    const std::string old = restore;
+    int v = Number(m_texts[tBase], restore);
+    if (v < 0) return;  // GetNumber has put the text back
+    if ((v & 0xFF00) == 0x9800 && (v & 3) == 0 && v <= 0xFFFF) return;
+    m_texts[tBase] = old.rfind("98", 0) == 0 ? old : std::string("9800");
+}
+
+int CRegModel::WorkspaceAddress() {
+    std::string& field = m_texts[tWorkspace] == kSameAsWs ? m_texts[tWs] : m_texts[tWorkspace];
+    return Number(field, field);
+}
+
+void CRegModel::Refresh(CSimulator& sim) {
+    for (int t : {tWs, tPc, tSt, tBase, tGrom}) m_texts[t].clear();
+    for (int k = 0; k < 16; ++k) Reg(k).clear();
+    m_texts[tWs] = Hex4(sim.m_wp);
+    m_texts[tPc] = Hex4(sim.m_pc);
+    m_texts[tSt] = Hex4(sim.m_st);
+    TakeBitsFromSt();
+    int ws = WorkspaceAddress();
+    if (ws >= 0)
+        for (int k = 0; k < 16; ++k) Reg(k) = Hex4(static_cast<int>(sim.ReadMemory((ws + 2 * k) & 0xFFFF, nullptr)));
+    int base = static_cast<int>(sim.ReadMemory(kGplBase, nullptr));
+    m_texts[tBase] = Hex4(base);
+    int device = 0;
+    int grom = sim.GetGromAddress(&base, &device, -1);
+    if (grom >= 0) m_texts[tGrom] = Hex4(grom);
+    TakeSnapshot();
+}
+
+void CRegModel::TakeSnapshot() {
+    m_snapWs = m_texts[tWs];
+    m_snapRegs = RegisterList();
+    m_snapWorkspace = m_texts[tWorkspace];
+    m_snapStatus = StatusText();
+}
+
+std::string CRegModel::StatusText() const {
+    return "WS=" + m_texts[tWs] + " PC=" + m_texts[tPc] + " ST=" + m_texts[tSt] +
+           " Grom=" + m_texts[tGrom] + " Base=" + m_texts[tBase];
+}
+
+std::string CRegModel::RegisterList() const {
+    std::string s;
+    for (int k = 0; k < 16; ++k) {
+        if (k) s += ',';
+        s += m_texts[tR0 + k];
+    }
+    return s;
+}
+
+void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
+    int ws = Number(m_texts[tWs], m_texts[tWs]);
+    int pc = Number(m_texts[tPc], m_texts[tPc]);
+    int st = Number(m_texts[tSt], m_texts[tSt]);
+    int base = Number(m_texts[tBase], m_texts[tBase]);
+    int grom = Number(m_texts[tGrom], m_texts[tGrom]);
+    if (app.m_system & 1) {
+        if (ws >= 0) sim.m_wp = static_cast<std::uint16_t>(ws);
+        if (pc >= 0) sim.m_pc = static_cast<std::uint16_t>(pc);
+        if (st >= 0) sim.m_st = static_cast<std::uint16_t>(st);
+        if (base >= 0) {
+            sim.WriteMemory(kGplBase, static_cast<std::uint16_t>(base), nullptr);
+            if (grom >= 0) sim.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
+        }
+    }
+    std::string now = StatusText();
+    if (now != m_snapStatus) {
+        app.m_traceLog.LogModified("registers", m_snapStatus, now);
+        app.m_patchLog.LogModified("registers", m_snapStatus, now);
+    }
+}
+
+bool CRegModel::SetWorkspace(CDebuggerApp& app, CSimulator& sim) {
+    int ws = WorkspaceAddress();
+    if (ws < 0) return false;
+    std::array<int, 16> r{};
+    for (int k = 0; k < 16; ++k) r[k] = Number(Reg(k), Reg(k));
+    if (app.m_system & 1)
+        for (int k = 0; k < 16; ++k)
+            if (r[k] >= 0)
+                sim.WriteMemory((ws + 2 * k) & 0xFFFF, static_cast<std::uint16_t>(r[k]), nullptr);
+    const bool sameAsWs = m_texts[tWorkspace] == kSameAsWs;
+    const bool moved = m_texts[tWorkspace] != m_snapWorkspace ||
+                       (sameAsWs && m_texts[tWs] != m_snapWs);
+    std::string list = RegisterList();
+    if (list != m_snapRegs || moved) {
+        std::string name = "WS " + (sameAsWs ? m_texts[tWs] : m_texts[tWorkspace]);
+        std::string old = moved ? std::string("Unknown") : m_snapRegs;
+        app.m_traceLog.LogModified(name, old, list);
+        app.m_patchLog.LogModified(name, old, list);
+    }
+    return true;
+}
+
+void CRegModel::WriteFile(plat::CArchive& ar, const Texts& texts) {
+    for (const std::string& s : texts) ar.WriteString(s);
+}
+
+bool CRegModel::ReadFile(plat::CArchive& ar, Texts& texts) {
+    Texts read;
+    for (std::string& s : read) s = ar.ReadString();
+    if (ar.Failed()) return false;
+    texts = read;
+    return true;
+}
+
+std::string CRegModel::TextReport() const {
+    const Texts& t = m_texts;
+    auto r = [&](int k) -> const std::string& { return t[tR0 + k]; };
+    std::string s;
+    s += "WS " + t[tWs] + "  PC " + t[tPc] + "  ST " + t[tSt] + "\r\n";
+    for (int b = 0; b < bitCount; ++b) {
+        if (b) s += ' ';
+        s += std::to_string(m_bits[b]);
+    }
+    s += "\r\nL A E C O P X IM\r\n";
+    s += "Grom " + t[tGrom] + "  Base " + t[tBase] + "\r\n";
+    s += "Workspace " + t[tWorkspace] + "\r\n";
+    for (int row = 0; row < 4; ++row) {
+        s += "R" + std::to_string(row) + " " + r(row) + "  R" + std::to_string(row + 4) + " " +
+             r(row + 4);
+        // R8 and R9 carry a blank more on each side, so that the columns line up.
+        s += row < 2 ? "  R" + std::to_string(row + 8) + "  " : "  R" + std::to_string(row + 8) + " ";
+        s += r(row + 8) + "  R" + std::to_string(row + 12) + " " + r(row + 12) + "\r\n";
+    }
+    return s;
+}

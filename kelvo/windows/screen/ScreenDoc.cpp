@@ -1,0 +1,30 @@
+#include "kelvo/windows/screen/ScreenDoc.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/windows/screen/ScreenView.h"
+#include "platform/Archive.h"
+
+namespace kelvo {
+
+void CScreenDoc::Serialize(plat::CArchive& ar) {
+    CSimulator& sim = m_app.Simulator();
+    if (!sim.m_vdp) return;
+    auto* view = dynamic_cast<CScreenView*>(FirstView());
+    if (ar.IsStoring()) {
+        if (!view) return;
+        // The file holds the picture the window shows, so a picture not yet drawn since
+        // the VDP changed it is rendered first.
+        if (sim.m_vdp->m_screenChanged) sim.m_vdp->RenderScreen();
+        const std::vector<std::uint8_t> bmp = view->Model().WriteBitmap(*sim.m_vdp);
+        ar.Write(bmp.data(), bmp.size());
+        return;
+    }
+    std::vector<std::uint8_t> file(ar.Remaining());
+    ar.Read(file.data(), file.size());
+    if (view) view->LoadBitmap(file);
+    else m_pending = std::move(file);
+}
+
+}  // namespace kelvo

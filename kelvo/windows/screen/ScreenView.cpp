@@ -1,0 +1,133 @@
+#include "kelvo/windows/screen/ScreenView.h"
+
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/windows/screen/MonitorDlg.h"
+#include "kelvo/windows/screen/ScreenDoc.h"
+#include "platform/UserPrompt.h"
+
+#include <QPainter>
+
+namespace kelvo {
+
+CScreenView::CScreenView(CDebuggerApp& app) : m_app(app) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+CScreenView::~CScreenView() = default;
+
+QImage CScreenView::Picture() {
+    CVdpCard* vdp = m_app.Simulator().m_vdp;
+    if (!vdp) return {};
+    CScreenModel::Bitmap b = m_model.Draw(*vdp);
+    for (std::uint32_t& px : b.pixels) px |= 0xFF000000u;  // opaque, as Qt's RGB32 expects
+    QImage image = QImage(reinterpret_cast<const uchar*>(b.pixels.data()), b.width, b.height,
+                 b.width * 4, QImage::Format_RGB32);
+    image = image.copy();  // the pixels above go away with b
+    if (m_model.m_displayWidth <= 0 || m_model.m_displayHeight <= 0) return {};
+    return image.scaled(m_model.m_displayWidth, m_model.m_displayHeight, Qt::IgnoreAspectRatio,
+                        Qt::FastTransformation);
+}
+
+void CScreenView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), palette().window());
+    const QImage picture = Picture();
+    if (!picture.isNull()) p.drawImage(0, 0, picture);
+}
+
+QSize CScreenView::FrameSizeForContent() const {
+    const CChildFrame* f = GetParentFrame();
+    const QSize decoration = f ? f->size() - size() : QSize();
+    return QSize(m_model.m_displayWidth, m_model.m_displayHeight) + decoration;
+}
+
+void CScreenView::ResizeToZoom() {
+    m_model.ComputeDisplaySize();
+    if (CChildFrame* f = GetParentFrame()) f->resize(FrameSizeForContent());
+}
+
+bool CScreenView::OnCommand(int id) {
+    if (id == cmd::Resize) {
+        ResizeToZoom();
+        return true;
+    }
+    return CView::OnCommand(id);
+}
+
+void CScreenView::Redraw() { repaint(); }
+
+void CScreenView::OnColour() {
+    m_model.m_palette = CScreenModel::kColour;
+    Redraw();
+    if (m_monitor && m_monitor->isVisible()) m_monitor->Refresh();
+}
+
+void CScreenView::OnBlackAndWhite() {
+    m_model.m_palette = CScreenModel::kGrey;
+    Redraw();
+    if (m_monitor && m_monitor->isVisible()) m_monitor->Refresh();
+}
+
+void CScreenView::OnCustom() {
+    if (!m_monitor) m_monitor = new CMonitorDlg(*this, m_app);
+    m_monitor->Open();
+}
+
+void CScreenView::OnLarger() {
+    m_model.Larger();
+    Redraw();
+    ResizeToZoom();
+}
+
+void CScreenView::OnSmaller() {
+    m_model.Smaller();
+    Redraw();
+    ResizeToZoom();
+}
+
+void CScreenView::SetZoom(double zoom) {
+    m_model.m_zoom = zoom;
+    Redraw();
+    ResizeToZoom();
+}
+
+void CScreenView::OnFitWindow() {
+    if (CVdpCard* vdp = m_app.Simulator().m_vdp) m_model.FitWindow(*vdp, width(), height());
+    Redraw();
+    ResizeToZoom();
+}
+
+void CScreenView::LoadBitmap(const std::vector<std::uint8_t>& file) {
+    CVdpCard* vdp = m_app.Simulator().m_vdp;
+    if (!vdp) return;
+    const std::string message = m_model.ReadBitmap(file, *vdp);
+    if (!message.empty()) plat::Prompt().Tell(message, "Kelvo", plat::PromptIcon::Warning);
+    Redraw();
+}
+
+void CScreenView::OnInitialUpdate() {
+    if (auto* doc = dynamic_cast<CScreenDoc*>(GetDocument()); doc && !doc->m_pending.empty()) {
+        std::vector<std::uint8_t> file = std::move(doc->m_pending);
+        doc->m_pending.clear();
+        LoadBitmap(file);
+    }
+    update();
+    ResizeToZoom();
+}
+
+void CScreenView::OnUpdate() { update(); }
+
+void CScreenView::Serialize(plat::CArchive& ar) {
+    CView::Serialize(ar);
+    m_model.Serialize(ar);
+    if (ar.IsLoading()) {
+        Redraw();
+        ResizeToZoom();
+    }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,150 @@
+#include "kelvo/windows/memory/MemModel.h"
+
+#include "WindowTestApp.h"
+#include "kelvo/target/VdpCard.h"
+#include "platform/Archive.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MemModelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        w.m.Put(0x0100, {0x4142, 0x2043, 0x00FF, 0xA020});
+        model.SetLines(2);
+    }
+    WindowTestApp w;
+    CMemModel model{*w.app, w.S()};
+};
+
+TEST_F(MemModelTest, DumpShowsAddressesHexAndCharacters) {
+    model.ShowMemory(0, CMemModel::spCpu, 0x0100, 0, -1);
+    ASSERT_EQ(model.m_bytes.size(), 32u);
+    EXPECT_EQ(model.m_addressText, "0100\r\n0110");
+    EXPECT_EQ(model.m_hexText.substr(0, 24), "41 42 20 43 00 FF A0 20 ");
+    const std::string bullet(1, static_cast<char>(149));
+    EXPECT_EQ(model.m_charText.substr(0, 8), "AB C" + bullet + bullet + bullet + " ");
+    // Biased text takes >60 off: >A0 shows as "@", >20 as the placeholder.
+    model.m_textMode = 1;
+    model.FormatDump();
+    EXPECT_EQ(model.m_charText.substr(6, 2), "@" + bullet);
+}
+
+TEST_F(MemModelTest, HexColumnParsesDigitsIntoBytes) {
+    struct Case {
+        const char* text;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"5 12", {0x05, 0x12}},
+        {"A 0B C", {0x0A, 0x0B, 0x0C}},
+        {"ABCD", {0xAB, 0xCD}},
+        {"ab\r\ncd", {0xAB, 0xCD}},
+        {"  ", {}},
+    };
+    for (const Case& c : cases) {
+        model.m_bytes = {1, 2, 3, 4, 5};
+        model.m_hexText = c.text;
+        EXPECT_EQ(model.ParseHexText(), static_cast<int>(c.bytes.size())) << c.text;
+        EXPECT_EQ(model.m_bytes, c.bytes) << c.text;
+    }
+}
+
+TEST_F(MemModelTest, CharacterColumnReplacesOnlyPrintableCharacters) {
+    model.m_textMode = 1;
+    model.m_bytes = {0x20, 0x21, 0x22};
+    model.FormatDump();
+    model.m_charText = std::string(1, static_cast<char>(149)) + "@A";
+    EXPECT_EQ(model.ParseTextColumn(), 3);
+    EXPECT_EQ(model.m_bytes, (std::vector<std::uint8_t>{0x20, 0xA0, 0xA1}));
+}
+
+TEST_F(MemModelTest, ScrollingWrapsAtTheEndsOfEachSpace) {
+    model.ShowMemory(0, CMemModel::spCpu, 0x0000, 0, -1);
+    model.Refresh(-16);
+    EXPECT_EQ(model.m_start, 0xFFF0);
+    EXPECT_EQ(model.m_address, "FFF0");
+    model.Refresh(16);
+    EXPECT_EQ(model.m_start, 0x0000);
+    model.ShowMemory(0, CMemModel::spVdp, 0x0000, 0, -1);
+    model.Refresh(-128);
+    EXPECT_EQ(model.m_start, 0x3F80);
+}
+
+TEST_F(MemModelTest, SetWritesTheBytesAndLogsTheEdit) {
+    model.ShowMemory(0, CMemModel::spVdp, 0x0300, 0, -1);
+    w.S().m_vdp->m_screenChanged = 0;
+    model.m_hexText = "5 12";
+    ASSERT_TRUE(model.WriteBack());
+    ByteString vram;
+    ASSERT_EQ(w.S().ReadDeviceMemory(vram, 1, 0x0300, 3, 0, -1), 3);
+    EXPECT_EQ(vram[0], 0x05);
+    EXPECT_EQ(vram[1], 0x12);
+    EXPECT_EQ(w.S().m_vdp->m_screenChanged, 1u);
+    EXPECT_NE(w.PatchLog().find("Edit simulation "), std::string::npos);
+
+    // Nothing to write: nothing logged.
+    const std::string before = w.PatchLog();
+    model.m_hexText = "zz";
+    model.WriteBack();
+    EXPECT_EQ(w.PatchLog(), before);
+}
+
+TEST_F(MemModelTest, AddressFieldTakesKeywordsAndVdpTableNames) {
+    model.m_address = "cur";
+    model.CheckAddress();
+    EXPECT_EQ(model.m_address, "Curr");
+    model.m_address = "0100";
+    model.CheckAddress();
+    EXPECT_EQ(model.m_address, "0100");
+    model.ShowMemory(0, CMemModel::spVdp, 0, 0, -1);
+    w.S().m_vdp->m_regs[5] = 0x36;
+    model.m_address = "spr";
+    model.CheckAddress();
+    EXPECT_EQ(model.m_address, "1B00");
+}
+
+TEST_F(MemModelTest, ShowMemoryIgnoresUnknownSpacesAndNegativeDevices) {
+    model.ShowMemory(0, CMemModel::spCpu, 0x0100, 3, -1);
+    model.ShowMemory(0, 3, 0x2000, 4, -1);
+    EXPECT_EQ(model.m_address, "0100");
+    EXPECT_EQ(model.m_device, 3);
+    model.ShowMemory(0, CMemModel::spCpu, 0x0100, -5, -1);
+    EXPECT_EQ(model.m_device, 0);
+}
+
+TEST_F(MemModelTest, SavedTextHasTheHeaderOfItsSpaceAndTheHexColumn) {
+    model.FillLists();
+    model.m_address = "Curr";
+    model.m_page = "Curr";
+    model.m_hexText = "01 02 ";
+    EXPECT_EQ(model.SaveText(), "@>Curr  Page:Curr  Device:Current\r\n\r\n01 02 ");
+    model.DeviceChosen();  // "Current" chosen: no label, no device named
+    EXPECT_EQ(model.SaveText(), "@>Curr  Curr  Device:none\r\n\r\n01 02 ");
+    model.m_space = CMemModel::spGrom;
+    model.FillLists();
+    model.m_address = "6000";
+    model.m_hexText.clear();
+    EXPECT_EQ(model.SaveText(), "G@>6000  Base:Any  Device:Current\r\n\r\n");
+    model.m_space = CMemModel::spVdp;
+    model.FillLists();
+    EXPECT_EQ(model.SaveText(), "V@>6000\r\n\r\n");
+}
+
+TEST_F(MemModelTest, WorkspaceRecordRestoresAnyAsCurr) {
+    model.m_space = CMemModel::spGrom;
+    model.FillLists();
+    model.m_address = "6000";
+    plat::CArchive out;
+    model.Serialize(out);
+    ASSERT_EQ(out.Data().size(), 28u);
+    CMemModel back(*w.app, w.S());
+    plat::CArchive in(out.Data());
+    back.Serialize(in);
+    EXPECT_EQ(back.m_space, CMemModel::spGrom);
+    EXPECT_EQ(back.m_address, "6000");
+    EXPECT_EQ(back.m_page, "Curr");
+    EXPECT_EQ(back.m_lines, 2);
+}
+
+}  // namespace
