@@ -51,14 +51,22 @@ public:
             if (address < 0x2000) {
                 m_console->m_eepromBank = m_fast.bank;
                 m_fast.last = address;
-                if (cycles) *cycles += m_fast.readCycles;
-                return static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
+                const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
+                if (cycles) {
+                    *cycles += m_fast.readCycles;
+                    if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 0, m_instructionAddress);
+                }
+                return value;
             }
             if ((address & 0xFC00) == 0x8000) {
                 m_fast.last = address;
-                if (cycles) *cycles += m_fast.readCycles;
                 const std::uint8_t* p = m_fast.pad + (address & 0xFF);
-                return static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+                if (cycles) {
+                    *cycles += m_fast.readCycles;
+                    if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 0, m_instructionAddress);
+                }
+                return value;
             }
         }
         // The console's ROM and scratch pad carry most accesses and hold one device only.
@@ -69,11 +77,14 @@ public:
         address &= 0xFFFE;
         if (m_fast.on && (address & 0xFC00) == 0x8000) {
             m_fast.last = address;
-            if (cycles) *cycles += m_fast.writeCycles;
             std::uint8_t* p = m_fast.pad + (address & 0xFF);
             p[0] = static_cast<std::uint8_t>(value >> 8);
             p[1] = static_cast<std::uint8_t>(value);
             m_fast.padChip->m_dirty = 1;
+            if (cycles) {
+                *cycles += m_fast.writeCycles;
+                if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 1, m_instructionAddress);
+            }
             return;
         }
         if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
@@ -253,10 +264,16 @@ private:
     // With m_consoleOnly: no memory instrument was on at the start of the instruction.
     // Only application code (a hook, or a caller between instructions) changes them.
     bool m_consoleQuiet = false;
+    // With m_consoleOnly: the hit counters were the only memory instrument on.  Count
+    // hooks only count, so the console's state still holds after one.
+    bool m_consoleCounting = false;
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
         m_consoleOnly = true;
-        m_consoleQuiet = !(m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument());
+        const CDebugContext& ctx = *m_ctx;
+        m_consoleQuiet = !(ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument());
+        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting &&
+                            !(ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps);
         PrepareFastConsole();
     }
     void EndConsoleOnly() {
@@ -272,17 +289,18 @@ private:
             m_fast.last = -1;
         }
         m_fast.on = false;
-        m_consoleOnly = m_consoleQuiet = false;
+        m_consoleOnly = m_consoleQuiet = m_consoleCounting = false;
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
     // instruction while m_consoleOnly holds: what ReadConsole and WriteConsole would
     // find there (the ROM on, the scratch pad on and writable, both images whole, no
-    // instrument on, the cycles of the console's access time and clock period, the
-    // EEPROM bank switch) is settled once at the start, as none of it can change before
-    // another device or a hook has run.
+    // instrument on but the hit counters, the cycles of the console's access time and
+    // clock period, the EEPROM bank switch) is settled once at the start, as none of it
+    // can change before another device or a hook other than a counter has run.
     void PrepareFastConsole() {
         m_fast.on = false;
-        if (!m_consoleQuiet || !m_console) return;
+        m_fast.counting = m_consoleCounting;
+        if (!(m_consoleQuiet || m_consoleCounting) || !m_console) return;
         const CConsoleCard& console = *m_console;
         const CChip& rom = console.m_images[1];
         const CChip& pad = console.m_images[2];
@@ -300,6 +318,7 @@ private:
     void SettleFastConsole();
     struct {
         bool on = false;
+        bool counting = false;  // the hit counters count the fast path's timed accesses
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
         CChip* padChip = nullptr;

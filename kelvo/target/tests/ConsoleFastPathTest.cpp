@@ -160,3 +160,34 @@ TEST(ConsoleFastPath, InstrumentsSwitchedOnBetweenInstructionsSeeTheNext) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hit counters alone take the fast path; with another instrument on, the general
+// one.  Both must count the same accesses in the same order.
+TEST(ConsoleFastPath, CountersAloneCountWhatTheGeneralPathCounts) {
+    auto counts = [](bool withPatchLog) {
+        Machine m;
+        //   0104  0581        INC  R1
+        //   0106  C801 8320   MOV  R1,@>8320
+        //   010A  10FA        JMP  >0100
+        m.Put(0x0104, {0x0581, 0xC801, 0x8320, 0x10FA});
+        RecordingHooks hooks;
+        CDebugContext ctx;
+        ctx.m_pHooks = &hooks;
+        ctx.m_hitCounting = true;
+        ctx.m_patchOn = withPatchLog;
+        m.S().SetContext(&ctx);
+        for (int i = 0; i < 8; ++i) m.Step();
+        m.S().SetContext(nullptr);
+        std::vector<std::string> lines;
+        for (const std::string& line : hooks.calls)
+            if (line.rfind("count ", 0) == 0) lines.push_back(line);
+        return lines;
+    };
+    const std::vector<std::string> alone = counts(false);
+    EXPECT_EQ(alone.size(), 28u);  // two rounds of 5 + 3 + 5 + 1 accesses
+    EXPECT_EQ(alone, counts(true));
+}
+
+}  // namespace
