@@ -103,6 +103,7 @@ TEST(Files, AtomicWriteReplacesAndReadsBack) {
     ASSERT_TRUE(plat::ReadWholeFile(f, got));
     EXPECT_EQ(got, (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_FALSE(plat::ReadWholeFile(dir / "missing", got));
+    EXPECT_FALSE(plat::ReadWholeFile(dir, got));  // a folder is not read as a file
     // A folder that is not there: the write fails and says so.
     EXPECT_FALSE(plat::WriteFileAtomic(dir / "no" / "such" / "x", std::string_view("x")));
     EXPECT_EQ(plat::ResolveIn("/sim", "Trace.txt"), std::filesystem::path("/sim/Trace.txt"));

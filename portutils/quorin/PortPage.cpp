@@ -1,6 +1,7 @@
 #include "portutils/quorin/PortPage.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 
 namespace quorin {
@@ -12,8 +13,11 @@ public:
     FocusWatcher(QObject* parent, std::function<void()> in, std::function<void()> out)
         : QObject(parent), m_in(std::move(in)), m_out(std::move(out)) {}
     bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (ev->type() == QEvent::FocusIn) m_in();
-        if (ev->type() == QEvent::FocusOut) m_out();
+        if (ev->type() == QEvent::FocusIn || ev->type() == QEvent::FocusOut) {
+            // A combo box's list dropping down or closing leaves the user in the field.
+            if (static_cast<QFocusEvent*>(ev)->reason() != Qt::PopupFocusReason)
+                (ev->type() == QEvent::FocusIn ? m_in : m_out)();
+        }
         return QObject::eventFilter(obj, ev);
     }
 

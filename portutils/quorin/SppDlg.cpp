@@ -109,7 +109,9 @@ CSppDlg::CSppDlg(CPortTestApp& app, QWidget* parent) : CPortPage(app, "Continuou
             ReadAll();
         });
     TrackEditing(m_dataField);
-    TrackEditing(m_baseField->lineEdit(), [this] { BaseLeft(); });
+    // The combo box, not its text field, is what takes the focus: it hands the focus
+    // events on to the field without passing them through the field's filters.
+    TrackEditing(m_baseField, [this] { BaseLeft(); });
 }
 
 void CSppDlg::ReadData() {

@@ -1,6 +1,7 @@
 #include "portutils/transfer/Transfer.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -37,13 +38,22 @@ struct FileCloser {
     }
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+
+// A folder opens for reading like a file, and its end lies so far off that reading it
+// whole runs out of memory: only what is not a folder is read.
+bool ReadPcFile(const std::string& path, std::vector<std::uint8_t>& data) {
+    std::error_code ec;
+    if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
+    return plat::ReadWholeFile(path, data);
+}
 }  // namespace
 
 std::string CTransfer::Export() {
     m_bytes = m_records = 0;
     std::vector<std::uint8_t> data;
-    if (m_set.m_file.empty() || !plat::ReadWholeFile(m_set.m_file, data)) return msg::CantOpenPc;
+    if (!ReadPcFile(m_set.m_file, data)) return msg::CantOpenPc;
     if (m_set.IsRecordMode() && !RecordLengthUsable()) return msg::BadRecLen;
+    if (!SeparatorUsable()) return msg::BadSeparator;
 
     const std::uint8_t c = m_hs.IdleControl(std::uint8_t(m_port.Read(reg::Control) & 0xDF));
     m_port.Write(reg::Control, c);
@@ -112,6 +122,7 @@ std::string CTransfer::Export() {
 std::string CTransfer::Import() {
     m_bytes = m_records = 0;
     if (m_set.m_mode == DisFix && !RecordLengthUsable()) return msg::BadRecLen;
+    if (!SeparatorUsable()) return msg::BadSeparator;
     FilePtr file(m_set.m_file.empty() ? nullptr : std::fopen(m_set.m_file.c_str(), "wb"));
     if (!file) return msg::CantOpenPc;
     Status(msg::Receiving);
@@ -197,7 +208,7 @@ std::string CTransfer::Import() {
 std::string CTransfer::Convert(const std::string& source) {
     if (source.empty()) return msg::NeedDiskName;
     std::vector<std::uint8_t> dump;
-    if (!plat::ReadWholeFile(source, dump)) return msg::CantReadInput;
+    if (!ReadPcFile(source, dump)) return msg::CantReadInput;
     Status(msg::Converting);
     const std::vector<std::uint8_t> image = CPc99Writer::FromDump(dump);
     if (m_set.m_file.empty() || !plat::WriteFileAtomic(m_set.m_file, image)) return msg::CantOpenOutput;

@@ -19,6 +19,7 @@ inline constexpr const char* CantWritePc = "Error: Can't write file on PC !";
 inline constexpr const char* TooBig = "Error: File is too big !";
 inline constexpr const char* Empty = "Error: File is empty !";
 inline constexpr const char* BadRecLen = "Error: Record length must be 1 to 255 !";
+inline constexpr const char* BadSeparator = "Error: Separator must be 0 to 255 !";
 inline constexpr const char* Sending = "Sending...";
 inline constexpr const char* Receiving = "Receiving...";
 inline constexpr const char* NoAck = "No acknowledgment received !";
@@ -64,6 +65,9 @@ private:
         if (onStatus) onStatus(s);
     }
     bool RecordLengthUsable() const { return m_set.m_recLen >= 1 && m_set.m_recLen <= 255; }
+    bool SeparatorUsable() const {
+        return !m_set.IsRecordMode() || ParseSeparator(m_set.m_separator).kind != Separator::OutOfRange;
+    }
 
     plat::ParallelPort& m_port;
     CTransferSettings m_set;

@@ -33,7 +33,11 @@ Separator ParseSeparator(std::string_view text) {
     for (const auto& n : kNamed)
         if (n.text == text) return n.sep;
     long v = 0;
-    if (ReadInteger(text, v)) return {Separator::Byte, std::uint8_t(v & 0xFF)};
+    if (ReadInteger(text, v)) {
+        // Cut to its low byte, 300 would turn every comma of the file into a separator.
+        if (v < 0 || v > 255) return {Separator::OutOfRange, 0};
+        return {Separator::Byte, std::uint8_t(v)};
+    }
     return {Separator::Byte, std::uint8_t(text.front())};
 }
 

@@ -48,9 +48,10 @@ struct CTransferSettings {
     bool Strips(std::uint8_t b) const;
 };
 
-// The separator of the record modes.
+// The separator of the record modes.  A number outside 0 to 255 is no byte at all:
+// OutOfRange, which a transfer refuses.
 struct Separator {
-    enum Kind { None, Byte, CrLf } kind = None;
+    enum Kind { None, Byte, CrLf, OutOfRange } kind = None;
     std::uint8_t value = 0;
 };
 Separator ParseSeparator(std::string_view text);

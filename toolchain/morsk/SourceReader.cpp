@@ -14,9 +14,17 @@ bool CSourceReader::Exists(const std::string& name) const {
 }
 
 bool CSourceReader::Push(const std::string& name) {
-    auto file = std::make_unique<std::ifstream>(plat::ResolveIn(m_workDir, name), std::ios::in | std::ios::binary);
+    const std::filesystem::path path = plat::ResolveIn(m_workDir, name);
+    std::error_code ec;
+    // A folder opens on Linux and reads as empty: it would pass for an empty source.
+    if (std::filesystem::is_directory(path, ec)) {
+        m_err << "Erreur ouverture fichier entree: " << std::strerror(EISDIR) << "\n";
+        return false;
+    }
+    errno = 0;
+    auto file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (!*file) {
-        m_err << "Erreur ouverture fichier entree: " << std::strerror(errno) << "\n";
+        m_err << "Erreur ouverture fichier entree: " << std::strerror(errno ? errno : EIO) << "\n";
         return false;
     }
     if (static_cast<int>(m_stack.size()) >= kMaxFiles) return true;

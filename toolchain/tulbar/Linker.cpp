@@ -106,13 +106,14 @@ int CLinker::CommonBlock(unsigned common) const {
     return common + 1 < kSegmentSlots ? m_segments[common + 1].block : -1;
 }
 
-void CLinker::Reference(const objcode::ObjectItem& item, unsigned head, bool soft) {
+void CLinker::Reference(const objcode::ObjectItem& item, long head, bool soft) {
     unsigned value = ResolveSymbol(item.name);
     if (value == 0 && !soft) {
         m_err << Format("Erreur : Symbole %s non definit\n", item.name.c_str());
         return;
     }
-    m_memory.FillChain(head & 0xFFFF, value);
+    if (head == kNoChain) return;
+    m_memory.FillChain(static_cast<unsigned>(head) & 0xFFFF, value);
 }
 
 void CLinker::DefineItem(const objcode::ObjectItem& item, unsigned value) {
@@ -147,10 +148,12 @@ void CLinker::OnItem(const objcode::ObjectItem& item) {
     case '6': DefineItem(item, v); break;
     case 'W': DefineItem(item, v + CommonBase(item.second)); break;
     case '3': Reference(item, v + CodeBase(), false); break;
-    case '4': Reference(item, v, false); break;
+    // The assembler gives a REF that no code word uses the absolute head 0, and 0 also
+    // ends every chain: so address 0 is never an element, and this chain is empty.
+    case '4': Reference(item, v == 0 ? kNoChain : v, false); break;
     case 'X': Reference(item, v + CommonBase(item.second), false); break;
     case 'V': Reference(item, v + CodeBase(), true); break;
-    case 'Y': Reference(item, v, true); break;
+    case 'Y': Reference(item, v == 0 ? kNoChain : v, true); break;
     case 'Z': Reference(item, v + CommonBase(item.second), true); break;
     case '9': m_memory.SetLoadAddress(v, m_memory.Current()); break;
     case 'A': m_memory.SetLoadAddress((v + CodeBase()) & 0xFFFF, m_segments[0].block); break;

@@ -54,7 +54,10 @@ private:
     unsigned CodeBase() const { return m_segments[0].base; }
     // Block of common n, -1 when it has none.
     int CommonBlock(unsigned common) const;
-    void Reference(const objcode::ObjectItem& item, unsigned head, bool soft);
+    // Resolves a REF or SREF and fills its chain from head; kNoChain for a symbol that
+    // was declared but never used, whose chain is empty.
+    static constexpr long kNoChain = -1;
+    void Reference(const objcode::ObjectItem& item, long head, bool soft);
     void DefineItem(const objcode::ObjectItem& item, unsigned value);
 
     const CMemoryModels& m_models;

@@ -87,6 +87,8 @@ protected:
             CSimulator::slotMem32k, std::make_unique<CTestRamCard>(6, 0x2000, 0x3FFF, 0x2000)));
         other = static_cast<CTestRamCard*>(sim.InstallDevice(
             CSimulator::slotSams, std::make_unique<CTestRamCard>(4, 0x3F00, 0x3FFF, 0x1300)));
+        // The test card stands at the RS232 card's CRU base; the golden logs know no third.
+        sim.InstallDevice(CSimulator::slotRs232, nullptr);
         ASSERT_EQ(trace.Open((dir / "Trace.txt").string(), 65536, 1), 1);
         ASSERT_EQ(patch.Open((dir / "Patch.txt").string(), 65536, 0), 1);
         trace.SetSource(&machine);

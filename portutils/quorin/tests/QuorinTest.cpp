@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <map>
 #include <memory>
 
@@ -109,9 +110,9 @@ TEST_F(QuorinTest, StartsOnSppPageAtDefaultBaseAndMode) {
 TEST_F(QuorinTest, BaseTypedOnSppPageIsUsedByTheOtherPages) {
     Port(0x3BC).Write(reg::Data, 0xA7);
     QComboBox* base = Find<QComboBox>("base");
-    Focus(base->lineEdit(), true);
+    Focus(base, true);
     base->lineEdit()->setText("3bc");
-    Focus(base->lineEdit(), false);
+    Focus(base, false);
     EXPECT_EQ(base->currentText(), "0x3bc");
     EXPECT_EQ(Find<QLineEdit>("data")->text(), "a7");
     EXPECT_EQ(m_app.m_base, 0x3BC);
@@ -124,10 +125,34 @@ TEST_F(QuorinTest, BaseTypedOnSppPageIsUsedByTheOtherPages) {
     EXPECT_TRUE(Sheet().Epp()->TimerRunning());
 }
 
+TEST_F(QuorinTest, BaseFieldTakesEffectWhenTheFocusReallyLeavesIt) {
+    // The focus moved by the application, not sent to one widget: an editable combo box
+    // takes the focus itself and only hands the events on to its text field.
+    Port(0x278).Write(reg::Data, 0x3D);
+    Sheet().show();
+    QApplication::setActiveWindow(&Sheet());
+    QComboBox* base = Find<QComboBox>("base");
+    base->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(base->hasFocus());
+    EXPECT_TRUE(Sheet().Spp()->Editing());
+    base->lineEdit()->setText("278");
+    // Its list dropping down takes the focus away for a while: the user is still editing.
+    QFocusEvent popup(QEvent::FocusOut, Qt::PopupFocusReason);
+    QApplication::sendEvent(base, &popup);
+    EXPECT_TRUE(Sheet().Spp()->Editing());
+    EXPECT_EQ(m_app.m_base, 0x378);
+    Find<QLineEdit>("data")->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(base->currentText(), "0x278");
+    EXPECT_EQ(m_app.m_base, 0x278);
+    EXPECT_EQ(Find<QLineEdit>("data")->text(), "3d");
+}
+
 TEST_F(QuorinTest, BaseWithoutDigitsKeepsTheOldBase) {
     QComboBox* base = Find<QComboBox>("base");
     base->lineEdit()->setText("zz");
-    Focus(base->lineEdit(), false);
+    Focus(base, false);
     EXPECT_EQ(base->currentText(), "0x378");
     EXPECT_EQ(m_app.m_base, 0x378);
 }
@@ -315,6 +340,23 @@ TEST_F(QuorinTest, FifoSizeTest) {
         EXPECT_EQ(sheet.findChild<QLabel*>("size")->text(), c.text);
         EXPECT_EQ(sim.EcrMode(), 2);  // the saved ECR is back
     }
+}
+
+TEST_F(QuorinTest, FifoFieldStaysEditableAfterSizeTest) {
+    auto& port = Port(0x378);
+    port.SetEcr(0x40);  // FIFO SPP: the FIFO buttons are enabled
+    Sheet().SetActivePage(2);
+    Find<QPushButton>("fifoReset")->click();
+    QLineEdit* field = Find<QLineEdit>("fifoData");
+    ASSERT_EQ(field->text().size(), 16);  // the bytes read back, one character each
+    // The user cuts the text down and types a byte of their own, two characters at most.
+    for (int i = 0; i < 16; ++i) QTest::keyClick(field, Qt::Key_Backspace);
+    EXPECT_EQ(field->text(), "");
+    QTest::keyClicks(field, "5a7");
+    EXPECT_EQ(field->text(), "5a");
+    port.log.clear();
+    Find<QPushButton>("putData")->click();
+    EXPECT_EQ(LastWrite(port, reg::EcpFifo), 0x5A);
 }
 
 TEST_F(QuorinTest, ConfigRegisterAShownByFields) {

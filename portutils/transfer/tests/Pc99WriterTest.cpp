@@ -131,6 +131,7 @@ TEST_F(ConvertTest, Failures) {
     ASSERT_TRUE(plat::WriteFileAtomic(src, Bytes(10, 3)));
     EXPECT_EQ(Convert(""), "Need a disk file name!");
     EXPECT_EQ(Convert((dir / "missing.dsk").string()), "Error: Can't read input file !");
+    EXPECT_EQ(Convert(dir.string()), "Error: Can't read input file !");
     set.m_file = (dir / "no" / "such" / "folder.pc99").string();
     EXPECT_EQ(Convert(src.string()), "Error: Can't open output file !");
 }

@@ -17,7 +17,7 @@ TEST(TransferSettings, SeparatorTexts) {
         {"LF", Separator::Byte, 10},     {"TAB", Separator::Byte, 9},     {"NULL", Separator::Byte, 0},
         {"CR+LF", Separator::CrLf, 13},  {"44", Separator::Byte, 44},     {"0x2c", Separator::Byte, 44},
         {"010", Separator::Byte, 8},     {"|", Separator::Byte, '|'},     {"cr", Separator::Byte, 'c'},
-        {"300", Separator::Byte, 44},  // compared as a byte
+        {"255", Separator::Byte, 255},   {"300", Separator::OutOfRange, 0}, {"-1", Separator::OutOfRange, 0},
     };
     for (const auto& c : cases) {
         const Separator s = ParseSeparator(c.text);

@@ -132,6 +132,9 @@ TEST_F(TransferTest, ExportFailuresBeforeAnyByte) {
     EXPECT_EQ(Export(), "Error: File is empty !");
     fs::resize_file(set.m_file, 0x1000000);  // one byte more than three length bytes hold
     EXPECT_EQ(Export(), "Error: File is too big !");
+    set.m_file = m_dir.string();  // a folder opens for reading but has no size to read
+    EXPECT_EQ(Export(), "Error: Can't open file on PC !");
+    EXPECT_EQ(Import(), "Error: Can't open file on PC !");
     EXPECT_TRUE(peer.received.empty());
 }
 
@@ -348,6 +351,22 @@ TEST_F(TransferTest, RecordLengthOutsideOneTo255IsRefused) {
     }
     EXPECT_TRUE(peer.received.empty());
     EXPECT_EQ(ReadFile(), B("ABC"));  // a refused import does not truncate the file
+}
+
+TEST_F(TransferTest, SeparatorNumberThatIsNoByteIsRefused) {
+    WriteFile(B("A,B"));
+    set.m_separator = "300";  // its low byte would be the comma
+    for (int mode : {DisVar, DisFix, IntVar, IntFix}) {
+        SCOPED_TRACE(mode);
+        set.m_mode = mode;
+        EXPECT_EQ(Export(), "Error: Separator must be 0 to 255 !");
+        EXPECT_EQ(Import(), "Error: Separator must be 0 to 255 !");
+    }
+    EXPECT_TRUE(peer.received.empty());
+    EXPECT_EQ(ReadFile(), B("A,B"));
+    // The block modes have no separator to refuse.
+    set.m_mode = FileDump;
+    EXPECT_EQ(Export(), "Exported 3 bytes out of 3");
 }
 
 TEST_F(TransferTest, ImportWithTrackFormatWritesImage) {

@@ -80,6 +80,23 @@ TEST_F(CommandLine, UnreadableSourceGivesAnEmptyModule) {
     EXPECT_EQ(r.out, "00000        F\n:Assemble le 19/12/2026\n");
 }
 
+TEST_F(CommandLine, AFolderIsReportedAsASourceThatCannotBeOpened) {
+    std::filesystem::create_directories(m_dir / "folder");
+    const std::string report = "Erreur ouverture fichier entree: Is a directory\n";
+
+    RunResult main = Run({"folder"});
+    EXPECT_NE(main.err.find(report), std::string::npos) << main.err;
+    EXPECT_EQ(main.out, "00000        F\n:Assemble le 19/12/2026\n");
+
+    // An include and a copy of a folder are reported too, and the source goes on.
+    WriteFile("inc.gpl", ".include \"folder\"\n  COPY folder\n  DATA 1\n");
+    RunResult nested = Run({"inc.gpl"});
+    const std::size_t first = nested.err.find(report);
+    ASSERT_NE(first, std::string::npos) << nested.err;
+    EXPECT_NE(nested.err.find(report, first + 1), std::string::npos) << nested.err;
+    EXPECT_EQ(Hex(CodeBytes(nested.out)), "00 01");
+}
+
 TEST_F(CommandLine, HelpWaitsTwiceAroundTheCredits) {
     WriteFile("a.gpl", "  DATA 1\n");
     RunResult r = Run({"a.gpl", "-h", "-v"}, "\n\n");

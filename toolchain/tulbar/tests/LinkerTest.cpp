@@ -184,6 +184,21 @@ TEST_F(LinkerTest, ChainThatCrossesBlocksIsFollowedToItsEnd) {
     EXPECT_FALSE(Logged("Erreur"));
 }
 
+TEST_F(LinkerTest, AbsoluteHeadOfZeroIsAnEmptyChain) {
+    // A block at address 0, as a definition file may give one, holding a word there;
+    // the module keeps that word so that the next one is placed after it.
+    Build("", "MEMORY\nBEGIN\nLOW >0000 >0100\nEND\n");
+    // PAD and SOFT are declared REF and SREF but no code word uses them.
+    Load("00002ABS     F\n90000B1234F\n40000PAD   Y0000SOFT  40000NOSUCHF\n:\n");
+    EXPECT_EQ(Word(0x0000), 0x1234u);
+    // The undefined one is still reported: it is the resolution that fails.
+    EXPECT_TRUE(Logged("Erreur : Symbole NOSUCH non definit\n"));
+    EXPECT_FALSE(Logged("Erreur ecriture"));
+    // A head of 0 relative to a segment is that segment's first word, a real use.
+    Load("00002REL     B0000F\n30000PAD   F\n:\n");
+    EXPECT_EQ(Word(0x0002), 0x8300u);
+}
+
 TEST_F(LinkerTest, DamagedChainsEndWithAMessage) {
     Build("EA");
     // An element that points at itself, once it holds the value, would loop for ever.
