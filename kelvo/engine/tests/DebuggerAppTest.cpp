@@ -509,3 +509,43 @@ TEST_F(DebuggerAppTest, ASecondRunToHereReplacesThePendingOnesBreakpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock on which every reading takes a millisecond, so that GPL slices pause inside
+// their instructions after a few processor instructions.
+class TickingClock : public plat::Clock {
+public:
+    std::uint64_t NowMs() const override { return ++m_ms; }
+    std::uint64_t SteadyUs() const override { return m_ms * 1000; }
+
+private:
+    mutable std::uint64_t m_ms = 1'700'000'000'000ull;
+};
+
+class SlowGplFixture : public GplFixture {
+protected:
+    void SetUp() override {
+        GplFixture::SetUp();
+        plat::SetClock(&ticking);
+    }
+    // Fires "AGAIN" until a full refresh comes from the loop or the run ends.
+    int SlicesUntilRefresh(int refreshes) {
+        int slices = 0;
+        while (shell.allUpdates < refreshes && slices < 10000 && FireAgain()) ++slices;
+        return slices;
+    }
+    TickingClock ticking;
+};
+
+TEST_F(SlowGplFixture, GplJogSlowerThanASliceStillRefreshesAfterItsCount) {
+    app.OnCommand(cmd::GplJog);
+    ASSERT_TRUE(app.RunPending());
+    const int before = shell.allUpdates;  // the command's own refresh
+    EXPECT_GT(SlicesUntilRefresh(before + 1), 1);
+    EXPECT_EQ(shell.allUpdates, before + 1);
+    EXPECT_EQ(m.S().m_gplInstructionCount, 1000u);
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0010 + 1000);
+}
+
+}  // namespace
