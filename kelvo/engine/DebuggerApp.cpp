@@ -445,6 +445,12 @@ int CDebuggerApp::RunGpl(int mode) {
             // At the fetch the instruction is over: the tail counts it and tests its
             // breakpoints before any pause, or the next slice would run past them.
             if (!AtGplFetch() && Now() - sliceStart >= 20) {
+                // The next slice starts by clearing the stop breakpoint: one that the bus
+                // has just set stops the run here rather than being lost.
+                if (m_pStopBp) {
+                    stop = true;
+                    break;
+                }
                 if (ScreenChanged()) UpdateAllDocuments(false);
                 m_gplJogLeft = jog;
                 ScheduleAgain(0);

@@ -549,3 +549,32 @@ TEST_F(SlowGplFixture, GplJogSlowerThanASliceStillRefreshesAfterItsCount) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SlowGplFixture, AnAccessBreakpointStopsAGplJogWhicheverSliceItFiresIn) {
+    auto made = std::make_unique<CBp>();
+    made->m_type = CBp::tCpuMemory;
+    made->m_key = 0xFFF00000u | 0x8302;  // R1, read and written by every MOVB of the fixture
+    made->m_size = 1;
+    made->m_active = 1;
+    made->m_readEnable = 1;
+    made->m_writeEnable = 1;
+    made->m_counting = 1;
+    CBp* bp = app.m_bpMaps[2].Add(std::move(made));
+    // The n-th access fires; for some n the slice pauses right after that instruction.
+    for (int n = 1; n <= 60; ++n) {
+        m.Start(0x0078, 0x8300);
+        m.S().SetGromAddress(0x0010, -1);
+        bp->m_counter = -n;
+        prompt.asked.clear();
+        app.OnCommand(cmd::GplJog);  // a jog's slices pause inside GPL instructions only
+        int slices = 0;
+        while (slices < 100 && FireAgain()) ++slices;
+        ASSERT_EQ(prompt.asked.size(), 1u) << n;
+        EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n", 0), 0u) << n;
+        EXPECT_EQ(app.m_pStopBp, bp) << n;
+    }
+}
+
+}  // namespace
