@@ -578,3 +578,53 @@ TEST_F(SlowGplFixture, AnAccessBreakpointStopsAGplJogWhicheverSliceItFiresIn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, ACountingPcBreakpointWritesALinePerPassUntilItFires) {
+    // INC R0 / INC R0 / JMP >0100; the breakpoint at >0102 fires on its third pass.
+    struct Case {
+        const char* name;
+        bool obey;
+        int bpLines;
+        bool fires;
+    } cases[] = {
+        {"obeyed", true, 2, true},
+        {"ignored: passed over without test and without line", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        app.m_bpMaps[0].RemoveAll();
+        app.m_traceLog.Clear();
+        app.m_traceLog.m_on = 1;
+        app.m_traceLog.SetSwitch(tsBpCounting, 1);
+        app.m_obeyBreakpoints = c.obey ? 1 : 0;
+        m.Start(0x0100, 0x8300);
+        m.SetR(0, 0);
+        prompt.asked.clear();
+        CBp* bp = AddPcBp(0x0102);
+        bp->m_counting = 1;
+        bp->m_counter = -3;
+        app.OnCommand(cmd::Jog);  // 6000 instructions unless the breakpoint fires
+        std::string log = Log("Trace.txt");
+        int lines = 0;
+        for (std::size_t at = log.find("BP t"); at != std::string::npos; at = log.find("BP t", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.bpLines) << c.name;
+        if (c.fires) {
+            EXPECT_EQ(m.S().m_pc, 0x0102) << c.name;
+            EXPECT_EQ(m.R(0), 5) << c.name;
+            EXPECT_EQ(m.S().m_instructionCount, 7u) << c.name;
+            EXPECT_EQ(app.m_pStopBp, bp) << c.name;
+            EXPECT_FALSE(app.RunPending()) << c.name;
+        } else {
+            EXPECT_EQ(m.S().m_instructionCount, 6000u) << c.name;
+            EXPECT_TRUE(app.RunPending()) << c.name;
+            keys.Press(plat::vk::Escape);
+            keys.Release(plat::vk::Escape);
+            while (FireAgain()) {
+            }
+        }
+    }
+}
+
+}  // namespace
