@@ -75,7 +75,7 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::ForceRt, &CDebuggerApp::OnForceRt, nullptr},
     {cmd::ForceRtwp, &CDebuggerApp::OnForceRtwp, nullptr},
     {cmd::ObeyBreakpoints, &CDebuggerApp::OnObeyBreakpoints, &CDebuggerApp::OnUpdateObeyBreakpoints},
-    {cmd::Again, &CDebuggerApp::OnAgain, nullptr},
+    {cmd::Again, &CDebuggerApp::OnAgainCommand, nullptr},
     {cmd::GplStep, &CDebuggerApp::OnGplStep, nullptr},
     {cmd::GplWalk, &CDebuggerApp::OnGplWalk, nullptr},
     {cmd::GplJog, &CDebuggerApp::OnGplJog, nullptr},
@@ -604,6 +604,13 @@ void CDebuggerApp::OnJog() {
     ResetRunCounters();
     ClearStopKeys();
     RunLoop((m_system & 2) ? m_options.m_jogRemote : m_options.m_jogSimulation);
+}
+
+void CDebuggerApp::OnAgainCommand() {
+    // Chosen from the menu or the keyboard, like the other run commands: the click on the
+    // item must not stop the run it resumes.
+    ClearStopKeys();
+    OnAgain();
 }
 
 void CDebuggerApp::OnAgain() {

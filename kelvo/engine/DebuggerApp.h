@@ -163,6 +163,7 @@ private:
     bool AtGplFetch() const;
     void ResetRunCounters();
 
+    void OnAgainCommand();
     void OnSkip();
     void OnResetSoft();
     void OnResetConsole();

@@ -628,3 +628,26 @@ TEST_F(DebuggerAppTest, ACountingPcBreakpointWritesALinePerPassUntilItFires) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, AgainChosenByAClickResumesTheStoppedRunWithoutStoppingAtOnce) {
+    app.OnCommand(cmd::Walk);
+    keys.Press(plat::vk::LButton);  // a click in a window stops the walk
+    keys.Release(plat::vk::LButton);
+    while (FireAgain()) {
+    }
+    ASSERT_FALSE(app.RunPending());
+    const std::uint32_t done = m.S().m_instructionCount;
+    prompt.asked.clear();
+    keys.Press(plat::vk::LButton);  // the click on Execute > "AGAIN"
+    keys.Release(plat::vk::LButton);
+    app.OnCommand(cmd::Again);
+    EXPECT_TRUE(app.RunPending());
+    EXPECT_TRUE(prompt.asked.empty());
+    FireAgain();
+    EXPECT_EQ(m.S().m_instructionCount, done + 2);  // still walking, counters kept
+    EXPECT_TRUE(app.RunPending());
+}
+
+}  // namespace
