@@ -111,8 +111,7 @@ void CMemModel::ShowMemory(int target, int space, int address, int device, int p
     FormatDump();
 }
 
-void CMemModel::CheckAddress() {
-    const std::string before = m_address;
+void CMemModel::CheckAddress(std::string before) {
     std::string upper = m_address;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (m_space == spVdp && m_sim.m_vdp)

@@ -185,6 +185,23 @@ TEST_F(WindowsOnDemo, MemoryEditChangesSimulatedMemoryAndLogsAnEditLine) {
     EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4, 9), "12 34 56 ");
 }
 
+TEST_F(WindowsOnDemo, MemoryAddressWithoutANumberGetsBackTheAddressFromBeforeTheEdit) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    mem->ShowMemory(0, 0, 0x8300, 0, -1);
+    QComboBox* address = mem->AddressCombo();
+    // Losing the focus and "=" both check the field.
+    for (int viaEquals = 0; viaEquals < 2; ++viaEquals) {
+        address->setEditText("zz");
+        if (viaEquals) mem->findChild<QPushButton*>("=")->click();
+        else LoseFocus(address->lineEdit());
+        EXPECT_EQ(address->currentText(), "8300") << viaEquals;
+    }
+    address->setEditText("a000");
+    LoseFocus(address->lineEdit());
+    EXPECT_EQ(address->currentText(), "A000");
+}
+
 TEST_F(WindowsOnDemo, ScreenGrabOfTheDemoEqualsTheGoldenPicture) {
     RunFrames(5);
     CScreenView* screen = Open<CScreenView>("Screen");
