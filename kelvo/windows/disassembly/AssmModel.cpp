@@ -284,10 +284,14 @@ void CAssmModel::FillTms9900(int start, int page) {
         else if (!remote && PcBreakpoint(a, keyDevice, page, active)) r.bp = active ? "*" : "o";
         r.addr = TheTranslators().m_names.GetAddressName(MemorySpace::Cpu, a, keyDevice, page, false);
         if (r.addr.empty()) r.addr = Format(m_app.m_options.m_prefixA ? "A%04X" : "%04X", a);
-        if (remote ? a == remote->m_pc
-                   : m_target == 0 && a == m_sim.m_pc && (m_device == 0 || keyDevice == answering) &&
-                         (page == -1 || page == currentPage))
+        // The remote console's PC has a marker of its own, so that a glance tells which
+        // machine the window shows.
+        if (remote) {
+            if (a == remote->m_pc) r.addr += " ->";
+        } else if (m_target == 0 && a == m_sim.m_pc && (m_device == 0 || keyDevice == answering) &&
+                   (page == -1 || page == currentPage)) {
             r.addr += " >>";
+        }
         r.values = ">" + Hex4(w[0]);
         for (int i = 1; i <= extra; ++i) r.values += ",>" + Hex4(w[i]);
         const std::uint32_t addr = static_cast<std::uint32_t>(a);

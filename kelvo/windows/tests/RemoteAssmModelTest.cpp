@@ -32,14 +32,15 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     link.ReplyWords({0x2C40, 0x0000, 0x0000});          // the breakpoint at >B004
     model.Fill(0);
     ASSERT_EQ(model.m_rows.size(), 2u);
-    EXPECT_NE(model.m_rows[0].addr.find(">>"), std::string::npos);
+    EXPECT_EQ(model.m_rows[0].addr, "B000 ->");  // the remote console's PC
     EXPECT_NE(model.m_rows[0].text.find("LI"), std::string::npos);
     EXPECT_EQ(model.m_rows[1].address, 0xB004);
     EXPECT_EQ(model.m_rows[1].bp, "*");
     EXPECT_NE(model.m_rows[1].text.find("INC"), std::string::npos);
-    EXPECT_EQ(model.m_rows[1].addr.find(">>"), std::string::npos);
+    EXPECT_EQ(model.m_rows[1].addr, "B004");
     const std::vector<std::uint8_t> firstFrame = {0, 2, 0, 6, 0xB0, 0x00};
     EXPECT_TRUE(std::equal(firstFrame.begin(), firstFrame.end(), link.sent.begin()));
+
     remote.m_breakpoints.clear();
     w.app->SetRemote(nullptr);
 }
