@@ -261,8 +261,9 @@ void CAssmModel::FillTms9900(int start, int page) {
         if (n < 2) break;
         bytes.resize(static_cast<std::size_t>(n));
         CBp* remoteBp = nullptr;
-        if (remote) {
-            // A remote breakpoint shows the instruction that its XOP replaced.
+        if (remote && (bytes[0] & 0xFC) == 0x2C) {
+            // A remote breakpoint shows the instruction that its XOP replaced; once the
+            // XOP is gone from memory the word there is what runs.
             auto it = remote->m_breakpoints.find(static_cast<std::uint32_t>(a));
             if (it != remote->m_breakpoints.end() && it->second) {
                 bytes[0] = static_cast<std::uint8_t>(it->second->m_savedWord >> 8);

@@ -41,6 +41,14 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     const std::vector<std::uint8_t> firstFrame = {0, 2, 0, 6, 0xB0, 0x00};
     EXPECT_TRUE(std::equal(firstFrame.begin(), firstFrame.end(), link.sent.begin()));
 
+    // The program overwrote the breakpoint's XOP: the row shows the word in memory and
+    // no breakpoint.
+    link.ReplyWords({0x0201, 0x1234, 0x0580});
+    link.ReplyWords({0x0580, 0x0000, 0x0000});  // INC R0 where the XOP was
+    model.Fill(0);
+    ASSERT_EQ(model.m_rows.size(), 2u);
+    EXPECT_EQ(model.m_rows[1].bp, "");
+    EXPECT_EQ(model.m_rows[1].values, ">0580");
     remote.m_breakpoints.clear();
     w.app->SetRemote(nullptr);
 }
