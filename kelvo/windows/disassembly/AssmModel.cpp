@@ -142,7 +142,13 @@ int CAssmModel::ResolveStart(int delta) {
         else if (delta) start = (m_start + delta) & 0xFFFF;
         else start = FollowCurrent(RemoteTarget() ? m_app.Remote()->m_pc : m_sim.m_pc, m_start, false);
         if (!curr) m_address = Hex4(start);
-        if (m_target != 0) return start;
+        if (m_target != 0) {
+            if (RemoteTarget()) {
+                const int page = m_app.Remote()->GetAmsPage(start, m_device);
+                if (page != -1) m_currentPage = Hex4(page);
+            }
+            return start;
+        }
         int device = m_device;
         if (device == 0) {
             device = m_sim.DeviceAt(start, nullptr, nullptr, -1);

@@ -144,6 +144,10 @@ int CMemModel::ResolveStart(int step) {
         if (address < 0) return -1;
         if (step == 0) m_start = address;
         else address = m_start + step;
+        if (m_space == spCpu) {
+            const int page = remote->GetAmsPage(address & 0xFFFF, m_device);
+            if (page != -1) m_currentPage = Hex4(page);
+        }
         return address;
     }
     switch (m_space) {

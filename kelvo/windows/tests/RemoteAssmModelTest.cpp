@@ -53,4 +53,20 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     w.app->SetRemote(nullptr);
 }
 
+TEST(RemoteAssmModel, SuperAmsShowsTheConsolesPageOfTheStart) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    CAssmModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_address = "2000";
+    model.m_device = 4;  // "SuperAMS"
+    link.ReplyWords({0x0042});
+    EXPECT_EQ(model.ResolveStart(0), 0x2000);
+    EXPECT_EQ(model.m_currentPage, "0042");
+    w.app->SetRemote(nullptr);
+}
+
 }  // namespace

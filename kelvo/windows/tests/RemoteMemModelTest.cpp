@@ -44,4 +44,28 @@ TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
     w.app->SetRemote(nullptr);
 }
 
+TEST(RemoteMemModel, SuperAmsShowsTheConsolesPageOfTheAddress) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    CMemModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_address = "3000";
+    model.m_device = 4;  // "SuperAMS"
+    link.ReplyWords({0x0213});
+    EXPECT_EQ(model.ResolveStart(0), 0x3000);
+    EXPECT_EQ(model.m_currentPage, "0213");
+    // The mapper register of >3000 is the word at >5FE6 ...
+    EXPECT_EQ(link.sent, (std::vector<std::uint8_t>{0, 2, 0, 2, 0x5F, 0xE6}));
+    // ... and a card without pages shows none and asks nothing.
+    link.sent.clear();
+    model.m_device = 6;
+    model.ResolveStart(0);
+    EXPECT_EQ(model.m_currentPage, "");
+    EXPECT_TRUE(link.sent.empty());
+    w.app->SetRemote(nullptr);
+}
+
 }  // namespace
