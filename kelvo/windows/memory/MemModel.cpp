@@ -140,7 +140,26 @@ int CMemModel::ResolveStart(int step) {
         // with the transfer itself.
         CRemoteSystem* remote = m_app.Remote();
         if (!remote) return -1;
-        if (curr) address = m_space == spCpu ? remote->m_pc : m_space == spGrom ? remote->ReadGromAddress(-1) : 0;
+        if (m_space == spGrom) {
+            // The GROM address of the port the page field names; a console that cannot
+            // tell it gives no start.
+            int base = 0;
+            bool number = false;
+            if (Has(m_page, "urr")) {
+                base = remote->ReadWord(kGplBase, -1);
+                if (base < 0) return -1;
+                m_currentPage = Hex4(base & 0xFFFC);
+            } else if (!Has(m_page, "ny")) {
+                base = Number(m_page, m_page);
+                number = base >= 0;
+            }
+            const int current = remote->ReadGromAddress(base);
+            if (current < 0) return -1;
+            if (curr) address = current;
+            if (!number) m_currentPage = Hex4(base & 0xFFFC);
+        } else if (curr) {
+            address = m_space == spCpu ? remote->m_pc : 0;
+        }
         if (address < 0) return -1;
         if (step == 0) m_start = address;
         else address = m_start + step;
