@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <optional>
 #include <filesystem>
 
@@ -363,6 +364,21 @@ TEST_F(WindowsOnDemo, CommentFileSavesTheMapAndMergesOnOpening) {
     ASSERT_TRUE(kelvo->Docs().OpenFile(folder / "notes.cmt"));
     EXPECT_EQ(app->m_comments.size(), 2u);
     EXPECT_EQ(app->m_comments.at(key), "start here");
+}
+
+TEST_F(WindowsOnDemo, CommentsOfTheFileShowTheirWindowsCharacters) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    ASSERT_TRUE(assm);
+    const std::uint32_t key = 0x7FF00000u | sim->m_pc;
+    fs::path file = folder / "accents.cmt";
+    char line[48];
+    std::snprintf(line, sizeof line, "%08X; caf\xE9 \x80\r\n_\r\n", key);
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::vector<std::uint8_t>(line, line + std::strlen(line))));
+    ASSERT_TRUE(kelvo->Docs().OpenFile(file));
+    EXPECT_EQ(app->m_comments.at(key), "caf\xE9 \x80");  // kept as the file has it
+    assm->OnUpdate();
+    ASSERT_GT(assm->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(assm->List()->topLevelItem(0)->text(4), QString::fromUtf8("caf\u00E9 \u20AC"));
 }
 
 TEST_F(WindowsOnDemo, WorkspaceRestoresTheWindowsAsTheyWere) {
