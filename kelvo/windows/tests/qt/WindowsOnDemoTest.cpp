@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cstring>
 #include <optional>
 #include <filesystem>
@@ -201,6 +202,30 @@ TEST_F(WindowsOnDemo, MemoryAddressWithoutANumberGetsBackTheAddressFromBeforeThe
     address->setEditText("a000");
     LoseFocus(address->lineEdit());
     EXPECT_EQ(address->currentText(), "A000");
+}
+
+TEST_F(WindowsOnDemo, AShowRequestOpensOneWindowOnlyWhenNoneIsOpen) {
+    struct Case {
+        const char* type;
+        std::function<CView*()> show;
+    } cases[] = {
+        {"Memory", [this] { return MemoryWindowToShow(kelvo->Docs()); }},
+        {"Assm", [this] { return DisassemblyWindowToShow(kelvo->Docs()); }},
+    };
+    for (const Case& c : cases) {
+        CDocTemplate* t = kelvo->Docs().FindByType(c.type);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->Documents().empty()) << c.type;
+        CView* first = c.show();
+        ASSERT_TRUE(first) << c.type;
+        EXPECT_EQ(t->Documents().size(), 1u) << c.type;
+        EXPECT_EQ(c.show(), first) << c.type;
+        EXPECT_EQ(t->Documents().size(), 1u) << c.type;
+    }
+    MemoryWindowToShow(kelvo->Docs())->ShowMemory(0, 1, 0x0380, 0, -1);
+    auto* mem = dynamic_cast<CMemView*>(kelvo->Docs().FindByType("Memory")->FirstDocument()->FirstView());
+    EXPECT_EQ(mem->SpaceCombo()->currentText(), "VDP");
+    EXPECT_TRUE(mem->AddressColumn()->toPlainText().startsWith("0380"));
 }
 
 TEST_F(WindowsOnDemo, ScreenGrabOfTheDemoEqualsTheGoldenPicture) {
