@@ -335,6 +335,9 @@ void CAssmModel::FillGpl(int start, int base) {
         if (n <= 0) break;
         bytes.resize(static_cast<std::size_t>(n));
         int length = 0;
+        // The window may start again at the middle row: it needs the state that row was
+        // read in, not the state after it.
+        const int fmtBefore = fmt;
         Row r;
         r.text = DisassembleGpl(bytes, a, length, fmt, false);
         if (n <= length || length <= 0) break;
@@ -358,7 +361,7 @@ void CAssmModel::FillGpl(int start, int base) {
         m_rows.push_back(std::move(r));
         if (row == m_lines / 2) {
             m_middle = a;
-            m_fmtAfterMiddle = fmt;
+            m_fmtAfterMiddle = fmtBefore;
         }
         if (row == 0) {
             m_firstLength = length;
