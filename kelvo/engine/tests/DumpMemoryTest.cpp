@@ -136,6 +136,14 @@ TEST_F(DumpMemoryTest, ChecksInOrder) {
     EXPECT_FALSE(std::filesystem::exists(m.folder.Path() / "X.EA5"));
 }
 
+TEST_F(DumpMemoryTest, UnwritableFileIsReportedAndEndsTheSplit) {
+    CDumpDlgModel d = Dialog("gone/PART1.EA5", fmtEa5, 0, "A000", "20");
+    d.m_splitText = "10";
+    Dump(d);
+    EXPECT_EQ(Told(), std::vector<std::string>{"Cannot open file " + PathOf("gone/PART1.EA5")});
+    EXPECT_FALSE(std::filesystem::exists(m.folder.Path() / "gone"));
+}
+
 // A console that answers nothing.
 class SilentSystem : public CSimMemorySystem {
 public:
