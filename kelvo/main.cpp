@@ -1,6 +1,8 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/Globals.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/LinkIdle.h"
 #include "kelvo/ui/MainFrame.h"
 #include "kelvo/windows/common/InformationWindows.h"
 
@@ -12,9 +14,13 @@ int main(int argc, char** argv) {
     QApplication qt(argc, argv);
     QApplication::setApplicationName("Kelvo");
     // The command line is parsed by Qt and not acted on.
+    kelvo::CQtLinkIdle linkIdle;
+    theRemote.m_link.SetIdle(&linkIdle);
     kelvo::CKelvoApplication kelvo(qt, theApp);
     kelvo.m_registerWindows = kelvo::RegisterInformationWindows;
     if (!kelvo.InitInstance(std::filesystem::current_path())) return 1;
     kelvo.Frame().show();
-    return qt.exec();
+    const int result = qt.exec();
+    theRemote.m_link.SetIdle(nullptr);
+    return result;
 }

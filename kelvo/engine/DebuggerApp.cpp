@@ -4,6 +4,7 @@
 #include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/engine/DisasmGpl.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
@@ -95,6 +96,7 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::WipePatches, &CDebuggerApp::OnWipePatches, nullptr},
     {cmd::WipeHits, &CDebuggerApp::OnWipeHits, nullptr},
     {cmd::SetupSimulation, &CDebuggerApp::OnSimulation, &CDebuggerApp::OnUpdateSimulation},
+    {cmd::SetupRemote, &CDebuggerApp::OnRemote, &CDebuggerApp::OnUpdateRemote},
     {cmd::HelpFinder, &CDebuggerApp::OnHelpFinder, nullptr},
 };
 
@@ -327,9 +329,22 @@ int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
     if (gpl) {
         std::snprintf(line, sizeof line, "%u GPL instructions\n", m_sim.m_gplInstructionCount);
         text += line;
-    } else if (Simulation()) {
-        std::snprintf(line, sizeof line, "%u simulated instructions\n", m_sim.m_instructionCount);
-        text += line;
+    } else {
+        if (RemoteSelected()) {
+            if (m_runMode == 0) {
+                // The console ran free beside the simulation: ask where it is now.
+                const bool stopped = m_pRemote->ReadMonitorState(1) && m_pRemote->Rtwp();
+                text += stopped ? "Breakpoint hit on remote system"
+                                : "Remote system not answering.\nWhen it does, do Execute->RTWP";
+            } else {
+                std::snprintf(line, sizeof line, "%u remote instructions\n", m_pRemote->m_instructions);
+                text += line;
+            }
+        }
+        if (Simulation()) {
+            std::snprintf(line, sizeof line, "%u simulated instructions\n", m_sim.m_instructionCount);
+            text += line;
+        }
     }
     m_lastStopText = StatisticsText(text, real, emulated);
     plat::Prompt().Tell(m_lastStopText, "Kelvo");
@@ -349,6 +364,17 @@ int CDebuggerApp::RunLoop(int mode) {
     int jog = mode;
     for (;;) {
         if (found) break;
+        // In a run the remote console runs free; walks and jog step it here.  A step that
+        // fails on the link does not end the walk: Escape or a click does.
+        if (mode != 0 && RemoteSelected()) {
+            CBp* remoteBp = nullptr;
+            m_traceLog.LogInstruction(m_pRemote->m_pc);
+            m_pRemote->Step(m_obeyBreakpoints ? &remoteBp : nullptr);
+            if (remoteBp) {
+                found = remoteBp;
+                break;
+            }
+        }
         if (Simulation()) {
             TracePc();
             m_sim.ExecuteInstruction();
@@ -514,6 +540,11 @@ void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
 // --- Execute menu -------------------------------------------------------------------
 
 void CDebuggerApp::OnStep() {
+    if (RemoteSelected()) {
+        // The remote PC's line takes its text from the simulated memory.
+        m_traceLog.LogInstruction(m_pRemote->m_pc);
+        m_pRemote->Step(nullptr);
+    }
     if (Simulation()) {
         m_sim.m_gplAddress = -1;
         TracePc();
@@ -524,9 +555,30 @@ void CDebuggerApp::OnStep() {
 
 void CDebuggerApp::OnRun() {
     ResetRunCounters();
-    if (!Simulation()) return;
     ClearStopKeys();
-    RunLoop(0);
+    if (RemoteSelected()) {
+        m_pRemote->m_instructions = 0;
+        m_pRemote->HookXop(-1);
+        m_pRemote->Resume();
+    }
+    if (Simulation()) {
+        RunLoop(0);
+        return;
+    }
+    if (!RemoteSelected()) return;
+    // The wait lets the windows breathe through the link's idle callback and ends by
+    // the console's answer or by Escape.
+    const int answered = m_pRemote->ReadMonitorState(0);
+    ClearStopKeys();
+    if (answered) {
+        m_pRemote->Rtwp();
+        char text[64];
+        std::snprintf(text, sizeof text, "Breakpoint hit after %u msec", static_cast<unsigned>(Now() - m_runStart));
+        plat::Prompt().Tell(text, "Kelvo");
+    } else {
+        plat::Prompt().Tell("Remote system not asnwering.\nWhen it does, do Execute->RTWP", "Kelvo");
+    }
+    UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::OnWalk() {
@@ -547,6 +599,14 @@ void CDebuggerApp::OnAgain() {
 }
 
 void CDebuggerApp::OnSkip() {
+    if (RemoteSelected()) {
+        const int word = m_pRemote->ReadWord(m_pRemote->m_pc, -1);
+        if (word >= 0) {
+            int extra = 0;
+            DisassembleTms9900(word, 0, 0, m_pRemote->m_pc, extra, false);
+            m_pRemote->SetRegisters(-1, (m_pRemote->m_pc + 2 + 2 * extra) & 0xFFFF, -1);
+        }
+    }
     if (Simulation()) {
         int extra = 0;
         DisassembleTms9900(Word(m_sim.m_pc), 0, 0, m_sim.m_pc, extra, false);
@@ -556,6 +616,7 @@ void CDebuggerApp::OnSkip() {
 }
 
 void CDebuggerApp::OnResetSoft() {
+    if (RemoteSelected()) m_pRemote->LoadVector(0x0000);
     if (Simulation()) m_sim.Reset(0);
     UpdateAllDocuments(true);
 }
@@ -637,6 +698,7 @@ void CDebuggerApp::OnForceRt() {
 }
 
 void CDebuggerApp::OnForceRtwp() {
+    if (RemoteSelected()) m_pRemote->Rtwp();
     if (Simulation()) {
         std::uint16_t wp = Word(m_sim.m_wp + 0x1A);
         std::uint16_t pc = Word(m_sim.m_wp + 0x1C);
@@ -811,6 +873,31 @@ void CDebuggerApp::OnWipeHits() {
 // --- Setup and help -------------------------------------------------------------------
 
 void CDebuggerApp::OnSimulation() { m_system ^= 1u; }
+void CDebuggerApp::OnRemote() { m_system ^= 2u; }
+
+namespace {
+// List positions of the Remote options page.  LPT4: has no standard address; the one
+// that BIOSes give it most is used.
+constexpr int kLptPorts[] = {0x378, 0x278, 0x3BC, 0x2BC};
+constexpr int kHandshakeInLines[] = {0x01, 0x04, 0x08, 0x02};        // Strobe*, Init, SelectIn*, AutoLF*
+constexpr int kHandshakeOutLines[] = {0x40, 0x10, 0x80, 0x20, 0x08};  // Ack, Select, Busy*, PaperOut, Error
+template <std::size_t N>
+int Pick(const int (&table)[N], int index, int fallback) {
+    return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : fallback;
+}
+}  // namespace
+
+void CDebuggerApp::ApplyRemoteOptions() {
+    if (!m_pRemote) return;
+    CPioLink& link = m_pRemote->m_link;
+    link.m_contact = m_options.m_contact;
+    link.m_port = Pick(kLptPorts, m_options.m_pcPort, 0x378);
+    link.m_hsInLine = Pick(kHandshakeInLines, m_options.m_handshakeIn, 0x01);
+    link.m_hsOutLine = Pick(kHandshakeOutLines, m_options.m_handshakeOut, 0x80);
+    link.m_timeout = m_options.m_timeout;
+    m_pRemote->m_breakXop = static_cast<std::uint16_t>(m_options.m_breakpointXop & 15);
+}
+void CDebuggerApp::OnUpdateRemote(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 2) != 0); }
 void CDebuggerApp::OnUpdateSimulation(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 1) != 0); }
 void CDebuggerApp::OnHelpFinder() { WinHelp(0); }
 

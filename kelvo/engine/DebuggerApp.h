@@ -23,6 +23,7 @@
 #include <vector>
 
 class CSimulator;
+class CRemoteSystem;
 class CTraceSetup;
 
 // What the application needs of the window system.
@@ -57,6 +58,14 @@ public:
     void InitInstance(const std::filesystem::path& startFolder);
     void SetShell(CAppShell* shell) { m_shell = shell; }
     CSimulator& Simulator() { return m_sim; }
+    // The remote TI-99/4A (theRemote in the program); without one the remote bit acts on
+    // nothing.
+    void SetRemote(CRemoteSystem* remote) { m_pRemote = remote; }
+    CRemoteSystem* Remote() const { return m_pRemote; }
+    bool RemoteSelected() const { return (m_system & 2) != 0 && m_pRemote != nullptr; }
+    // OK on the Options sheet: the remote link takes contact, port, lines, time-out and
+    // the breakpoint XOP from the options, without opening again.
+    void ApplyRemoteOptions();
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, kelvo::CCmdUI& ui) override;
@@ -201,9 +210,12 @@ private:
     void OnGplSkip();
     void OnSimulation();
     void OnUpdateSimulation(kelvo::CCmdUI& ui);
+    void OnRemote();
+    void OnUpdateRemote(kelvo::CCmdUI& ui);
     void OnHelpFinder();
 
     CSimulator& m_sim;
+    CRemoteSystem* m_pRemote = nullptr;
     CBpSimulator m_machine;
     CDebugHooks m_hooks;
     CAppShell* m_shell = nullptr;

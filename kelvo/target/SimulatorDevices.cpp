@@ -4,12 +4,14 @@
 #include <memory>
 
 #include "kelvo/target/Simulator.h"
+
 #include "kelvo/target/AmsCard.h"
 #include "kelvo/target/CartridgeCard.h"
 #include "kelvo/target/KarteCard.h"
 #include "kelvo/target/Mem32kCard.h"
 #include "kelvo/target/PcodeCard.h"
 #include "kelvo/target/RamdiskCard.h"
+#include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
 
@@ -27,6 +29,7 @@ T* Adopt(std::unique_ptr<CCard>& slot, std::unique_ptr<T> card) {
 void CSimulator::CreateDevices() {
     // In member order: RS232, TMS9901, VDP, IDE, SAMS, USB-SM, p-code, GramKarte,
     // cartridge port, RAMdisk, 32K memory, console.
+    Adopt(m_devices[slotRs232], std::make_unique<CRS232Card>());
     m_tms9901 = Adopt(m_devices[slotTms9901], std::make_unique<C9901Card>());
     m_vdp = Adopt(m_devices[slotVdp], std::make_unique<CVdpCard>());
     m_devices[slotSams] = std::make_unique<CAmsCard>();

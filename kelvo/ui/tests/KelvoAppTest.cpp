@@ -92,9 +92,10 @@ TEST_F(KelvoAppTest, StartsWithTheCommandsThatAreBuiltEnabled) {
                    cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit, cmd::Options,
                    cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory, cmd::Branch})
         EXPECT_TRUE(F().Action(id)->isEnabled()) << id;
-    for (int id : {cmd::SetupRemote, cmd::Devices, cmd::OpenWorkspace, cmd::FmtOff})
+    for (int id : {cmd::Devices, cmd::OpenWorkspace, cmd::FmtOff})
         EXPECT_FALSE(F().Action(id)->isEnabled()) << id;
     EXPECT_TRUE(F().Action(cmd::SetupSimulation)->isChecked());
+    EXPECT_FALSE(F().Action(cmd::SetupRemote)->isChecked());
     EXPECT_TRUE(F().Action(cmd::ObeyBreakpoints)->isChecked());
     EXPECT_FALSE(F().Action(cmd::TraceExecution)->isChecked());
     EXPECT_TRUE(F().Action(cmd::TracePatches)->isChecked());

@@ -1,5 +1,7 @@
 #include "kelvo/windows/disassembly/AssmModel.h"
 
+#include "kelvo/target/RemoteSystem.h"
+
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
@@ -138,7 +140,7 @@ int CAssmModel::ResolveStart(int delta) {
     if (m_language == lang9900) {
         if (!curr) start = (address + delta) & 0xFFFF;
         else if (delta) start = (m_start + delta) & 0xFFFF;
-        else start = FollowCurrent(m_sim.m_pc, m_start, false);
+        else start = FollowCurrent(RemoteTarget() ? m_app.Remote()->m_pc : m_sim.m_pc, m_start, false);
         if (!curr) m_address = Hex4(start);
         if (m_target != 0) return start;
         int device = m_device;
@@ -183,13 +185,16 @@ int CAssmModel::ResolveStart(int delta) {
     return start;
 }
 
+bool CAssmModel::RemoteTarget() const { return m_target != 0 && m_app.Remote() != nullptr; }
+
 void CAssmModel::Fill(int delta) {
     m_rows.clear();
     int start = ResolveStart(delta);
     if (start < 0) return;
     m_start = start;
     int page = Number(m_page, m_page);
-    if (m_target != 0) return;  // the remote half of the window comes with the link
+    // The remote console's GROMs are not shown here; its CPU memory is.
+    if (m_target != 0 && (m_language != lang9900 || !RemoteTarget())) return;
     if (m_language == lang9900) FillTms9900(start, page);
     else FillGpl(start, page);
 }
@@ -248,11 +253,23 @@ void CAssmModel::FillTms9900(int start, int page) {
     m_blockLength = 0;
     for (int row = 0; row < m_lines; ++row) {
         int currentPage = -1;
-        const int answering = m_sim.DeviceAt(a, nullptr, &currentPage, -1);
+        CRemoteSystem* remote = RemoteTarget() ? m_app.Remote() : nullptr;
+        const int answering = remote ? 0 : m_sim.DeviceAt(a, nullptr, &currentPage, -1);
         ByteString bytes;
-        const int n = m_sim.ReadDeviceMemory(bytes, spaceCpu, a, 6, m_device, page);
+        const int n = remote ? remote->ReadBlock(bytes, spaceCpu, a, 6, m_device, page)
+                             : m_sim.ReadDeviceMemory(bytes, spaceCpu, a, 6, m_device, page);
         if (n < 2) break;
         bytes.resize(static_cast<std::size_t>(n));
+        CBp* remoteBp = nullptr;
+        if (remote) {
+            // A remote breakpoint shows the instruction that its XOP replaced.
+            auto it = remote->m_breakpoints.find(static_cast<std::uint32_t>(a));
+            if (it != remote->m_breakpoints.end() && it->second) {
+                bytes[0] = static_cast<std::uint8_t>(it->second->m_savedWord >> 8);
+                bytes[1] = static_cast<std::uint8_t>(it->second->m_savedWord);
+                remoteBp = it->second;
+            }
+        }
         for (int i = n; i < 6; ++i) bytes.push_back(static_cast<std::uint8_t>(kPad[i - n]));
         int w[3];
         for (int i = 0; i < 3; ++i) w[i] = bytes[2 * i] << 8 | bytes[2 * i + 1];
@@ -263,11 +280,13 @@ void CAssmModel::FillTms9900(int start, int page) {
         if (n < length) break;
         r.address = a;
         bool active = false;
-        if (PcBreakpoint(a, keyDevice, page, active)) r.bp = active ? "*" : "o";
+        if (remoteBp) r.bp = remoteBp->m_active ? "*" : "o";
+        else if (!remote && PcBreakpoint(a, keyDevice, page, active)) r.bp = active ? "*" : "o";
         r.addr = TheTranslators().m_names.GetAddressName(MemorySpace::Cpu, a, keyDevice, page, false);
         if (r.addr.empty()) r.addr = Format(m_app.m_options.m_prefixA ? "A%04X" : "%04X", a);
-        if (m_target == 0 && a == m_sim.m_pc && (m_device == 0 || keyDevice == answering) &&
-            (page == -1 || page == currentPage))
+        if (remote ? a == remote->m_pc
+                   : m_target == 0 && a == m_sim.m_pc && (m_device == 0 || keyDevice == answering) &&
+                         (page == -1 || page == currentPage))
             r.addr += " >>";
         r.values = ">" + Hex4(w[0]);
         for (int i = 1; i <= extra; ++i) r.values += ",>" + Hex4(w[i]);

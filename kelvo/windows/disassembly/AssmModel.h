@@ -30,6 +30,8 @@ public:
 
     // The controls' members.
     int m_target = 0;         // 0 simulation, 1 TI-99/4A
+    // The window shows the remote console (and the application has one).
+    bool RemoteTarget() const;
     int m_language = lang9900;
     std::string m_address = "Curr";
     int m_device = 0;

@@ -2,6 +2,7 @@
 
 #include "kelvo/common/Number.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
 #include "platform/Archive.h"
@@ -135,7 +136,17 @@ int CMemModel::ResolveStart(int step) {
     const bool curr = Has(m_address, "urr");
     int address = curr ? -1 : Number(m_address, m_address);
     if (!curr && address < 0) return -1;
-    if (m_target != 0) return -1;  // the remote console is not reachable from here yet
+    if (m_target != 0) {
+        // The remote console: "Curr" is its PC or GROM address; devices and pages go
+        // with the transfer itself.
+        CRemoteSystem* remote = m_app.Remote();
+        if (!remote) return -1;
+        if (curr) address = m_space == spCpu ? remote->m_pc : m_space == spGrom ? remote->ReadGromAddress(-1) : 0;
+        if (address < 0) return -1;
+        if (step == 0) m_start = address;
+        else address = m_start + step;
+        return address;
+    }
     switch (m_space) {
     case spCpu: {
         if (curr) address = m_sim.m_pc;
@@ -203,7 +214,9 @@ void CMemModel::Refresh(int step) {
     else if (Has(m_page, "urr")) page = -1;
     else page = Number(m_page, m_page);
     ByteString out;
-    int n = m_sim.ReadDeviceMemory(out, m_space, m_start, m_lines * 16, m_device, page);
+    CRemoteSystem* remote = m_target != 0 ? m_app.Remote() : nullptr;
+    int n = remote ? remote->ReadBlock(out, m_space, m_start, m_lines * 16, m_device, page)
+                   : m_sim.ReadDeviceMemory(out, m_space, m_start, m_lines * 16, m_device, page);
     if (n < 0) n = 0;
     out.resize(static_cast<std::size_t>(n) < out.size() ? static_cast<std::size_t>(n) : out.size());
     m_bytes.assign(out.begin(), out.end());
@@ -290,8 +303,13 @@ bool CMemModel::WriteBack() {
     const int count = static_cast<int>(m_bytes.size());
     if (count > 0) {
         ByteString data(m_bytes.begin(), m_bytes.end());
-        m_sim.WriteDeviceMemory(data, m_space, m_start, count, m_device, page);
-        if (m_space == spVdp && m_sim.m_vdp) m_sim.m_vdp->m_screenChanged = 1;
+        if (m_target != 0) {
+            CRemoteSystem* remote = m_app.Remote();
+            if (!remote || remote->WriteBlock(data, m_space, m_start, count, m_device, page) != count) return false;
+        } else {
+            m_sim.WriteDeviceMemory(data, m_space, m_start, count, m_device, page);
+            if (m_space == spVdp && m_sim.m_vdp) m_sim.m_vdp->m_screenChanged = 1;
+        }
     }
     m_app.m_traceLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);
     m_app.m_patchLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);

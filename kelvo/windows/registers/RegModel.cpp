@@ -1,5 +1,7 @@
 #include "kelvo/windows/registers/RegModel.h"
 
+#include "kelvo/target/RemoteSystem.h"
+
 #include "kelvo/common/Number.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
@@ -102,6 +104,20 @@ void CRegModel::Refresh(CSimulator& sim) {
     TakeSnapshot();
 }
 
+void CRegModel::RefreshRemote(CRemoteSystem& remote) {
+    for (int t : {tWs, tPc, tSt, tBase, tGrom}) m_texts[t].clear();
+    for (int k = 0; k < 16; ++k) Reg(k).clear();
+    m_texts[tWs] = Hex4(remote.m_wp);
+    m_texts[tPc] = Hex4(remote.m_pc);
+    m_texts[tSt] = Hex4(remote.m_st);
+    TakeBitsFromSt();
+    const int ws = WorkspaceAddress();
+    std::vector<std::uint8_t> regs;
+    if (ws >= 0 && remote.ReadBlock(regs, 0, ws, 32, 0, -1) == 32)
+        for (int k = 0; k < 16; ++k) Reg(k) = Hex4(regs[2 * k] << 8 | regs[2 * k + 1]);
+    TakeSnapshot();
+}
+
 void CRegModel::TakeSnapshot() {
     m_snapWs = m_texts[tWs];
     m_snapRegs = RegisterList();
@@ -129,6 +145,12 @@ void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
     int st = Number(m_texts[tSt], m_texts[tSt]);
     int base = Number(m_texts[tBase], m_texts[tBase]);
     int grom = Number(m_texts[tGrom], m_texts[tGrom]);
+    // The remote console first, as every command that changes both does.
+    if (app.RemoteSelected()) {
+        CRemoteSystem& remote = *app.Remote();
+        remote.SetRegisters(ws, pc, st);
+        if (base >= 0 && grom >= 0) remote.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
+    }
     if (app.m_system & 1) {
         if (ws >= 0) sim.m_wp = static_cast<std::uint16_t>(ws);
         if (pc >= 0) sim.m_pc = static_cast<std::uint16_t>(pc);
@@ -150,6 +172,9 @@ bool CRegModel::SetWorkspace(CDebuggerApp& app, CSimulator& sim) {
     if (ws < 0) return false;
     std::array<int, 16> r{};
     for (int k = 0; k < 16; ++k) r[k] = Number(Reg(k), Reg(k));
+    if (app.RemoteSelected())
+        for (int k = 0; k < 16; ++k)
+            if (r[k] >= 0) app.Remote()->WriteWord((ws + 2 * k) & 0xFFFF, r[k], -1);
     if (app.m_system & 1)
         for (int k = 0; k < 16; ++k)
             if (r[k] >= 0)

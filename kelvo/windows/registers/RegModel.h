@@ -8,6 +8,7 @@
 
 class CDebuggerApp;
 class CSimulator;
+class CRemoteSystem;
 
 namespace plat {
 class CArchive;
@@ -52,6 +53,8 @@ public:
     int WorkspaceAddress();
 
     void Refresh(CSimulator& sim);
+    // The remote console's WP, PC, ST and workspace; fields it cannot read are left blank.
+    void RefreshRemote(CRemoteSystem& remote);
     // The two "Set" commands; the caller refreshes all windows afterwards.  SetWorkspace
     // gives false when the workspace address holds no number and nothing was done.
     void SetStatus(CDebuggerApp& app, CSimulator& sim);

@@ -150,7 +150,9 @@ void CRegView::BitChanged(CRegModel::Bit bit) {
 
 void CRegView::Refresh() {
     Pull();
-    m_model.Refresh(m_app.Simulator());
+    // The remote console, when selected, is the system this window shows.
+    if (m_app.RemoteSelected()) m_model.RefreshRemote(*m_app.Remote());
+    else m_model.Refresh(m_app.Simulator());
     Push();
 }
 

@@ -1,0 +1,281 @@
+#include "kelvo/target/PioLink.h"
+
+#include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/Simulator.h"
+#include "platform/KeyState.h"
+#include "platform/Parport.h"
+#include "platform/UserPrompt.h"
+
+namespace {
+
+// The internal partner answers a receive within this many instructions or not at all.
+constexpr long kInternalReceiveLimit = 1000;
+// Polls between two breaths of the user interface: a port read and an instruction are
+// cheap, an emulator round trip is not.
+constexpr int kIdleCheap = 4096;
+constexpr int kIdleEmulator = 8;
+
+constexpr int kDataInputs = 0x20;  // control register: the PC reads the data lines
+
+// Frame commands.
+enum : int {
+    cmdBlockRead = 0x02, cmdCardRead = 0x06, cmdBlockWrite = 0x0A, cmdCardWrite = 0x0E,
+    cmdCruReset = 0x10, cmdCruSet = 0x12, cmdCruTest = 0x14
+};
+
+bool CardGiven(int cru) { return cru >= 0 && cru <= 0x1FFF; }
+
+}  // namespace
+
+CPioLink::CPioLink() = default;
+CPioLink::~CPioLink() = default;
+
+CRS232Card* CPioLink::Card() const { return m_sim ? dynamic_cast<CRS232Card*>(m_sim->m_rs232) : nullptr; }
+
+bool CPioLink::Escape() const { return plat::Keys().IsDown(plat::vk::Escape); }
+
+bool CPioLink::Poll(long& polls, long limit, bool escape, int idleEvery) {
+    ++polls;
+    if (limit > 0 && polls >= limit) return false;
+    if (m_idle && polls % idleEvery == 0) m_idle->Idle();
+    if (escape && Escape()) return false;
+    // A wait without limit is how a running console is awaited: a click ends it too.
+    if (limit == 0 && plat::Keys().TakePressed(plat::vk::LButton)) return false;
+    return true;
+}
+
+// --- parallel port lines -------------------------------------------------------------
+
+void CPioLink::DriveHandshakeIn(int high) {
+    m_control &= ~m_hsInLine;
+    m_control |= high ? (m_hsInLine ^ m_hsInInvert) : m_hsInInvert;
+    m_parport->Write(plat::portreg::Control, static_cast<std::uint8_t>(m_control));
+}
+
+bool CPioLink::HandshakeOutLow() {
+    return (m_parport->Read(plat::portreg::Status) & m_hsOutLine) == m_hsOutInvert;
+}
+
+// --- open ----------------------------------------------------------------------------
+
+int CPioLink::Open(int showErrors) {
+    auto fail = [&](const char* text) {
+        if (showErrors) plat::Prompt().Tell(text);
+        return 0;
+    };
+    if (m_contact == contactInternal) return 1;
+    if (m_contact == contactEmulator) {
+        if (m_channel.Find()) return 1;
+        return fail("No external emulator listening");
+    }
+    m_bound = 0;
+    m_opened = 0;
+    m_parport = plat::OpenParallelPort(static_cast<std::uint16_t>(m_port));
+    if (!m_parport) return fail("Port not found.\n");
+    m_bound = 1;
+    m_hsInInvert = m_hsInLine == 0x04 ? 0 : m_hsInLine;
+    m_hsOutInvert = m_hsOutLine == 0x80 ? 0x80 : 0;
+
+    const int ecr = m_parport->Read(plat::portreg::Ecr);
+    if (ecr == 0xFF) return fail("Port not found.\n");
+    if ((ecr & 0xE0) == 0) m_parport->Write(plat::portreg::Ecr, static_cast<std::uint8_t>(ecr | 0x20));
+    const int control = m_parport->Read(plat::portreg::Control);
+    if (control == 0xFF) return fail("Port not found.\n");
+    m_control = control | kDataInputs;
+    DriveHandshakeIn(1);
+    m_opened = 1;
+    return 1;
+}
+
+// --- bytes ---------------------------------------------------------------------------
+
+int CPioLink::SendByte(int data, int useTimeout) {
+    const long limit = useTimeout ? m_timeout : 0;
+    long polls = 0;
+    data &= 0xFF;
+
+    if (m_contact == contactInternal) {
+        CRS232Card* card = Card();
+        if (!card) return 0;
+        int d = 0, out = 0, spare = 0;
+        card->SetPioLines(-1, 1, -1);
+        for (;;) {
+            card->GetPioLines(d, out, spare);
+            if (!out) break;
+            if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+            m_sim->ExecuteInstruction();
+        }
+        // A console that still drives the data lines would not read this byte.
+        if (!card->SetPioLines(data, -1, -1)) return 0;
+        card->SetPioLines(-1, 0, -1);
+        polls = 0;
+        for (;;) {
+            card->GetPioLines(d, out, spare);
+            if (out) break;
+            if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+            m_sim->ExecuteInstruction();
+        }
+        return 1;
+    }
+
+    if (m_contact == contactEmulator) {
+        if (!m_channel.Find()) return 0;
+        // A query without an answer still counts, and Escape ends the wait either way,
+        // so a partner that has gone silent cannot hold the user forever.
+        auto waitFor = [&](int level) {
+            polls = 0;
+            for (;;) {
+                const long lines = m_channel.Send(plat::kMsgLinkQuery, 0, 0, 200);
+                if (lines != -1 && ((lines >> 10) & 1) == level) return true;
+                if (!Poll(polls, limit, true, kIdleEmulator)) return false;
+            }
+        };
+        m_channel.Post(plat::kMsgLinkSet, 4, -1);
+        if (!waitFor(0)) return 0;
+        m_channel.Post(plat::kMsgLinkSet, 0xFFFF, data);
+        m_channel.Post(plat::kMsgLinkSet, 0, -1);
+        return waitFor(1) ? 1 : 0;
+    }
+
+    if (!m_bound || !m_opened || !m_parport) return 0;
+    m_control &= ~kDataInputs;
+    DriveHandshakeIn(1);
+    while (!HandshakeOutLow())
+        if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+    m_parport->Write(plat::portreg::Data, static_cast<std::uint8_t>(data));
+    DriveHandshakeIn(0);
+    polls = 0;
+    while (HandshakeOutLow())
+        if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+    return 1;
+}
+
+int CPioLink::ReceiveByte() {
+    const long limit = m_timeout;
+    long polls = 0;
+
+    if (m_contact == contactInternal) {
+        CRS232Card* card = Card();
+        if (!card) return -1;
+        int d = 0, out = 0, spare = 0;
+        card->SetPioLines(-1, 0, -1);
+        for (;;) {
+            card->GetPioLines(d, out, spare);
+            if (!out) break;
+            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap)) return -1;
+            m_sim->ExecuteInstruction();
+        }
+        const int byte = card->GetPioLines(d, out, spare) ? d : -1;
+        card->SetPioLines(-1, 1, -1);
+        polls = 0;
+        for (;;) {
+            card->GetPioLines(d, out, spare);
+            if (out) break;
+            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap)) return -1;
+            m_sim->ExecuteInstruction();
+        }
+        // A console that did not drive the lines gave no byte.
+        return byte;
+    }
+
+    if (m_contact == contactEmulator) {
+        if (!m_channel.Find()) return -1;
+        auto waitFor = [&](int level) {
+            polls = 0;
+            for (;;) {
+                const long lines = m_channel.Send(plat::kMsgLinkQuery, 0, 0, 200);
+                if (lines != -1 && ((lines >> 10) & 1) == level) return true;
+                if (!Poll(polls, limit, true, kIdleEmulator)) return false;
+            }
+        };
+        m_channel.Post(plat::kMsgLinkSet, 0, -1);
+        if (!waitFor(0)) return -1;
+        const long lines = m_channel.Send(plat::kMsgLinkQuery, 0, 0, 200);
+        if (lines == -1) return -1;
+        m_channel.Post(plat::kMsgLinkSet, 4, -1);
+        if (!waitFor(1)) return -1;
+        return static_cast<int>(lines & 0xFF);
+    }
+
+    if (!m_bound || !m_opened || !m_parport) return -1;
+    m_control |= kDataInputs;
+    DriveHandshakeIn(0);
+    while (!HandshakeOutLow())
+        if (!Poll(polls, limit, true, kIdleCheap)) return -1;
+    const int byte = m_parport->Read(plat::portreg::Data);
+    DriveHandshakeIn(1);
+    polls = 0;
+    while (HandshakeOutLow())
+        if (!Poll(polls, limit, true, kIdleCheap)) return -1;
+    return byte;
+}
+
+// --- frames --------------------------------------------------------------------------
+
+int CPioLink::SendHeader(int command) { return SendByte(0, 1) && SendByte(command, 1); }
+
+int CPioLink::SendWord(int value) { return SendByte((value >> 8) & 0xFF, 1) && SendByte(value & 0xFF, 1); }
+
+int CPioLink::ReceiveWord() {
+    const int high = ReceiveByte();
+    if (high < 0) return -1;
+    const int low = ReceiveByte();
+    if (low < 0) return -1;
+    return high << 8 | low;
+}
+
+// Reads and writes without a card go out as one-byte or two-byte block frames: the
+// hook routine could not tell a byte from a word in a frame that carries no count.
+int CPioLink::ReadByte(int address, int cru) {
+    address &= 0xFFFF;
+    const int sent = CardGiven(cru) ? SendHeader(cmdCardRead) && SendWord(cru) && SendWord(1) && SendWord(address)
+                                    : SendHeader(cmdBlockRead) && SendWord(1) && SendWord(address);
+    if (!sent) return -1;
+    return ReceiveByte();
+}
+
+int CPioLink::ReadWord(int address, int cru) {
+    address &= 0xFFFF;
+    const int sent = CardGiven(cru) ? SendHeader(cmdCardRead) && SendWord(cru) && SendWord(2) && SendWord(address)
+                                    : SendHeader(cmdBlockRead) && SendWord(2) && SendWord(address);
+    if (!sent) return -1;
+    return ReceiveWord();
+}
+
+int CPioLink::WriteByte(int address, int value, int cru) {
+    address &= 0xFFFF;
+    const bool card = CardGiven(cru);
+    const int byte = (address & 1) ? value & 0xFF : (value >> 8) & 0xFF;
+    const int sent = card ? SendHeader(cmdCardWrite) && SendWord(cru) && SendWord(1) && SendWord(address)
+                          : SendHeader(cmdBlockWrite) && SendWord(1) && SendWord(address);
+    if (sent && SendByte(byte, 1)) return 1;
+    return card ? -1 : 0;
+}
+
+int CPioLink::WriteWord(int address, int value, int cru) {
+    address &= 0xFFFF;
+    const bool card = CardGiven(cru);
+    const int sent = card ? SendHeader(cmdCardWrite) && SendWord(cru) && SendWord(2) && SendWord(address)
+                          : SendHeader(cmdBlockWrite) && SendWord(2) && SendWord(address);
+    if (sent && SendWord(value)) return 1;
+    return card ? -1 : 0;
+}
+
+int CPioLink::CruWrite(int address, std::uint32_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        const int command = ((value >> i) & 1) ? cmdCruSet : cmdCruReset;
+        if (!SendHeader(command) || !SendWord((address + 2 * i) & 0xFFFF)) return -1;
+    }
+    return 1;
+}
+
+int CPioLink::CruRead(int address, int count) {
+    int result = 0;
+    for (int i = 0; i < count && i < 31; ++i) {
+        if (!SendHeader(cmdCruTest) || !SendWord((address + 2 * i) & 0xFFFF)) return -1;
+        const int reply = ReceiveByte();
+        if (reply < 0) return -1;
+        result |= (reply & 1) << i;
+    }
+    return result;
+}

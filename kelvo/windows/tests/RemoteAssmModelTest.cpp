@@ -1,0 +1,47 @@
+// The Disassembly window's model on the remote console: rows read through frames, the
+// remote PC marked, a remote breakpoint shown with the instruction it replaced.
+#include "kelvo/target/Bp.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "kelvo/target/tests/RecordingLink.h"
+#include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/tests/WindowTestApp.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(RemoteAssmModel, RowsComeFromTheConsole) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    remote.m_pc = 0xB000;
+    CBp bp;
+    bp.m_type = CBp::tRemotePc;
+    bp.m_active = 1;
+    bp.m_savedWord = 0x0581;  // INC R1
+    remote.m_breakpoints[0xB004] = &bp;
+
+    CAssmModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_address = "Curr";
+    model.m_page = "Any";
+    model.m_lines = 2;
+    link.ReplyWords({0x0201, 0x1234, 0x2C40});          // LI R1,>1234 at >B000
+    link.ReplyWords({0x2C40, 0x0000, 0x0000});          // the breakpoint at >B004
+    model.Fill(0);
+    ASSERT_EQ(model.m_rows.size(), 2u);
+    EXPECT_NE(model.m_rows[0].addr.find(">>"), std::string::npos);
+    EXPECT_NE(model.m_rows[0].text.find("LI"), std::string::npos);
+    EXPECT_EQ(model.m_rows[1].address, 0xB004);
+    EXPECT_EQ(model.m_rows[1].bp, "*");
+    EXPECT_NE(model.m_rows[1].text.find("INC"), std::string::npos);
+    EXPECT_EQ(model.m_rows[1].addr.find(">>"), std::string::npos);
+    const std::vector<std::uint8_t> firstFrame = {0, 2, 0, 6, 0xB0, 0x00};
+    EXPECT_TRUE(std::equal(firstFrame.begin(), firstFrame.end(), link.sent.begin()));
+    remote.m_breakpoints.clear();
+    w.app->SetRemote(nullptr);
+}
+
+}  // namespace
