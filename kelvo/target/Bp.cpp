@@ -20,6 +20,9 @@ constexpr TypeRow kTypes[CBp::typeCount] = {
 };
 
 constexpr int kMaxNesting = 64;
+// Device ids of the p-code card, the console, the cartridge port and the GramKarte: the
+// devices with GROM.
+constexpr int kFirstGromDevice = 7, kLastGromDevice = 10;
 
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -193,6 +196,7 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
     const bool vdpRegister = ch(pos) == 'V' && ch(pos + 1) == 'R' && ch(pos + 2) >= '0' &&
                              ch(pos + 2) <= '9';
     int address = 0, page = -1, device = 0;
+    bool deviceByName = false;
     if (named) {
         pos += 2;
         value = readRegister(named->reg, 0);
@@ -277,6 +281,7 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
         const int byName = machine ? machine->DeviceFromName(name) : -1;
         if (byName >= 0) {
             device = byName;
+            deviceByName = true;
         } else {
             // A CRU base names the card at that base.
             std::size_t p = pos + 1;
@@ -309,6 +314,12 @@ int CBp::Evaluate(const std::string& text, std::size_t& pos, CBpMachine* machine
     case grom: {
         if (!machine) return -1;
         const int space = kind == cpu ? 0 : kind == vdp ? 1 : 2;
+        if (kind == grom && deviceByName) {
+            // The block read counts GROM devices from the p-code card on, 1 to 4; a named
+            // device without GROM has nothing there to read.
+            if (device < kFirstGromDevice || device > kLastGromDevice) return -1;
+            device -= kFirstGromDevice - 1;
+        }
         std::vector<std::uint8_t> bytes;
         const int n = machine->ReadDeviceMemory(bytes, space, address, 2, device, page);
         if (n <= 0 || bytes.empty()) return -1;

@@ -239,7 +239,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         struct Kind {
             const char* prefix;
             std::uint16_t* readSet;   // the set without "w"
-            std::uint16_t* writeSet;  // the set with "w"; null where "w" is not a write mark
+            std::uint16_t* writeSet;  // the set with "w"; null where no "w" belongs there
             int limit;                // addresses from here on have no counter
             bool words;               // indexed by address / 2
         };
@@ -250,7 +250,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
             {"V@", m_vdpRead, m_vdpWrite, kVdpBytes, false},
             {"@", m_cpuRead, m_cpuWrite, 0x10000, true},
             {"U@", m_cruInput, nullptr, 2 * kCruBits, true},
-            {"W@", m_cruOutput, nullptr, 2 * kCruBits, true},
+            {"W@", m_cruOutput, m_cruOutput, 2 * kCruBits, true},
         };
         const Kind* kind = nullptr;
         for (const Kind& k : kinds)
@@ -263,8 +263,8 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         std::size_t pos = std::char_traits<char>::length(kind->prefix);
         const int address = ParseHex(line, pos);
         std::uint16_t* set = kind->readSet;
-        if (pos < line.size() && line[pos] == 'w') {
-            if (kind->writeSet) set = kind->writeSet;
+        if (kind->writeSet && pos < line.size() && line[pos] == 'w') {
+            set = kind->writeSet;
             ++pos;
         }
         std::uint16_t count = 1;

@@ -1,6 +1,9 @@
 #include "kelvo/target/Simulator.h"
 
+#include <typeinfo>
+
 #include "kelvo/common/Types.h"
+#include "kelvo/target/VdpCard.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -119,6 +122,12 @@ void CSimulator::BuildOrders() {
     pack(m_cartridgeOrder, m_used.cartridge);
     pack(m_gromRead, m_used.gromRead);
     pack(m_gromWrite, m_used.gromWrite);
+    CruWritten();
+
+    // Devices of exactly these classes are called directly (and inlined) once per
+    // instruction; a class derived from them keeps its virtual calls.
+    m_plain9901 = m_tms9901 && typeid(*m_tms9901) == typeid(C9901Card) ? m_tms9901 : nullptr;
+    m_plainVdp = m_vdp && typeid(*m_vdp) == typeid(CVdpCard) ? m_vdp : nullptr;
 }
 
 int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }
@@ -130,6 +139,7 @@ void CSimulator::Reset(int kind) {
         m_st = 0;
     }
     if (kind != 0) {
+        CruWritten();
         m_idle = 0;
         for (std::size_t i = 0; i < m_used.reset; ++i) m_resetOrder[i]->Reset(kind);
     }
@@ -149,33 +159,64 @@ void CSimulator::TakeInterrupt(int level, int forced) {
 }
 
 int CSimulator::ClockPeriodBySwitch() {
-    return m_console && SwitchBit(m_console->m_highSpeedAddress) ? 250 : 333;
+    return m_console && SwitchBit(switchHighSpeed, m_console->m_highSpeedAddress) ? 250 : 333;
 }
 
 int CSimulator::AdvanceTime(int cycles) {
     const std::int64_t period = ClockPeriod();
     const std::int64_t ns = cycles * period;
     int c = cycles;
-    for (std::size_t i = 0; i < m_used.tick; ++i) c += m_tickOrder[i]->Tick(c, ns);
+    for (std::size_t i = 0; i < m_used.tick; ++i) {
+        CCard* const card = m_tickOrder[i];
+        if (card == m_plain9901)
+            c += m_plain9901->C9901Card::Tick(c, ns);
+        else if (card == m_plainVdp)
+            c += m_plainVdp->CVdpCard::Tick(c, ns);
+        else
+            c += card->Tick(c, ns);
+    }
     m_timeNs += c * period;
     return 0;
 }
 
 int CSimulator::PendingInterrupt() {
     int lines = 0;
-    for (std::size_t i = 0; i < m_used.interrupt; ++i) lines |= m_interruptOrder[i]->GetInterruptLines();
-    const int level = Tms9901Interrupt(lines) ? 1 : 0;
+    for (std::size_t i = 0; i < m_used.interrupt; ++i) {
+        CCard* const card = m_interruptOrder[i];
+        lines |= card == m_plainVdp ? m_plainVdp->CVdpCard::GetInterruptLines() : card->GetInterruptLines();
+    }
+    CCard* const tms9901 = m_devices[slotTms9901].get();
+    int request = 0;
+    if (tms9901 && tms9901 == m_plain9901)
+        request = m_plain9901->C9901Card::UpdateInterrupt(lines);
+    else if (tms9901)
+        request = tms9901->UpdateInterrupt(lines);
+    const int level = request ? 1 : 0;
     if (m_console && m_console->m_nmiState != 0) {
-        const int bit = SwitchBit(m_console->m_nmiAddress);
         // The detector fires on the TMS9901's request, once: it stays fired until the
         // request or the switch goes away, so the LOAD routine can run to its end.
-        if (m_console->m_nmiState == 1 && bit && level) {
+        // Without a request the switch changes nothing, so it is read only with one.
+        if (level == 0) {
+            m_console->m_nmiState = 1;
+            return level;
+        }
+        const int bit = SwitchBit(switchNmi, m_console->m_nmiAddress);
+        if (m_console->m_nmiState == 1 && bit) {
             m_console->m_nmiState = 2;
             return -1;
         }
-        if (level == 0 || bit == 0) m_console->m_nmiState = 1;
+        if (bit == 0) m_console->m_nmiState = 1;
     }
     return level;
+}
+
+// Here rather than beside the interpreter, so that the two calls can be inlined.
+void CSimulator::AdvanceAndInterrupt(int cycles) {
+    EndConsoleOnly();
+    AdvanceTime(cycles);
+    m_cycles += cycles;
+    const int level = PendingInterrupt();
+    if (level != 0) TakeInterrupt(level, 0);
 }
 
 void CSimulator::SerializeDevices(plat::CArchive& ar, int apply) {
@@ -183,4 +224,5 @@ void CSimulator::SerializeDevices(plat::CArchive& ar, int apply) {
                           slotSams, slotPcode, slotRamdisk, slotIde, slotUsbsm, slotRs232};
     for (Slot s : order)
         if (m_devices[s]) m_devices[s]->Serialize(ar, apply);
+    CruWritten();
 }

@@ -11,6 +11,7 @@
 #include "kelvo/target/ConsoleCard.h"
 #include "kelvo/target/DebugContext.h"
 #include "kelvo/target/GromCard.h"
+#include "kelvo/target/Tms9901Card.h"
 
 namespace plat { class CArchive; }
 
@@ -18,7 +19,6 @@ namespace plat { class CArchive; }
 // bus drives the VDP through its ports and reads its address counter; the TMS9901
 // answers CCard::UpdateInterrupt.
 class CVdpCard;
-class C9901Card;
 
 enum MemorySpaceValue { spaceCpu = 0, spaceVdp = 1, spaceGrom = 2 };
 
@@ -45,32 +45,49 @@ public:
 
     // --- bus ---------------------------------------------------------------------
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
-    std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
+    [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
         address &= 0xFFFE;
-        // The console's ROM and scratch pad carry most accesses and hold one device only.
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
-            std::uint16_t value = 0;
-            int w = 0;
-            if (address < 0x2000) SetEepromBank();
-            if (m_console) m_console->ReadMemoryWord(address, value, &w);
-            if (!cycles) return value;
-            *cycles += WaitStates(address, 0, w);
-            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterRead(address, value, -1);
-            return value;
+        if (m_fast.on) {
+            if (address < 0x2000) {
+                m_console->m_eepromBank = m_fast.bank;
+                m_fast.last = address;
+                const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
+                if (cycles) {
+                    *cycles += m_fast.readCycles;
+                    if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 0, m_instructionAddress);
+                }
+                return value;
+            }
+            if ((address & 0xFC00) == 0x8000) {
+                m_fast.last = address;
+                const std::uint8_t* p = m_fast.pad + (address & 0xFF);
+                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+                if (cycles) {
+                    *cycles += m_fast.readCycles;
+                    if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 0, m_instructionAddress);
+                }
+                return value;
+            }
         }
+        // The console's ROM and scratch pad carry most accesses and hold one device only.
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
         return ReadOther(address, cycles, gromDelta);
     }
-    void WriteMemory(int address, std::uint16_t value, int* cycles) {
+    [[gnu::always_inline]] void WriteMemory(int address, std::uint16_t value, int* cycles) {
         address &= 0xFFFE;
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) {
-            int w = 0;
-            if (address < 0x2000) SetEepromBank();
-            if (m_console) m_console->WriteMemoryWord(address, value, &w);
-            if (!cycles) return;
-            *cycles += WaitStates(address, 1, w);
-            if (m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterWrite(address, value, -1);
+        if (m_fast.on && (address & 0xFC00) == 0x8000) {
+            m_fast.last = address;
+            std::uint8_t* p = m_fast.pad + (address & 0xFF);
+            p[0] = static_cast<std::uint8_t>(value >> 8);
+            p[1] = static_cast<std::uint8_t>(value);
+            m_fast.padChip->m_dirty = 1;
+            if (cycles) {
+                *cycles += m_fast.writeCycles;
+                if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 1, m_instructionAddress);
+            }
             return;
         }
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
         WriteOther(address, value, cycles);
     }
     int CruOut(int displacement, int value, int bitCount);
@@ -165,18 +182,155 @@ private:
     int VdpReadPort(int address, std::uint16_t& value, int* accessTime);
     int VdpWritePort(int address, std::uint16_t value, int* accessTime);
     int VdpAddress() const;
-    int Tms9901Interrupt(int lines) {
-        CCard* tms9901 = m_devices[slotTms9901].get();
-        return tms9901 ? tms9901->UpdateInterrupt(lines) : 0;
-    }
 
     int ClockPeriodBySwitch();
     std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
+    // ReadMemory and WriteMemory of the console's 16-bit memory (below >2000 and
+    // >8000->83FF); the processor's own calls of them are inlined, as they are the
+    // common path of every instruction.
+    [[gnu::always_inline]] std::uint32_t ReadConsole(int address, int* cycles) {
+        std::uint16_t value = 0;
+        int w = 0;
+        m_fast.last = -1;  // decoded here, later than any access of the fast path
+        if (m_console) {
+            if (address < 0x2000) SetEepromBank();
+            m_console->ReadMemoryWord(address, value, &w);
+        }
+        if (!cycles) return value;
+        *cycles += WaitStates16(address, 0, w);
+        if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
+            AfterRead(address, value, -1);
+        return value;
+    }
+    [[gnu::always_inline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
+        int w = 0;
+        m_fast.last = -1;
+        if (m_console) {
+            if (address < 0x2000) SetEepromBank();
+            m_console->WriteMemoryWord(address, value, &w);
+        }
+        if (!cycles) return;
+        *cycles += WaitStates16(address, 1, w);
+        if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
+            AfterWrite(address, value, -1);
+    }
     void WriteOther(int address, std::uint16_t value, int* cycles);
     void SetEepromBank() {
-        if (m_console) m_console->m_eepromBank = SwitchBit(m_console->m_secondPageAddress) ? 1 : 0;
+        if (m_console)
+            m_console->m_eepromBank = SwitchBit(switchSecondPage, m_console->m_secondPageAddress);
     }
-    int SwitchBit(int cruAddress) { return ReadCru(cruAddress, 1, 1) == 1; }
+    // The console's modification switches are output bits on the CRU, read on nearly
+    // every access.  Asking every CRU device each time is what made the bus slow, so a
+    // bit is kept once read, together with a picture of what CRU reads depend on: the
+    // output words and bases of the CRU devices, the TMS9901's clock register and a
+    // count of the CRU writes, resets and records that went through the simulator.  Any
+    // change there, made through the simulator or straight to a device, is seen at the
+    // next access, which then asks the devices again.
+    enum SwitchUse {
+        switchSecondPage, switchNmi, switchHighSpeed, switchWaitState1, switchUses = switchWaitState1 + 4
+    };
+    int SwitchBit(SwitchUse use, int cruAddress) {
+        SwitchCache& entry = m_switchCache[use];
+        if (entry.stamp == m_cruStamp && entry.address == cruAddress &&
+            (m_consoleOnly ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
+            return entry.value;
+        return ReadSwitchBit(entry, cruAddress);
+    }
+    bool CruUnchanged() const {
+        std::uint64_t diff = m_cruPicture.writes ^ m_cruWrites;
+        for (std::size_t i = 0; i < m_used.cru; ++i) {
+            const CCard& card = *m_cruOrder[i];
+            diff |= (m_cruPicture.out[i] ^ card.m_cruOut) | (m_cruPicture.base[i] ^ card.m_cruBase) |
+                    static_cast<std::uint32_t>(m_cruPicture.on[i] ^ card.m_switchedOn);
+        }
+        diff |= static_cast<std::uint32_t>(m_cruPicture.clock ^ (m_tms9901 ? m_tms9901->m_clockRegister : -1));
+        return diff == 0;
+    }
+    struct SwitchCache {
+        std::uint64_t stamp = 0;  // 0: never read
+        int address = -1;
+        int value = 0;
+    };
+    int ReadSwitchBit(SwitchCache& entry, int cruAddress);
+    // Records what CRU reads depend on now and moves m_cruStamp.
+    void TakeCruPicture();
+    // Simulator paths that change CRU state call this; the picture is taken anew.
+    void CruWritten() { ++m_cruWrites; }
+    // Set from the start of an instruction for as long as only the processor and the
+    // console's memory have run: nothing else can have touched a device then, so the
+    // picture of the CRU needs no second look.  Any other device access, hook or CRU
+    // operation clears it.
+    bool m_consoleOnly = false;
+    // With m_consoleOnly: no memory instrument was on at the start of the instruction.
+    // Only application code (a hook, or a caller between instructions) changes them.
+    bool m_consoleQuiet = false;
+    // With m_consoleOnly: the hit counters were the only memory instrument on.  Count
+    // hooks only count, so the console's state still holds after one.
+    bool m_consoleCounting = false;
+    void BeginInstruction() {
+        if (!CruUnchanged()) TakeCruPicture();
+        m_consoleOnly = true;
+        const CDebugContext& ctx = *m_ctx;
+        m_consoleQuiet = !(ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument());
+        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting &&
+                            !(ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps);
+        PrepareFastConsole();
+    }
+    void EndConsoleOnly() {
+        // The console's decoding state ends as the last access of the fast path left it.
+        if (m_fast.last >= 0) {
+            // What DecodeMemory leaves, with the switches the fast path was settled on.
+            CConsoleCard& console = *m_console;
+            const bool rom = m_fast.last < 0x2000;
+            console.m_image = rom ? 1 : 2;
+            console.m_offset = static_cast<std::uint32_t>(rom ? m_fast.last : m_fast.last & 0xFF);
+            console.m_page = -1;
+            console.m_gromPort = 0;
+            m_fast.last = -1;
+        }
+        m_fast.on = false;
+        m_consoleOnly = m_consoleQuiet = m_consoleCounting = false;
+    }
+    // The fast path of the console's ROM and scratch pad, for the accesses of one
+    // instruction while m_consoleOnly holds: what ReadConsole and WriteConsole would
+    // find there (the ROM on, the scratch pad on and writable, both images whole, no
+    // instrument on but the hit counters, the cycles of the console's access time and
+    // clock period, the EEPROM bank switch) is settled once at the start, as none of it
+    // can change before another device or a hook other than a counter has run.
+    void PrepareFastConsole() {
+        m_fast.on = false;
+        m_fast.counting = m_consoleCounting;
+        if (!(m_consoleQuiet || m_consoleCounting) || !m_console) return;
+        const CConsoleCard& console = *m_console;
+        const CChip& rom = console.m_images[1];
+        const CChip& pad = console.m_images[2];
+        const auto& f = m_fast;
+        if (f.settled && f.cruStamp == m_cruStamp && f.rom == rom.Bytes() && f.pad == pad.Bytes() &&
+            console.m_switchedOn >= 1 && console.m_dip[0] && console.m_dip[1] && rom.m_size >= 0x2000 &&
+            rom.Length() >= 0x2000 && pad.m_size >= 0x100 && pad.Length() >= 0x100 &&
+            (pad.m_type == CChip::ram || pad.m_type == CChip::nvRam) && f.accessTime == console.m_accessTime &&
+            f.clockPeriod == console.m_clockPeriod && f.secondPage == console.m_secondPageAddress) {
+            m_fast.on = true;
+            return;
+        }
+        SettleFastConsole();
+    }
+    void SettleFastConsole();
+    struct {
+        bool on = false;
+        bool counting = false;  // the hit counters count the fast path's timed accesses
+        const std::uint8_t* rom = nullptr;
+        std::uint8_t* pad = nullptr;
+        CChip* padChip = nullptr;
+        int bank = 0;
+        int readCycles = 0, writeCycles = 0;
+        int last = -1;  // console address accessed last through the fast path
+        // With the conditions of SettleFastConsole, what the fields above were settled
+        // from; the same again settles the same.
+        std::uint64_t cruStamp = 0;
+        int accessTime = 0, clockPeriod = 0, secondPage = 0;
+        bool settled = false;
+    } m_fast;
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {
@@ -184,6 +338,12 @@ private:
         if ((address < 0x2000 || (address >= 0x8000 && address < 0x8400)) && accessTime == m_fast16.w &&
             p == m_fast16.p)
             return write ? m_fast16.write : m_fast16.read;
+        return WaitStatesSlow(address, write, accessTime, p);
+    }
+    // WaitStates of an address of the console's 16-bit memory.
+    int WaitStates16(int address, int write, int accessTime) {
+        const int p = ClockPeriod();
+        if (accessTime == m_fast16.w && p == m_fast16.p) return write ? m_fast16.write : m_fast16.read;
         return WaitStatesSlow(address, write, accessTime, p);
     }
     int WaitStatesSlow(int address, int write, int accessTime, int period);
@@ -220,6 +380,20 @@ private:
     struct Used {
         std::size_t reset, tick, interrupt, cru, expansion, dsr, cartridge, gromRead, gromWrite;
     } m_used{};
+
+    C9901Card* m_plain9901 = nullptr;
+    CVdpCard* m_plainVdp = nullptr;
+
+    std::array<SwitchCache, switchUses> m_switchCache{};
+    std::uint64_t m_cruStamp = 1;
+    std::uint64_t m_cruWrites = 0;
+    struct {
+        std::uint64_t writes = ~0ull;
+        std::uint32_t out[9] = {};
+        std::uint16_t base[9] = {};
+        int on[9] = {};
+        int clock = -1;
+    } m_cruPicture;
 
     std::filesystem::path m_folder;
     CDebugContext m_defaultContext;

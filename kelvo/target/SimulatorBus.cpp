@@ -50,7 +50,9 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
         return write ? m_fast16.write : m_fast16.read;
     }
     const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
-    auto on = [&](int n) { return ws && SwitchBit(ws[n - 1]); };
+    auto on = [&](int n) {
+        return ws && SwitchBit(static_cast<SwitchUse>(switchWaitState1 + n - 1), ws[n - 1]);
+    };
     if (region == regionPort) {
         if (on(2)) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
         if (on(1)) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
@@ -68,6 +70,51 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];
 }
 
+void CSimulator::TakeCruPicture() {
+    m_cruPicture.writes = m_cruWrites;
+    for (std::size_t i = 0; i < m_used.cru; ++i) {
+        m_cruPicture.out[i] = m_cruOrder[i]->m_cruOut;
+        m_cruPicture.base[i] = m_cruOrder[i]->m_cruBase;
+        m_cruPicture.on[i] = m_cruOrder[i]->m_switchedOn;
+    }
+    m_cruPicture.clock = m_tms9901 ? m_tms9901->m_clockRegister : -1;
+    ++m_cruStamp;
+}
+
+int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
+    if (!CruUnchanged()) TakeCruPicture();
+    entry.stamp = m_cruStamp;
+    entry.address = cruAddress;
+    entry.value = ReadCru(cruAddress, 1, 1) == 1;
+    return entry.value;
+}
+
+void CSimulator::SettleFastConsole() {
+    auto& f = m_fast;
+    f.on = f.settled = false;
+    CConsoleCard& console = *m_console;
+    CChip& rom = console.m_images[1];
+    CChip& pad = console.m_images[2];
+    // A clock period of 0 takes the period from a switch: left to the general path.
+    if (console.m_switchedOn < 1 || !console.m_dip[0] || !console.m_dip[1] || console.m_clockPeriod == 0)
+        return;
+    if (rom.m_size < 0x2000 || rom.Length() < 0x2000 || pad.m_size < 0x100 || pad.Length() < 0x100 ||
+        (pad.m_type != CChip::ram && pad.m_type != CChip::nvRam))
+        return;
+    f.bank = SwitchBit(switchSecondPage, console.m_secondPageAddress);
+    const int w = console.m_accessTime > 0 ? console.m_accessTime : 0;
+    f.readCycles = WaitStates16(0, 0, w);
+    f.writeCycles = WaitStates16(0, 1, w);
+    f.rom = rom.Bytes();
+    f.pad = pad.Bytes();
+    f.padChip = &pad;
+    f.cruStamp = m_cruStamp;  // after the switch read, which may have taken a new picture
+    f.accessTime = console.m_accessTime;
+    f.clockPeriod = console.m_clockPeriod;
+    f.secondPage = console.m_secondPageAddress;
+    f.settled = f.on = true;
+}
+
 void CSimulator::Conflict(int count, int space, int address, int write) {
     m_ctx->m_pHooks->LogConflict(count, space, address, write, m_instructionAddress, m_gplAddress);
     if (!(write ? m_ctx->m_reportWriteConflicts : m_ctx->m_reportReadConflicts)) return;
@@ -78,6 +125,7 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
 }
 
 std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
+    EndConsoleOnly();
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -129,11 +177,22 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
 }
 
 void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
+    EndConsoleOnly();
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
     const int block = address & 0xFC00;
-    if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
+    // Memory outside the ports carries nearly every access: it is tested first.
+    if (block < 0x8400 || block >= 0xA000) {
+        if (ctx.m_traceOn)
+            hooks.LogMemory(address, 0, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
+        if (ctx.m_cpuBps) {
+            int page = -1;
+            const int device = DeviceAt(address, nullptr, &page, -1);
+            if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+        }
+    } else if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
     } else if (block == 0x8800) {
         const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
@@ -157,19 +216,11 @@ void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
             if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 0, m_pc, m_gplAddress))
                 ctx.m_pStopBp = bp;
         }
-    } else {
-        if (ctx.m_traceOn)
-            hooks.LogMemory(address, 0, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
-        if (ctx.m_cpuBps) {
-            int page = -1;
-            const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
-        }
     }
 }
 
 void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
+    EndConsoleOnly();
     int answers = 0;
     int w = 0;
     int gromAddress = -1;
@@ -214,11 +265,22 @@ void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
 }
 
 void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
+    EndConsoleOnly();
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
     const int block = address & 0xFC00;
-    if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
+    // Memory outside the ports carries nearly every access: it is tested first.
+    if (block < 0x8400 || block >= 0xA000) {
+        if (ctx.m_traceOn)
+            hooks.LogMemory(address, 1, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
+        if (ctx.m_cpuBps) {
+            int page = -1;
+            const int device = DeviceAt(address, nullptr, &page, -1);
+            if (CBp* bp = hooks.TestCpu(address, device, page, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+        }
+    } else if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
         if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
     } else if (block == 0x8C00) {
         const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
@@ -242,15 +304,6 @@ void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
             if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 1, m_pc, m_gplAddress))
                 ctx.m_pStopBp = bp;
         }
-    } else {
-        if (ctx.m_traceOn)
-            hooks.LogMemory(address, 1, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
-        if (ctx.m_cpuBps) {
-            int page = -1;
-            const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
-        }
     }
 }
 
@@ -261,6 +314,7 @@ inline int CruAddress(int r12, int displacement) {
 }  // namespace
 
 int CSimulator::CruOut(int displacement, int value, int bitCount) {
+    EndConsoleOnly();
     const int cru = CruAddress(Reg(12), displacement);
     int previous = 0;
     for (std::size_t i = 0; i < m_used.cru; ++i) {
@@ -268,6 +322,7 @@ int CSimulator::CruOut(int displacement, int value, int bitCount) {
         if (m_cruOrder[i]->CruRead(cru, v, bitCount, 1)) previous = v;
     }
     int answers = 0;
+    CruWritten();
     for (std::size_t i = 0; i < m_used.cru; ++i) answers += m_cruOrder[i]->CruWrite(cru, value, bitCount, 1);
     if (answers >= 2) Conflict(answers, busCru, cru, 1);
     CDebugContext& ctx = *m_ctx;
@@ -280,6 +335,7 @@ int CSimulator::CruOut(int displacement, int value, int bitCount) {
 }
 
 int CSimulator::CruIn(int displacement, int bitCount) {
+    EndConsoleOnly();
     const int cru = CruAddress(Reg(12), displacement);
     int value = 0;
     int answers = 0;

@@ -38,7 +38,7 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
 std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles) {
     const int reg = field & 15;
     const auto ra = static_cast<std::uint16_t>(m_wp + 2 * reg);
-    auto rd = [&](int a) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cycles)); };
+    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cycles)); };
     switch ((field >> 4) & 3) {
     case 0:
         address = ra;
@@ -66,10 +66,12 @@ std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t
 
 void CSimulator::ExecuteInstruction() {
     m_instructionAddress = m_pc;
+    // Whatever the application changed since the last instruction is looked at once here.
+    BeginInstruction();
     int c = 0;
     int* const cy = &c;
-    auto rd = [&](int a) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cy)); };
-    auto wr = [&](int a, int v) { WriteMemory(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
+    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cy)); };
+    auto wr = [&](int a, int v) __attribute__((always_inline)) { WriteMemory(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
     auto reg = [&](int n) { return (m_wp + 2 * n) & 0xFFFF; };
     auto compare0 = [&](std::uint16_t v) { SetCompareBits(v, 0); };
     auto flag = [&](std::uint16_t bit, bool on) {
@@ -499,11 +501,4 @@ void CSimulator::ExecuteInstruction() {
     }
     // >0000->01FF: undefined, no operation and no internal cycles.
     AdvanceAndInterrupt(c);
-}
-
-void CSimulator::AdvanceAndInterrupt(int cycles) {
-    AdvanceTime(cycles);
-    m_cycles += cycles;
-    const int level = PendingInterrupt();
-    if (level != 0) TakeInterrupt(level, 0);
 }

@@ -39,6 +39,7 @@ CCard* CSimulator::Card(int device) const {
 
 int CSimulator::WriteCru(int cruAddress, int value, int bitCount, int side) {
     int answers = 0;
+    CruWritten();
     for (std::size_t i = 0; i < m_used.cru; ++i)
         answers += m_cruOrder[i]->CruWrite(cruAddress, value, bitCount, side);
     return answers;

@@ -185,8 +185,7 @@ int C9901Card::CruRead(int cruAddress, int& value, int bitCount, int side) {
     return 1;
 }
 
-int C9901Card::Tick(int cycles, std::int64_t) {
-    if (m_decrementer == 0) return 0;
+int C9901Card::Count(int cycles) {
     if (cycles > 0) m_prescaler += static_cast<std::uint32_t>(cycles);
     std::uint32_t steps = m_prescaler / 64;
     m_prescaler %= 64;
@@ -206,13 +205,3 @@ int C9901Card::Tick(int cycles, std::int64_t) {
     return 0;
 }
 
-int C9901Card::UpdateInterrupt(int lines) {
-    std::uint32_t enabled = m_cruOut & 0xFFFEu;
-    if (m_decrementer != 0) enabled &= ~0x8u;
-    m_cruIn |= 0x6;
-    if (lines & 1) m_cruIn &= ~0x2u;
-    if (lines & 2) m_cruIn &= ~0x4u;
-    if (m_forcedPeInterrupt) m_cruIn &= ~0x2u;
-    m_interrupt = ((enabled & ~m_cruIn) != 0) || (m_timerExpiries == 1 && (m_cruOut & 0x8));
-    return static_cast<int>(m_interrupt);
-}

@@ -20,7 +20,8 @@ class C9901Card : public CCard {
 public:
     C9901Card();
 
-    int Tick(int cycles, std::int64_t elapsedNs) override;
+    // Tick and UpdateInterrupt run once per instruction: inline, for the bus's direct calls.
+    int Tick(int cycles, std::int64_t) override { return m_decrementer == 0 ? 0 : Count(cycles); }
     void Reset(int kind) override;
 
     int CruWrite(int cruAddress, int value, int bitCount, int side) override;
@@ -28,13 +29,24 @@ public:
 
     // lines: the devices' interrupt lines ORed (bit 0 INT1, bit 1 INT2).  Returns the
     // level-1 request to the processor.
-    int UpdateInterrupt(int lines) override;
+    int UpdateInterrupt(int lines) override {
+        std::uint32_t enabled = m_cruOut & 0xFFFEu;
+        if (m_decrementer != 0) enabled &= ~0x8u;
+        m_cruIn |= 0x6;
+        if (lines & 1) m_cruIn &= ~0x2u;
+        if (lines & 2) m_cruIn &= ~0x4u;
+        if (m_forcedPeInterrupt) m_cruIn &= ~0x2u;
+        m_interrupt = ((enabled & ~m_cruIn) != 0) || (m_timerExpiries == 1 && (m_cruOut & 0x8));
+        return static_cast<int>(m_interrupt);
+    }
 
     // The keyboard matrix from plat::Keys(), as the console reads it in the middle of a
     // row read.
     void ScanPcKeyboard();
 
     bool ClockMode() const { return m_cruOut & 1; }
+    // The decrementer's part of Tick.
+    int Count(int cycles);
 
     std::uint32_t m_forcedPeInterrupt = 0;  // holds INT1 asserted
     std::uint32_t m_prescaler = 0;          // cycles not yet worth a decrementer step

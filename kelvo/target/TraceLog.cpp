@@ -128,6 +128,13 @@ void CTraceLog::WriteLine(const std::string& line) {
     if (m_pending.size() >= kFlushSize) Flush();
 }
 
+// What the user changed by hand is the record a crash must not take along: such lines
+// reach the file at once instead of waiting in the run of bus lines.
+void CTraceLog::WriteUserLine(const std::string& line) {
+    WriteLine(line);
+    Flush();
+}
+
 void CTraceLog::LogInstruction(int pc) {
     if (!Wants(tsInstructions)) return;
     std::string& line = m_line;
@@ -260,7 +267,7 @@ void CTraceLog::LogPatch(bool cpu, int address, const std::string& oldValues,
     line += " = " + oldValues + " -> " + newValues;
     if (Switch(cpu ? tsPatchOld : tsGplPatchOld)) line += "  " + oldText;
     if (Switch(cpu ? tsPatchNew : tsGplPatchNew)) line += " -> " + newText;
-    WriteLine(line);
+    WriteUserLine(line);
 }
 
 void CTraceLog::LogModified(const std::string& name, const std::string& oldValue,
@@ -269,7 +276,7 @@ void CTraceLog::LogModified(const std::string& name, const std::string& oldValue
     std::string line = "Modified " + name;
     if (Switch(tsOldValues)) line += " = " + oldValue + " -> " + newValue;
     else line += " = " + newValue;
-    WriteLine(line);
+    WriteUserLine(line);
 }
 
 void CTraceLog::AddMemoryRange(std::string& line, int space, int address, int device, int page,
@@ -288,7 +295,7 @@ void CTraceLog::LogEdit(bool remote, int space, int address, int device, int pag
     if (count == 0 || !Wants(tsMemoryEdit)) return;
     std::string line = remote ? "Edit TI99/4a " : "Edit simulation ";
     AddMemoryRange(line, space, address, device, page, count);
-    WriteLine(line);
+    WriteUserLine(line);
 }
 
 void CTraceLog::LogFileLoaded(bool remote, int space, int address, int device, int page,
@@ -301,7 +308,7 @@ void CTraceLog::LogFileLoaded(bool remote, int space, int address, int device, i
         std::replace(path.begin(), path.end(), '\\', '/');
         line += "  '" + path + "'";
     }
-    WriteLine(line);
+    WriteUserLine(line);
 }
 
 void CTraceLog::LogConflict(int answerCount, bool memory, int address, bool read, int pc,

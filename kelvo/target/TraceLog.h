@@ -3,7 +3,8 @@
 // patch log ("Patch.txt") are two of these with different switches.  After every line
 // the file holds "_" CR LF, so a reader finds the newest end of a circular log that has
 // wrapped.  Lines are collected in memory and reach the file in runs; File() and Flush()
-// bring the file up to date, so a reader of the log's own file sees every line.
+// bring the file up to date, so a reader of the log's own file sees every line.  A line
+// of a change made by hand (patch, "Modified", "Edit", "File loaded") flushes at once.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -141,6 +142,7 @@ public:
 
 private:
     void WriteLine(const std::string& line);
+    void WriteUserLine(const std::string& line);
     void AddMemoryRange(std::string& line, int space, int address, int device, int page,
                         int count);
 

@@ -128,18 +128,11 @@ int CVdpCard::WritePort(int address, std::uint16_t value, int* accessTime) {
     return 1;
 }
 
-int CVdpCard::Tick(int, std::int64_t elapsedNs) {
-    if (elapsedNs > 0) m_frameTime += static_cast<std::uint64_t>(elapsedNs);
-    std::uint64_t period = FramePeriod();
-    if (m_frameTime > period) {
-        m_status |= kFrame;
-        if (m_regs[1] & kFrameInterrupt) m_interruptPending = 1;
-        m_frameTime %= period;
-    }
-    return 0;
+void CVdpCard::FrameEnds(std::uint64_t period) {
+    m_status |= kFrame;
+    if (m_regs[1] & kFrameInterrupt) m_interruptPending = 1;
+    m_frameTime %= period;
 }
-
-int CVdpCard::GetInterruptLines() { return m_interruptPending ? 0x0002 : 0; }
 
 int CVdpCard::ReadBlock(ByteString& out, int space, int address, int count, int) {
     if (space != 1 || count <= 0) return 0;

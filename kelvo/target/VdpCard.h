@@ -23,8 +23,14 @@ public:
 
     CVdpCard();
 
-    int Tick(int cycles, std::int64_t elapsedNs) override;
-    int GetInterruptLines() override;
+    // Both run once per instruction: inline, for the bus's direct calls.
+    int Tick(int, std::int64_t elapsedNs) override {
+        if (elapsedNs > 0) m_frameTime += static_cast<std::uint64_t>(elapsedNs);
+        const std::uint64_t period = CurrentFramePeriod();
+        if (m_frameTime > period) FrameEnds(period);
+        return 0;
+    }
+    int GetInterruptLines() override { return m_interruptPending ? 0x0002 : 0; }
     void Reset(int kind) override;
     int Decode(int address, int gromAddress) override;
 
@@ -41,6 +47,15 @@ public:
 
     // Nanoseconds per frame at the current frame rate.
     std::uint64_t FramePeriod() const;
+    // FramePeriod of the rate seen last: Tick runs once per instruction, and a 64-bit
+    // division there costs more than the rest of the tick.
+    std::uint64_t CurrentFramePeriod() {
+        if (m_frameRate != m_periodRate) {
+            m_periodRate = m_frameRate;
+            m_period = FramePeriod();
+        }
+        return m_period;
+    }
 
     // One colour index a pixel, rows of 256; the text modes use rows of 240.
     std::array<std::uint8_t, kPixels> m_pixels{};
@@ -53,6 +68,8 @@ public:
     std::int32_t m_frameRate = 60;
     std::uint32_t m_reserved = 0;       // kept in the workspace record only
     std::uint64_t m_frameTime = 0;      // nanoseconds towards the next frame
+    std::int32_t m_periodRate = 0;      // the rate m_period holds the period of
+    std::uint64_t m_period = 1000000000ull / 60;  // rates of 0 and below count as 60
     std::uint8_t m_latch = 0;
     std::uint8_t m_status = 0;
     // Set by data and register writes; the Screen window renders only while it is set.
@@ -62,6 +79,7 @@ private:
     // Video memory through image 0.  A page may shrink the image below 16 KB: bytes it no
     // longer holds read as 0 and writes to them are dropped, so the ports never reach
     // past the storage.
+    void FrameEnds(std::uint64_t period);
     std::uint8_t Peek(std::uint32_t address) const;
     void Poke(std::uint32_t address, std::uint8_t value);
     void CopyVideoMemory(std::array<std::uint8_t, kMemorySize>& vram) const;

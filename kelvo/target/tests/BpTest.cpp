@@ -167,6 +167,9 @@ TEST_F(BpCondition, AddressFormsPagesAndDevices) {
         {"@6000[CARTRIDGE]", {0, 0x6000, 2, 9, -1}},
         {"G9804:0030 == 0", {2, 0x0030, 2, 0, 0x9804}},
         {"V0800[*@8300] == 0", {1, 0x0800, 2, 0xA000, -1}},
+        // In GROM the block read takes the GROM device number: the cartridge port is 3.
+        {"G9800:6000[CARTRIDGE] == 0", {2, 0x6000, 2, 3, 0x9800}},
+        {"G0010[1700] == 0", {2, 0x0010, 2, 0x1700, -1}},
     };
     for (const Case& c : cases) {
         m.reads.clear();
@@ -203,6 +206,10 @@ TEST_F(BpCondition, FailedReadsNeverFire) {
     EXPECT_EQ(Fires("R0 == 0"), 0);
     EXPECT_EQ(Fires("1 == @8300"), 0);
     EXPECT_EQ(Fires("@8300[SAMS"), 0);  // unclosed qualifier
+    m.failReads = false;
+    m.reads.clear();
+    EXPECT_EQ(Fires("G6000[SAMS] == 0"), 0);  // a device without GROM
+    EXPECT_TRUE(m.reads.empty());
     CBp bp = MakeBp(CBp::tPc, "PC == 0");
     EXPECT_EQ(bp.Test(0, 0, nullptr), 0);  // no machine to read
     EXPECT_EQ(Fires(""), 1);

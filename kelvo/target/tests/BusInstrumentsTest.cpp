@@ -319,6 +319,29 @@ TEST_F(BusInstruments, RunLoopLookupsOnTheSimulation) {
     EXPECT_EQ(ReadAll(patch), "");
 }
 
+TEST_F(BusInstruments, GplRunLoopLookupsWriteToBothLogsAndKnowTheFmtRoutine) {
+    trace.m_on = patch.m_on = 1;
+    for (CTraceLog* log : {&trace, &patch}) {
+        log->SetSwitch(tsBpConditional, 1);
+        log->SetSwitch(tsBpGpl, 1);
+    }
+    CBp* gplPc = maps[CBp::MapIndex(CBp::tGplPc)].Add(
+        AccessBp(CBp::tGplPc, BreakpointKey::Grom(0x6010).raw, 1, 0, 0));
+    gplPc->m_condition = "R1 == 1";
+    EXPECT_EQ(hooks.TestGplPc(0x6010, 0x9800, 0x0070), nullptr);
+    gplPc->m_condition.clear();
+    EXPECT_EQ(hooks.TestGplPc(0x6010, 0x9800, 0x0070), gplPc);
+    const std::string line = "BP t2* 3FF06010  GPL: 6010\r\n_\r\n";
+    EXPECT_EQ(ReadAll(trace), line);
+    EXPECT_EQ(ReadAll(patch), line);
+
+    // A FMT sub-instruction key is only looked up while the processor runs the FMT routine.
+    CBp* fmt = maps[CBp::MapIndex(CBp::tGplOpcode)].Add(
+        AccessBp(CBp::tGplOpcode, 0x1F00 | 0x100000FFu, 1, 0, 0));
+    EXPECT_EQ(hooks.TestGplOpcode(0x1F, 0x00, 0x04DE, 0x6010), nullptr);
+    EXPECT_EQ(hooks.TestGplOpcode(0x1F, 0x00, 0x04E0, 0x6010), fmt);
+}
+
 TEST_F(BusInstruments, ConditionsReadTheSimulation) {
     sim.WriteMemory(0x8C02, 0xF500, nullptr);  // VR7 = >F5
     sim.WriteMemory(0x8C02, 0x8700, nullptr);
@@ -326,6 +349,7 @@ TEST_F(BusInstruments, ConditionsReadTheSimulation) {
     sim.WriteMemory(0x8C02, 0x0800, nullptr);
     sim.WriteMemory(0x8302, 0x2100, nullptr);  // R1
     ram->Put(0x2100, {0xBEEF});
+    ASSERT_EQ(sim.WriteDeviceMemory(ByteString{0xA5}, 2, 0x0010, 1, 2, 0x9800), 1);
     sim.m_pc = 0x2004;
     struct Case {
         const char* condition;
@@ -334,6 +358,7 @@ TEST_F(BusInstruments, ConditionsReadTheSimulation) {
         {"VR7 == F5", 1}, {"VA == 834", 1},  {"PC == 2004", 1},       {"WS == 8300", 1},
         {"*R1 == BEEF", 1}, {"@2100[MEM32K] == BEEF", 1}, {"@2100[AMS] == BEEF", 0},
         {"R1 == 2100", 1},  {"U1300 == 0", 1},
+        {"{BYTE}G9800:0010[CONSOLE] == A500", 1}, {"{BYTE}G9800:0010[CARTRIDGE] == A500", 0},
     };
     for (const Case& c : cases) {
         CBp bp;

@@ -221,6 +221,16 @@ TEST_F(HitCountsTest, ReadingAddsCountsAndIgnoresWhatHasNoCounter) {
     EXPECT_EQ(Save(hits).find("U@>"), Save(hits).find("U@>0002"));
 }
 
+// Only the access lines and "W@" lines carry a "w" after the address; on the other kinds
+// it stands where the count's "*" is looked for, so the count is missing and means 1.
+TEST_F(HitCountsTest, WriteMarkOnlyAfterTheAddressesOfKindsThatHaveOne) {
+    Load(hits, ">A000w *0003\r\nG>1234w *0004\r\nU@>0002w *0005\r\nW@>0004w *0006\r\n");
+    EXPECT_EQ(Cpu(0xA000, false, false, true), 1u);
+    EXPECT_EQ(hits.Get(S::sGrom, 0x1234, false, false, true), 1u);
+    EXPECT_EQ(hits.Get(S::sCru, 0x0002, true, false, false), 1u);
+    EXPECT_EQ(hits.Get(S::sCru, 0x0004, false, true, false), 6u);
+}
+
 TEST_F(HitCountsTest, LongLinesAreReadInPieces) {
     // 257 characters of padding, then a line of its own that counts.
     Load(hits, std::string(257, 'x') + "@>A000 *0002\r\n" + "@>A004 *0001");

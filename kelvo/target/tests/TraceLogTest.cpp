@@ -250,6 +250,42 @@ TEST_F(TraceLogTest, ReaderMayLeaveTheFilePositionAnywhere) {
     EXPECT_EQ(ReadAll(log), ">1111\r\n>2222\r\n_\r\n");
 }
 
+// Patches, changes, edits and loads are on disk as soon as they are logged, with every
+// line before them, for any reader of the file and after a crash.
+TEST_F(TraceLogTest, ChangesByHandReachTheFileAtOnce) {
+    log.SetSwitch(tsInstructions, 1);
+    log.SetSwitch(tsPatches, 1);
+    log.SetSwitch(tsManualChanges, 1);
+    log.SetSwitch(tsMemoryEdit, 1);
+    log.SetSwitch(tsLoading, 1);
+    const std::filesystem::path path = dir / "Trace.txt";
+    auto onDisk = [&path] {
+        std::FILE* f = std::fopen(path.string().c_str(), "rb");
+        std::string s;
+        for (int c; f && (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+        if (f) std::fclose(f);
+        return s;
+    };
+    struct Case {
+        std::function<void(CTraceLog&)> write;
+        const char* line;
+    } cases[] = {
+        {[](CTraceLog& l) { l.LogPatch(true, 0xA000, "0200", "0201", "", ""); },
+         "Patch >A000  = 0200 -> 0201"},
+        {[](CTraceLog& l) { l.LogModified("R1", "0000", "0001"); }, "Modified R1 = 0001"},
+        {[](CTraceLog& l) { l.LogEdit(false, 0, 0xA000, 0, -1, 2); },
+         "Edit simulation CPU mem: >A000-A001"},
+        {[](CTraceLog& l) { l.LogFileLoaded(false, 0, 0xA000, 0, -1, 2, "x"); },
+         "File loaded into simulation CPU mem: >A000-A001"},
+    };
+    for (const Case& c : cases) {
+        log.Clear();
+        log.LogInstruction(0x1234);
+        c.write(log);
+        EXPECT_EQ(onDisk(), ">1234\r\n" + std::string(c.line) + "\r\n_\r\n");
+    }
+}
+
 // A long run through both wraps and in-memory runs, against a byte model of the file.
 TEST_F(TraceLogTest, LongRunsMatchAByteModel) {
     for (std::uint32_t maxSize : {1000u, 65536u}) {
