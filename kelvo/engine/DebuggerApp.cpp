@@ -147,6 +147,7 @@ bool CDebuggerApp::OnCommand(int id) {
         if (c.id == id) {
             SyncContext();
             (this->*c.handler)();
+            FlushLogs();
             return true;
         }
     return false;
@@ -616,6 +617,14 @@ void CDebuggerApp::OnAgainCommand() {
 void CDebuggerApp::OnAgain() {
     if (m_sim.m_gplAddress == -2) RunLoop(-1);
     else RunGpl(-1);
+    FlushLogs();
+}
+
+// The logs gather bus lines in memory; after each command and each run slice the files
+// on disk are brought up to date, so a log opened outside Kelvo shows what happened.
+void CDebuggerApp::FlushLogs() {
+    m_traceLog.Flush();
+    m_patchLog.Flush();
 }
 
 void CDebuggerApp::OnSkip() {

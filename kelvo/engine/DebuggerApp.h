@@ -144,6 +144,7 @@ private:
     };
     static const CommandEntry kCommands[];
 
+    void FlushLogs();
     void SyncContext();
     bool Simulation() const { return (m_system & 1) != 0; }
     std::uint16_t Word(int address);

@@ -125,6 +125,16 @@ TEST_F(DebuggerAppTest, StepExecutesOneInstructionAndWritesItsTraceLine) {
     EXPECT_EQ(shell.allUpdates, 2);
 }
 
+TEST_F(DebuggerAppTest, TheLogFileIsCurrentAfterEveryCommand) {
+    app.m_traceLog.m_on = 1;
+    app.m_traceLog.SetSwitch(tsInstructions, 1);
+    app.OnCommand(cmd::Step);
+    // Read past the log object, as an editor or another program would.
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(m.folder.Path() / "Trace.txt", bytes));
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(">0100"), std::string::npos);
+}
+
 TEST_F(DebuggerAppTest, RunStopsAtAPcBreakpointBeforeItsInstruction) {
     AddPcBp(0x0100);  // where the run starts: the first instruction still runs
     app.OnCommand(cmd::Run);
