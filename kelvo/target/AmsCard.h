@@ -15,7 +15,7 @@ public:
 
     int Init(int id, const std::string& name, int cruBase, int switchedOn,
              const std::string& file0, std::uint32_t size0, int type0,
-             const std::string& file1, std::uint32_t size1, int type1);
+             const std::string& file1, std::uint32_t size1, int type1) override;
     // Gives every RAM slot the next RAM chip number and every EEPROM slot the next
     // EEPROM chip number, both from 0 in slot order; empty slots get 0.
     void NumberSlots();

@@ -45,9 +45,10 @@ public:
     // Workspace record; reading with apply 0 consumes the record and changes nothing.
     virtual void Serialize(plat::CArchive& ar, int apply);
 
-    int Init(int id, const std::string& name, int cruBase, int switchedOn,
-             const std::string& file0, std::uint32_t size0, int type0,
-             const std::string& file1, std::uint32_t size1, int type1);
+    // Virtual so that the simulator's roster reaches each device's own set-up.
+    virtual int Init(int id, const std::string& name, int cruBase, int switchedOn,
+                     const std::string& file0, std::uint32_t size0, int type0,
+                     const std::string& file1, std::uint32_t size1, int type1);
     // Folder of the image files of this device.
     void SetFolder(const std::filesystem::path& folder);
 

@@ -6,6 +6,7 @@
 
 class CConsoleCard final : public CGromCard {
 public:
+    using CGromCard::Init;
     int Init(int id, const std::string& name, int cruBase, int switchedOn,
              const std::string& file0, std::uint32_t size0, int type0,
              const std::string& file1, std::uint32_t size1, int type1,

@@ -76,7 +76,8 @@ int CGromCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int 
             if (timed) ++m_gromAddress;
             return 0;
         }
-        std::uint32_t offset = static_cast<std::uint16_t>(m_gromAddress - m_gromFirst);
+        // The byte comes from where the device's own decoding pointed, which may bank it.
+        std::uint32_t offset = m_offset;
         if (!timed) offset += static_cast<std::uint32_t>(delta);
         const CChip& chip = m_images[m_image];
         const std::uint8_t byte = offset < chip.m_size && offset < chip.Length() ? chip.Bytes()[offset] : 0;
@@ -110,7 +111,7 @@ int CGromCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
             return 0;
         }
         CChip& chip = m_images[m_image];
-        const std::uint32_t offset = static_cast<std::uint16_t>(m_gromAddress - m_gromFirst);
+        const std::uint32_t offset = m_offset;
         if ((chip.m_type == CChip::ram || chip.m_type == CChip::nvRam) && offset < chip.Length())
             chip.Bytes()[offset] = byte;
         if (accessTime) StepCounter();

@@ -5,6 +5,7 @@
 
 class CGromCard : public CCard {
 public:
+    using CCard::Init;
     // Image 0 holds the GROMs; image 1 is left empty.
     void Init(int id, const std::string& name, int cruBase, int switchedOn,
               const std::string& file, std::uint32_t size, int type,

@@ -11,7 +11,7 @@ public:
 
     int Init(int id, const std::string& name, int cruBase, int switchedOn,
              const std::string& file0, std::uint32_t size0, int type0,
-             const std::string& file1, std::uint32_t size1, int type1);
+             const std::string& file1, std::uint32_t size1, int type1) override;
 
     int Decode(int address, int gromAddress) override;
     int ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) override;

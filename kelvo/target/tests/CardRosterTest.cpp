@@ -77,6 +77,36 @@ TEST(CardRoster, CardsKeepTheirOwnDefaults) {
     EXPECT_EQ(pcode.m_gromAccessTime, 0);
 }
 
+// The simulator sets the cards up through a CCard pointer: each card's own set-up must
+// run, not the base's, or what a card changed since construction would survive it.
+TEST(CardRoster, SetUpThroughTheBaseRunsTheCardsOwn) {
+    CAmsCard sams;
+    sams.m_slotType[0] = -1;
+    CKarteCard karte;
+    karte.m_gramBase = 0x9820;
+    karte.m_page = 2;
+    CPcodeCard pcode;
+    pcode.m_lastOffset = 0x1FFF;
+    CCartridgeCard cart;
+    cart.m_multiBase = 0;
+    cart.m_gromFirst = 0;
+
+    CCard& samsBase = sams;
+    samsBase.Init(4, "AMS", 0x1E00, -1, "", 0x1000, CChip::ram, "", 0x1000, CChip::eeprom);
+    EXPECT_EQ(sams.m_slotIndex[1], 0);  // renumbered: slot 0 now holds no chip
+    CCard& karteBase = karte;
+    karteBase.Init(10, "GKARTE", 0x1700, -1, "", 0x2000, CChip::rom, "", 0x20000, CChip::ram);
+    EXPECT_EQ(karte.m_gramBase, 0x9800);
+    EXPECT_EQ(karte.m_page, 5);
+    CCard& pcodeBase = pcode;
+    pcodeBase.Init(7, "PCODE", 0x1F00, -1, "", 0x10000, CChip::rom, "", 0x3000, CChip::rom);
+    EXPECT_EQ(pcode.m_lastOffset, 0x17FF);
+    CCard& cartBase = cart;
+    cartBase.Init(9, "CARTRIDGE", 0x2000, 2, "", 0, CChip::rom, "", 0, CChip::rom);
+    EXPECT_EQ(cart.m_multiBase, 1);
+    EXPECT_EQ(cart.m_gromFirst, 0x6000);
+}
+
 TEST(CardRoster, CruBasesNameTheCards) {
     TestMachine m;
     struct Case {

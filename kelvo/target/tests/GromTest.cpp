@@ -183,3 +183,45 @@ TEST(Console, ScratchPadRepeatsAndEepromBanksFollowTheDipSwitches) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two banks of 256 GROM bytes at >0000->00FF; the decoding picks the bank's offset, as a
+// banked GROM device would.
+class BankedGromCard : public CGromCard {
+public:
+    BankedGromCard() {
+        CGromCard::Init(9, "BANKED", 0x2000, 2, "", 0x200, CChip::ram, 0, 0x100, 0x1FFF, 0x9800);
+        for (std::uint32_t i = 0; i < 0x200; ++i) m_images[0].Bytes()[i] = static_cast<std::uint8_t>(i < 0x100 ? 0x10 : 0x20);
+    }
+    int Decode(int address, int gromAddress) override {
+        if (!CGromCard::Decode(address, gromAddress)) return 0;
+        m_image = 0;
+        m_gromPort = 1;
+        m_offset += 0x100u * bank;
+        return 1;
+    }
+    int bank = 0;
+};
+
+TEST(GromBanks, DataAccessesUseTheOffsetTheDecodingChose) {
+    BankedGromCard card;
+    int acc = 0;
+    std::uint16_t value = 0;
+    card.m_gromAddress = 0x0040;
+    card.bank = 1;
+    ASSERT_EQ(card.ReadWord(0x9800, value, &acc, 0), 1);
+    EXPECT_EQ(value, 0x2000);
+    EXPECT_EQ(card.m_gromAddress, 0x0041);
+    // A debugger look with a delta reads ahead from the same offset.
+    ASSERT_EQ(card.ReadWord(0x9800, value, nullptr, 1), 1);
+    EXPECT_EQ(value, 0x2000);
+    ASSERT_EQ(card.WriteWord(0x9C00, 0x5500, &acc), 1);
+    EXPECT_EQ(card.m_images[0].Bytes()[0x141], 0x55);
+    EXPECT_EQ(card.m_images[0].Bytes()[0x041], 0x10);
+    card.bank = 0;
+    ASSERT_EQ(card.ReadWord(0x9800, value, &acc, 0), 1);
+    EXPECT_EQ(value, 0x1000);
+}
+
+}  // namespace

@@ -184,6 +184,67 @@ TEST_P(JumpTable, TakenOrNot) {
 
 INSTANTIATE_TEST_SUITE_P(Tms9900, JumpTable, ::testing::ValuesIn(kJumps));
 
+// CRU instructions with R12 = >0400 (the console's bits): the bits read, the status and the
+// cycles.  The CRU accesses add no cycles of their own.
+struct CruCase {
+    const char* source;
+    std::uint16_t opcode;
+    std::uint16_t r1;
+    std::uint16_t cruIn;  // the console's input bits 0-15 before
+    std::uint16_t stIn;
+    std::uint16_t r1Out;
+    std::uint16_t stOut;  // ST bits >FC00 after
+    int cycles;
+};
+
+const CruCase kCruCases[] = {
+    {"SBO 0", 0x1D00, 0, 0, 0, 0, 0x0000, 10},
+    {"SBZ 0", 0x1E00, 0, 0, 0xFC00, 0, 0xFC00, 10},
+    {"TB 1 (set)", 0x1F01, 0, 0x0002, 0, 0, 0x2000, 10},
+    {"TB 1 (clear)", 0x1F01, 0, 0xFFFD, 0xE000, 0, 0xC000, 10},
+    // LDCR of 1 to 8 bits compares the byte and sets OP from it; 9 to 16 bits the word.
+    {"LDCR R1,8", 0x3201, 0x8100, 0, 0x2400, 0x8100, 0x8000, 2 + 2 + 14 + 16},
+    {"LDCR R1,3", 0x30C1, 0x0700, 0, 0, 0x0700, 0xC400, 2 + 2 + 14 + 6},
+    {"LDCR R1,0 (16, OP kept)", 0x3001, 0x0001, 0, 0x0400, 0x0001, 0xC400, 2 + 2 + 14 + 32},
+    {"LDCR R1,0 (zero)", 0x3001, 0x0000, 0, 0xC000, 0x0000, 0x2000, 2 + 2 + 14 + 32},
+    // STCR: bits above the count are 0; up to 8 bits they replace the high byte only.
+    {"STCR R1,7", 0x35C1, 0x0055, 0x0081, 0, 0x0155, 0xC400, 2 + 2 + 2 + 34},
+    {"STCR R1,8", 0x3601, 0xFF55, 0xFF00, 0x0400, 0x0055, 0x2000, 2 + 2 + 2 + 36},
+    {"STCR R1,9", 0x3641, 0xFFFF, 0xFFFF, 0, 0x01FF, 0xC000, 2 + 2 + 2 + 50},
+    {"STCR R1,15", 0x37C1, 0, 0xFFFF, 0, 0x7FFF, 0xC000, 2 + 2 + 2 + 50},
+    {"STCR R1,0 (16)", 0x3401, 0, 0x8001, 0x0400, 0x8001, 0x8400, 2 + 2 + 2 + 52},
+};
+
+class CruTable : public ::testing::TestWithParam<CruCase> {};
+
+TEST_P(CruTable, BitsStatusAndCycles) {
+    const CruCase& c = GetParam();
+    TestMachine m;
+    m.Put(kCode, {c.opcode});
+    m.Start(kCode, kWs, c.stIn);
+    m.SetR(1, c.r1);
+    m.SetR(12, 0x0400);
+    m.S().WriteCru(0x0400, c.cruIn, 16, 0);
+    const std::int64_t cycles = m.Step();
+    EXPECT_EQ(m.R(1), c.r1Out) << c.source;
+    EXPECT_EQ(m.S().m_st & kStatusBits, c.stOut) << c.source;
+    EXPECT_EQ(cycles, c.cycles) << c.source;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tms9900, CruTable, ::testing::ValuesIn(kCruCases));
+
+TEST(CruOutput, LdcrSendsTheByteOrTheWordLowBitsFirst) {
+    TestMachine m;
+    m.Put(kCode, {0x3201, 0x3001});  // LDCR R1,8 / LDCR R1,0
+    m.Start(kCode, kWs);
+    m.SetR(1, 0xA55A);
+    m.SetR(12, 0x0400);
+    m.Step();
+    EXPECT_EQ(m.S().ReadCru(0x0400, 8, 1), 0xA5);
+    m.Step();
+    EXPECT_EQ(m.S().ReadCru(0x0400, 16, 1), 0xA55A);
+}
+
 class Interpreter : public ::testing::Test {
 protected:
     TestMachine m;
