@@ -6,30 +6,19 @@
 #include "kelvo/engine/Branch.h"
 #include "kelvo/engine/DumpMemory.h"
 #include "kelvo/engine/LoadMemory.h"
+#include "kelvo/engine/tests/HookConsole.h"
 #include "kelvo/engine/tests/MemFileFixture.h"
 #include "kelvo/target/RemoteSystem.h"
 
 namespace {
 
-constexpr int kHook = 0xA000;
-constexpr int kHookWs = 0xA180;
-
 class RemoteConsoleTest : public MemFileTest {
 protected:
     void SetUp() override {
         MemFileTest::SetUp();
-        ByteString file;
-        ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
-        ASSERT_GT(file.size(), 6u);
-        const int length = file[2] << 8 | file[3];
-        ASSERT_EQ(file.size(), 6u + static_cast<std::size_t>(length));
-        r.sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, kHook, length, 0, -1);
-        r.Start(kHook, 0x8300);
-        for (int i = 0; i < 200; ++i) r.Step();
-        sys.m_link.m_contact = CPioLink::contactInternal;
-        sys.m_link.SetSimulator(r.sim.get());
+        StartHookConsole(r, sys);
         ASSERT_EQ(sys.ReadMonitorState(1), 1);
-        ASSERT_EQ(sys.m_hookWorkspace, kHookWs);
+        ASSERT_EQ(sys.m_hookWorkspace, kHookWorkspace);
         // The program the hook stopped: its workspace in scratch-pad RAM.
         ASSERT_EQ(sys.SetRegisters(0x83C0, 0x0400, 0x2000), 1);
         m.Start(0x0300, 0x83E0, 0x8000);
