@@ -638,11 +638,13 @@ void CDebuggerApp::OnResetBoth() {
 }
 
 void CDebuggerApp::OnCallIsr() {
+    if (RemoteSelected()) m_pRemote->LoadVector(0x0004);
     if (Simulation()) m_sim.TakeInterrupt(1, 1);
     UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::OnTriggerNmi() {
+    if (RemoteSelected()) m_pRemote->LoadVector(0xFFFC);
     if (Simulation()) m_sim.TakeInterrupt(-1, 0);
     UpdateAllDocuments(true);
 }
@@ -667,19 +669,30 @@ void CDebuggerApp::OnTimerInterrupt() {
     m_sim.m_tms9901->m_timerExpiries = m_sim.m_tms9901->m_timerExpiries == 0 ? 1 : 0;
 }
 
+// With the console selected a mark is the raw level of its TMS9901 input: set means the
+// line is not asserted, and a console that does not answer shows it set too.
+bool CDebuggerApp::RemoteLineMark(int cruAddress) {
+    const int level = m_pRemote->CruTest(cruAddress);
+    return level < 0 || (level & 1) != 0;
+}
+
 void CDebuggerApp::OnUpdateVdpInterrupt(kelvo::CCmdUI& ui) {
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0004));
     ui.SetCheck(m_sim.m_vdp && m_sim.m_vdp->m_interruptPending != 0);
 }
 
 void CDebuggerApp::OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui) {
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0002));
     ui.SetCheck(m_sim.m_tms9901 && (m_sim.m_tms9901->m_cruIn & 2u) == 0);
 }
 
 void CDebuggerApp::OnUpdateTimerInterrupt(kelvo::CCmdUI& ui) {
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0006));
     ui.SetCheck(m_sim.m_tms9901 && m_sim.m_tms9901->m_timerExpiries != 0);
 }
 
 void CDebuggerApp::OnExitIsr() {
+    if (RemoteSelected()) m_pRemote->m_wp = 0x83C0;
     if (Simulation()) m_sim.m_wp = 0x83C0;
     OnForceRtwp();
 }
