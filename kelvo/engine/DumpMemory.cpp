@@ -82,6 +82,9 @@ void CDumpMemory::Dump(CDumpDlgModel& dlg) {
     if (remote && !m_remote) return Tell("The TI-99/4A cannot be reached");
     CMemorySystem& source = remote ? *m_remote : static_cast<CMemorySystem&>(simulation);
     if (split < 1) split = size;
+    // A header's size word holds at most >FFFF bytes; a bigger chunk would be written as a
+    // file that claims a fraction of its data and loads back short.
+    if (format != fmtBin && std::min(size, split) > 0xFFFF) return Tell("Invalid size");
 
     if (page < 0) {
         if (memory == spaceCpu && !remote && currentPage) {

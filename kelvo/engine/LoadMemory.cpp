@@ -138,6 +138,8 @@ void CLoadDlgModel::Probe(const std::string& path) {
         if (m_selected >= 0 && m_selected < static_cast<int>(m_files.size()) && m_files[m_selected] == path) {
             m_files.erase(m_files.begin() + m_selected);
             m_selected = -1;
+            // The list now selects nothing; the dialog must not show the gone name again.
+            m_path.clear();
         }
         return;
     }

@@ -49,7 +49,12 @@ int FormatFromPath(const std::string& path, int current) {
 
 std::string NextFileName(const std::string& path, bool gkFirst) {
     std::string next = path;
-    const std::size_t dot = path.rfind('.');
+    // Only a "." inside the file name counts: a dot of a folder (such as a hidden one)
+    // would send the following file into another folder, and a name that starts with its
+    // only dot would name itself and load in a circle.
+    const std::size_t name = path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1;
+    std::size_t dot = path.rfind('.');
+    if (dot != std::string::npos && dot <= name) dot = std::string::npos;
     if (gkFirst) {
         next.insert(dot == std::string::npos ? next.size() : dot, "1");
         return next;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -16,6 +17,8 @@ CBranchDlg::CBranchDlg(CBranchDlgModel& model, QWidget* parent) : QDialog(parent
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_kind = new QComboBox;
+    // The kind texts line their "@" up by blanks, which only a fixed-pitch font shows.
+    m_kind->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     for (const char* k : CBranchDlgModel::kKinds) m_kind->addItem(k);
     m_kind->setCurrentIndex(model.m_kind);
     m_address = new QLineEdit(QString::fromStdString(model.m_addressText));

@@ -93,6 +93,8 @@ COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulatio
     m_browseFolder = [this](const QString& title) { return QFileDialog::getExistingDirectory(this, title); };
     auto* outer = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    // All six page tabs in view: with scroll buttons the last pages hide behind an arrow.
+    m_tabs->setUsesScrollButtons(false);
     outer->addWidget(m_tabs);
     const std::pair<int, const char*> pages[] = {{kDisassembly, "Disassembly"}, {kDegpl, "DeGpl"},
                                                  {kExecute, "Execute"},         {kWorkspace, "Workspace"},

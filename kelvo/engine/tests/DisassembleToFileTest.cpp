@@ -53,6 +53,8 @@ TEST_F(DisassembleToFileTest, DataByteAndTextLists) {
         {dfByte, "2", "A00A", "A00F", "BYTE  >48,>69\r\nBYTE  >22,>01\r\nBYTE  >C1\r\n"},
         {dfByte, "0", "A00E", "A010", "BYTE  >C1\r\nBYTE  >FF\r\n"},
         {dfText, "8", "A00A", "A010", "TEXT \"Hi\"\x7F\x7F\x7F\"\r\n"},
+        // "10000" ends the range after >FFFF rather than wrapping to >0000.
+        {dfByte, "8", "FFFE", "10000", "BYTE  >00,>00\r\n"},
     };
     for (const Case& c : cases) {
         d.m_format = c.format;

@@ -119,6 +119,9 @@ TEST_F(DumpMemoryTest, ChecksInOrder) {
         {"X.BIN", fmtBin, 0, "A000", "", "Invalid size"},
         {"X.EA5", fmtEa5, 2, "0", "10", "EA5 format supports only CPU memory"},
         {"X.GK", fmtGk, 1, "0", "10", "GramKracker format does not support VDP memory"},
+        // More than a header's size word can announce in one file.
+        {"X.EA5", fmtEa5, 0, "0", "10000", "Invalid size"},
+        {"X.FB6", fmtFb6, 0, "0", "10000", "Invalid size"},
     };
     for (const Case& c : cases) {
         CDumpDlgModel d = Dialog(c.name, fmtBin, 0, c.address, c.size);
@@ -130,6 +133,15 @@ TEST_F(DumpMemoryTest, ChecksInOrder) {
         EXPECT_EQ(Told().back(), c.message);
     }
     EXPECT_FALSE(std::filesystem::exists(m.folder.Path() / "X.BIN"));
+    EXPECT_FALSE(std::filesystem::exists(m.folder.Path() / "X.EA5"));
+}
+
+TEST_F(DumpMemoryTest, UnwritableFileIsReportedAndEndsTheSplit) {
+    CDumpDlgModel d = Dialog("gone/PART1.EA5", fmtEa5, 0, "A000", "20");
+    d.m_splitText = "10";
+    Dump(d);
+    EXPECT_EQ(Told(), std::vector<std::string>{"Cannot open file " + PathOf("gone/PART1.EA5")});
+    EXPECT_FALSE(std::filesystem::exists(m.folder.Path() / "gone"));
 }
 
 // A console that answers nothing.

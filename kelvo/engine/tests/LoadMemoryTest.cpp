@@ -182,6 +182,7 @@ TEST_F(LoadMemoryTest, ProbeFillsTheFieldsAndWarns) {
     EXPECT_EQ(Told(), std::vector<std::string>{"GROM address does not match GROM number"});
     d.Select(1);
     EXPECT_EQ(d.m_files, std::vector<std::string>{PathOf("G.GK")});
+    EXPECT_TRUE(d.m_path.empty()) << "the gone entry is no longer the file to load";
     EXPECT_EQ(Told().back(), "Cannot open file " + PathOf("GONE.EA5"));
 }
 

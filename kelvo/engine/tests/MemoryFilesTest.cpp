@@ -14,6 +14,10 @@ TEST(MemoryFiles, FollowingFileNames) {
         {"/t/GAME9.EA5", false, "/t/GAME:.EA5"},  {"/t/GAME.GK", true, "/t/GAME1.GK"},
         {"/t/GAME1.GK", false, "/t/GAME2.GK"},    {"/t/NOEXT", false, "/t/NOEXU"},
         {"/t/my.dir/PROG1.FB6", false, "/t/my.dir/PROG2.FB6"},
+        // A dot of a folder is not the name's: the following file stays beside this one.
+        {"/home/u/.ti/GAME1", false, "/home/u/.ti/GAME2"},   {"/t/my.dir/GAME", true, "/t/my.dir/GAME1"},
+        // A name that starts with its only dot still names another file.
+        {"/t/.EA5", false, "/t/.EA6"},                        {".EA5", false, ".EA6"},
     };
     for (const Case& c : cases) EXPECT_EQ(NextFileName(c.path, c.gkFirst), c.next) << c.path;
 }

@@ -2,6 +2,7 @@
 #include "kelvo/ui/BranchDlg.h"
 #include "kelvo/ui/DisassDlg.h"
 #include "kelvo/ui/MemFileDlg.h"
+#include "platform/UserPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,6 +47,19 @@ TEST(MemFileDlgTest, LoadDialogFollowsItsModel) {
     EXPECT_EQ(model.m_addressText, "A000");
     EXPECT_EQ(model.m_sizeText, "10");
     EXPECT_EQ(model.m_memory, 2);
+}
+
+TEST(MemFileDlgTest, LoadDialogDropsAnEntryThatIsGone) {
+    TestApp();
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    CLoadDlgModel model;
+    model.Open({"/no/such/folder/GONE.EA5"}, "");
+    std::filesystem::path folder = "/start";
+    CLoadDlg dlg(model, 0, folder);
+    EXPECT_EQ(dlg.findChild<QComboBox*>()->count(), 0) << "the file list is the first box";
+    dlg.accept();
+    EXPECT_TRUE(model.m_path.empty());
 }
 
 TEST(MemFileDlgTest, DumpDialogStartsWithAutoFlagsAndNone) {

@@ -90,4 +90,21 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     });
 }
 
+namespace {
+
+template <class V>
+V* WindowToShow(CDocManager& docs, const char* type) {
+    CDocTemplate* t = docs.FindByType(type);
+    if (!t) return nullptr;
+    CDocument* d = t->FirstDocument();
+    if (!d) d = docs.OpenNew(t);
+    return d ? dynamic_cast<V*>(d->FirstView()) : nullptr;
+}
+
+}  // namespace
+
+CMemView* MemoryWindowToShow(CDocManager& docs) { return WindowToShow<CMemView>(docs, "Memory"); }
+
+CAssmView* DisassemblyWindowToShow(CDocManager& docs) { return WindowToShow<CAssmView>(docs, "Assm"); }
+
 }  // namespace kelvo

@@ -142,7 +142,13 @@ int CAssmModel::ResolveStart(int delta) {
         else if (delta) start = (m_start + delta) & 0xFFFF;
         else start = FollowCurrent(RemoteTarget() ? m_app.Remote()->m_pc : m_sim.m_pc, m_start, false);
         if (!curr) m_address = Hex4(start);
-        if (m_target != 0) return start;
+        if (m_target != 0) {
+            if (RemoteTarget()) {
+                const int page = m_app.Remote()->GetAmsPage(start, m_device);
+                if (page != -1) m_currentPage = Hex4(page);
+            }
+            return start;
+        }
         int device = m_device;
         if (device == 0) {
             device = m_sim.DeviceAt(start, nullptr, nullptr, -1);
@@ -261,8 +267,9 @@ void CAssmModel::FillTms9900(int start, int page) {
         if (n < 2) break;
         bytes.resize(static_cast<std::size_t>(n));
         CBp* remoteBp = nullptr;
-        if (remote) {
-            // A remote breakpoint shows the instruction that its XOP replaced.
+        if (remote && (bytes[0] & 0xFC) == 0x2C) {
+            // A remote breakpoint shows the instruction that its XOP replaced; once the
+            // XOP is gone from memory the word there is what runs.
             auto it = remote->m_breakpoints.find(static_cast<std::uint32_t>(a));
             if (it != remote->m_breakpoints.end() && it->second) {
                 bytes[0] = static_cast<std::uint8_t>(it->second->m_savedWord >> 8);
@@ -284,10 +291,14 @@ void CAssmModel::FillTms9900(int start, int page) {
         else if (!remote && PcBreakpoint(a, keyDevice, page, active)) r.bp = active ? "*" : "o";
         r.addr = TheTranslators().m_names.GetAddressName(MemorySpace::Cpu, a, keyDevice, page, false);
         if (r.addr.empty()) r.addr = Format(m_app.m_options.m_prefixA ? "A%04X" : "%04X", a);
-        if (remote ? a == remote->m_pc
-                   : m_target == 0 && a == m_sim.m_pc && (m_device == 0 || keyDevice == answering) &&
-                         (page == -1 || page == currentPage))
+        // The remote console's PC has a marker of its own, so that a glance tells which
+        // machine the window shows.
+        if (remote) {
+            if (a == remote->m_pc) r.addr += " ->";
+        } else if (m_target == 0 && a == m_sim.m_pc && (m_device == 0 || keyDevice == answering) &&
+                   (page == -1 || page == currentPage)) {
             r.addr += " >>";
+        }
         r.values = ">" + Hex4(w[0]);
         for (int i = 1; i <= extra; ++i) r.values += ",>" + Hex4(w[i]);
         const std::uint32_t addr = static_cast<std::uint32_t>(a);
@@ -324,6 +335,9 @@ void CAssmModel::FillGpl(int start, int base) {
         if (n <= 0) break;
         bytes.resize(static_cast<std::size_t>(n));
         int length = 0;
+        // The window may start again at the middle row: it needs the state that row was
+        // read in, not the state after it.
+        const int fmtBefore = fmt;
         Row r;
         r.text = DisassembleGpl(bytes, a, length, fmt, false);
         if (n <= length || length <= 0) break;
@@ -347,7 +361,7 @@ void CAssmModel::FillGpl(int start, int base) {
         m_rows.push_back(std::move(r));
         if (row == m_lines / 2) {
             m_middle = a;
-            m_fmtAfterMiddle = fmt;
+            m_fmtAfterMiddle = fmtBefore;
         }
         if (row == 0) {
             m_firstLength = length;

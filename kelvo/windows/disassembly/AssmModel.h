@@ -47,6 +47,8 @@ public:
     int m_firstLength = 0;
     int m_blockLength = 0;
     int m_fmt = 0;
+    // The states after the last and the first row, where "vv" and "v" go on; for the
+    // middle row, the state it was read in, where "Curr" starts again.
     int m_fmtAfterLast = 0, m_fmtAfterFirst = 0, m_fmtAfterMiddle = 0;
 
     std::vector<Row> m_rows;

@@ -4,6 +4,8 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
 
+#include "platform/TextCodec.h"
+
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QGridLayout>
@@ -141,7 +143,8 @@ void CAssmView::Push() {
     for (const CAssmModel::Row& r : m_model.m_rows) {
         auto* item = new QTreeWidgetItem({QString::fromStdString(r.bp), QString::fromStdString(r.addr),
                                           QString::fromStdString(r.text), QString::fromStdString(r.values),
-                                          QString::fromStdString(r.comment)});
+                                          // The comment map keeps the bytes of the ".cmt" file.
+                                          QString::fromStdString(plat::Cp1252ToUtf8(r.comment))});
         item->setData(0, Qt::UserRole, r.address);
         items << item;
     }

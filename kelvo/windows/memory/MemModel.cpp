@@ -111,8 +111,7 @@ void CMemModel::ShowMemory(int target, int space, int address, int device, int p
     FormatDump();
 }
 
-void CMemModel::CheckAddress() {
-    const std::string before = m_address;
+void CMemModel::CheckAddress(std::string before) {
     std::string upper = m_address;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (m_space == spVdp && m_sim.m_vdp)
@@ -141,10 +140,33 @@ int CMemModel::ResolveStart(int step) {
         // with the transfer itself.
         CRemoteSystem* remote = m_app.Remote();
         if (!remote) return -1;
-        if (curr) address = m_space == spCpu ? remote->m_pc : m_space == spGrom ? remote->ReadGromAddress(-1) : 0;
+        if (m_space == spGrom) {
+            // The GROM address of the port the page field names; a console that cannot
+            // tell it gives no start.
+            int base = 0;
+            bool number = false;
+            if (Has(m_page, "urr")) {
+                base = remote->ReadWord(kGplBase, -1);
+                if (base < 0) return -1;
+                m_currentPage = Hex4(base & 0xFFFC);
+            } else if (!Has(m_page, "ny")) {
+                base = Number(m_page, m_page);
+                number = base >= 0;
+            }
+            const int current = remote->ReadGromAddress(base);
+            if (current < 0) return -1;
+            if (curr) address = current;
+            if (!number) m_currentPage = Hex4(base & 0xFFFC);
+        } else if (curr) {
+            address = m_space == spCpu ? remote->m_pc : 0;
+        }
         if (address < 0) return -1;
         if (step == 0) m_start = address;
         else address = m_start + step;
+        if (m_space == spCpu) {
+            const int page = remote->GetAmsPage(address & 0xFFFF, m_device);
+            if (page != -1) m_currentPage = Hex4(page);
+        }
         return address;
     }
     switch (m_space) {

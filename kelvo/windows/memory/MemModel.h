@@ -48,7 +48,10 @@ public:
     // "Set": writes the bytes and logs the edit; false when nothing could be resolved.
     bool WriteBack();
     int ResolveStart(int step);
-    void CheckAddress();
+    // The address field lost the focus: before is its text from before the edit, which
+    // comes back when the new text holds nothing to read.
+    void CheckAddress(std::string before);
+    void CheckAddress() { CheckAddress(m_address); }
     void PageLostFocus(const std::string& restore);
     void SetLines(int lines);
 

@@ -143,8 +143,9 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     });
     connect(m_set, &QPushButton::clicked, this, [this] { OnSet(); });
     OnFocusOut(m_address, [this] {
+        const std::string before = m_model.m_address;
         Pull();
-        m_model.CheckAddress();
+        m_model.CheckAddress(before);
         Push();
     });
     OnFocusOut(m_page, [this] {
@@ -209,8 +210,9 @@ void CMemView::Push() {
 }
 
 void CMemView::Scroll(int step) {
+    const std::string before = m_model.m_address;
     Pull();
-    if (step == 0) m_model.CheckAddress();
+    if (step == 0) m_model.CheckAddress(before);
     m_model.Refresh(step);
     m_model.FormatDump();
     Push();

@@ -107,14 +107,25 @@ void CRegModel::Refresh(CSimulator& sim) {
 void CRegModel::RefreshRemote(CRemoteSystem& remote) {
     for (int t : {tWs, tPc, tSt, tBase, tGrom}) m_texts[t].clear();
     for (int k = 0; k < 16; ++k) Reg(k).clear();
-    m_texts[tWs] = Hex4(remote.m_wp);
-    m_texts[tPc] = Hex4(remote.m_pc);
-    m_texts[tSt] = Hex4(remote.m_st);
-    TakeBitsFromSt();
+    // What the console answers now, not what it said at the last stop: a console that
+    // stays silent leaves WS, PC and ST empty.
+    if (remote.ReadMonitorState(1)) {
+        m_texts[tWs] = Hex4(remote.m_wp);
+        m_texts[tPc] = Hex4(remote.m_pc);
+        m_texts[tSt] = Hex4(remote.m_st);
+        TakeBitsFromSt();
+    }
+    int base = remote.ReadWord(kGplBase, -1);
+    if (base < 0) base = kDefaultBase;
+    else m_texts[tBase] = Hex4(base);
+    const int grom = remote.ReadGromAddress(base);
+    if (grom >= 0) m_texts[tGrom] = Hex4(grom);
     const int ws = WorkspaceAddress();
     std::vector<std::uint8_t> regs;
-    if (ws >= 0 && remote.ReadBlock(regs, 0, ws, 32, 0, -1) == 32)
-        for (int k = 0; k < 16; ++k) Reg(k) = Hex4(regs[2 * k] << 8 | regs[2 * k + 1]);
+    const int n = ws >= 0 ? remote.ReadBlock(regs, 0, ws, 32, 0, 0) : 0;
+    // A read cut short still shows the registers it brought.
+    for (int k = 0; k < 16 && 2 * k + 2 <= n && 2 * k + 1 < static_cast<int>(regs.size()); ++k)
+        Reg(k) = Hex4(regs[2 * k] << 8 | regs[2 * k + 1]);
     TakeSnapshot();
 }
 
@@ -145,12 +156,7 @@ void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
     int st = Number(m_texts[tSt], m_texts[tSt]);
     int base = Number(m_texts[tBase], m_texts[tBase]);
     int grom = Number(m_texts[tGrom], m_texts[tGrom]);
-    // The remote console first, as every command that changes both does.
-    if (app.RemoteSelected()) {
-        CRemoteSystem& remote = *app.Remote();
-        remote.SetRegisters(ws, pc, st);
-        if (base >= 0 && grom >= 0) remote.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
-    }
+    // This window writes the simulation first, then the remote console.
     if (app.m_system & 1) {
         if (ws >= 0) sim.m_wp = static_cast<std::uint16_t>(ws);
         if (pc >= 0) sim.m_pc = static_cast<std::uint16_t>(pc);
@@ -159,6 +165,14 @@ void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
             sim.WriteMemory(kGplBase, static_cast<std::uint16_t>(base), nullptr);
             if (grom >= 0) sim.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
         }
+    }
+    if (app.RemoteSelected()) {
+        CRemoteSystem& remote = *app.Remote();
+        // The monitor state tells where the hook keeps the registers; each later step
+        // needs the one before it to have reached the console.
+        if (remote.ReadMonitorState(1) && remote.SetRegisters(ws, pc, st) && base >= 0 &&
+            remote.WriteWord(kGplBase, base & 0xFFFF, -1) == 1 && grom >= 0)
+            remote.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
     }
     std::string now = StatusText();
     if (now != m_snapStatus) {
@@ -172,13 +186,14 @@ bool CRegModel::SetWorkspace(CDebuggerApp& app, CSimulator& sim) {
     if (ws < 0) return false;
     std::array<int, 16> r{};
     for (int k = 0; k < 16; ++k) r[k] = Number(Reg(k), Reg(k));
-    if (app.RemoteSelected())
-        for (int k = 0; k < 16; ++k)
-            if (r[k] >= 0) app.Remote()->WriteWord((ws + 2 * k) & 0xFFFF, r[k], -1);
     if (app.m_system & 1)
         for (int k = 0; k < 16; ++k)
             if (r[k] >= 0)
                 sim.WriteMemory((ws + 2 * k) & 0xFFFF, static_cast<std::uint16_t>(r[k]), nullptr);
+    if (app.RemoteSelected())
+        for (int k = 0; k < 16; ++k)
+            // A link that lost one word would only scramble the rest.
+            if (r[k] >= 0 && app.Remote()->WriteWord((ws + 2 * k) & 0xFFFF, r[k] & 0xFFFF, -1) != 1) break;
     const bool sameAsWs = m_texts[tWorkspace] == kSameAsWs;
     const bool moved = m_texts[tWorkspace] != m_snapWorkspace ||
                        (sameAsWs && m_texts[tWs] != m_snapWs);

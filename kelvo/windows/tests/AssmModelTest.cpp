@@ -222,6 +222,26 @@ TEST_F(AssmGplTest, RowsFollowTheGplInstructionsIntoAndOutOfFmt) {
     EXPECT_EQ(model.m_rows[0].values, ">01,48,49");
 }
 
+TEST_F(AssmGplTest, CurrMovingToTheMiddleRowDisassemblesItInItsOwnFmtState) {
+    // Three rows: CLR, FMT (the middle row), HTEX; the FMT opcode itself is read outside
+    // the block.
+    model.SetLines(3);
+    model.m_address = "Curr";
+    w.S().SetGromAddress(0x0020, 0x9800);
+    model.Equal();
+    ASSERT_EQ(model.m_rows.size(), 3u);
+    ASSERT_EQ(model.m_start, 0x0020);
+    ASSERT_EQ(model.m_middle, 0x0022);
+    const std::string fmtRow = model.m_rows[1].text;
+    // The GROM address runs just past the last row: the window moves half a page.
+    w.S().SetGromAddress(0x0027, 0x9800);
+    model.Equal();
+    ASSERT_EQ(model.m_start, 0x0022);
+    ASSERT_FALSE(model.m_rows.empty());
+    EXPECT_EQ(model.m_rows[0].text, fmtRow);
+    EXPECT_EQ(model.m_rows[0].values, ">08");
+}
+
 TEST_F(AssmGplTest, GromCommentsKeepTheirTopBitAndMatchAnyPort) {
     // Any device, any port: the most general GROM key.
     w.app->m_comments[0x80000000u | 0x3FF00000u | 0x0022] = "format";

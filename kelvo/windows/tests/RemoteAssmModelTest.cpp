@@ -32,15 +32,40 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     link.ReplyWords({0x2C40, 0x0000, 0x0000});          // the breakpoint at >B004
     model.Fill(0);
     ASSERT_EQ(model.m_rows.size(), 2u);
-    EXPECT_NE(model.m_rows[0].addr.find(">>"), std::string::npos);
+    EXPECT_EQ(model.m_rows[0].addr, "B000 ->");  // the remote console's PC
     EXPECT_NE(model.m_rows[0].text.find("LI"), std::string::npos);
     EXPECT_EQ(model.m_rows[1].address, 0xB004);
     EXPECT_EQ(model.m_rows[1].bp, "*");
     EXPECT_NE(model.m_rows[1].text.find("INC"), std::string::npos);
-    EXPECT_EQ(model.m_rows[1].addr.find(">>"), std::string::npos);
+    EXPECT_EQ(model.m_rows[1].addr, "B004");
     const std::vector<std::uint8_t> firstFrame = {0, 2, 0, 6, 0xB0, 0x00};
     EXPECT_TRUE(std::equal(firstFrame.begin(), firstFrame.end(), link.sent.begin()));
+
+    // The program overwrote the breakpoint's XOP: the row shows the word in memory and
+    // no breakpoint.
+    link.ReplyWords({0x0201, 0x1234, 0x0580});
+    link.ReplyWords({0x0580, 0x0000, 0x0000});  // INC R0 where the XOP was
+    model.Fill(0);
+    ASSERT_EQ(model.m_rows.size(), 2u);
+    EXPECT_EQ(model.m_rows[1].bp, "");
+    EXPECT_EQ(model.m_rows[1].values, ">0580");
     remote.m_breakpoints.clear();
+    w.app->SetRemote(nullptr);
+}
+
+TEST(RemoteAssmModel, SuperAmsShowsTheConsolesPageOfTheStart) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    CAssmModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_address = "2000";
+    model.m_device = 4;  // "SuperAMS"
+    link.ReplyWords({0x0042});
+    EXPECT_EQ(model.ResolveStart(0), 0x2000);
+    EXPECT_EQ(model.m_currentPage, "0042");
     w.app->SetRemote(nullptr);
 }
 

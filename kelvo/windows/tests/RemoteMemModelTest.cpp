@@ -44,4 +44,56 @@ TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
     w.app->SetRemote(nullptr);
 }
 
+TEST(RemoteMemModel, SuperAmsShowsTheConsolesPageOfTheAddress) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    CMemModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_address = "3000";
+    model.m_device = 4;  // "SuperAMS"
+    link.ReplyWords({0x0213});
+    EXPECT_EQ(model.ResolveStart(0), 0x3000);
+    EXPECT_EQ(model.m_currentPage, "0213");
+    // The mapper register of >3000 is the word at >5FE6 ...
+    EXPECT_EQ(link.sent, (std::vector<std::uint8_t>{0, 2, 0, 2, 0x5F, 0xE6}));
+    // ... and a card without pages shows none and asks nothing.
+    link.sent.clear();
+    model.m_device = 6;
+    model.ResolveStart(0);
+    EXPECT_EQ(model.m_currentPage, "");
+    EXPECT_TRUE(link.sent.empty());
+    w.app->SetRemote(nullptr);
+}
+
+TEST(RemoteMemModel, GromCurrIsTheAddressOfThePortThePageFieldNames) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    CMemModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_space = CMemModel::spGrom;
+    model.FillLists();
+    model.m_address = "Curr";
+    model.m_page = "9804";
+    link.ReplyWords({0x6011});  // the port answers the address of the next byte
+    EXPECT_EQ(model.ResolveStart(0), 0x6010);
+    // A read of two bytes at the read-address port of base >9804.
+    EXPECT_EQ(link.sent, (std::vector<std::uint8_t>{0, 4, 0, 2, 0x98, 0x06}));
+
+    // "Curr" as base: the word at >83FA; a console that does not answer gives no start,
+    // so "Set" writes and logs nothing.
+    model.m_page = "Curr";
+    link.sent.clear();
+    EXPECT_EQ(model.ResolveStart(0), -1);
+    model.m_hexText = "01 02";
+    EXPECT_FALSE(model.WriteBack());
+    EXPECT_EQ(w.PatchLog().find("Edit"), std::string::npos);
+    w.app->SetRemote(nullptr);
+}
+
 }  // namespace

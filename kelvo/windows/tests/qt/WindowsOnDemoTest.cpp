@@ -33,6 +33,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <cstring>
 #include <optional>
 #include <filesystem>
 
@@ -183,6 +185,47 @@ TEST_F(WindowsOnDemo, MemoryEditChangesSimulatedMemoryAndLogsAnEditLine) {
     const std::string text = ReadText(folder / "mem.txt");
     EXPECT_EQ(text.substr(0, text.find("\r\n\r\n") + 4), "@>8300  Page:Curr  Device:Current\r\n\r\n");
     EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4, 9), "12 34 56 ");
+}
+
+TEST_F(WindowsOnDemo, MemoryAddressWithoutANumberGetsBackTheAddressFromBeforeTheEdit) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    mem->ShowMemory(0, 0, 0x8300, 0, -1);
+    QComboBox* address = mem->AddressCombo();
+    // Losing the focus and "=" both check the field.
+    for (int viaEquals = 0; viaEquals < 2; ++viaEquals) {
+        address->setEditText("zz");
+        if (viaEquals) mem->findChild<QPushButton*>("=")->click();
+        else LoseFocus(address->lineEdit());
+        EXPECT_EQ(address->currentText(), "8300") << viaEquals;
+    }
+    address->setEditText("a000");
+    LoseFocus(address->lineEdit());
+    EXPECT_EQ(address->currentText(), "A000");
+}
+
+TEST_F(WindowsOnDemo, AShowRequestOpensOneWindowOnlyWhenNoneIsOpen) {
+    struct Case {
+        const char* type;
+        std::function<CView*()> show;
+    } cases[] = {
+        {"Memory", [this] { return MemoryWindowToShow(kelvo->Docs()); }},
+        {"Assm", [this] { return DisassemblyWindowToShow(kelvo->Docs()); }},
+    };
+    for (const Case& c : cases) {
+        CDocTemplate* t = kelvo->Docs().FindByType(c.type);
+        ASSERT_TRUE(t);
+        ASSERT_TRUE(t->Documents().empty()) << c.type;
+        CView* first = c.show();
+        ASSERT_TRUE(first) << c.type;
+        EXPECT_EQ(t->Documents().size(), 1u) << c.type;
+        EXPECT_EQ(c.show(), first) << c.type;
+        EXPECT_EQ(t->Documents().size(), 1u) << c.type;
+    }
+    MemoryWindowToShow(kelvo->Docs())->ShowMemory(0, 1, 0x0380, 0, -1);
+    auto* mem = dynamic_cast<CMemView*>(kelvo->Docs().FindByType("Memory")->FirstDocument()->FirstView());
+    EXPECT_EQ(mem->SpaceCombo()->currentText(), "VDP");
+    EXPECT_TRUE(mem->AddressColumn()->toPlainText().startsWith("0380"));
 }
 
 TEST_F(WindowsOnDemo, ScreenGrabOfTheDemoEqualsTheGoldenPicture) {
@@ -346,6 +389,21 @@ TEST_F(WindowsOnDemo, CommentFileSavesTheMapAndMergesOnOpening) {
     ASSERT_TRUE(kelvo->Docs().OpenFile(folder / "notes.cmt"));
     EXPECT_EQ(app->m_comments.size(), 2u);
     EXPECT_EQ(app->m_comments.at(key), "start here");
+}
+
+TEST_F(WindowsOnDemo, CommentsOfTheFileShowTheirWindowsCharacters) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    ASSERT_TRUE(assm);
+    const std::uint32_t key = 0x7FF00000u | sim->m_pc;
+    fs::path file = folder / "accents.cmt";
+    char line[48];
+    std::snprintf(line, sizeof line, "%08X; caf\xE9 \x80\r\n_\r\n", key);
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::vector<std::uint8_t>(line, line + std::strlen(line))));
+    ASSERT_TRUE(kelvo->Docs().OpenFile(file));
+    EXPECT_EQ(app->m_comments.at(key), "caf\xE9 \x80");  // kept as the file has it
+    assm->OnUpdate();
+    ASSERT_GT(assm->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(assm->List()->topLevelItem(0)->text(4), QString::fromUtf8("caf\u00E9 \u20AC"));
 }
 
 TEST_F(WindowsOnDemo, WorkspaceRestoresTheWindowsAsTheyWere) {
