@@ -1,5 +1,6 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/Globals.h"
+#include "kelvo/engine/RemoteBreakpoints.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/LinkIdle.h"
@@ -16,11 +17,16 @@ int main(int argc, char** argv) {
     // The command line is parsed by Qt and not acted on.
     kelvo::CQtLinkIdle linkIdle;
     theRemote.m_link.SetIdle(&linkIdle);
-    kelvo::CKelvoApplication kelvo(qt, theApp);
-    kelvo.m_registerWindows = kelvo::RegisterInformationWindows;
-    if (!kelvo.InitInstance(std::filesystem::current_path())) return 1;
-    kelvo.Frame().show();
-    const int result = qt.exec();
+    int result = 0;
+    {
+        kelvo::CKelvoApplication kelvo(qt, theApp);
+        kelvo.m_registerWindows = kelvo::RegisterInformationWindows;
+        if (!kelvo.InitInstance(std::filesystem::current_path())) return 1;
+        kelvo.Frame().show();
+        result = qt.exec();
+    }
     theRemote.m_link.SetIdle(nullptr);
+    // After the windows, which may still show the breakpoints while they close.
+    ReleaseRemoteBreakpoints(theRemote);
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/Disasm9900.h"
+#include "kelvo/engine/RemoteOptions.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/engine/DisasmGpl.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -666,11 +667,13 @@ void CDebuggerApp::OnResetBoth() {
 }
 
 void CDebuggerApp::OnCallIsr() {
+    if (RemoteSelected()) m_pRemote->LoadVector(0x0004);
     if (Simulation()) m_sim.TakeInterrupt(1, 1);
     UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::OnTriggerNmi() {
+    if (RemoteSelected()) m_pRemote->LoadVector(0xFFFC);
     if (Simulation()) m_sim.TakeInterrupt(-1, 0);
     UpdateAllDocuments(true);
 }
@@ -695,19 +698,30 @@ void CDebuggerApp::OnTimerInterrupt() {
     m_sim.m_tms9901->m_timerExpiries = m_sim.m_tms9901->m_timerExpiries == 0 ? 1 : 0;
 }
 
+// With the console selected a mark is the raw level of its TMS9901 input: set means the
+// line is not asserted, and a console that does not answer shows it set too.
+bool CDebuggerApp::RemoteLineMark(int cruAddress) {
+    const int level = m_pRemote->CruTest(cruAddress);
+    return level < 0 || (level & 1) != 0;
+}
+
 void CDebuggerApp::OnUpdateVdpInterrupt(kelvo::CCmdUI& ui) {
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0004));
     ui.SetCheck(m_sim.m_vdp && m_sim.m_vdp->m_interruptPending != 0);
 }
 
 void CDebuggerApp::OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui) {
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0002));
     ui.SetCheck(m_sim.m_tms9901 && (m_sim.m_tms9901->m_cruIn & 2u) == 0);
 }
 
 void CDebuggerApp::OnUpdateTimerInterrupt(kelvo::CCmdUI& ui) {
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0006));
     ui.SetCheck(m_sim.m_tms9901 && m_sim.m_tms9901->m_timerExpiries != 0);
 }
 
 void CDebuggerApp::OnExitIsr() {
+    if (RemoteSelected()) m_pRemote->m_wp = 0x83C0;
     if (Simulation()) m_sim.m_wp = 0x83C0;
     OnForceRtwp();
 }
@@ -904,25 +918,10 @@ void CDebuggerApp::OnWipeHits() {
 void CDebuggerApp::OnSimulation() { m_system ^= 1u; }
 void CDebuggerApp::OnRemote() { m_system ^= 2u; }
 
-namespace {
-// List positions of the Remote options page.  LPT4: has no standard address; the one
-// that BIOSes give it most is used.
-constexpr int kLptPorts[] = {0x378, 0x278, 0x3BC, 0x2BC};
-constexpr int kHandshakeInLines[] = {0x01, 0x04, 0x08, 0x02};        // Strobe*, Init, SelectIn*, AutoLF*
-constexpr int kHandshakeOutLines[] = {0x40, 0x10, 0x80, 0x20, 0x08};  // Ack, Select, Busy*, PaperOut, Error
-template <std::size_t N>
-int Pick(const int (&table)[N], int index, int fallback) {
-    return index >= 0 && static_cast<std::size_t>(index) < N ? table[index] : fallback;
-}
-}  // namespace
-
 void CDebuggerApp::ApplyRemoteOptions() {
     if (!m_pRemote) return;
     CPioLink& link = m_pRemote->m_link;
-    link.m_contact = m_options.m_contact;
-    link.m_port = Pick(kLptPorts, m_options.m_pcPort, 0x378);
-    link.m_hsInLine = Pick(kHandshakeInLines, m_options.m_handshakeIn, 0x01);
-    link.m_hsOutLine = Pick(kHandshakeOutLines, m_options.m_handshakeOut, 0x80);
+    GiveLinkLines(link, m_options);
     link.m_timeout = m_options.m_timeout;
     m_pRemote->m_breakXop = static_cast<std::uint16_t>(m_options.m_breakpointXop & 15);
 }

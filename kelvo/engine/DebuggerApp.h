@@ -209,6 +209,7 @@ private:
     void OnUpdateVdpInterrupt(kelvo::CCmdUI& ui);
     void OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui);
     void OnUpdateTimerInterrupt(kelvo::CCmdUI& ui);
+    bool RemoteLineMark(int cruAddress);
     void OnGplSkip();
     void OnSimulation();
     void OnUpdateSimulation(kelvo::CCmdUI& ui);

@@ -1,6 +1,7 @@
 #include "kelvo/ui/KelvoApplication.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/RemoteMemorySystem.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/KelvoShell.h"
 #include "kelvo/ui/KeyFilter.h"
@@ -50,6 +51,10 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_shell->SetDevicesSheet(m_devicesSheet.get());
     m_frame->AddCommandTarget(m_shell);
     m_memoryCommands = std::make_unique<CMemoryCommands>(m_app, m_frame.get());
+    if (CRemoteSystem* remote = m_app.Remote()) {
+        m_remoteMemory = std::make_unique<CRemoteMemorySystem>(*remote);
+        m_memoryCommands->SetRemote(m_remoteMemory.get(), m_remoteMemory->CruTable());
+    }
     m_frame->AddCommandTarget(m_memoryCommands.get());
     m_frame->AddCommandTarget(&m_app);
     m_app.InitInstance(startFolder);

@@ -7,6 +7,7 @@
 #include <memory>
 
 class CDebuggerApp;
+class CRemoteMemorySystem;
 class QApplication;
 
 namespace kelvo {
@@ -48,6 +49,8 @@ private:
     std::unique_ptr<CPropertySheet> m_devicesSheet;
     CKelvoShell* m_shell = nullptr;
     std::unique_ptr<CMemoryCommands> m_memoryCommands;
+    // What the memory-file commands and "Branch..." reach on the remote console.
+    std::unique_ptr<CRemoteMemorySystem> m_remoteMemory;
 };
 
 }  // namespace kelvo

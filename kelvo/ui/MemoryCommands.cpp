@@ -68,7 +68,9 @@ void CMemoryCommands::OnBranch() {
 }
 
 void CMemoryCommands::OnOptions() {
-    if (!COptionsSheet::Run(m_app.m_options, m_app.m_simulationFolder, m_app.m_workingFolder, m_parent)) return;
+    if (!COptionsSheet::Run(m_app.m_options, m_app.m_simulationFolder, m_app.m_workingFolder, m_parent,
+                            m_app.Remote()))
+        return;
     ApplyNotation(m_app.m_options, TheTranslators().m_notation);
     m_app.ApplyRemoteOptions();
     m_app.UpdateAllDocuments(true);

@@ -1,5 +1,8 @@
 #include "kelvo/ui/OptionsSheet.h"
 
+#include "kelvo/engine/RemoteOptions.h"
+#include "kelvo/target/RemoteSystem.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -83,9 +86,9 @@ const FieldBinding kFields[] = {
 }  // namespace
 
 COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulationFolder,
-                             std::filesystem::path& workingFolder, QWidget* parent)
+                             std::filesystem::path& workingFolder, QWidget* parent, CRemoteSystem* remote)
     : QDialog(parent), m_options(options), m_simulationFolder(simulationFolder),
-      m_workingFolder(workingFolder), m_copy(options) {
+      m_workingFolder(workingFolder), m_remote(remote), m_copy(options) {
     setWindowTitle("Options");
     m_browseFolder = [this](const QString& title) { return QFileDialog::getExistingDirectory(this, title); };
     auto* outer = new QVBoxLayout(this);
@@ -122,14 +125,15 @@ COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulatio
         m_controls[{b.page, b.control}] = edit;
         m_numberFields[edit] = b.field;
     }
-    // The link's "Test" and "Move it" need the remote console's link, which this build
-    // does not have yet; they stay greyed.
     for (auto [control, text] : {std::pair{1807, "Test"}, std::pair{1806, "Move it"}}) {
         auto* button = new QPushButton(text);
-        button->setEnabled(false);
+        button->setEnabled(m_remote != nullptr);
         forms[kRemote]->addRow(button);
         m_controls[{kRemote, control}] = button;
     }
+    connect(Button(kRemote, 1807), &QPushButton::clicked, this, &COptionsSheet::OnTest);
+    connect(Button(kRemote, 1806), &QPushButton::clicked, this, &COptionsSheet::OnMoveIt);
+    if (m_remote) m_remote->m_link.m_contact = m_options.m_contact;
     auto folderRow = [&](int control, int buttonControl, const char* label, QLineEdit*& edit) {
         edit = new QLineEdit;
         auto* change = new QPushButton("Change");
@@ -219,6 +223,20 @@ void COptionsSheet::TakeControls() {
     for (const ListBinding& b : kLists) m_copy.*b.setting = std::max(List(b.page, b.control)->currentIndex(), 0);
 }
 
+void COptionsSheet::OnTest() {
+    if (!m_remote) return;
+    TakeControls();
+    TestRemoteLink(*m_remote, m_copy);
+    m_fields.ActivateRemote();
+    FillControls();
+}
+
+void COptionsSheet::OnMoveIt() {
+    if (!m_remote) return;
+    TakeControls();
+    MoveRemoteHook(*m_remote, m_copy);
+}
+
 bool COptionsSheet::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::FocusOut)
         if (auto it = m_numberFields.find(qobject_cast<QLineEdit*>(watched)); it != m_numberFields.end()) {
@@ -242,8 +260,8 @@ void COptionsSheet::accept() {
 }
 
 bool COptionsSheet::Run(COptions& options, std::filesystem::path& simulationFolder,
-                        std::filesystem::path& workingFolder, QWidget* parent) {
-    COptionsSheet sheet(options, simulationFolder, workingFolder, parent);
+                        std::filesystem::path& workingFolder, QWidget* parent, CRemoteSystem* remote) {
+    COptionsSheet sheet(options, simulationFolder, workingFolder, parent, remote);
     return sheet.exec() == QDialog::Accepted;
 }
 

@@ -11,6 +11,7 @@
 #include <map>
 #include <utility>
 
+class CRemoteSystem;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -22,8 +23,10 @@ namespace kelvo {
 class COptionsSheet : public QDialog {
     Q_OBJECT
 public:
+    // remote: the console whose link "Test" and "Move it" use; without one they are greyed.
     COptionsSheet(COptions& options, std::filesystem::path& simulationFolder,
-                  std::filesystem::path& workingFolder, QWidget* parent = nullptr);
+                  std::filesystem::path& workingFolder, QWidget* parent = nullptr,
+                  CRemoteSystem* remote = nullptr);
 
     QTabWidget* Tabs() const { return m_tabs; }
     // A control of a page by its number (pages 224 to 229).
@@ -40,7 +43,8 @@ public:
 
     // Runs the sheet; true after OK.
     static bool Run(COptions& options, std::filesystem::path& simulationFolder,
-                    std::filesystem::path& workingFolder, QWidget* parent = nullptr);
+                    std::filesystem::path& workingFolder, QWidget* parent = nullptr,
+                    CRemoteSystem* remote = nullptr);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,10 +54,13 @@ private:
     void FillControls();
     void TakeControls();
     void ShowFieldTexts();
+    void OnTest();
+    void OnMoveIt();
 
     COptions& m_options;
     std::filesystem::path& m_simulationFolder;
     std::filesystem::path& m_workingFolder;
+    CRemoteSystem* m_remote;
     COptions m_copy;
     COptionsFields m_fields{m_copy};
     QTabWidget* m_tabs;

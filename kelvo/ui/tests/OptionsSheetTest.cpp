@@ -1,5 +1,7 @@
 #include "QtApp.h"
 #include "kelvo/ui/OptionsSheet.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "platform/UserPrompt.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -94,6 +96,40 @@ TEST_F(OptionsSheetTest, ChangeButtonTakesTheBrowsedFolder) {
     sheet.accept();
     EXPECT_EQ(simFolder, "/picked");
     EXPECT_EQ(options.m_locked, 1);
+}
+
+TEST_F(OptionsSheetTest, TestGivesTheLinkThePageLinesThatCancelKeeps) {
+    {
+        COptionsSheet greyed(options, simFolder, workFolder);
+        EXPECT_FALSE(greyed.Button(228, 1807)->isEnabled());
+        EXPECT_FALSE(greyed.Button(228, 1806)->isEnabled());
+    }
+    // A console that does not answer: the link is there, nothing replies.
+    CRemoteSystem remote;
+    remote.m_link.SetSimulator(nullptr);
+    remote.m_link.m_contact = CPioLink::contactParport;
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    COptionsSheet sheet(options, simFolder, workFolder, nullptr, &remote);
+    EXPECT_EQ(remote.m_link.m_contact, CPioLink::contactInternal) << "the sheet starts from the setting";
+    ASSERT_TRUE(sheet.Button(228, 1807)->isEnabled());
+    sheet.List(228, 1785)->setCurrentIndex(1);
+    sheet.List(228, 1787)->setCurrentIndex(1);
+    Type(sheet, sheet.Edit(228, 1788), "00000200");
+    sheet.Button(228, 1807)->click();
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Operation failed");
+    EXPECT_EQ(remote.m_link.m_port, 0x278);
+    EXPECT_EQ(remote.m_link.m_hsInLine, 0x04);
+    EXPECT_EQ(remote.m_link.m_timeout, 0x200);
+
+    sheet.Button(228, 1806)->click();
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[1].text, "Operation failed");
+
+    sheet.reject();
+    EXPECT_EQ(options, COptions());
+    EXPECT_EQ(remote.m_link.m_port, 0x278) << "what Test gave the link survives Cancel";
 }
 
 }  // namespace
