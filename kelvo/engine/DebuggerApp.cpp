@@ -75,7 +75,7 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::ForceRt, &CDebuggerApp::OnForceRt, nullptr},
     {cmd::ForceRtwp, &CDebuggerApp::OnForceRtwp, nullptr},
     {cmd::ObeyBreakpoints, &CDebuggerApp::OnObeyBreakpoints, &CDebuggerApp::OnUpdateObeyBreakpoints},
-    {cmd::Again, &CDebuggerApp::OnAgain, nullptr},
+    {cmd::Again, &CDebuggerApp::OnAgainCommand, nullptr},
     {cmd::GplStep, &CDebuggerApp::OnGplStep, nullptr},
     {cmd::GplWalk, &CDebuggerApp::OnGplWalk, nullptr},
     {cmd::GplJog, &CDebuggerApp::OnGplJog, nullptr},
@@ -417,13 +417,17 @@ int CDebuggerApp::RunLoop(int mode) {
 }
 
 int CDebuggerApp::RunGpl(int mode) {
+    const bool resumed = mode == -1;
     if (mode != -1) m_runMode = mode;
     mode = m_runMode;
     m_pStopBp = nullptr;
     CBp* found = nullptr;
     const std::int64_t sliceStart = Now();
     const int period = ClockPeriodAtEntry();
-    int jog = mode;
+    // A slice that paused inside a GPL instruction hands its jog count on, so that a
+    // jog slower than a slice still refreshes after its count.
+    int jog = resumed && m_gplJogLeft > 0 ? m_gplJogLeft : mode;
+    m_gplJogLeft = 0;
     bool stop = false;
     while (!stop) {
         if (found) break;
@@ -438,8 +442,17 @@ int CDebuggerApp::RunGpl(int mode) {
                 break;
             }
             // Also a ROM that never returns to the interpreter lets the windows breathe.
-            if (Now() - sliceStart >= 20) {
+            // At the fetch the instruction is over: the tail counts it and tests its
+            // breakpoints before any pause, or the next slice would run past them.
+            if (!AtGplFetch() && Now() - sliceStart >= 20) {
+                // The next slice starts by clearing the stop breakpoint: one that the bus
+                // has just set stops the run here rather than being lost.
+                if (m_pStopBp) {
+                    stop = true;
+                    break;
+                }
                 if (ScreenChanged()) UpdateAllDocuments(false);
+                m_gplJogLeft = jog;
                 ScheduleAgain(0);
                 return 1;
             }
@@ -591,6 +604,13 @@ void CDebuggerApp::OnJog() {
     ResetRunCounters();
     ClearStopKeys();
     RunLoop((m_system & 2) ? m_options.m_jogRemote : m_options.m_jogSimulation);
+}
+
+void CDebuggerApp::OnAgainCommand() {
+    // Chosen from the menu or the keyboard, like the other run commands: the click on the
+    // item must not stop the run it resumes.
+    ClearStopKeys();
+    OnAgain();
 }
 
 void CDebuggerApp::OnAgain() {

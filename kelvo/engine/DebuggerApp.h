@@ -163,6 +163,7 @@ private:
     bool AtGplFetch() const;
     void ResetRunCounters();
 
+    void OnAgainCommand();
     void OnSkip();
     void OnResetSoft();
     void OnResetConsole();
@@ -222,6 +223,7 @@ private:
     CBreakpointMap* m_tempBpMap = nullptr;
     std::uint32_t m_helpId = 0;
     bool m_againPending = false;
+    int m_gplJogLeft = 0;  // GPL instructions left of a jog slice that paused mid-instruction
     unsigned m_againToken = 0;
     std::string m_lastStopText;
     CTranslatorContext* m_previousTranslators = nullptr;

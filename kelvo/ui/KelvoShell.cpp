@@ -46,6 +46,10 @@ void CKelvoShell::PostAgain(unsigned token, int delayMs) {
 
 void CKelvoShell::FlushKeyboard() {
     plat::ProgramKeys().TakePressed(plat::vk::Escape);
+    // The statistics box comes up while the Escape that stopped the run is still down,
+    // and its release never reaches the frame: left down, it would stop every later run
+    // at its first instruction.
+    plat::ProgramKeys().Release(plat::vk::Escape);
 }
 
 bool CKelvoShell::RunTraceSetup(CTraceSetup& data) { return CTraceSetupDlg::Run(data, &m_frame); }

@@ -73,6 +73,14 @@ void CMainFrame::CreateActions() {
     // Commands that only the toolbar offers get a hidden menu action for their state.
     for (int id : ToolbarButtons())
         if (id) make(id, QString::fromUtf8(ToolbarText(id)));
+    // The framework's second keys for the clipboard, beside the ones the items show.
+    struct ExtraKey {
+        int id;
+        const char* keys;
+    };
+    for (const ExtraKey& k : {ExtraKey{cmd::EditCut, "Shift+Del"}, ExtraKey{cmd::EditCopy, "Ctrl+Ins"},
+                              ExtraKey{cmd::EditPaste, "Shift+Ins"}})
+        if (QAction* a = Action(k.id)) a->setShortcuts({a->shortcut(), QKeySequence(k.keys)});
     // F1 asks for the help of the active window; it has no menu item of its own.
     make(cmd::Help, "Help\tF1");
     addAction(Action(cmd::Help));

@@ -509,3 +509,145 @@ TEST_F(DebuggerAppTest, ASecondRunToHereReplacesThePendingOnesBreakpoint) {
 }
 
 }  // namespace
+
+namespace {
+
+// A clock on which every reading takes a millisecond, so that GPL slices pause inside
+// their instructions after a few processor instructions.
+class TickingClock : public plat::Clock {
+public:
+    std::uint64_t NowMs() const override { return ++m_ms; }
+    std::uint64_t SteadyUs() const override { return m_ms * 1000; }
+
+private:
+    mutable std::uint64_t m_ms = 1'700'000'000'000ull;
+};
+
+class SlowGplFixture : public GplFixture {
+protected:
+    void SetUp() override {
+        GplFixture::SetUp();
+        plat::SetClock(&ticking);
+    }
+    // Fires "AGAIN" until a full refresh comes from the loop or the run ends.
+    int SlicesUntilRefresh(int refreshes) {
+        int slices = 0;
+        while (shell.allUpdates < refreshes && slices < 10000 && FireAgain()) ++slices;
+        return slices;
+    }
+    TickingClock ticking;
+};
+
+TEST_F(SlowGplFixture, GplJogSlowerThanASliceStillRefreshesAfterItsCount) {
+    app.OnCommand(cmd::GplJog);
+    ASSERT_TRUE(app.RunPending());
+    const int before = shell.allUpdates;  // the command's own refresh
+    EXPECT_GT(SlicesUntilRefresh(before + 1), 1);
+    EXPECT_EQ(shell.allUpdates, before + 1);
+    EXPECT_EQ(m.S().m_gplInstructionCount, 1000u);
+    EXPECT_EQ(m.S().GetGromAddress(nullptr, nullptr, -1), 0x0010 + 1000);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SlowGplFixture, AnAccessBreakpointStopsAGplJogWhicheverSliceItFiresIn) {
+    auto made = std::make_unique<CBp>();
+    made->m_type = CBp::tCpuMemory;
+    made->m_key = 0xFFF00000u | 0x8302;  // R1, read and written by every MOVB of the fixture
+    made->m_size = 1;
+    made->m_active = 1;
+    made->m_readEnable = 1;
+    made->m_writeEnable = 1;
+    made->m_counting = 1;
+    CBp* bp = app.m_bpMaps[2].Add(std::move(made));
+    // The n-th access fires; for some n the slice pauses right after that instruction.
+    for (int n = 1; n <= 60; ++n) {
+        m.Start(0x0078, 0x8300);
+        m.S().SetGromAddress(0x0010, -1);
+        bp->m_counter = -n;
+        prompt.asked.clear();
+        app.OnCommand(cmd::GplJog);  // a jog's slices pause inside GPL instructions only
+        int slices = 0;
+        while (slices < 100 && FireAgain()) ++slices;
+        ASSERT_EQ(prompt.asked.size(), 1u) << n;
+        EXPECT_EQ(prompt.asked[0].text.rfind("Stopped at breakpoint\n", 0), 0u) << n;
+        EXPECT_EQ(app.m_pStopBp, bp) << n;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, ACountingPcBreakpointWritesALinePerPassUntilItFires) {
+    // INC R0 / INC R0 / JMP >0100; the breakpoint at >0102 fires on its third pass.
+    struct Case {
+        const char* name;
+        bool obey;
+        int bpLines;
+        bool fires;
+    } cases[] = {
+        {"obeyed", true, 2, true},
+        {"ignored: passed over without test and without line", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        app.m_bpMaps[0].RemoveAll();
+        app.m_traceLog.Clear();
+        app.m_traceLog.m_on = 1;
+        app.m_traceLog.SetSwitch(tsBpCounting, 1);
+        app.m_obeyBreakpoints = c.obey ? 1 : 0;
+        m.Start(0x0100, 0x8300);
+        m.SetR(0, 0);
+        prompt.asked.clear();
+        CBp* bp = AddPcBp(0x0102);
+        bp->m_counting = 1;
+        bp->m_counter = -3;
+        app.OnCommand(cmd::Jog);  // 6000 instructions unless the breakpoint fires
+        std::string log = Log("Trace.txt");
+        int lines = 0;
+        for (std::size_t at = log.find("BP t"); at != std::string::npos; at = log.find("BP t", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, c.bpLines) << c.name;
+        if (c.fires) {
+            EXPECT_EQ(m.S().m_pc, 0x0102) << c.name;
+            EXPECT_EQ(m.R(0), 5) << c.name;
+            EXPECT_EQ(m.S().m_instructionCount, 7u) << c.name;
+            EXPECT_EQ(app.m_pStopBp, bp) << c.name;
+            EXPECT_FALSE(app.RunPending()) << c.name;
+        } else {
+            EXPECT_EQ(m.S().m_instructionCount, 6000u) << c.name;
+            EXPECT_TRUE(app.RunPending()) << c.name;
+            keys.Press(plat::vk::Escape);
+            keys.Release(plat::vk::Escape);
+            while (FireAgain()) {
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DebuggerAppTest, AgainChosenByAClickResumesTheStoppedRunWithoutStoppingAtOnce) {
+    app.OnCommand(cmd::Walk);
+    keys.Press(plat::vk::LButton);  // a click in a window stops the walk
+    keys.Release(plat::vk::LButton);
+    while (FireAgain()) {
+    }
+    ASSERT_FALSE(app.RunPending());
+    const std::uint32_t done = m.S().m_instructionCount;
+    prompt.asked.clear();
+    keys.Press(plat::vk::LButton);  // the click on Execute > "AGAIN"
+    keys.Release(plat::vk::LButton);
+    app.OnCommand(cmd::Again);
+    EXPECT_TRUE(app.RunPending());
+    EXPECT_TRUE(prompt.asked.empty());
+    FireAgain();
+    EXPECT_EQ(m.S().m_instructionCount, done + 2);  // still walking, counters kept
+    EXPECT_TRUE(app.RunPending());
+}
+
+}  // namespace

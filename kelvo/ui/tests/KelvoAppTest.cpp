@@ -133,6 +133,20 @@ TEST_F(KelvoAppTest, EscapeStopsARun) {
     EXPECT_LE(m->S().m_pc, 0x0108);
 }
 
+TEST_F(KelvoAppTest, AnEscapeWhoseReleaseIsLostStopsOnlyTheRunItWasPressedFor) {
+    F().Action(cmd::Run)->trigger();
+    QTest::qWait(10);
+    ASSERT_TRUE(app->RunPending());
+    QTest::keyPress(&F(), Qt::Key_Escape);  // the release goes to the box that comes up
+    ASSERT_TRUE(WaitForStop());
+    F().Action(cmd::Again)->trigger();
+    QTest::qWait(30);
+    EXPECT_TRUE(app->RunPending());
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    QTest::keyClick(&F(), Qt::Key_Escape);
+    ASSERT_TRUE(WaitForStop());
+}
+
 TEST_F(KelvoAppTest, ALeftClickStopsARunAndAgainResumesIt) {
     F().Action(cmd::Run)->trigger();
     QTest::qWait(10);

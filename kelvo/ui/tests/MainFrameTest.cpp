@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace {
 
 using kelvo::CMainFrame;
@@ -76,6 +78,20 @@ TEST_F(MainFrameTest, StartsAsKelvoWithTheMenusOfTheCommandTable) {
                          "&Load memory...", "&Dump memory...", "Disassemble memory...",
                          "P&rint Setup...", "E&xit"})
         EXPECT_TRUE(file.contains(item)) << item.toStdString();
+}
+
+TEST_F(MainFrameTest, OnlyTheFrameworksStandardKeysAreBound) {
+    CMainFrame frame(docs);
+    std::map<QString, int> bound;
+    for (QAction* a : frame.findChildren<QAction*>())
+        for (const QKeySequence& k : a->shortcuts()) bound[k.toString()] = a->data().toInt();
+    const std::map<QString, int> expected = {
+        {"Ctrl+N", cmd::FileNew},    {"Ctrl+O", cmd::FileOpen},   {"Ctrl+S", cmd::FileSave},
+        {"Ctrl+P", cmd::FilePrint},  {"Ctrl+Z", cmd::EditUndo},   {"Ctrl+X", cmd::EditCut},
+        {"Shift+Del", cmd::EditCut}, {"Ctrl+C", cmd::EditCopy},   {"Ctrl+Ins", cmd::EditCopy},
+        {"Ctrl+V", cmd::EditPaste},  {"Shift+Ins", cmd::EditPaste}, {"F1", cmd::Help},
+    };
+    EXPECT_EQ(bound, expected);
 }
 
 TEST_F(MainFrameTest, ItemsWithoutHandlerAreGreyedAndExitCloses) {
