@@ -44,8 +44,9 @@ CVdpCard::CVdpCard() {
 }
 
 std::uint64_t CVdpCard::FramePeriod() const {
-    // A damaged workspace or a page could leave a rate that cannot divide a second.
-    std::int32_t rate = m_frameRate > 0 ? m_frameRate : 60;
+    // A damaged workspace or a page could leave a rate that cannot divide a second, or one
+    // so high that the period would be 0 and the frame logic would divide by it.
+    std::int32_t rate = m_frameRate > 0 && m_frameRate <= 1000000000 ? m_frameRate : 60;
     return 1000000000ull / static_cast<std::uint64_t>(rate);
 }
 
@@ -159,7 +160,7 @@ void CVdpCard::Serialize(plat::CArchive& ar, int apply) {
     for (auto& palette : palettes) ar.Read(palette.data(), palette.size());
     if (!apply || ar.Failed()) return;
     // Only 50 and 60 are offered; any other rate in a record is damage, not a choice.
-    if (rate > 0) m_frameRate = rate;
+    if (rate > 0 && rate <= 1000000000) m_frameRate = rate;
     m_reserved = reserved;
     m_palettes = palettes;
 }

@@ -69,7 +69,7 @@ public:
     std::uint32_t m_reserved = 0;       // kept in the workspace record only
     std::uint64_t m_frameTime = 0;      // nanoseconds towards the next frame
     std::int32_t m_periodRate = 0;      // the rate m_period holds the period of
-    std::uint64_t m_period = 1000000000ull / 60;  // rates of 0 and below count as 60
+    std::uint64_t m_period = 1000000000ull / 60;  // rates that cannot divide a second count as 60
     std::uint8_t m_latch = 0;
     std::uint8_t m_status = 0;
     // Set by data and register writes; the Screen window renders only while it is set.

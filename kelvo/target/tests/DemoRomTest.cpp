@@ -98,7 +98,9 @@ TEST_F(DemoRom, BootsIntoTextModeWithItsGreeting) {
     // the picture is then written out for a look.
     const std::uint32_t golden = 435263298u;
     if (Fnv1a(pixels, CVdpCard::kTextPixels) != golden) {
-        fs::path shot = fs::temp_directory_path() / "kelvo-demo-screen.pgm";
+        // Named by process so that parallel runs never share or clobber one picture.
+        fs::path shot = fs::temp_directory_path() /
+                        ("kelvo-demo-screen-" + std::to_string(::getpid()) + ".pgm");
         std::ofstream out(shot, std::ios::binary);
         out << "P5 240 192 15\n";
         out.write(reinterpret_cast<const char*>(pixels), CVdpCard::kTextPixels);

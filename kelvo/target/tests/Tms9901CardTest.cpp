@@ -312,6 +312,35 @@ struct Ti {
     int column, row;
 };
 
+TEST(ScanPcKeyboard, EverySingleKeyLandsOnItsColumnAndRow) {
+    // The console's matrix written out key by key, as the keyboard's wiring has it.
+    struct Case {
+        int pcKey;
+        Ti ti;
+    } cases[] = {
+        {187, {0, 0}}, {32, {0, 1}}, {13, {0, 2}}, {18, {0, 4}}, {16, {0, 5}}, {17, {0, 6}},
+        {190, {1, 0}}, {'L', {1, 1}}, {'O', {1, 2}}, {'9', {1, 3}}, {'2', {1, 4}},
+        {'S', {1, 5}}, {'W', {1, 6}}, {'X', {1, 7}},
+        {188, {2, 0}}, {'K', {2, 1}}, {'I', {2, 2}}, {'8', {2, 3}}, {'3', {2, 4}},
+        {'D', {2, 5}}, {'E', {2, 6}}, {'C', {2, 7}},
+        {'M', {3, 0}}, {'J', {3, 1}}, {'U', {3, 2}}, {'7', {3, 3}}, {'4', {3, 4}},
+        {'F', {3, 5}}, {'R', {3, 6}}, {'V', {3, 7}},
+        {'N', {4, 0}}, {'H', {4, 1}}, {'Y', {4, 2}}, {'6', {4, 3}}, {'5', {4, 4}},
+        {'G', {4, 5}}, {'T', {4, 6}}, {'B', {4, 7}},
+        {111, {5, 0}}, {186, {5, 1}}, {'P', {5, 2}}, {'0', {5, 3}}, {'1', {5, 4}},
+        {'A', {5, 5}}, {'Q', {5, 6}}, {'Z', {5, 7}},
+    };
+    for (const Case& c : cases) {
+        plat::KeyTable keys;
+        keys.Press(c.pcKey);
+        std::array<std::uint8_t, 8> matrix;
+        ScanPcKeyboard(keys, matrix);
+        std::array<std::uint8_t, 8> expected{};
+        expected[c.ti.column] = static_cast<std::uint8_t>(1 << c.ti.row);
+        EXPECT_EQ(matrix, expected) << "PC key " << c.pcKey;
+    }
+}
+
 TEST(ScanPcKeyboard, CombinationsAndTheShiftRule) {
     const Ti fctn{0, 4}, shift{0, 5};
     struct Case {

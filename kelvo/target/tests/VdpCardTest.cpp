@@ -292,6 +292,21 @@ TEST_F(VdpTest, DamagedFrameRateIsNotTaken) {
     EXPECT_EQ(vdp.FramePeriod(), 16666666u);
 }
 
+TEST_F(VdpTest, FrameRateAboveOnePerNanosecondStillTicks) {
+    // A rate beyond 10^9 would give a period of 0 and divide by it in the frame logic.
+    plat::CArchive out;
+    vdp.m_frameRate = 2000000000;
+    vdp.Serialize(out, 1);
+    CVdpCard copy;
+    plat::CArchive in(out.Data());
+    copy.Serialize(in, 1);
+    EXPECT_EQ(copy.FramePeriod(), 16666666u);
+    copy.Tick(0, 16666667);
+    EXPECT_EQ(copy.m_status & CVdpCard::kFrame, CVdpCard::kFrame);
+    std::uint16_t value = 0;
+    EXPECT_EQ(copy.ReadPort(0x8802, value, nullptr), 1);
+}
+
 // Rendering ------------------------------------------------------------------------------------
 
 TEST_F(VdpTest, DisplayOffBlanksWholePicture) {
