@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/DebugHooks.h"
@@ -23,7 +26,7 @@ constexpr std::uint16_t kLoop[] = {0x0581, 0xC801, 0xA200, 0xC0A0, 0xA200, 0xA80
 
 struct Rig {
     explicit Rig(bool instruments)
-        : dir(std::filesystem::temp_directory_path() / "kelvo_cards_bench"),
+        : dir(std::filesystem::temp_directory_path() / ("kelvo_cards_bench_" + std::to_string(::getpid()))),
           sim((std::filesystem::create_directories(dir), dir)),
           machine(sim),
           hooks(trace, patch, hits, maps, &machine) {

@@ -5,6 +5,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
+
+#include <unistd.h>
 
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
@@ -15,7 +18,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Rig {
-    fs::path folder = fs::temp_directory_path() / "kelvo_remote_bench";
+    fs::path folder =
+        fs::temp_directory_path() / ("kelvo_remote_bench_" + std::to_string(::getpid()));
     std::unique_ptr<CSimulator> sim;
     CRemoteSystem remote;
     bool ok = false;
@@ -33,6 +37,12 @@ struct Rig {
         for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
         remote.m_link.SetSimulator(sim.get());
         ok = remote.ReadMonitorState(1) == 1;
+    }
+    ~Rig() {
+        remote.m_link.SetSimulator(nullptr);
+        sim.reset();
+        std::error_code ec;
+        fs::remove_all(folder, ec);
     }
 };
 

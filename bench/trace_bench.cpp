@@ -4,6 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "kelvo/engine/Disasm9900.h"
 #include "kelvo/target/BpSimulator.h"
@@ -24,7 +27,7 @@ constexpr std::uint16_t kLoop[] = {0x0581, 0xC801, 0x8340, 0xC0A0, 0x8340, 0xA08
 
 struct Rig {
     Rig(bool instruments, bool traceOn, bool disassembly)
-        : dir(std::filesystem::temp_directory_path() / "kelvo_trace_bench"),
+        : dir(std::filesystem::temp_directory_path() / ("kelvo_trace_bench_" + std::to_string(::getpid()))),
           sim((std::filesystem::create_directories(dir), dir)),
           machine(sim),
           hooks(trace, patch, hits, maps, &machine) {

@@ -347,6 +347,7 @@ private:
         return WaitStatesSlow(address, write, accessTime, p);
     }
     int WaitStatesSlow(int address, int write, int accessTime, int period);
+    template <class On> static int SlowCycles(bool port, int write, const int* t, On&& on);
     void Conflict(int count, int space, int address, int write);
     // Logging, counting and breakpoint tests of a timed memory access.
     void AfterRead(int address, std::uint16_t value, int gromAddress);
@@ -374,6 +375,16 @@ private:
     struct {
         int w = -1, p = -1, read = 0, write = 0;
     } m_fast16;
+    // The cycles of the 8-bit bus [0] and of the ports [1], with what they were worked
+    // out from (stamp 0: nothing kept).
+    struct SlowWaits {
+        std::uint64_t stamp = 0;
+        int w = -1, p = -1;
+        const int* ws = nullptr;
+        int address[4] = {-1, -1, -1, -1};
+        int read = 0, write = 0;
+    };
+    std::array<SlowWaits, 2> m_slowWaits{};
     std::size_t m_nextWaitTerms = 0;
     std::size_t m_lastWaitTerms = 0;
 

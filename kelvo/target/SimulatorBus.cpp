@@ -21,6 +21,17 @@ inline int T(int w, double k, int period) { return static_cast<int>(w / (k * per
 }  // namespace
 
 int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
+    const Region region = RegionOf(address);
+    const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
+    // The 8-bit bus and the ports hang on up to four wait-state switches; each would
+    // take a look at the CRU picture of its own, so the cycles are kept for as long as
+    // every switch they were worked out from would still answer from its cache.
+    SlowWaits* kept = region == region16 ? nullptr : &m_slowWaits[region == regionPort ? 1 : 0];
+    if (kept && kept->stamp == m_cruStamp && kept->w == w && kept->p == p && kept->ws == ws &&
+        (!ws || (kept->address[0] == ws[0] && kept->address[1] == ws[1] && kept->address[2] == ws[2] &&
+                 kept->address[3] == ws[3])) &&
+        (m_consoleOnly ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
+        return write ? kept->write : kept->read;
     // The T terms depend only on the access time and the clock period, which take a
     // handful of values: they are computed once per pair, in double precision.
     WaitTerms* terms = &m_waitTerms[m_lastWaitTerms];
@@ -44,16 +55,39 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     }
     const int* t = terms->t;
     enum { t025, t045, t05, t1, t12, t125, t15, t175, t2, t22, t225 };
-    const Region region = RegionOf(address);
     if (region == region16) {
         m_fast16 = {w, p, 2 + t[t175], 2 + terms->wOverP};
         return write ? m_fast16.write : m_fast16.read;
     }
-    const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
+    int used = 0;
     auto on = [&](int n) {
+        used |= 1 << (n - 1);
         return ws && SwitchBit(static_cast<SwitchUse>(switchWaitState1 + n - 1), ws[n - 1]);
     };
-    if (region == regionPort) {
+    const int read = SlowCycles(region == regionPort, 0, t, on);
+    const int written = SlowCycles(region == regionPort, 1, t, on);
+    // A switch read that took a new picture leaves the earlier ones behind: kept only
+    // when all of them belong to the picture of now.
+    bool current = true;
+    for (int n = 0; ws && n < 4; ++n)
+        if ((used >> n & 1) && m_switchCache[switchWaitState1 + n].stamp != m_cruStamp) current = false;
+    if (current) {
+        kept->stamp = m_cruStamp;
+        kept->w = w;
+        kept->p = p;
+        kept->ws = ws;
+        for (int n = 0; n < 4; ++n) kept->address[n] = ws ? ws[n] : -1;
+        kept->read = read;
+        kept->write = written;
+    } else {
+        kept->stamp = 0;
+    }
+    return write ? written : read;
+}
+
+template <class On> int CSimulator::SlowCycles(bool port, int write, const int* t, On&& on) {
+    enum { t025, t045, t05, t1, t12, t125, t15, t175, t2, t22, t225 };
+    if (port) {
         if (on(2)) return write ? 4 + t[t15] : 4 + t[t045] + t[t225];
         if (on(1)) return write ? 5 + t[t1] + t[t15] : 5 + t[t12] + t[t225];
         return write ? 6 + t[t2] + t[t15] : 6 + t[t22] + t[t225];

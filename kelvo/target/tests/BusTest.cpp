@@ -60,6 +60,35 @@ TEST_P(WaitStates, CyclesOfOneAccess) {
 
 INSTANTIATE_TEST_SUITE_P(Bus, WaitStates, ::testing::ValuesIn(kWaitCases));
 
+// The cycles of one access are kept between accesses: every change of the switches or
+// access times, made through the simulator or straight to the console's CRU bits, must
+// show at the next access of one and the same machine.
+TEST(WaitStatesKept, FollowEveryChangeFromAccessToAccess) {
+    TestMachine m;
+    CCard* ram = m.AddRam();
+    CConsoleCard& console = *m.S().m_console;
+    const std::size_t n = std::size(kWaitCases);
+    for (std::size_t step = 0; step < 3 * n; ++step) {
+        // Forwards, backwards, then every other case, so each case follows others.
+        const std::size_t i = step < n ? step : step < 2 * n ? 2 * n - 1 - step : (2 * step) % n;
+        const WaitCase& c = kWaitCases[i];
+        ram->m_accessTime = c.accessTime;
+        console.m_accessTime = c.accessTime;
+        if (step % 2) {
+            console.m_cruOut = (console.m_cruOut & ~0xFu) | static_cast<std::uint32_t>(c.switches);
+        } else {
+            for (int b = 0; b < 4; ++b) m.S().WriteCru(0x0400 + 2 * b, (c.switches >> b) & 1, 1, 1);
+            ASSERT_EQ(console.m_cruOut & 0xFu, static_cast<std::uint32_t>(c.switches)) << c.what;
+        }
+        for (int again = 0; again < 2; ++again) {
+            int cycles = 0;
+            if (c.write) m.S().WriteMemory(c.address, 0, &cycles);
+            else m.S().ReadMemory(c.address, &cycles);
+            EXPECT_EQ(cycles, c.cycles) << c.what << " at step " << step;
+        }
+    }
+}
+
 class Bus : public ::testing::Test {
 protected:
     void SetUp() override {
