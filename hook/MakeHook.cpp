@@ -2,11 +2,9 @@
 // and writes it as an Editor/Assembler option 5 file: flag word 0 (no file follows), the
 // number of data bytes, the load address, then the routine.
 #include <cstdio>
-#include <string>
 #include <vector>
 
-#include "demo/RomAssembler.h"
-#include "kelvo/engine/Asm9900.h"
+#include "demo/BuildStep.h"
 #include "platform/Files.h"
 
 int main(int argc, char** argv) {
@@ -14,20 +12,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s Hook.asm KelvoHook.ea5\n", argv[0]);
         return 2;
     }
-    std::vector<std::uint8_t> text;
-    if (!plat::ReadWholeFile(argv[1], text)) {
-        std::fprintf(stderr, "%s: cannot read\n", argv[1]);
-        return 1;
-    }
-    CRomAssembler assembler([](const std::string& line, int address, std::vector<std::uint8_t>* bytes) {
-        return AssembleTms9900(line, address, bytes);
-    });
+    CRomAssembler assembler = Tms9900RomAssembler();
     std::vector<std::uint8_t> image;
-    std::string error;
-    if (!assembler.Assemble(std::string(text.begin(), text.end()), 0x10000, image, error)) {
-        std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
-        return 1;
-    }
+    if (!AssembleSourceFile(argv[1], 0x10000, assembler, image)) return 1;
     const auto& symbols = assembler.Symbols();
     auto symbol = [&](const char* name) {
         auto it = symbols.find(name);
