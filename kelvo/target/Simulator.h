@@ -232,7 +232,7 @@ private:
     int SwitchBit(SwitchUse use, int cruAddress) {
         SwitchCache& entry = m_switchCache[use];
         if (entry.stamp == m_cruStamp && entry.address == cruAddress &&
-            (m_consoleOnly ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
+            (m_consoleOnly | m_cruSeen ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
             return entry.value;
         return ReadSwitchBit(entry, cruAddress);
     }
@@ -267,13 +267,23 @@ private:
     // With m_consoleOnly: the hit counters were the only memory instrument on.  Count
     // hooks only count, so the console's state still holds after one.
     bool m_consoleCounting = false;
+    // Set once the picture of the CRU has been checked at the start of an instruction,
+    // for as long as only the processor, memory accesses of devices (which leave the
+    // CRU state alone) and count hooks have run since: the 8-bit bus then needs no
+    // second look at every device for each access.  Other hooks, conflicts, CRU
+    // operations and the end of the instruction clear it; CRU writes, resets and
+    // records through the simulator are still seen by their count.
+    bool m_cruSeen = false;
+    // With m_cruSeen: the memory hooks of this instruction, if any, are counters only.
+    bool m_countHooksOnly = false;
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
         m_consoleOnly = true;
+        m_cruSeen = true;
         const CDebugContext& ctx = *m_ctx;
         m_consoleQuiet = !(ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument());
-        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting &&
-                            !(ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps);
+        m_countHooksOnly = !(ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps);
+        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && m_countHooksOnly;
         PrepareFastConsole();
     }
     void EndConsoleOnly() {
