@@ -274,16 +274,17 @@ private:
     // operations and the end of the instruction clear it; CRU writes, resets and
     // records through the simulator are still seen by their count.
     bool m_cruSeen = false;
-    // With m_cruSeen: the memory hooks of this instruction, if any, are counters only.
-    bool m_countHooksOnly = false;
+    // Memory hooks other than the hit counters are about to run on an access.
+    static bool OtherMemoryHooks(const CDebugContext& ctx) {
+        return ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps;
+    }
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
         m_consoleOnly = true;
         m_cruSeen = true;
         const CDebugContext& ctx = *m_ctx;
         m_consoleQuiet = !(ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument());
-        m_countHooksOnly = !(ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps);
-        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && m_countHooksOnly;
+        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && !OtherMemoryHooks(ctx);
         PrepareFastConsole();
     }
     void EndConsoleOnly() {

@@ -213,7 +213,7 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
 
 void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
     EndConsoleOnly();
-    if (!m_countHooksOnly) m_cruSeen = false;
+    if (OtherMemoryHooks(*m_ctx)) m_cruSeen = false;
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
@@ -302,7 +302,7 @@ void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
 
 void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
     EndConsoleOnly();
-    if (!m_countHooksOnly) m_cruSeen = false;
+    if (OtherMemoryHooks(*m_ctx)) m_cruSeen = false;
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
