@@ -337,13 +337,19 @@ void CAssmModel::FillGpl(int start, int base) {
     m_blockLength = 0;
     CRemoteSystem* remote = RemoteTarget() ? m_app.Remote() : nullptr;
     const int currentBase = base < 0 && !remote ? static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr)) : base;
+    // The console's base word is read once here rather than by every row's read.
+    int remoteBase = base;
+    if (remote && base < 0) {
+        remoteBase = remote->ReadWord(kGplBase, -1);
+        if (remoteBase < 0) remoteBase = base;
+    }
     for (int row = 0; row < m_lines; ++row) {
         int b = currentBase, answering = 0;
         const int current = remote ? -1 : m_sim.GetGromAddress(&b, &answering, a);
         ByteString bytes;
         // The remote read puts the console's GROM address back as it found it, so the
         // interpreter there goes on where it stopped; moving it to the row would derail it.
-        const int n = remote ? remote->ReadBlock(bytes, spaceGrom, a, 33, m_device, base)
+        const int n = remote ? remote->ReadBlock(bytes, spaceGrom, a, 33, m_device, remoteBase)
                              : m_sim.ReadDeviceMemory(bytes, spaceGrom, a, 33, m_device, base);
         if (n <= 0) break;
         bytes.resize(static_cast<std::size_t>(n));
