@@ -727,6 +727,11 @@ void CDebuggerApp::OnExitIsr() {
 }
 
 void CDebuggerApp::OnForceJump() {
+    if (RemoteSelected()) {
+        const int w = m_pRemote->ReadWord(m_pRemote->m_pc, -1);
+        if (w >= 0x1000 && w <= 0x1CFF)
+            m_pRemote->SetRegisters(-1, (m_pRemote->m_pc + 2 + 2 * static_cast<std::int8_t>(w & 0xFF)) & 0xFFFF, -1);
+    }
     if (Simulation()) {
         std::uint16_t w = Word(m_sim.m_pc);
         if (w >= 0x1000 && w <= 0x1CFF)
@@ -736,6 +741,11 @@ void CDebuggerApp::OnForceJump() {
 }
 
 void CDebuggerApp::OnForceRt() {
+    if (RemoteSelected()) {
+        // A failed read must not land in the console's PC.
+        const int r11 = m_pRemote->ReadWord((m_pRemote->m_wp + 0x16) & 0xFFFF, -1);
+        if (r11 >= 0) m_pRemote->SetRegisters(-1, r11, -1);
+    }
     if (Simulation()) m_sim.m_pc = Word(m_sim.m_wp + 0x16);
     UpdateAllDocuments(true);
 }

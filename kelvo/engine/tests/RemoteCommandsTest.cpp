@@ -131,6 +131,47 @@ TEST_F(RemoteCommands, SkipResetAndRtwpOnTheConsole) {
     EXPECT_EQ(remote.m_st, 0x2000);
 }
 
+TEST_F(RemoteCommands, ForcedJumpTakesOnlyJumpsOnTheConsole) {
+    struct Case {
+        int opcode;
+        int pc;
+    } cases[] = {
+        {0x1003, 0x6008},  // JMP +3
+        {0x13FE, 0x5FFE},  // JEQ -2, taken whatever EQ says
+        {0x10FF, 0x6000},  // JMP $
+        {0x1CFF, 0x6000},  // JOP $, the last jump opcode
+        {0x1D00, 0x6000},  // SBO is no jump
+        {0x0FFF, 0x6000},  // just below the jumps
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.opcode);
+        remote.SetRegisters(0x8300, 0x6000, 0);
+        link.ReplyWords({c.opcode});
+        app.OnCommand(cmd::ForceJump);
+        EXPECT_EQ(remote.m_pc, c.pc);
+        EXPECT_EQ(remote.m_wp, 0x8300);
+        EXPECT_EQ(m.S().m_pc, 0x0100);
+    }
+    // A console that does not answer keeps its PC.
+    remote.SetRegisters(0x8300, 0x6000, 0);
+    app.OnCommand(cmd::ForceJump);
+    EXPECT_EQ(remote.m_pc, 0x6000);
+}
+
+TEST_F(RemoteCommands, ForcedReturnTakesR11OfTheConsole) {
+    link.ReplyWords({0x6042});
+    const int updates = shell.updates;
+    app.OnCommand(cmd::ForceRt);
+    EXPECT_EQ(remote.m_pc, 0x6042);
+    EXPECT_EQ(remote.m_wp, 0x8300);
+    EXPECT_EQ(m.S().m_pc, 0x0100);
+    EXPECT_EQ(shell.updates, updates + 1);
+
+    // No answer: the PC stays rather than taking a garbage word.
+    app.OnCommand(cmd::ForceRt);
+    EXPECT_EQ(remote.m_pc, 0x6042);
+}
+
 TEST_F(RemoteCommands, OptionsReachTheLinkWithoutOpeningIt) {
     app.m_options.m_contact = 0;
     app.m_options.m_pcPort = 1;

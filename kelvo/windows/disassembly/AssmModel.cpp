@@ -163,17 +163,27 @@ int CAssmModel::ResolveStart(int delta) {
         }
         return start;
     }
-    if (m_target != 0) return -1;  // GROM of the remote console: not reachable here
+    if (m_target != 0 && !RemoteTarget()) return -1;
+    CRemoteSystem* remote = RemoteTarget() ? m_app.Remote() : nullptr;
     int device = m_device <= 0 ? 0 : m_device + 6;
     int base = 0;
     bool keyword = true;
-    if (Has(m_page, "urr")) base = static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr));
-    else if (Has(m_page, "ny")) base = 0;
-    else {
+    if (Has(m_page, "urr")) {
+        base = remote ? remote->ReadWord(kGplBase, -1) : static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr));
+        if (remote && base < 0) return -1;
+    } else if (Has(m_page, "ny")) {
+        base = 0;
+    } else {
         base = Number(m_page, m_page);
         keyword = base < 0;
     }
-    int current = m_sim.GetGromAddress(&base, &device, curr ? -1 : address);
+    int current = -1;
+    if (remote) {
+        current = remote->ReadGromAddress(base);
+        if (current < 0) return -1;
+    } else {
+        current = m_sim.GetGromAddress(&base, &device, curr ? -1 : address);
+    }
     if (!curr) start = (address + delta) & 0xFFFF;
     else if (delta) start = (m_start + delta) & 0xFFFF;
     else {
@@ -182,7 +192,7 @@ int CAssmModel::ResolveStart(int delta) {
     }
     if (!curr) m_address = Hex4(start);
     if (keyword) m_currentPage = Hex4(base & 0xFFFC);
-    if (m_device == 0) {
+    if (m_device == 0 && !remote) {
         int b = base & 0xFFFC, d = 0;
         if (m_sim.GetGromAddress(&b, &d, start) >= 0 && d > 0 &&
             d < static_cast<int>(m_sim.m_deviceNames.size()))
@@ -199,8 +209,7 @@ void CAssmModel::Fill(int delta) {
     if (start < 0) return;
     m_start = start;
     int page = Number(m_page, m_page);
-    // The remote console's GROMs are not shown here; its CPU memory is.
-    if (m_target != 0 && (m_language != lang9900 || !RemoteTarget())) return;
+    if (m_target != 0 && !RemoteTarget()) return;
     if (m_language == lang9900) FillTms9900(start, page);
     else FillGpl(start, page);
 }
@@ -326,12 +335,22 @@ void CAssmModel::FillGpl(int start, int base) {
     m_middle = start + 16;
     m_firstLength = 0;
     m_blockLength = 0;
-    const int currentBase = base < 0 ? static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr)) : base;
+    CRemoteSystem* remote = RemoteTarget() ? m_app.Remote() : nullptr;
+    const int currentBase = base < 0 && !remote ? static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr)) : base;
+    // The console's base word is read once here rather than by every row's read.
+    int remoteBase = base;
+    if (remote && base < 0) {
+        remoteBase = remote->ReadWord(kGplBase, -1);
+        if (remoteBase < 0) remoteBase = base;
+    }
     for (int row = 0; row < m_lines; ++row) {
         int b = currentBase, answering = 0;
-        const int current = m_sim.GetGromAddress(&b, &answering, a);
+        const int current = remote ? -1 : m_sim.GetGromAddress(&b, &answering, a);
         ByteString bytes;
-        const int n = m_sim.ReadDeviceMemory(bytes, spaceGrom, a, 33, m_device, base);
+        // The remote read puts the console's GROM address back as it found it, so the
+        // interpreter there goes on where it stopped; moving it to the row would derail it.
+        const int n = remote ? remote->ReadBlock(bytes, spaceGrom, a, 33, m_device, remoteBase)
+                             : m_sim.ReadDeviceMemory(bytes, spaceGrom, a, 33, m_device, base);
         if (n <= 0) break;
         bytes.resize(static_cast<std::size_t>(n));
         int length = 0;
@@ -343,10 +362,11 @@ void CAssmModel::FillGpl(int start, int base) {
         if (n <= length || length <= 0) break;
         r.address = a;
         bool active = false;
-        if (GplBreakpoint(a, keyDevice, base, active)) r.bp = active ? "*" : "o";
+        if (!remote && GplBreakpoint(a, keyDevice, base, active)) r.bp = active ? "*" : "o";
         r.addr = TheTranslators().m_names.GetAddressName(MemorySpace::Grom, a, keyDevice, base, false);
         if (r.addr.empty()) r.addr = Format(m_app.m_options.m_prefixG ? "G%04X" : "%04X", a);
         if (m_target == 0 && a == current && (m_device == 0 || keyDevice == answering)) r.addr += " >>";
+        if (remote && a == static_cast<int>(remote->m_lastGromAddress)) r.addr += " ->";
         const std::uint32_t k = 0x80000000u | (static_cast<std::uint32_t>(base & 0x3FC) << 18) |
                                 (static_cast<std::uint32_t>(keyDevice & 0xF) << 16) |
                                 static_cast<std::uint32_t>(a);
