@@ -199,7 +199,7 @@ private:
         if (!cycles) return value;
         *cycles += WaitStates16(address, 0, w);
         if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
-            AfterRead(address, value, -1);
+            AfterAccess(address, value, -1, 0);
         return value;
     }
     [[gnu::always_inline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
@@ -212,7 +212,7 @@ private:
         if (!cycles) return;
         *cycles += WaitStates16(address, 1, w);
         if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
-            AfterWrite(address, value, -1);
+            AfterAccess(address, value, -1, 1);
     }
     void WriteOther(int address, std::uint16_t value, int* cycles);
     void SetEepromBank() {
@@ -361,8 +361,7 @@ private:
     template <class On> static int SlowCycles(bool port, int write, const int* t, On&& on);
     void Conflict(int count, int space, int address, int write);
     // Logging, counting and breakpoint tests of a timed memory access.
-    void AfterRead(int address, std::uint16_t value, int gromAddress);
-    void AfterWrite(int address, std::uint16_t value, int gromAddress);
+    void AfterAccess(int address, std::uint16_t value, int gromAddress, int write);
     std::uint16_t Reg(int n) { return static_cast<std::uint16_t>(ReadMemory(m_wp + 2 * n, nullptr)); }
 
     // Device orders, fixed by the machine; entries are null for devices not built.

@@ -207,51 +207,55 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     if (!timed) return value;
     if (answers >= 2) Conflict(answers, busMemory, address, 0);
     *cycles += WaitStates(address, 0, w);
-    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterRead(address, value, gromAddress);
+    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterAccess(address, value, gromAddress, 0);
     return value;
 }
 
-void CSimulator::AfterRead(int address, std::uint16_t value, int gromAddress) {
+void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, int write) {
     EndConsoleOnly();
     if (OtherMemoryHooks(*m_ctx)) m_cruSeen = false;
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
+    // The VDP and the GROMs are read through one block of ports and written through another;
+    // the other blocks of >8400->9FFF are plain CPU addresses to the instruments.
+    const int vdpPorts = write ? 0x8C00 : 0x8800;
+    const int gromPorts = write ? 0x9C00 : 0x9800;
     const int block = address & 0xFC00;
     // Memory outside the ports carries nearly every access: it is tested first.
     if (block < 0x8400 || block >= 0xA000) {
         if (ctx.m_traceOn)
-            hooks.LogMemory(address, 0, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
+            hooks.LogMemory(address, write, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        if (ctx.m_hitCounting) hooks.CountCpu(address, write, m_instructionAddress);
         if (ctx.m_cpuBps) {
             int page = -1;
             const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+            if (CBp* bp = hooks.TestCpu(address, device, page, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
         }
-    } else if (block == 0x8400 || block == 0x8C00 || block == 0x9000 || block == 0x9400 || block == 0x9C00) {
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 0, m_instructionAddress);
-    } else if (block == 0x8800) {
+    } else if (block == vdpPorts) {
         const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
         if (!(address & 2)) {
-            if (ctx.Logging()) hooks.LogVdp(vdpAddress, 0, value, m_instructionAddress, m_gplAddress);
-            if (ctx.m_hitCounting) hooks.CountVdp(vdpAddress, 0, address);
+            if (ctx.Logging()) hooks.LogVdp(vdpAddress, write, value, m_instructionAddress, m_gplAddress);
+            if (ctx.m_hitCounting) hooks.CountVdp(vdpAddress, write, address);
         } else if (ctx.m_hitCounting) {
-            hooks.CountCpu(address, 0, m_instructionAddress);
+            hooks.CountCpu(address, write, m_instructionAddress);
         }
         if (ctx.m_vdpBps)
-            if (CBp* bp = hooks.TestVdp(vdpAddress, 0, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
-    } else if (block == 0x9800) {
+            if (CBp* bp = hooks.TestVdp(vdpAddress, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+    } else if (block == gromPorts) {
         if (!(address & 2)) {
-            if (ctx.Logging()) hooks.LogGrom(gromAddress, 0, value, m_instructionAddress, m_gplAddress);
-            if (ctx.m_hitCounting) hooks.CountGrom(gromAddress, 0, address, m_gplAddress);
+            if (ctx.Logging()) hooks.LogGrom(gromAddress, write, value, m_instructionAddress, m_gplAddress);
+            if (ctx.m_hitCounting) hooks.CountGrom(gromAddress, write, address, m_gplAddress);
         } else if (ctx.m_hitCounting) {
-            hooks.CountCpu(address, 0, m_instructionAddress);
+            hooks.CountCpu(address, write, m_instructionAddress);
         }
         if (ctx.m_gromBps) {
             const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
-            if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 0, m_pc, m_gplAddress))
+            if (CBp* bp = hooks.TestGrom(gromAddress, address, device, write, m_pc, m_gplAddress))
                 ctx.m_pStopBp = bp;
         }
+    } else if (ctx.m_hitCounting) {
+        hooks.CountCpu(address, write, m_instructionAddress);
     }
 }
 
@@ -297,52 +301,9 @@ void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
     // Every GROM takes an address write: never a conflict.
     if (answers >= 2 && (address & 0xFC02) != 0x9C02) Conflict(answers, busMemory, address, 1);
     *cycles += WaitStates(address, 1, w);
-    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterWrite(address, value, gromAddress);
+    if (ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument()) AfterAccess(address, value, gromAddress, 1);
 }
 
-void CSimulator::AfterWrite(int address, std::uint16_t value, int gromAddress) {
-    EndConsoleOnly();
-    if (OtherMemoryHooks(*m_ctx)) m_cruSeen = false;
-    CDebugContext& ctx = *m_ctx;
-    CBusHooks& hooks = *ctx.m_pHooks;
-
-    const int block = address & 0xFC00;
-    // Memory outside the ports carries nearly every access: it is tested first.
-    if (block < 0x8400 || block >= 0xA000) {
-        if (ctx.m_traceOn)
-            hooks.LogMemory(address, 1, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
-        if (ctx.m_cpuBps) {
-            int page = -1;
-            const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
-        }
-    } else if (block == 0x8400 || block == 0x8800 || block == 0x9000 || block == 0x9400 || block == 0x9800) {
-        if (ctx.m_hitCounting) hooks.CountCpu(address, 1, m_instructionAddress);
-    } else if (block == 0x8C00) {
-        const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
-        if (!(address & 2)) {
-            if (ctx.Logging()) hooks.LogVdp(vdpAddress, 1, value, m_instructionAddress, m_gplAddress);
-            if (ctx.m_hitCounting) hooks.CountVdp(vdpAddress, 1, address);
-        } else if (ctx.m_hitCounting) {
-            hooks.CountCpu(address, 1, m_instructionAddress);
-        }
-        if (ctx.m_vdpBps)
-            if (CBp* bp = hooks.TestVdp(vdpAddress, 1, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
-    } else if (block == 0x9C00) {
-        if (!(address & 2)) {
-            if (ctx.Logging()) hooks.LogGrom(gromAddress, 1, value, m_instructionAddress, m_gplAddress);
-            if (ctx.m_hitCounting) hooks.CountGrom(gromAddress, 1, address, m_gplAddress);
-        } else if (ctx.m_hitCounting) {
-            hooks.CountCpu(address, 1, m_instructionAddress);
-        }
-        if (ctx.m_gromBps) {
-            const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
-            if (CBp* bp = hooks.TestGrom(gromAddress, address, device, 1, m_pc, m_gplAddress))
-                ctx.m_pStopBp = bp;
-        }
-    }
-}
 
 namespace {
 inline int CruAddress(int r12, int displacement) {
