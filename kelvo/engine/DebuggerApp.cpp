@@ -385,37 +385,44 @@ int CDebuggerApp::RunLoop(int mode) {
             if (found) break;
         }
         if (StopRequested()) break;
-        if (mode == 0) {
-            std::int64_t now = Now();
-            bool sliceOver = now - sliceStart >= 20;
-            int wait = 0;
-            if (m_options.m_slowDown) {
-                // Emulated milliseconds so far; the run never gets ahead of real time.
-                auto target = static_cast<std::uint32_t>(
-                    static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles) / 1000000);
-                std::int64_t ran = now - m_runStart;
-                if (ran < target) {
-                    wait = static_cast<int>(target - ran);
-                    sliceOver = true;
-                }
-            }
-            if (!sliceOver) continue;
-            if (ScreenChanged()) UpdateAllDocuments(false);
-            ScheduleAgain(wait);
-            return 1;
-        }
-        if (mode == 1) {
-            UpdateAllDocuments(true);
-            ScheduleAgain(static_cast<int>(sliceStart + m_options.m_walkDelay - Now()));
-            return 1;
-        }
-        if (--jog <= 0) {
-            UpdateAllDocuments(true);
-            ScheduleAgain(0);
-            return 1;
-        }
+        if (EndOfSlice(mode, jog, sliceStart, period)) return 1;
     }
     return StopRun(found, false, period);
+}
+
+// After each instruction of a run, walk or jog: whether the slice ends here.  When it
+// does, the windows are refreshed as the mode wants and "AGAIN" is scheduled.
+bool CDebuggerApp::EndOfSlice(int mode, int& jog, std::int64_t sliceStart, int period) {
+    if (mode == 0) {
+        std::int64_t now = Now();
+        bool sliceOver = now - sliceStart >= 20;
+        int wait = 0;
+        if (m_options.m_slowDown) {
+            // Emulated milliseconds so far; the run never gets ahead of real time.
+            auto target = static_cast<std::uint32_t>(
+                static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles) / 1000000);
+            std::int64_t ran = now - m_runStart;
+            if (ran < target) {
+                wait = static_cast<int>(target - ran);
+                sliceOver = true;
+            }
+        }
+        if (!sliceOver) return false;
+        if (ScreenChanged()) UpdateAllDocuments(false);
+        ScheduleAgain(wait);
+        return true;
+    }
+    if (mode == 1) {
+        UpdateAllDocuments(true);
+        ScheduleAgain(static_cast<int>(sliceStart + m_options.m_walkDelay - Now()));
+        return true;
+    }
+    if (--jog <= 0) {
+        UpdateAllDocuments(true);
+        ScheduleAgain(0);
+        return true;
+    }
+    return false;
 }
 
 int CDebuggerApp::RunGpl(int mode) {
@@ -464,34 +471,7 @@ int CDebuggerApp::RunGpl(int mode) {
         found = GplBreakpoints(GromAddress(), m_sim.m_pc);
         if (found) break;
         if (StopRequested()) break;
-        if (mode == 0) {
-            std::int64_t now = Now();
-            bool sliceOver = now - sliceStart >= 20;
-            int wait = 0;
-            if (m_options.m_slowDown) {
-                auto target = static_cast<std::uint32_t>(
-                    static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles) / 1000000);
-                std::int64_t ran = now - m_runStart;
-                if (ran < target) {
-                    wait = static_cast<int>(target - ran);
-                    sliceOver = true;
-                }
-            }
-            if (!sliceOver) continue;
-            if (ScreenChanged()) UpdateAllDocuments(false);
-            ScheduleAgain(wait);
-            return 1;
-        }
-        if (mode == 1) {
-            UpdateAllDocuments(true);
-            ScheduleAgain(static_cast<int>(sliceStart + m_options.m_walkDelay - Now()));
-            return 1;
-        }
-        if (--jog <= 0) {
-            UpdateAllDocuments(true);
-            ScheduleAgain(0);
-            return 1;
-        }
+        if (EndOfSlice(mode, jog, sliceStart, period)) return 1;
     }
     return StopRun(found, true, period);
 }

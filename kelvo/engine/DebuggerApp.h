@@ -151,6 +151,7 @@ private:
     void SetWord(int address, std::uint16_t value);
     void TracePc();
     bool StopRequested();
+    bool EndOfSlice(int mode, int& jog, std::int64_t sliceStart, int period);
     void ClearStopKeys();
     void ScheduleAgain(int delayMs);
     void EndRun();
