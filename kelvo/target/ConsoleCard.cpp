@@ -79,6 +79,33 @@ int CConsoleCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
     return WriteMemoryWord(address, value, accessTime);
 }
 
+// Which image a debugger block access of CPU memory reaches, at which offset, and how
+// many of its bytes fit there: the ROM or the EEPROM bank below >2000, the scratch pad at
+// >8000->83FF (mirrored over its size).  -1 when nothing answers.
+int CConsoleCard::BlockTarget(int address, int& count, int page, std::uint32_t& offset) const {
+    if (address >= 0 && address < 0x2000) {
+        count = std::min(count, 0x2000 - address);
+        if (m_dip[1]) {
+            offset = static_cast<std::uint32_t>(address);
+            return 1;
+        }
+        if (m_dip[2]) {
+            const int bank = page != -1 ? (page & 1) : m_eepromBank;
+            offset = static_cast<std::uint32_t>(address + 0x2000 * bank);
+            return 3;
+        }
+        return -1;
+    }
+    if (address >= 0x8000 && address < 0x8400) {
+        if (!m_dip[0] || m_images[2].m_size == 0) return -1;
+        count = std::min(count, 0x8400 - address);
+        offset = static_cast<std::uint32_t>(address) % m_images[2].m_size;
+        count = std::min<int>(count, static_cast<int>(m_images[2].m_size - offset));
+        return 2;
+    }
+    return -1;
+}
+
 int CConsoleCard::ReadBlock(ByteString& out, int space, int address, int count, int page) {
     if (count <= 0) return 0;
     if (space == 2) {
@@ -86,23 +113,10 @@ int CConsoleCard::ReadBlock(ByteString& out, int space, int address, int count, 
         return CGromCard::ReadBlock(out, space, address, count, page);
     }
     if (space != 0) return 0;
-    if (address >= 0 && address < 0x2000) {
-        count = std::min(count, 0x2000 - address);
-        if (m_dip[1]) return m_images[1].ReadBlock(out, static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(count));
-        if (m_dip[2]) {
-            const int bank = page != -1 ? (page & 1) : m_eepromBank;
-            return m_images[3].ReadBlock(out, static_cast<std::uint32_t>(address + 0x2000 * bank), static_cast<std::uint32_t>(count));
-        }
-        return 0;
-    }
-    if (address >= 0x8000 && address < 0x8400) {
-        if (!m_dip[0] || m_images[2].m_size == 0) return 0;
-        count = std::min(count, 0x8400 - address);
-        const std::uint32_t offset = static_cast<std::uint32_t>(address) % m_images[2].m_size;
-        count = std::min<int>(count, static_cast<int>(m_images[2].m_size - offset));
-        return m_images[2].ReadBlock(out, offset, static_cast<std::uint32_t>(count));
-    }
-    return 0;
+    std::uint32_t offset = 0;
+    const int image = BlockTarget(address, count, page, offset);
+    if (image < 0) return 0;
+    return m_images[image].ReadBlock(out, offset, static_cast<std::uint32_t>(count));
 }
 
 int CConsoleCard::WriteBlock(const ByteString& data, int space, int address, int count, int page) {
@@ -112,23 +126,10 @@ int CConsoleCard::WriteBlock(const ByteString& data, int space, int address, int
         return CGromCard::WriteBlock(data, space, address, count, page);
     }
     if (space != 0) return 0;
-    if (address >= 0 && address < 0x2000) {
-        count = std::min(count, 0x2000 - address);
-        if (m_dip[1]) return m_images[1].WriteBlock(data, static_cast<std::uint32_t>(address), static_cast<std::uint32_t>(count));
-        if (m_dip[2]) {
-            const int bank = page != -1 ? (page & 1) : m_eepromBank;
-            return m_images[3].WriteBlock(data, static_cast<std::uint32_t>(address + 0x2000 * bank), static_cast<std::uint32_t>(count));
-        }
-        return 0;
-    }
-    if (address >= 0x8000 && address < 0x8400) {
-        if (!m_dip[0] || m_images[2].m_size == 0) return 0;
-        count = std::min(count, 0x8400 - address);
-        const std::uint32_t offset = static_cast<std::uint32_t>(address) % m_images[2].m_size;
-        count = std::min<int>(count, static_cast<int>(m_images[2].m_size - offset));
-        return m_images[2].WriteBlock(data, offset, static_cast<std::uint32_t>(count));
-    }
-    return 0;
+    std::uint32_t offset = 0;
+    const int image = BlockTarget(address, count, page, offset);
+    if (image < 0) return 0;
+    return m_images[image].WriteBlock(data, offset, static_cast<std::uint32_t>(count));
 }
 
 int CConsoleCard::SetPage(int, int page) {

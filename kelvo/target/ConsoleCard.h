@@ -74,4 +74,7 @@ public:
     int m_nmiState = 1;
     int m_gromSelection = 1;
     int m_eepromBank = 0;
+
+private:
+    int BlockTarget(int address, int& count, int page, std::uint32_t& offset) const;
 };
