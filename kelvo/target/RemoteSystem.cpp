@@ -184,6 +184,27 @@ int CRemoteSystem::CpuRange(int kind, int address, int count, int page) {
 
 // --- block transfers -------------------------------------------------------------------
 
+// The kind of card a block access names: GROM device numbers count from the p-code card,
+// and a number from 13 on (or a CRU base) names the card at that base, given back too.
+int CRemoteSystem::BlockDevice(int space, int device, int& cardBase) const {
+    cardBase = -1;
+    if (device >= 13) {
+        cardBase = device <= 0xFFF ? 0x1000 + ((device + 3) & 15) * 0x100 : device;
+        return FindDevice(cardBase);
+    }
+    if (space == 2 && device != 0) return device + 6;
+    return device;
+}
+
+// The GROM port of a block access: 0 the first port, negative the one the console's
+// interpreter keeps at >83FA (the first port when that cannot be read).
+int CRemoteSystem::GromBase(int pageOrBase) {
+    if (pageOrBase == 0) return 0x9800;
+    if (pageOrBase > 0) return pageOrBase;
+    const int base = ReadWord(0x83FA, -1);
+    return base < 0 ? 0x9800 : base;
+}
+
 int CRemoteSystem::ReadBlock(Bytes& out, int space, int address, int count, int device, int pageOrBase) {
     out.clear();
     if (count <= 0) return 0;
@@ -193,22 +214,12 @@ int CRemoteSystem::ReadBlock(Bytes& out, int space, int address, int count, int 
         if (!SetVdpAddress(address & 0x3FFF)) return -1;
         return ReadChunks(out, cmdPortRead, -1, count, 0x8800, false);
     }
-    int kind = device;
     int cardBase = -1;
-    if (space == 2 && device != 0 && device < 13) kind = device + 6;
-    if (device >= 13) {
-        cardBase = device <= 0xFFF ? 0x1000 + ((device + 3) & 15) * 0x100 : device;
-        kind = FindDevice(cardBase);
-    }
+    const int kind = BlockDevice(space, device, cardBase);
     if (space == 2) {
         if (kind == kindPcode) return 0;
         if (kind == kindConsole && address >= 0x6000) return -1;
-        int base = pageOrBase;
-        if (base == 0) base = 0x9800;
-        if (base < 0) {
-            base = ReadWord(0x83FA, -1);
-            if (base < 0) base = 0x9800;
-        }
+        const int base = GromBase(pageOrBase);
         const int saved = ReadGromAddress(base);
         if (saved < 0) return -1;
         if (kind == kindCartridge && address + count > 0x6000) KarteGromBits(1);
@@ -237,22 +248,12 @@ int CRemoteSystem::WriteBlock(const Bytes& data, int space, int address, int cou
         if (!SetVdpAddress((address & 0x3FFF) | 0x4000)) return -1;
         return WriteChunks(data, cmdPortWrite, -1, count, 0x8C00, false);
     }
-    int kind = device;
     int cardBase = -1;
-    if (space == 2 && device != 0 && device < 13) kind = device + 6;
-    if (device >= 13) {
-        cardBase = device <= 0xFFF ? 0x1000 + ((device + 3) & 15) * 0x100 : device;
-        kind = FindDevice(cardBase);
-    }
+    const int kind = BlockDevice(space, device, cardBase);
     if (space == 2) {
         if (kind == kindPcode) return -1;
         if (kind == kindConsole && address >= 0x6000) return -1;
-        int base = pageOrBase;
-        if (base == 0) base = 0x9800;
-        if (base < 0) {
-            base = ReadWord(0x83FA, -1);
-            if (base < 0) base = 0x9800;
-        }
+        const int base = GromBase(pageOrBase);
         const int saved = ReadGromAddress(base);
         if (saved < 0) return 0;
         if (kind == kindCartridge && address + count > 0x6000) KarteGromBits(1);

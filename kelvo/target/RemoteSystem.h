@@ -35,6 +35,8 @@ public:
     int SetGromAddress(int address, int base);
     int ReadGromAddress(int base);
     int FindDevice(int cruBase) const;
+    int BlockDevice(int space, int device, int& cardBase) const;
+    int GromBase(int pageOrBase);
     int SelectPage(int page, int address, int kind);
     int GetAmsPage(int address, int kind);
     int KarteGromBits(int on);
