@@ -69,15 +69,17 @@ int CCard::CruWrite(int cruAddress, int value, int bitCount, int side) {
     const int bit = (cruAddress / 2) & 31;
     const std::uint64_t mask = ((1ull << bitCount) - 1) << bit;
     const std::uint64_t bits = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(value)) << bit) & mask;
-    std::uint32_t& target = side ? m_cruOut : m_cruIn;
-    target = static_cast<std::uint32_t>((target & ~mask) | bits);
+    if (side)
+        m_cruOut = static_cast<std::uint32_t>((m_cruOut & ~mask) | bits);
+    else
+        m_cruIn = static_cast<std::uint32_t>((m_cruIn & ~mask) | bits);
     return 1;
 }
 
 int CCard::CruRead(int cruAddress, int& value, int bitCount, int side) {
     if ((cruAddress & 0xFF00) != m_cruBase) return 0;
     const int bit = (cruAddress / 2) & 31;
-    const std::uint32_t bits = side ? m_cruOut : m_cruIn;
+    const std::uint32_t bits = side ? m_cruOut.Value() : m_cruIn;
     value = static_cast<int>((bits >> bit) & ((1u << bitCount) - 1));
     return 1;
 }

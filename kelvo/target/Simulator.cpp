@@ -213,7 +213,6 @@ int CSimulator::PendingInterrupt() {
 // Here rather than beside the interpreter, so that the two calls can be inlined.
 void CSimulator::AdvanceAndInterrupt(int cycles) {
     EndConsoleOnly();
-    m_cruSeen = false;  // devices tick and the instruction ends
     AdvanceTime(cycles);
     m_cycles += cycles;
     const int level = PendingInterrupt();

@@ -221,30 +221,19 @@ private:
     }
     // The console's modification switches are output bits on the CRU, read on nearly
     // every access.  Asking every CRU device each time is what made the bus slow, so a
-    // bit is kept once read, together with a picture of what CRU reads depend on: the
-    // output words and bases of the CRU devices, the TMS9901's clock register and a
-    // count of the CRU writes, resets and records that went through the simulator.  Any
-    // change there, made through the simulator or straight to a device, is seen at the
-    // next access, which then asks the devices again.
+    // bit is kept once read, until the CRU state changes: a CRU field of any device (its
+    // output bits, base or on switch, the TMS9901's clock register; see CruField.h), or
+    // a CRU write, reset, record or device swap through the simulator.
     enum SwitchUse {
         switchSecondPage, switchNmi, switchHighSpeed, switchWaitState1, switchUses = switchWaitState1 + 4
     };
     int SwitchBit(SwitchUse use, int cruAddress) {
         SwitchCache& entry = m_switchCache[use];
-        if (entry.stamp == m_cruStamp && entry.address == cruAddress &&
-            (m_consoleOnly | m_cruSeen ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
-            return entry.value;
+        if (entry.stamp == m_cruStamp && entry.address == cruAddress && CruUnchanged()) return entry.value;
         return ReadSwitchBit(entry, cruAddress);
     }
     bool CruUnchanged() const {
-        std::uint64_t diff = m_cruPicture.writes ^ m_cruWrites;
-        for (std::size_t i = 0; i < m_used.cru; ++i) {
-            const CCard& card = *m_cruOrder[i];
-            diff |= (m_cruPicture.out[i] ^ card.m_cruOut) | (m_cruPicture.base[i] ^ card.m_cruBase) |
-                    static_cast<std::uint32_t>(m_cruPicture.on[i] ^ card.m_switchedOn);
-        }
-        diff |= static_cast<std::uint32_t>(m_cruPicture.clock ^ (m_tms9901 ? m_tms9901->m_clockRegister : -1));
-        return diff == 0;
+        return m_cruPicture.writes == m_cruWrites && m_cruPicture.changes == CCruChanges::Count();
     }
     struct SwitchCache {
         std::uint64_t stamp = 0;  // 0: never read
@@ -256,32 +245,19 @@ private:
     void TakeCruPicture();
     // Simulator paths that change CRU state call this; the picture is taken anew.
     void CruWritten() { ++m_cruWrites; }
-    // Set from the start of an instruction for as long as only the processor and the
-    // console's memory have run: nothing else can have touched a device then, so the
-    // picture of the CRU needs no second look.  Any other device access, hook or CRU
-    // operation clears it.
-    bool m_consoleOnly = false;
-    // With m_consoleOnly: no memory instrument was on at the start of the instruction.
-    // Only application code (a hook, or a caller between instructions) changes them.
+    // From the start of an instruction until an access outside the console's memory: no
+    // memory instrument was on at the start.  Only application code (a hook, or a caller
+    // between instructions) changes them.
     bool m_consoleQuiet = false;
-    // With m_consoleOnly: the hit counters were the only memory instrument on.  Count
+    // Likewise: the hit counters were the only memory instrument on.  Count
     // hooks only count, so the console's state still holds after one.
     bool m_consoleCounting = false;
-    // Set once the picture of the CRU has been checked at the start of an instruction,
-    // for as long as only the processor, memory accesses of devices (which leave the
-    // CRU state alone) and count hooks have run since: the 8-bit bus then needs no
-    // second look at every device for each access.  Other hooks, conflicts, CRU
-    // operations and the end of the instruction clear it; CRU writes, resets and
-    // records through the simulator are still seen by their count.
-    bool m_cruSeen = false;
     // Memory hooks other than the hit counters are about to run on an access.
     static bool OtherMemoryHooks(const CDebugContext& ctx) {
         return ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps;
     }
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
-        m_consoleOnly = true;
-        m_cruSeen = true;
         const CDebugContext& ctx = *m_ctx;
         m_consoleQuiet = !(ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument());
         m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && !OtherMemoryHooks(ctx);
@@ -300,10 +276,10 @@ private:
             m_fast.last = -1;
         }
         m_fast.on = false;
-        m_consoleOnly = m_consoleQuiet = m_consoleCounting = false;
+        m_consoleQuiet = m_consoleCounting = false;
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
-    // instruction while m_consoleOnly holds: what ReadConsole and WriteConsole would
+    // instruction up to the first access elsewhere: what ReadConsole and WriteConsole would
     // find there (the ROM on, the scratch pad on and writable, both images whole, no
     // instrument on but the hit counters, the cycles of the console's access time and
     // clock period, the EEPROM bank switch) is settled once at the start, as none of it
@@ -408,12 +384,10 @@ private:
     std::array<SwitchCache, switchUses> m_switchCache{};
     std::uint64_t m_cruStamp = 1;
     std::uint64_t m_cruWrites = 0;
+    // The counts of CRU changes the kept switch bits were read at.
     struct {
         std::uint64_t writes = ~0ull;
-        std::uint32_t out[9] = {};
-        std::uint16_t base[9] = {};
-        int on[9] = {};
-        int clock = -1;
+        std::uint64_t changes = 0;
     } m_cruPicture;
 
     std::filesystem::path m_folder;

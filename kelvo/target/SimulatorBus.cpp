@@ -30,7 +30,7 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     if (kept && kept->stamp == m_cruStamp && kept->w == w && kept->p == p && kept->ws == ws &&
         (!ws || (kept->address[0] == ws[0] && kept->address[1] == ws[1] && kept->address[2] == ws[2] &&
                  kept->address[3] == ws[3])) &&
-        (m_consoleOnly | m_cruSeen ? m_cruPicture.writes == m_cruWrites : CruUnchanged()))
+        CruUnchanged())
         return write ? kept->write : kept->read;
     // The T terms depend only on the access time and the clock period, which take a
     // handful of values: they are computed once per pair, in double precision.
@@ -106,12 +106,7 @@ template <class On> int CSimulator::SlowCycles(bool port, int write, const int* 
 
 void CSimulator::TakeCruPicture() {
     m_cruPicture.writes = m_cruWrites;
-    for (std::size_t i = 0; i < m_used.cru; ++i) {
-        m_cruPicture.out[i] = m_cruOrder[i]->m_cruOut;
-        m_cruPicture.base[i] = m_cruOrder[i]->m_cruBase;
-        m_cruPicture.on[i] = m_cruOrder[i]->m_switchedOn;
-    }
-    m_cruPicture.clock = m_tms9901 ? m_tms9901->m_clockRegister : -1;
+    m_cruPicture.changes = CCruChanges::Count();
     ++m_cruStamp;
 }
 
@@ -150,7 +145,6 @@ void CSimulator::SettleFastConsole() {
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {
-    m_cruSeen = false;  // the prompt runs application code
     m_ctx->m_pHooks->LogConflict(count, space, address, write, m_instructionAddress, m_gplAddress);
     if (!(write ? m_ctx->m_reportWriteConflicts : m_ctx->m_reportReadConflicts)) return;
     char text[100];
@@ -213,7 +207,6 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
 
 void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, int write) {
     EndConsoleOnly();
-    if (OtherMemoryHooks(*m_ctx)) m_cruSeen = false;
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
 
@@ -313,7 +306,6 @@ inline int CruAddress(int r12, int displacement) {
 
 int CSimulator::CruOut(int displacement, int value, int bitCount) {
     EndConsoleOnly();
-    m_cruSeen = false;
     const int cru = CruAddress(Reg(12), displacement);
     int previous = 0;
     for (std::size_t i = 0; i < m_used.cru; ++i) {
@@ -335,7 +327,6 @@ int CSimulator::CruOut(int displacement, int value, int bitCount) {
 
 int CSimulator::CruIn(int displacement, int bitCount) {
     EndConsoleOnly();
-    m_cruSeen = false;
     const int cru = CruAddress(Reg(12), displacement);
     int value = 0;
     int answers = 0;

@@ -114,7 +114,7 @@ std::string CSimulator::GetDeviceName(int device, int space) {
 
 int CSimulator::GetCruBase(int device) {
     const CCard* card = Card(device);
-    return card ? card->m_cruBase : -1;
+    return card ? card->m_cruBase.Value() : -1;
 }
 
 int CSimulator::DeviceFromName(const std::string& name) {
