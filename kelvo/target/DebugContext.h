@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class CBp;
+class CHitCounts;
 
 // Memory and CRU kinds of a conflict line.
 enum BusSpace { busMemory = 0, busCru = 1 };
@@ -72,6 +73,9 @@ public:
     CBp* m_pStopBp = nullptr;
 
     CBusHooks* m_pHooks = &s_noHooks;
+    // Set when the hooks count CPU accesses straight into these counters: the bus then
+    // counts there itself, without the call through the hooks.
+    CHitCounts* m_pHits = nullptr;
 
     bool Logging() const { return m_traceOn || m_patchOn; }
     bool AnyMemoryInstrument() const {

@@ -24,6 +24,7 @@ void CDebugHooks::Sync(CDebugContext& ctx) {
     ctx.m_patchOn = m_patch.m_on != 0;
     ctx.m_hitCounting = m_hits.IsEnabled();
     ctx.m_pHooks = this;
+    ctx.m_pHits = &m_hits;
 }
 
 void CDebugHooks::LogConflict(int count, int space, int address, int write,

@@ -11,6 +11,7 @@
 #include "kelvo/target/ConsoleCard.h"
 #include "kelvo/target/DebugContext.h"
 #include "kelvo/target/GromCard.h"
+#include "kelvo/target/HitCounts.h"
 #include "kelvo/target/Tms9901Card.h"
 
 namespace plat { class CArchive; }
@@ -54,7 +55,7 @@ public:
                 const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 0, m_instructionAddress);
+                    if (m_fast.counting) CountCpu(address, 0);
                 }
                 return value;
             }
@@ -64,7 +65,7 @@ public:
                 const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 0, m_instructionAddress);
+                    if (m_fast.counting) CountCpu(address, 0);
                 }
                 return value;
             }
@@ -83,7 +84,7 @@ public:
             m_fast.padChip->m_dirty = 1;
             if (cycles) {
                 *cycles += m_fast.writeCycles;
-                if (m_fast.counting) m_ctx->m_pHooks->CountCpu(address, 1, m_instructionAddress);
+                if (m_fast.counting) CountCpu(address, 1);
             }
             return;
         }
@@ -338,6 +339,13 @@ private:
     void Conflict(int count, int space, int address, int write);
     // Logging, counting and breakpoint tests of a timed memory access.
     void AfterAccess(int address, std::uint16_t value, int gromAddress, int write);
+    // The hit count of a timed CPU access.
+    void CountCpu(int address, int write) {
+        if (CHitCounts* hits = m_ctx->m_pHits)
+            hits->CountCpu(address, !write, m_instructionAddress);
+        else
+            m_ctx->m_pHooks->CountCpu(address, write, m_instructionAddress);
+    }
     std::uint16_t Reg(int n) { return static_cast<std::uint16_t>(ReadMemory(m_wp + 2 * n, nullptr)); }
 
     // Device orders, fixed by the machine; entries are null for devices not built.

@@ -219,7 +219,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
     if (block < 0x8400 || block >= 0xA000) {
         if (ctx.m_traceOn)
             hooks.LogMemory(address, write, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) hooks.CountCpu(address, write, m_instructionAddress);
+        if (ctx.m_hitCounting) CountCpu(address, write);
         if (ctx.m_cpuBps) {
             int page = -1;
             const int device = DeviceAt(address, nullptr, &page, -1);
@@ -231,7 +231,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
             if (ctx.Logging()) hooks.LogVdp(vdpAddress, write, value, m_instructionAddress, m_gplAddress);
             if (ctx.m_hitCounting) hooks.CountVdp(vdpAddress, write, address);
         } else if (ctx.m_hitCounting) {
-            hooks.CountCpu(address, write, m_instructionAddress);
+            CountCpu(address, write);
         }
         if (ctx.m_vdpBps)
             if (CBp* bp = hooks.TestVdp(vdpAddress, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
@@ -240,7 +240,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
             if (ctx.Logging()) hooks.LogGrom(gromAddress, write, value, m_instructionAddress, m_gplAddress);
             if (ctx.m_hitCounting) hooks.CountGrom(gromAddress, write, address, m_gplAddress);
         } else if (ctx.m_hitCounting) {
-            hooks.CountCpu(address, write, m_instructionAddress);
+            CountCpu(address, write);
         }
         if (ctx.m_gromBps) {
             const int device = DeviceAt(address, nullptr, nullptr, gromAddress);
@@ -248,7 +248,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
                 ctx.m_pStopBp = bp;
         }
     } else if (ctx.m_hitCounting) {
-        hooks.CountCpu(address, write, m_instructionAddress);
+        CountCpu(address, write);
     }
 }
 

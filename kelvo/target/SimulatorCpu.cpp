@@ -72,12 +72,16 @@ void CSimulator::ExecuteInstruction() {
     int* const cy = &c;
     auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cy)); };
     auto wr = [&](int a, int v) __attribute__((always_inline)) { WriteMemory(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
-    auto reg = [&](int n) { return (m_wp + 2 * n) & 0xFFFF; };
-    auto compare0 = [&](std::uint16_t v) { SetCompareBits(v, 0); };
-    auto flag = [&](std::uint16_t bit, bool on) {
+    auto reg = [&](int n) __attribute__((always_inline)) { return (m_wp + 2 * n) & 0xFFFF; };
+    auto compare0 = [&](std::uint16_t v) __attribute__((always_inline)) {
+        // L> for any non-zero value, A> for a positive one, EQ for zero.
+        m_st = static_cast<std::uint16_t>((m_st & ~(stL | stA | stEq)) | (v != 0 ? stL : 0) |
+                                          (static_cast<std::int16_t>(v) > 0 ? stA : 0) | (v == 0 ? stEq : 0));
+    };
+    auto flag = [&](std::uint16_t bit, bool on) __attribute__((always_inline)) {
         if (on) m_st |= bit; else m_st &= static_cast<std::uint16_t>(~bit);
     };
-    auto immediate = [&] {
+    auto immediate = [&]() __attribute__((always_inline)) {
         const std::uint16_t i = rd(m_pc);
         m_pc = static_cast<std::uint16_t>(m_pc + 2);
         return i;
