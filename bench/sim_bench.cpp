@@ -1,7 +1,7 @@
 // Simulated clock rate of the TMS9900 interpreter, as a multiple of a real console
 // (3 MHz): a loop of register and scratch-pad instructions in console ROM with its
-// workspace in the scratch pad, run with the application's bus hooks installed and
-// empty breakpoint maps.
+// workspace in the scratch pad: every instrument off, the debugger's hit counting on
+// (breakpoints obeyed, empty maps, logs off), and every switch on with empty hooks.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,7 +11,12 @@
 
 #include <unistd.h>
 
+#include "kelvo/target/BpSimulator.h"
+#include "kelvo/target/BreakpointMap.h"
+#include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/HitCounts.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/target/TraceLog.h"
 
 namespace {
 
@@ -40,7 +45,9 @@ struct Folder {
     }
 };
 
-void RunLoop(benchmark::State& state, bool instrumentsOn) {
+enum class Instruments { off, emptyHooksLogging, hitCounting };
+
+void RunLoop(benchmark::State& state, Instruments instruments) {
     Folder folder;
     CSimulator sim(folder.path);
     ByteString code;
@@ -52,7 +59,18 @@ void RunLoop(benchmark::State& state, bool instrumentsOn) {
     EmptyHooks hooks;
     CDebugContext ctx;
     ctx.m_pHooks = &hooks;
-    ctx.m_traceOn = ctx.m_patchOn = ctx.m_hitCounting = instrumentsOn;
+    ctx.m_traceOn = ctx.m_patchOn = ctx.m_hitCounting = instruments == Instruments::emptyHooksLogging;
+    // The debugger's own hooks: hit counting on, breakpoints obeyed with empty maps, the
+    // logs closed and off.
+    CTraceLog trace, patch;
+    CHitCounts hits;
+    BreakpointMaps maps;
+    CBpSimulator machine(sim);
+    CDebugHooks debugHooks(trace, patch, hits, maps, &machine);
+    if (instruments == Instruments::hitCounting) {
+        hits.SetEnabled(true);
+        debugHooks.Sync(ctx);
+    }
     sim.SetContext(&ctx);
     sim.m_pc = 0x0100;
     sim.m_wp = 0x8300;
@@ -67,10 +85,16 @@ void RunLoop(benchmark::State& state, bool instrumentsOn) {
     sim.SetContext(nullptr);
 }
 
-void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, false); }
-void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) { RunLoop(state, true); }
+void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, Instruments::off); }
+void BM_ScratchPadLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting); }
+// Every instrument switch on, with hooks that do nothing: the cost of the bus's general
+// instrument path alone.
+void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
+    RunLoop(state, Instruments::emptyHooksLogging);
+}
 
 }  // namespace
 
 BENCHMARK(BM_ScratchPadLoop);
+BENCHMARK(BM_ScratchPadLoopHitCounting);
 BENCHMARK(BM_ScratchPadLoopLoggingAndCounting);

@@ -54,7 +54,7 @@ void CRS232Card::RestartTimer(int chip) {
     m_timer[chip] = m_interval[chip] * clock * scale;
 }
 
-int CRS232Card::Tick(int cycles, std::int64_t) {
+void CRS232Card::CountTimers(int cycles) {
     for (int c = 0; c < 2; ++c) {
         if (m_interval[c] == 0) continue;
         m_timer[c] -= cycles;
@@ -67,7 +67,6 @@ int CRS232Card::Tick(int cycles, std::int64_t) {
         RestartTimer(c);
         m_timer[c] += remainder;
     }
-    return 0;
 }
 
 int CRS232Card::Decode(int address, int) {

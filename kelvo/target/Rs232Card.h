@@ -28,7 +28,12 @@ public:
 
     CRS232Card();
 
-    int Tick(int cycles, std::int64_t elapsedNs) override;
+    // Runs once per instruction: inline, for the bus's direct call, and next to nothing
+    // while neither chip's interval timer runs.
+    int Tick(int cycles, std::int64_t) override {
+        if ((m_interval[0] | m_interval[1]) != 0) CountTimers(cycles);
+        return 0;
+    }
     void Reset(int kind) override;
     int Decode(int address, int gromAddress) override;
     int ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) override;
@@ -70,6 +75,7 @@ private:
     void WriteChip(int chip, std::uint32_t written);
     void Summary(int chip);
     void RestartTimer(int chip);
+    void CountTimers(int cycles);
     int CharMask(int chip) const;
     void Receive(int chip, std::uint8_t byte, int* overrun);
     // Keeps the CCard words equal to the card block for code that reads any card.

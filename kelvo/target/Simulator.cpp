@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "kelvo/common/Types.h"
+#include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/VdpCard.h"
 #include "platform/Archive.h"
 
@@ -128,6 +129,10 @@ void CSimulator::BuildOrders() {
     // instruction; a class derived from them keeps its virtual calls.
     m_plain9901 = m_tms9901 && typeid(*m_tms9901) == typeid(C9901Card) ? m_tms9901 : nullptr;
     m_plainVdp = m_vdp && typeid(*m_vdp) == typeid(CVdpCard) ? m_vdp : nullptr;
+    m_plainRs232 = rs232 && typeid(*rs232) == typeid(CRS232Card) ? static_cast<CRS232Card*>(rs232) : nullptr;
+    m_plainRoster = m_plainRs232 && m_plain9901 && m_plainVdp && m_console && tms9901 == m_plain9901 &&
+                    m_used.tick == 3 && m_tickOrder[0] == rs232 && m_tickOrder[1] == tms9901 &&
+                    m_tickOrder[2] == vdp && m_used.interrupt == 1 && m_interruptOrder[0] == vdp;
 }
 
 int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }
@@ -172,6 +177,8 @@ int CSimulator::AdvanceTime(int cycles) {
             c += m_plain9901->C9901Card::Tick(c, ns);
         else if (card == m_plainVdp)
             c += m_plainVdp->CVdpCard::Tick(c, ns);
+        else if (card == m_plainRs232)
+            c += m_plainRs232->CRS232Card::Tick(c, ns);
         else
             c += card->Tick(c, ns);
     }
@@ -192,27 +199,51 @@ int CSimulator::PendingInterrupt() {
     else if (tms9901)
         request = tms9901->UpdateInterrupt(lines);
     const int level = request ? 1 : 0;
-    if (m_console && m_console->m_nmiState != 0) {
-        // The detector fires on the TMS9901's request, once: it stays fired until the
-        // request or the switch goes away, so the LOAD routine can run to its end.
-        // Without a request the switch changes nothing, so it is read only with one.
-        if (level == 0) {
-            m_console->m_nmiState = 1;
-            return level;
-        }
-        const int bit = SwitchBit(switchNmi, m_console->m_nmiAddress);
-        if (m_console->m_nmiState == 1 && bit) {
-            m_console->m_nmiState = 2;
-            return -1;
-        }
-        if (bit == 0) m_console->m_nmiState = 1;
+    if (m_console && m_console->m_nmiState != 0) return NmiLevel(level);
+    return level;
+}
+
+int CSimulator::NmiLevel(int level) {
+    // The detector fires on the TMS9901's request, once: it stays fired until the
+    // request or the switch goes away, so the LOAD routine can run to its end.
+    // Without a request the switch changes nothing, so it is read only with one.
+    if (level == 0) {
+        m_console->m_nmiState = 1;
+        return level;
     }
+    const int bit = SwitchBit(switchNmi, m_console->m_nmiAddress);
+    if (m_console->m_nmiState == 1 && bit) {
+        m_console->m_nmiState = 2;
+        return -1;
+    }
+    if (bit == 0) m_console->m_nmiState = 1;
     return level;
 }
 
 // Here rather than beside the interpreter, so that the two calls can be inlined.
 void CSimulator::AdvanceAndInterrupt(int cycles) {
     EndConsoleOnly();
+    if (m_plainRoster) {
+        // What AdvanceTime and PendingInterrupt do with the roster as built (the RS232
+        // card, the TMS9901 and the VDP tick in this order, the VDP alone drives a line),
+        // without their loops: this runs after every instruction.
+        const std::int64_t period = ClockPeriod();
+        const std::int64_t ns = cycles * period;
+        int c = cycles;
+        c += m_plainRs232->CRS232Card::Tick(c, ns);
+        c += m_plain9901->C9901Card::Tick(c, ns);
+        c += m_plainVdp->CVdpCard::Tick(c, ns);
+        m_timeNs += c * period;
+        m_cycles += cycles;
+        int level = m_plain9901->C9901Card::UpdateInterrupt(m_plainVdp->CVdpCard::GetInterruptLines()) ? 1 : 0;
+        if (level != 0) {
+            if (m_console->m_nmiState != 0) level = NmiLevel(level);
+            TakeInterrupt(level, 0);
+        } else if (m_console->m_nmiState != 0) {
+            m_console->m_nmiState = 1;  // NmiLevel(0)
+        }
+        return;
+    }
     AdvanceTime(cycles);
     m_cycles += cycles;
     const int level = PendingInterrupt();

@@ -20,6 +20,7 @@ namespace plat { class CArchive; }
 // bus drives the VDP through its ports and reads its address counter; the TMS9901
 // answers CCard::UpdateInterrupt.
 class CVdpCard;
+class CRS232Card;
 
 enum MemorySpaceValue { spaceCpu = 0, spaceVdp = 1, spaceGrom = 2 };
 
@@ -175,6 +176,9 @@ public:
 
 private:
     void AdvanceAndInterrupt(int cycles);
+    // The level after the NMI detector, given the TMS9901's level (console built, its
+    // detector armed).
+    int NmiLevel(int level);
     void CreateDevices();
     void InitDevices();
     void BuildOrders();
@@ -388,6 +392,10 @@ private:
 
     C9901Card* m_plain9901 = nullptr;
     CVdpCard* m_plainVdp = nullptr;
+    CRS232Card* m_plainRs232 = nullptr;
+    // The devices that tick and drive interrupt lines are the plain RS232 card, TMS9901
+    // and VDP, in the machine's order: AdvanceAndInterrupt calls them directly.
+    bool m_plainRoster = false;
 
     std::array<SwitchCache, switchUses> m_switchCache{};
     std::uint64_t m_cruStamp = 1;
