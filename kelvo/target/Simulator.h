@@ -193,7 +193,7 @@ private:
     // ReadMemory and WriteMemory of the console's 16-bit memory (below >2000 and
     // >8000->83FF); the processor's own calls of them are inlined, as they are the
     // common path of every instruction.
-    [[gnu::always_inline]] std::uint32_t ReadConsole(int address, int* cycles) {
+    [[gnu::noinline]] std::uint32_t ReadConsole(int address, int* cycles) {
         std::uint16_t value = 0;
         int w = 0;
         m_fast.last = -1;  // decoded here, later than any access of the fast path
@@ -207,7 +207,7 @@ private:
             AfterAccess(address, value, -1, 0);
         return value;
     }
-    [[gnu::always_inline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
+    [[gnu::noinline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
         int w = 0;
         m_fast.last = -1;
         if (m_console) {

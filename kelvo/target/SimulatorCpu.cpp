@@ -35,7 +35,7 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
     return m_st;
 }
 
-std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles) {
+[[gnu::always_inline]] inline std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles) {
     const int reg = field & 15;
     const auto ra = static_cast<std::uint16_t>(m_wp + 2 * reg);
     auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cycles)); };
