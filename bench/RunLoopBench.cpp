@@ -1,5 +1,7 @@
 // Speed of the TMS9900 run loop: one Jog slice of 6000 instructions on a small loop,
-// with empty breakpoint maps and with a program-counter breakpoint that never matches.
+// with empty breakpoint maps and with a program-counter breakpoint that never matches;
+// and Run slices (20 ms of wall time each) with hit counting off and on, as x_realtime
+// (simulated time over wall time).
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/UserPrompt.h"
@@ -39,10 +41,31 @@ void JogSlice(benchmark::State& state, bool withBreakpoint) {
     state.SetItemsProcessed(state.iterations() * 6000);
 }
 
+void RunSlices(benchmark::State& state, bool hitCounting) {
+    TestMachine m;
+    CDebuggerApp app(m.S());
+    QuietShell shell;
+    app.SetShell(&shell);
+    app.InitInstance(m.folder.Path());
+    // A loop of register and scratch-pad instructions, as the simulator's benchmark runs.
+    m.Put(0x0100, {0x0201, 0x0400, 0xC081, 0xA0C2, 0x0584, 0xC803, 0x8320, 0x0A13, 0x0601, 0x16F8, 0x10F5});
+    m.Start(0x0100, 0x8300);
+    if (hitCounting != app.m_hitCounts.IsEnabled()) app.m_hitCounts.SetEnabled(hitCounting);
+    app.RunLoop(0);
+    const std::int64_t start = m.S().m_timeNs;
+    for (auto _ : state) app.AgainDue(shell.last);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(m.S().m_timeNs - start) * 1e-9, benchmark::Counter::kIsRate);
+}
+
 void BM_JogSlice(benchmark::State& state) { JogSlice(state, false); }
+void BM_RunSlice(benchmark::State& state) { RunSlices(state, false); }
+void BM_RunSliceHitCounting(benchmark::State& state) { RunSlices(state, true); }
 void BM_JogSliceWithPcBreakpoint(benchmark::State& state) { JogSlice(state, true); }
 
 }  // namespace
 
 BENCHMARK(BM_JogSlice);
 BENCHMARK(BM_JogSliceWithPcBreakpoint);
+BENCHMARK(BM_RunSlice)->UseRealTime();
+BENCHMARK(BM_RunSliceHitCounting)->UseRealTime();

@@ -251,21 +251,23 @@ private:
     // Simulator paths that change CRU state call this; the picture is taken anew.
     void CruWritten() { ++m_cruWrites; }
     // From the start of an instruction until an access outside the console's memory: no
-    // memory instrument was on at the start.  Only application code (a hook, or a caller
-    // between instructions) changes them.
+    // instrument that takes accesses of the console's ROM and scratch pad was on at the
+    // start.  Only application code (a hook, or a caller between instructions) changes
+    // them.
     bool m_consoleQuiet = false;
-    // Likewise: the hit counters were the only memory instrument on.  Count
-    // hooks only count, so the console's state still holds after one.
+    // Likewise: the hit counters were the only such instrument on.  Count hooks only
+    // count, so the console's state still holds after one.
     bool m_consoleCounting = false;
-    // Memory hooks other than the hit counters are about to run on an access.
-    static bool OtherMemoryHooks(const CDebugContext& ctx) {
-        return ctx.m_traceOn | ctx.m_patchOn | ctx.m_cpuBps | ctx.m_gromBps | ctx.m_vdpBps;
-    }
+    // Instruments besides the hit counters that take accesses of the console's ROM and
+    // scratch pad: the execution trace and the CPU breakpoints.  The patch log and the
+    // GROM and VDP maps take only port accesses.
+    static bool OtherConsoleHooks(const CDebugContext& ctx) { return ctx.m_traceOn | ctx.m_cpuBps; }
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
         const CDebugContext& ctx = *m_ctx;
-        m_consoleQuiet = !(ctx.m_obeyBreakpoints && ctx.AnyMemoryInstrument());
-        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && !OtherMemoryHooks(ctx);
+        const bool other = OtherConsoleHooks(ctx);
+        m_consoleQuiet = !(ctx.m_obeyBreakpoints && (other | ctx.m_hitCounting));
+        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && !other;
         PrepareFastConsole();
     }
     void EndConsoleOnly() {
