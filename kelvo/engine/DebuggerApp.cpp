@@ -364,6 +364,10 @@ int CDebuggerApp::RunLoop(int mode) {
     const std::int64_t sliceStart = Now();
     const int period = ClockPeriodAtEntry();
     int jog = mode;
+    // A run looks at the stop keys and the clock every few instructions: reading the
+    // clock costs more than simulating an instruction.  Walks and jogs look every time.
+    constexpr int kRunPoll = 64;
+    int poll = 0;
     for (;;) {
         if (found) break;
         // In a run the remote console runs free; walks and jog step it here.  A step that
@@ -384,6 +388,8 @@ int CDebuggerApp::RunLoop(int mode) {
             found = PcBreakpoints(m_sim.m_pc);
             if (found) break;
         }
+        if (mode == 0 && ++poll < kRunPoll) continue;
+        poll = 0;
         if (StopRequested()) break;
         if (EndOfSlice(mode, jog, sliceStart, period)) return 1;
     }
