@@ -220,36 +220,6 @@ int CSimulator::NmiLevel(int level) {
     return level;
 }
 
-// Here rather than beside the interpreter, so that the two calls can be inlined.
-void CSimulator::AdvanceAndInterrupt(int cycles) {
-    EndConsoleOnly();
-    if (m_plainRoster) {
-        // What AdvanceTime and PendingInterrupt do with the roster as built (the RS232
-        // card, the TMS9901 and the VDP tick in this order, the VDP alone drives a line),
-        // without their loops: this runs after every instruction.
-        const std::int64_t period = ClockPeriod();
-        const std::int64_t ns = cycles * period;
-        int c = cycles;
-        c += m_plainRs232->CRS232Card::Tick(c, ns);
-        c += m_plain9901->C9901Card::Tick(c, ns);
-        c += m_plainVdp->CVdpCard::Tick(c, ns);
-        m_timeNs += c * period;
-        m_cycles += cycles;
-        int level = m_plain9901->C9901Card::UpdateInterrupt(m_plainVdp->CVdpCard::GetInterruptLines()) ? 1 : 0;
-        if (level != 0) {
-            if (m_console->m_nmiState != 0) level = NmiLevel(level);
-            TakeInterrupt(level, 0);
-        } else if (m_console->m_nmiState != 0) {
-            m_console->m_nmiState = 1;  // NmiLevel(0)
-        }
-        return;
-    }
-    AdvanceTime(cycles);
-    m_cycles += cycles;
-    const int level = PendingInterrupt();
-    if (level != 0) TakeInterrupt(level, 0);
-}
-
 void CSimulator::SerializeDevices(plat::CArchive& ar, int apply) {
     const Slot order[] = {slotVdp, slotTms9901, slotConsole, slotCartridge, slotKarte, slotMem32k,
                           slotSams, slotPcode, slotRamdisk, slotIde, slotUsbsm, slotRs232};

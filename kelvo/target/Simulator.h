@@ -56,7 +56,7 @@ public:
                 const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    if (m_fast.counting) CountCpu(address, 0);
+                    CountFast(address, 0);
                 }
                 return value;
             }
@@ -66,7 +66,7 @@ public:
                 const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    if (m_fast.counting) CountCpu(address, 0);
+                    CountFast(address, 0);
                 }
                 return value;
             }
@@ -85,7 +85,7 @@ public:
             m_fast.padChip->m_dirty = 1;
             if (cycles) {
                 *cycles += m_fast.writeCycles;
-                if (m_fast.counting) CountCpu(address, 1);
+                CountFast(address, 1);
             }
             return;
         }
@@ -176,6 +176,7 @@ public:
 
 private:
     void AdvanceAndInterrupt(int cycles);
+    void Interpret(int& cycles);
     // The level after the NMI detector, given the TMS9901's level (console built, its
     // detector armed).
     int NmiLevel(int level);
@@ -293,7 +294,9 @@ private:
     // can change before another device or a hook other than a counter has run.
     void PrepareFastConsole() {
         m_fast.on = false;
-        m_fast.counting = m_consoleCounting;
+        // Counted straight into the debugger's counters when its hooks own them.
+        m_fast.hits = m_consoleCounting ? m_ctx->m_pHits : nullptr;
+        m_fast.counting = m_consoleCounting && !m_fast.hits;
         if (!(m_consoleQuiet || m_consoleCounting) || !m_console) return;
         const CConsoleCard& console = *m_console;
         const CChip& rom = console.m_images[1];
@@ -312,7 +315,8 @@ private:
     void SettleFastConsole();
     struct {
         bool on = false;
-        bool counting = false;  // the hit counters count the fast path's timed accesses
+        bool counting = false;  // the hooks count the fast path's timed accesses
+        CHitCounts* hits = nullptr;  // or these counters do
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
         CChip* padChip = nullptr;
@@ -345,6 +349,13 @@ private:
     void Conflict(int count, int space, int address, int write);
     // Logging, counting and breakpoint tests of a timed memory access.
     void AfterAccess(int address, std::uint16_t value, int gromAddress, int write);
+    // The hit count of a timed access of the fast path.
+    [[gnu::always_inline]] void CountFast(int address, int write) {
+        if (m_fast.hits)
+            m_fast.hits->CountCpu(address, !write, m_instructionAddress);
+        else if (m_fast.counting)
+            CountCpu(address, write);
+    }
     // The hit count of a timed CPU access.
     void CountCpu(int address, int write) {
         if (CHitCounts* hits = m_ctx->m_pHits)

@@ -3,6 +3,10 @@
 // bus with the instruction's cycle counter.
 #include "kelvo/target/Simulator.h"
 
+#include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/VdpCard.h"
+
 namespace {
 
 constexpr std::uint16_t stL = 0x8000, stA = 0x4000, stEq = 0x2000, stC = 0x1000, stOv = 0x0800,
@@ -64,11 +68,38 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
     }
 }
 
-void CSimulator::ExecuteInstruction() {
-    m_instructionAddress = m_pc;
-    // Whatever the application changed since the last instruction is looked at once here.
-    BeginInstruction();
-    int c = 0;
+// Device time and interrupts after each instruction; inlined into ExecuteInstruction.
+[[gnu::always_inline]] inline void CSimulator::AdvanceAndInterrupt(int cycles) {
+    EndConsoleOnly();
+    if (m_plainRoster) {
+        // What AdvanceTime and PendingInterrupt do with the roster as built (the RS232
+        // card, the TMS9901 and the VDP tick in this order, the VDP alone drives a line),
+        // without their loops: this runs after every instruction.
+        const std::int64_t period = ClockPeriod();
+        const std::int64_t ns = cycles * period;
+        int c = cycles;
+        c += m_plainRs232->CRS232Card::Tick(c, ns);
+        c += m_plain9901->C9901Card::Tick(c, ns);
+        c += m_plainVdp->CVdpCard::Tick(c, ns);
+        m_timeNs += c * period;
+        m_cycles += cycles;
+        int level = m_plain9901->C9901Card::UpdateInterrupt(m_plainVdp->CVdpCard::GetInterruptLines()) ? 1 : 0;
+        if (level != 0) {
+            if (m_console->m_nmiState != 0) level = NmiLevel(level);
+            TakeInterrupt(level, 0);
+        } else if (m_console->m_nmiState != 0) {
+            m_console->m_nmiState = 1;  // NmiLevel(0)
+        }
+        return;
+    }
+    AdvanceTime(cycles);
+    m_cycles += cycles;
+    const int level = PendingInterrupt();
+    if (level != 0) TakeInterrupt(level, 0);
+}
+
+// One instruction: decoding, execution and its memory accesses, with its cycles added to c.
+[[gnu::always_inline]] inline void CSimulator::Interpret(int& c) {
     int* const cy = &c;
     auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cy)); };
     auto wr = [&](int a, int v) __attribute__((always_inline)) { WriteMemory(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
@@ -116,7 +147,7 @@ void CSimulator::ExecuteInstruction() {
             switch (op) {
             case 0x4: r = d & ~s; break;
             case 0x6: r = d - s; break;
-            case 0x8: SetCompareBits(sw, dw); return AdvanceAndInterrupt(c);
+            case 0x8: SetCompareBits(sw, dw); return;
             case 0xA: r = d + s; break;
             case 0xC: r = s; break;
             default:  r = d | s; break;  // SOC
@@ -140,7 +171,7 @@ void CSimulator::ExecuteInstruction() {
             case 0x9:
                 SetCompareBits(static_cast<std::uint16_t>(s << 8), static_cast<std::uint16_t>(d << 8));
                 SetParity(static_cast<std::uint8_t>(s));
-                return AdvanceAndInterrupt(c);
+                return;
             case 0xB: r = d + s; break;
             case 0xD: r = s; break;
             default:  r = d | s; break;  // SOCB
@@ -157,7 +188,7 @@ void CSimulator::ExecuteInstruction() {
             }
             wr(da, PutByte(dw, da, result));
         }
-        return AdvanceAndInterrupt(c);
+        return;
     }
 
     if (w >= 0x2000) {
@@ -256,7 +287,7 @@ void CSimulator::ExecuteInstruction() {
             break;
         }
         }
-        return AdvanceAndInterrupt(c);
+        return;
     }
 
     if (w >= 0x1000) {
@@ -299,7 +330,7 @@ void CSimulator::ExecuteInstruction() {
             }
             c += 8;
         }
-        return AdvanceAndInterrupt(c);
+        return;
     }
 
     if (w >= 0x0C00) {
@@ -342,7 +373,7 @@ void CSimulator::ExecuteInstruction() {
         const int sub = w & 0xFFC0;
         if (sub >= 0x0780) {
             c += 4;
-            return AdvanceAndInterrupt(c);
+            return;
         }
         std::uint16_t ea;
         const std::uint16_t v = FetchOperand(w & 0x3F, 0, ea, cy);
@@ -504,5 +535,13 @@ void CSimulator::ExecuteInstruction() {
         }
     }
     // >0000->01FF: undefined, no operation and no internal cycles.
+}
+
+void CSimulator::ExecuteInstruction() {
+    m_instructionAddress = m_pc;
+    // Whatever the application changed since the last instruction is looked at once here.
+    BeginInstruction();
+    int c = 0;
+    Interpret(c);
     AdvanceAndInterrupt(c);
 }

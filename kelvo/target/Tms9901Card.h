@@ -30,13 +30,15 @@ public:
     // lines: the devices' interrupt lines ORed (bit 0 INT1, bit 1 INT2).  Returns the
     // level-1 request to the processor.
     int UpdateInterrupt(int lines) override {
-        std::uint32_t enabled = m_cruOut & 0xFFFEu;
+        const std::uint32_t out = m_cruOut;
+        std::uint32_t enabled = out & 0xFFFEu;
         if (m_decrementer != 0) enabled &= ~0x8u;
-        m_cruIn |= 0x6;
-        if (lines & 1) m_cruIn &= ~0x2u;
-        if (lines & 2) m_cruIn &= ~0x4u;
-        if (m_forcedPeInterrupt) m_cruIn &= ~0x2u;
-        m_interrupt = ((enabled & ~m_cruIn) != 0) || (m_timerExpiries == 1 && (m_cruOut & 0x8));
+        // INT1 and INT2 read 0 while their line is driven.
+        std::uint32_t in = m_cruIn | 0x6;
+        if ((lines & 1) || m_forcedPeInterrupt) in &= ~0x2u;
+        if (lines & 2) in &= ~0x4u;
+        m_cruIn = in;
+        m_interrupt = ((enabled & ~in) != 0) || (m_timerExpiries == 1 && (out & 0x8));
         return static_cast<int>(m_interrupt);
     }
 
