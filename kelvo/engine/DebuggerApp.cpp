@@ -257,7 +257,7 @@ CBp* SearchKeys(CBreakpointMap& map, const std::uint32_t* keys, int n, bool obey
 }  // namespace
 
 CBp* CDebuggerApp::PcBreakpoints(int pc) {
-    if (!m_bpMaps[0].IsEmpty()) {
+    if (!m_bpMaps[0].IsEmpty() && m_bpMaps[0].MayHold(static_cast<std::uint32_t>(pc) & 0xFFFE)) {
         int page = 0;
         int device = m_sim.DeviceAt(pc, nullptr, &page, -1);
         std::uint32_t keys[6];

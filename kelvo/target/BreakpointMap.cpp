@@ -26,7 +26,10 @@ CBp* CBreakpointMap::Add(std::unique_ptr<CBp> bp) {
     if (!bp) return nullptr;
     int taken = 0;
     for (std::uint32_t key : RangeKeys(bp->m_key, bp->m_size, CBp::KeyStep(bp->m_type)))
-        if (m_keys.emplace(key, bp.get()).second) ++taken;
+        if (m_keys.emplace(key, bp.get()).second) {
+            ++taken;
+            m_low[(key & 0xFFFF) >> 6] |= 1ull << (key & 63);
+        }
     if (taken == 0) return nullptr;
     m_owned.push_back(std::move(bp));
     return m_owned.back().get();
@@ -38,11 +41,18 @@ void CBreakpointMap::Remove(CBp* bp) {
     if (it == m_owned.end()) return;
     std::erase_if(m_keys, [bp](const auto& entry) { return entry.second == bp; });
     m_owned.erase(it);
+    RebuildLow();
+}
+
+void CBreakpointMap::RebuildLow() {
+    m_low.fill(0);
+    for (const auto& entry : m_keys) m_low[(entry.first & 0xFFFF) >> 6] |= 1ull << (entry.first & 63);
 }
 
 void CBreakpointMap::RemoveAll() {
     m_keys.clear();
     m_owned.clear();
+    m_low.fill(0);
 }
 
 std::vector<CBp*> CBreakpointMap::Breakpoints() const {
@@ -190,7 +200,7 @@ CBp* CBreakpointMap::Search(const std::uint32_t* keys, int count, int write,
 
 CBp* CBreakpointMap::LookupCpu(int address, int device, int page, int write,
                                CBpMachine* machine, const BpSkipLog& skip) {
-    if (IsEmpty()) return nullptr;
+    if (IsEmpty() || !MayHold(static_cast<std::uint32_t>(address) & 0xFFFE)) return nullptr;
     std::uint32_t keys[6];
     const int n = CpuKeys(keys, address, device, device ? page : -1);
     return Search(keys, n, write, machine, skip);
@@ -205,7 +215,7 @@ CBp* CBreakpointMap::LookupGrom(int gromAddress, int portAddress, int device, in
 }
 
 CBp* CBreakpointMap::LookupPc(int pc, CBpMachine* machine, const BpSkipLog& skip) {
-    if (IsEmpty()) return nullptr;
+    if (IsEmpty() || !MayHold(static_cast<std::uint32_t>(pc) & 0xFFFE)) return nullptr;
     int page = -1;
     const int device = machine ? machine->DeviceAt(pc & 0xFFFE, nullptr, &page, -1) : 0;
     return LookupCpu(pc, device, page, 0, machine, skip);

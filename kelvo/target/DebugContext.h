@@ -76,6 +76,9 @@ public:
     // Set when the hooks count CPU accesses straight into these counters: the bus then
     // counts there itself, without the call through the hooks.
     CHitCounts* m_pHits = nullptr;
+    // Set when the CPU map's addresses are known (CBreakpointMap::LowBits): the bus asks
+    // for the device of an access and tests it only where a breakpoint may stand.
+    const std::uint64_t* m_cpuBpAddresses = nullptr;
 
     bool Logging() const { return m_traceOn || m_patchOn; }
     bool AnyMemoryInstrument() const {

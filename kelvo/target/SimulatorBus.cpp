@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/UserPrompt.h"
 
@@ -220,7 +221,8 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
         if (ctx.m_traceOn)
             hooks.LogMemory(address, write, value, m_previousValue, m_instructionAddress, m_gplAddress);
         if (ctx.m_hitCounting) CountCpu(address, write);
-        if (ctx.m_cpuBps) {
+        if (ctx.m_cpuBps && (!ctx.m_cpuBpAddresses ||
+                             CBreakpointMap::MayHold(ctx.m_cpuBpAddresses, static_cast<std::uint32_t>(address)))) {
             int page = -1;
             const int device = DeviceAt(address, nullptr, &page, -1);
             if (CBp* bp = hooks.TestCpu(address, device, page, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;

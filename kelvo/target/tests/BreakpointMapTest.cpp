@@ -234,3 +234,39 @@ TEST_F(BreakpointLookup, SkippedBreakpointsWriteBpLinesToTheGivenLogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// The address filter in front of the CPU and PC lookups follows every change of the keys,
+// and an address no key stands on is answered without asking for its device.
+TEST_F(BreakpointLookup, AddressFilterFollowsTheKeys) {
+    CBreakpointMap map;
+    CBp* range = map.Add(NewBp(CBp::tPc, 0xFFF0A000, 2));
+    CBp* single = map.Add(NewBp(CBp::tPc, 0xFFF0B000));
+    for (int a : {0xA000, 0xA002, 0xB000}) EXPECT_TRUE(map.MayHold(a)) << std::hex << a;
+    for (int a : {0x9FFE, 0xA004, 0xC000}) EXPECT_FALSE(map.MayHold(a)) << std::hex << a;
+
+    m.lastDeviceAt = {-1, -1};
+    EXPECT_EQ(map.LookupPc(0xC000, &m, noLog), nullptr);
+    EXPECT_EQ(m.lastDeviceAt.first, -1);  // no device asked
+    EXPECT_EQ(map.LookupPc(0xA002, &m, noLog), range);
+
+    map.Remove(range);
+    EXPECT_FALSE(map.MayHold(0xA000));
+    EXPECT_EQ(map.LookupPc(0xA000, &m, noLog), nullptr);
+    EXPECT_EQ(map.LookupPc(0xB000, &m, noLog), single);
+    EXPECT_TRUE(CBreakpointMap::MayHold(map.LowBits(), 0xB000));
+    EXPECT_FALSE(CBreakpointMap::MayHold(map.LowBits(), 0xA002));
+
+    // A key of any address opens every address.
+    CBp* any = map.Add(NewBp(CBp::tCpuMemory, 0xFFF4FFFF));
+    EXPECT_TRUE(map.MayHold(0xC000));
+    m.deviceAtResult = 4;
+    EXPECT_EQ(map.LookupCpu(0xC000, 4, -1, 0, &m, noLog), any);
+
+    map.RemoveAll();
+    EXPECT_FALSE(map.MayHold(0xB000));
+    EXPECT_FALSE(map.MayHold(0xC000));
+}
+
+}  // namespace
