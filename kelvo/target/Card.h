@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kelvo/target/Chip.h"
-#include "kelvo/target/CruField.h"
+#include "kelvo/target/BusField.h"
 #include "kelvo/target/DevicePage.h"
 
 namespace plat { class CArchive; }
@@ -55,12 +55,12 @@ public:
 
     std::string m_name;
     int m_id = 0;
-    CCruField<int> m_switchedOn = 0;
-    int m_dip[4] = {0, 0, 0, 0};
-    int m_accessTime = 70;
-    CCruField<std::uint16_t> m_cruBase = 0;
+    CBusField<int> m_switchedOn = 0;
+    CBusField<int> m_dip[4] = {0, 0, 0, 0};
+    CBusField<int> m_accessTime = 70;
+    CBusField<std::uint16_t> m_cruBase = 0;
     std::uint32_t m_cruIn = 0;
-    CCruField<std::uint32_t> m_cruOut = 0;
+    CBusField<std::uint32_t> m_cruOut = 0;
     int m_page = -1;
     CChip m_images[8];
     std::unique_ptr<CDevicePage> m_pPage;

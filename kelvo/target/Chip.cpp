@@ -96,7 +96,7 @@ void CChip::Close() {
 
 int CChip::ReadBlock(ByteString& out, std::uint32_t offset, std::uint32_t count) const {
     if (m_type == none) return 0;
-    const std::uint32_t end = std::min(m_size, Length());
+    const std::uint32_t end = std::min(m_size.Value(), Length());
     if (offset >= end) return 0;
     count = std::min(count, end - offset);
     out.insert(out.end(), m_data.begin() + offset, m_data.begin() + offset + count);
@@ -105,7 +105,7 @@ int CChip::ReadBlock(ByteString& out, std::uint32_t offset, std::uint32_t count)
 
 int CChip::WriteBlock(const ByteString& data, std::uint32_t offset, std::uint32_t count) {
     if (m_type == none) return 0;
-    const std::uint32_t end = std::min(m_size, Length());
+    const std::uint32_t end = std::min(m_size.Value(), Length());
     if (offset >= end) return 0;
     count = std::min({count, end - offset, static_cast<std::uint32_t>(data.size())});
     std::copy(data.begin(), data.begin() + count, m_data.begin() + offset);

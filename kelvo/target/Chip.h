@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelvo/target/BusField.h"
+
 using ByteString = std::vector<std::uint8_t>;
 
 class CChip {
@@ -36,15 +38,18 @@ public:
 
     // Storage length (may differ from m_size only while a workspace resizes the image).
     std::uint32_t Length() const { return static_cast<std::uint32_t>(m_data.size()); }
-    void SetLength(std::uint32_t n) { m_data.resize(n, 0); }
+    void SetLength(std::uint32_t n) {
+        m_data.resize(n, 0);
+        CBusChanges::Note();  // the storage may have moved
+    }
     std::uint8_t* Bytes() { return m_data.data(); }
     const std::uint8_t* Bytes() const { return m_data.data(); }
 
     static const char* TypeName(int type);
 
-    int m_type = rom;
+    CBusField<int> m_type = rom;
     std::string m_fileName;
-    std::uint32_t m_size = 0;
+    CBusField<std::uint32_t> m_size = 0;
     int m_dirty = 0;
 
 private:

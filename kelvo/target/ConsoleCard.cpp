@@ -144,19 +144,25 @@ int CConsoleCard::SetPage(int, int page) {
 
 void CConsoleCard::Serialize(plat::CArchive& ar, int apply) {
     // The console's record is the card record and its settings, without the GROM part.
-    int* const fields[] = {&m_waitStateAddress[0], &m_waitStateAddress[1], &m_waitStateAddress[2],
-                           &m_waitStateAddress[3], &m_highSpeedAddress, &m_clockPeriod,
-                           &m_secondPageAddress, &m_gromSelection, &m_nmiState, &m_nmiAddress};
     if (ar.IsStoring()) {
         StoreCard(ar);
-        for (int* f : fields) ar.WriteValue<std::int32_t>(*f);
+        const int fields[] = {m_waitStateAddress[0], m_waitStateAddress[1], m_waitStateAddress[2],
+                              m_waitStateAddress[3], m_highSpeedAddress, m_clockPeriod,
+                              m_secondPageAddress, m_gromSelection, m_nmiState, m_nmiAddress};
+        for (int f : fields) ar.WriteValue<std::int32_t>(f);
         return;
     }
     const CardRecord record = LoadCard(ar);
-    int values[10];
-    for (int& v : values) v = ar.ReadValue<std::int32_t>();
+    int v[10];
+    for (int& value : v) value = ar.ReadValue<std::int32_t>();
     if (!apply || ar.Failed()) return;
     ApplyCard(record);
-    for (int i = 0; i < 10; ++i) *fields[i] = values[i];
+    for (int i = 0; i < 4; ++i) m_waitStateAddress[i] = v[i];
+    m_highSpeedAddress = v[4];
+    m_clockPeriod = v[5];
+    m_secondPageAddress = v[6];
+    m_gromSelection = v[7];
+    m_nmiState = v[8];
+    m_nmiAddress = v[9];
     if (m_clockPeriod == 0) m_clockPeriod = 333;
 }

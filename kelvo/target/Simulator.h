@@ -228,7 +228,7 @@ private:
     // The console's modification switches are output bits on the CRU, read on nearly
     // every access.  Asking every CRU device each time is what made the bus slow, so a
     // bit is kept once read, until the CRU state changes: a CRU field of any device (its
-    // output bits, base or on switch, the TMS9901's clock register; see CruField.h), or
+    // output bits, base or on switch, the TMS9901's clock register; see BusField.h), or
     // a CRU write, reset, record or device swap through the simulator.
     enum SwitchUse {
         switchSecondPage, switchNmi, switchHighSpeed, switchWaitState1, switchUses = switchWaitState1 + 4
@@ -239,7 +239,7 @@ private:
         return ReadSwitchBit(entry, cruAddress);
     }
     bool CruUnchanged() const {
-        return m_cruPicture.writes == m_cruWrites && m_cruPicture.changes == CCruChanges::Count();
+        return m_cruPicture.writes == m_cruWrites && m_cruPicture.changes == CBusChanges::Count();
     }
     struct SwitchCache {
         std::uint64_t stamp = 0;  // 0: never read
@@ -298,15 +298,9 @@ private:
         m_fast.hits = m_consoleCounting ? m_ctx->m_pHits : nullptr;
         m_fast.counting = m_consoleCounting && !m_fast.hits;
         if (!(m_consoleQuiet || m_consoleCounting) || !m_console) return;
-        const CConsoleCard& console = *m_console;
-        const CChip& rom = console.m_images[1];
-        const CChip& pad = console.m_images[2];
-        const auto& f = m_fast;
-        if (f.settled && f.cruStamp == m_cruStamp && f.rom == rom.Bytes() && f.pad == pad.Bytes() &&
-            console.m_switchedOn >= 1 && console.m_dip[0] && console.m_dip[1] && rom.m_size >= 0x2000 &&
-            rom.Length() >= 0x2000 && pad.m_size >= 0x100 && pad.Length() >= 0x100 &&
-            (pad.m_type == CChip::ram || pad.m_type == CChip::nvRam) && f.accessTime == console.m_accessTime &&
-            f.clockPeriod == console.m_clockPeriod && f.secondPage == console.m_secondPageAddress) {
+        // Everything the path was settled on is a counted field (BusField.h): while the
+        // picture of the CRU and those fields is the one it was settled at, it holds.
+        if (m_fast.settled && m_fast.cruStamp == m_cruStamp) {
             m_fast.on = true;
             return;
         }
@@ -323,10 +317,8 @@ private:
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
         int last = -1;  // console address accessed last through the fast path
-        // With the conditions of SettleFastConsole, what the fields above were settled
-        // from; the same again settles the same.
+        // The picture of the CRU and the counted fields the path was settled at.
         std::uint64_t cruStamp = 0;
-        int accessTime = 0, clockPeriod = 0, secondPage = 0;
         bool settled = false;
     } m_fast;
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is

@@ -107,7 +107,7 @@ template <class On> int CSimulator::SlowCycles(bool port, int write, const int* 
 
 void CSimulator::TakeCruPicture() {
     m_cruPicture.writes = m_cruWrites;
-    m_cruPicture.changes = CCruChanges::Count();
+    m_cruPicture.changes = CBusChanges::Count();
     ++m_cruStamp;
 }
 
@@ -132,16 +132,13 @@ void CSimulator::SettleFastConsole() {
         (pad.m_type != CChip::ram && pad.m_type != CChip::nvRam))
         return;
     f.bank = SwitchBit(switchSecondPage, console.m_secondPageAddress);
-    const int w = console.m_accessTime > 0 ? console.m_accessTime : 0;
+    const int w = console.m_accessTime > 0 ? console.m_accessTime.Value() : 0;
     f.readCycles = WaitStates16(0, 0, w);
     f.writeCycles = WaitStates16(0, 1, w);
     f.rom = rom.Bytes();
     f.pad = pad.Bytes();
     f.padChip = &pad;
     f.cruStamp = m_cruStamp;  // after the switch read, which may have taken a new picture
-    f.accessTime = console.m_accessTime;
-    f.clockPeriod = console.m_clockPeriod;
-    f.secondPage = console.m_secondPageAddress;
     f.settled = f.on = true;
 }
 

@@ -57,7 +57,7 @@ public:
     std::uint32_t m_timerExpiries = 0;      // since the last acknowledgement
     std::uint16_t m_readRegister = 0;       // what clock mode reads
     std::uint16_t m_decrementer = 0;        // 0: stopped
-    CCruField<std::uint16_t> m_clockRegister = 0;     // 14-bit start value
+    CBusField<std::uint16_t> m_clockRegister = 0;     // 14-bit start value
     std::uint32_t m_interrupt = 0;          // the request to the processor
     std::uint16_t m_pinDirections = 0;      // pins written as outputs since the last reset
 };

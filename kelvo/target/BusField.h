@@ -1,0 +1,48 @@
+#pragma once
+// A device field that the bus keeps decisions about between instructions: what the CRU
+// reads back (the output bits, the CRU base and the on switch of a device, the TMS9901's
+// clock register), and what the fast path of the console's ROM and scratch pad is settled
+// on (DIP switches, access time, clock period and second-page switch, the type, size and
+// storage of memory images).  Every change of such a field, whoever makes it (the device
+// itself, a Devices page, a workspace record or a test), moves one counter that all
+// devices share, so the bus sees at a glance whether it has to look again.
+#include <atomic>
+#include <cstdint>
+
+class CBusChanges {
+public:
+    // Moves with every change of such a field of any device.
+    static std::uint64_t Count() { return s_count.load(std::memory_order_relaxed); }
+    static void Note() { s_count.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    inline static std::atomic<std::uint64_t> s_count{1};
+};
+
+// Behaves as the plain number it holds; assignments are counted.
+template <class T> class CBusField {
+public:
+    CBusField() = default;
+    CBusField(T value) : m_value(value) {}  // NOLINT: used as the plain number
+    CBusField(const CBusField&) = default;
+    CBusField& operator=(const CBusField& other) { return *this = other.m_value; }
+
+    operator T() const { return m_value; }  // NOLINT
+    T Value() const { return m_value; }
+
+    CBusField& operator=(T value) {
+        m_value = value;
+        CBusChanges::Note();
+        return *this;
+    }
+    template <class U> CBusField& operator|=(U bits) { return *this = static_cast<T>(m_value | bits); }
+    template <class U> CBusField& operator&=(U bits) { return *this = static_cast<T>(m_value & bits); }
+    template <class U> CBusField& operator^=(U bits) { return *this = static_cast<T>(m_value ^ bits); }
+    template <class U> CBusField& operator+=(U n) { return *this = static_cast<T>(m_value + n); }
+    template <class U> CBusField& operator-=(U n) { return *this = static_cast<T>(m_value - n); }
+    CBusField& operator++() { return *this = static_cast<T>(m_value + 1); }
+    CBusField& operator--() { return *this = static_cast<T>(m_value - 1); }
+
+private:
+    T m_value{};
+};
