@@ -66,7 +66,7 @@ public:
         return 1;
     }
 
-    int m_waitStateAddress[4] = {0x0400, 0x0402, 0x0404, 0x0406};
+    CBusField<int> m_waitStateAddress[4] = {0x0400, 0x0402, 0x0404, 0x0406};
     CBusField<int> m_secondPageAddress = 0x0034;
     int m_highSpeedAddress = 0x0022;
     CBusField<int> m_clockPeriod = 333;

@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "kelvo/common/Types.h"
+#include "kelvo/target/Mem32kCard.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/VdpCard.h"
 #include "platform/Archive.h"
@@ -130,6 +131,7 @@ void CSimulator::BuildOrders() {
     m_plain9901 = m_tms9901 && typeid(*m_tms9901) == typeid(C9901Card) ? m_tms9901 : nullptr;
     m_plainVdp = m_vdp && typeid(*m_vdp) == typeid(CVdpCard) ? m_vdp : nullptr;
     m_plainRs232 = rs232 && typeid(*rs232) == typeid(CRS232Card) ? static_cast<CRS232Card*>(rs232) : nullptr;
+    m_plainMem32k = mem32k && typeid(*mem32k) == typeid(CMem32kCard) ? mem32k : nullptr;
     m_plainRoster = m_plainRs232 && m_plain9901 && m_plainVdp && m_console && tms9901 == m_plain9901 &&
                     m_used.tick == 3 && m_tickOrder[0] == rs232 && m_tickOrder[1] == tms9901 &&
                     m_tickOrder[2] == vdp && m_used.interrupt == 1 && m_interruptOrder[0] == vdp;

@@ -70,6 +70,17 @@ public:
                 }
                 return value;
             }
+            if (m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
+                const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
+                m_fast.lastRam = offset;
+                const std::uint8_t* p = m_fast.ram + offset;
+                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+                if (cycles) {
+                    *cycles += m_fast.ramReadCycles;
+                    CountFast(address, 0);
+                }
+                return value;
+            }
         }
         // The console's ROM and scratch pad carry most accesses and hold one device only.
         if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
@@ -85,6 +96,19 @@ public:
             m_fast.padChip->m_dirty = 1;
             if (cycles) {
                 *cycles += m_fast.writeCycles;
+                CountFast(address, 1);
+            }
+            return;
+        }
+        if (m_fast.on && m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
+            const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
+            m_fast.lastRam = offset;
+            std::uint8_t* p = m_fast.ram + offset;
+            p[0] = static_cast<std::uint8_t>(value >> 8);
+            p[1] = static_cast<std::uint8_t>(value);
+            m_fast.ramChip->m_dirty = 1;
+            if (cycles) {
+                *cycles += m_fast.ramWriteCycles;
                 CountFast(address, 1);
             }
             return;
@@ -283,6 +307,12 @@ private:
             console.m_gromPort = 0;
             m_fast.last = -1;
         }
+        if (m_fast.lastRam >= 0) {
+            // What the 32K card's Decode leaves.
+            m_plainMem32k->m_image = 0;
+            m_plainMem32k->m_offset = static_cast<std::uint32_t>(m_fast.lastRam);
+            m_fast.lastRam = -1;
+        }
         m_fast.on = false;
         m_consoleQuiet = m_consoleCounting = false;
     }
@@ -307,6 +337,8 @@ private:
         SettleFastConsole();
     }
     void SettleFastConsole();
+    // The 32K memory expansion joins the fast path when nothing else can answer there.
+    void SettleFastExpansion();
     struct {
         bool on = false;
         bool counting = false;  // the hooks count the fast path's timed accesses
@@ -317,6 +349,12 @@ private:
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
         int last = -1;  // console address accessed last through the fast path
+        // The 32K card's RAM (null: its accesses take the general path), its cycles and
+        // the offset accessed last.
+        std::uint8_t* ram = nullptr;
+        CChip* ramChip = nullptr;
+        int ramReadCycles = 0, ramWriteCycles = 0;
+        int lastRam = -1;
         // The picture of the CRU and the counted fields the path was settled at.
         std::uint64_t cruStamp = 0;
         bool settled = false;
@@ -383,7 +421,7 @@ private:
     struct SlowWaits {
         std::uint64_t stamp = 0;
         int w = -1, p = -1;
-        const int* ws = nullptr;
+        const CBusField<int>* ws = nullptr;
         int address[4] = {-1, -1, -1, -1};
         int read = 0, write = 0;
     };
@@ -398,6 +436,7 @@ private:
     C9901Card* m_plain9901 = nullptr;
     CVdpCard* m_plainVdp = nullptr;
     CRS232Card* m_plainRs232 = nullptr;
+    CCard* m_plainMem32k = nullptr;
     // The devices that tick and drive interrupt lines are the plain RS232 card, TMS9901
     // and VDP, in the machine's order: AdvanceAndInterrupt calls them directly.
     bool m_plainRoster = false;

@@ -2,7 +2,9 @@
 // the debugger's instruments.
 #include <cstdio>
 #include <iterator>
+#include <typeinfo>
 
+#include "kelvo/target/AmsCard.h"
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/UserPrompt.h"
@@ -23,7 +25,7 @@ inline int T(int w, double k, int period) { return static_cast<int>(w / (k * per
 
 int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     const Region region = RegionOf(address);
-    const int* ws = m_console ? m_console->m_waitStateAddress : nullptr;
+    const CBusField<int>* ws = m_console ? m_console->m_waitStateAddress : nullptr;
     // The 8-bit bus and the ports hang on up to four wait-state switches; each would
     // take a look at the CRU picture of its own, so the cycles are kept for as long as
     // every switch they were worked out from would still answer from its cache.
@@ -77,7 +79,7 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
         kept->w = w;
         kept->p = p;
         kept->ws = ws;
-        for (int n = 0; n < 4; ++n) kept->address[n] = ws ? ws[n] : -1;
+        for (int n = 0; n < 4; ++n) kept->address[n] = ws ? ws[n].Value() : -1;
         kept->read = read;
         kept->write = written;
     } else {
@@ -122,6 +124,7 @@ int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
 void CSimulator::SettleFastConsole() {
     auto& f = m_fast;
     f.on = f.settled = false;
+    f.ram = nullptr;
     CConsoleCard& console = *m_console;
     CChip& rom = console.m_images[1];
     CChip& pad = console.m_images[2];
@@ -138,8 +141,29 @@ void CSimulator::SettleFastConsole() {
     f.rom = rom.Bytes();
     f.pad = pad.Bytes();
     f.padChip = &pad;
-    f.cruStamp = m_cruStamp;  // after the switch read, which may have taken a new picture
+    SettleFastExpansion();
+    f.cruStamp = m_cruStamp;  // after the switch reads, which may have taken a new picture
     f.settled = f.on = true;
+}
+
+void CSimulator::SettleFastExpansion() {
+    // The plain 32K card alone answering its areas, with its whole RAM image; any other
+    // device of the order a plain SAMS card switched off (it then answers nothing and
+    // changes nothing).
+    CCard* const card = m_plainMem32k;
+    if (!card || card->m_switchedOn < 1) return;
+    for (std::size_t i = 0; i < m_used.expansion; ++i) {
+        CCard* const other = m_expansionOrder[i];
+        if (other != card && !(typeid(*other) == typeid(CAmsCard) && other->m_switchedOn < 1)) return;
+    }
+    CChip& ram = card->m_images[0];
+    if (ram.m_size < 0x8000 || ram.Length() < 0x8000 || (ram.m_type != CChip::ram && ram.m_type != CChip::nvRam))
+        return;
+    const int w = card->m_accessTime > 0 ? card->m_accessTime.Value() : 0;
+    m_fast.ramReadCycles = WaitStates(0xA000, 0, w);
+    m_fast.ramWriteCycles = WaitStates(0xA000, 1, w);
+    m_fast.ram = ram.Bytes();
+    m_fast.ramChip = &ram;
 }
 
 void CSimulator::Conflict(int count, int space, int address, int write) {

@@ -7,6 +7,7 @@
 
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
+#include "platform/UserPrompt.h"
 
 namespace {
 
@@ -163,10 +164,10 @@ TEST(ConsoleFastPath, InstrumentsSwitchedOnBetweenInstructionsSeeTheNext) {
 
 namespace {
 
-// The hit counters alone take the fast path; with another instrument on, the general
-// one.  Both must count the same accesses in the same order.
+// The hit counters alone take the fast path; with the CPU breakpoints also on (an empty
+// map), the general one.  Both must count the same accesses in the same order.
 TEST(ConsoleFastPath, CountersAloneCountWhatTheGeneralPathCounts) {
-    auto counts = [](bool withPatchLog) {
+    auto counts = [](bool general) {
         Machine m;
         //   0104  0581        INC  R1
         //   0106  C801 8320   MOV  R1,@>8320
@@ -176,7 +177,7 @@ TEST(ConsoleFastPath, CountersAloneCountWhatTheGeneralPathCounts) {
         CDebugContext ctx;
         ctx.m_pHooks = &hooks;
         ctx.m_hitCounting = true;
-        ctx.m_patchOn = withPatchLog;
+        ctx.m_cpuBps = general;
         m.S().SetContext(&ctx);
         for (int i = 0; i < 8; ++i) m.Step();
         m.S().SetContext(nullptr);
@@ -188,6 +189,103 @@ TEST(ConsoleFastPath, CountersAloneCountWhatTheGeneralPathCounts) {
     const std::vector<std::string> alone = counts(false);
     EXPECT_EQ(alone.size(), 28u);  // two rounds of 5 + 3 + 5 + 1 accesses
     EXPECT_EQ(alone, counts(true));
+}
+
+}  // namespace
+
+namespace {
+
+// The plain 32K card joins the fast path while nothing else can answer its areas.
+//   A000  0581        INC  R1           (workspace >8300)
+//   A002  C801 A200   MOV  R1,@>A200
+//   A006  C0A0 A200   MOV  @>A200,R2
+//   A00A  A802 2002   A    R2,@>2002
+//   A00E  10F8        JMP  >A000
+struct Expansion : TestMachine {
+    Expansion() {
+        Put(0xA000, {0x0581, 0xC801, 0xA200, 0xC0A0, 0xA200, 0xA802, 0x2002, 0x10F8});
+        Start(0xA000, 0x8300);
+    }
+    CCard& Card() { return *S().m_mem32k; }
+};
+
+struct ExpansionRun {
+    std::vector<std::string> counts;
+    std::int64_t cycles = 0;
+    std::uint16_t r2 = 0, at2002 = 0;
+    int image = 0;
+    std::uint32_t offset = 0;
+};
+
+// general: the CPU breakpoints on as well (an empty map), which takes the general path.
+ExpansionRun RunExpansion(bool general, const std::function<void(Expansion&)>& change = nullptr) {
+    Expansion m;
+    RecordingHooks hooks;
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_hitCounting = true;
+    ctx.m_cpuBps = general;
+    m.S().SetContext(&ctx);
+    for (int i = 0; i < 10; ++i) {
+        if (i == 5 && change) change(m);
+        m.Step();
+    }
+    m.S().SetContext(nullptr);
+    ExpansionRun run;
+    for (const std::string& line : hooks.calls)
+        if (line.rfind("count ", 0) == 0) run.counts.push_back(line);
+    run.cycles = m.S().m_cycles;
+    run.r2 = m.R(2);
+    run.at2002 = m.Word(0x2002);
+    run.image = m.Card().m_image;
+    run.offset = m.Card().m_offset;
+    return run;
+}
+
+void ExpectSame(const ExpansionRun& a, const ExpansionRun& b) {
+    EXPECT_EQ(a.counts, b.counts);
+    EXPECT_EQ(a.cycles, b.cycles);
+    EXPECT_EQ(a.r2, b.r2);
+    EXPECT_EQ(a.at2002, b.at2002);
+    EXPECT_EQ(a.image, b.image);
+    EXPECT_EQ(a.offset, b.offset);
+}
+
+TEST(ExpansionFastPath, ValuesCyclesCountsAndDecodingAsTheGeneralPath) {
+    const ExpansionRun fast = RunExpansion(false);
+    ExpectSame(fast, RunExpansion(true));
+    EXPECT_EQ(fast.counts.size(), 38u);  // two rounds of 3 + 5 + 5 + 5 + 1 accesses
+    EXPECT_EQ(fast.at2002, 1 + 2);
+    EXPECT_EQ(fast.offset, 0x0002u);     // the last access: the write at >2002
+}
+
+TEST(ExpansionFastPath, ChangesBetweenInstructionsCountAtTheNext) {
+    const struct {
+        const char* what;
+        std::function<void(Expansion&)> change;
+    } cases[] = {
+        {"access time", [](Expansion& m) { m.Card().m_accessTime = 600; }},
+        {"wait-state switch moved onto a set bit",
+         [](Expansion& m) {
+             m.S().m_console->m_cruOut |= 1u << 8;
+             m.S().m_console->m_waitStateAddress[2] = 0x0410;
+         }},
+        {"image cut short", [](Expansion& m) { m.Card().m_images[0].m_size = 0x2100; }},
+        {"image made ROM", [](Expansion& m) { m.Card().m_images[0].m_type = CChip::rom; }},
+        {"card switched off", [](Expansion& m) { m.Card().m_switchedOn = 0; }},
+        {"SAMS switched on", [](Expansion& m) { m.S().m_sams->m_switchedOn = 1; }},
+    };
+    plat::ScriptedPrompt prompt;  // the conflict boxes of two cards answering
+    plat::PromptGuard guard{prompt};
+    const ExpansionRun unchanged = RunExpansion(false);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ExpansionRun fast = RunExpansion(false, c.change);
+        ExpectSame(fast, RunExpansion(true, c.change));
+        EXPECT_FALSE(fast.cycles == unchanged.cycles && fast.at2002 == unchanged.at2002 &&
+                     fast.r2 == unchanged.r2)
+            << "the change made no difference";
+    }
 }
 
 }  // namespace
