@@ -183,7 +183,8 @@ void CDebuggerApp::SetWord(int address, std::uint16_t value) {
     m_sim.WriteMemory(address & 0xFFFF, value, nullptr);
 }
 
-void CDebuggerApp::TracePc() { m_traceLog.LogInstruction(m_sim.m_pc); }
+// Inline: the run loops call it before every instruction.
+inline void CDebuggerApp::TracePc() { m_traceLog.LogInstruction(m_sim.m_pc); }
 
 std::int64_t CDebuggerApp::Now() const { return static_cast<std::int64_t>(plat::TheClock().NowMs()); }
 
@@ -256,7 +257,7 @@ CBp* SearchKeys(CBreakpointMap& map, const std::uint32_t* keys, int n, bool obey
 
 }  // namespace
 
-CBp* CDebuggerApp::PcBreakpoints(int pc) {
+CBp* CDebuggerApp::SearchPcBreakpoints(int pc) {
     if (!m_bpMaps[0].IsEmpty() && m_bpMaps[0].MayHold(static_cast<std::uint32_t>(pc) & 0xFFFE)) {
         int page = 0;
         int device = m_sim.DeviceAt(pc, nullptr, &page, -1);

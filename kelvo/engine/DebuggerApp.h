@@ -158,7 +158,13 @@ private:
     int ClockPeriodAtEntry();
     bool ScreenChanged();
     std::int64_t Now() const;
-    CBp* PcBreakpoints(int pc);
+    // PC and opcode breakpoints before the instruction at pc; the test for empty maps is
+    // inline, as the run loop asks before every instruction.
+    CBp* PcBreakpoints(int pc) {
+        if (m_bpMaps[0].IsEmpty() && (!m_obeyBreakpoints || m_bpMaps[6].IsEmpty())) return nullptr;
+        return SearchPcBreakpoints(pc);
+    }
+    CBp* SearchPcBreakpoints(int pc);
     CBp* GplBreakpoints(int gplAddress, int pc);
     int StopRun(CBp* found, bool gpl, int period);
     int GromAddress();

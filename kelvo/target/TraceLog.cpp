@@ -135,8 +135,7 @@ void CTraceLog::WriteUserLine(const std::string& line) {
     Flush();
 }
 
-void CTraceLog::LogInstruction(int pc) {
-    if (!Wants(tsInstructions)) return;
+void CTraceLog::WriteInstruction(int pc) {
     std::string& line = m_line;
     line.assign(1, '>');
     AddHex4(line, pc);

@@ -109,7 +109,10 @@ public:
     // Whether a line of switch n would be written now.
     bool Wants(int n) const { return m_on && m_file && Switch(n); }
 
-    void LogInstruction(int pc);
+    // On the run loops' path of every instruction: the test of the switch is inline.
+    void LogInstruction(int pc) {
+        if (Wants(tsInstructions)) WriteInstruction(pc);
+    }
     void LogGplInstruction(int gplAddress, int pc);
     void LogMemory(int address, bool read, int value, int oldValue, int pc, int gplAddress);
     void LogGrom(int address, bool read, int value, int pc, int gplAddress);
@@ -141,6 +144,7 @@ public:
     std::int32_t m_on = 0;
 
 private:
+    void WriteInstruction(int pc);
     void WriteLine(const std::string& line);
     void WriteUserLine(const std::string& line);
     void AddMemoryRange(std::string& line, int space, int address, int device, int page,
