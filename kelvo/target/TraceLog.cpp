@@ -24,10 +24,11 @@ void Append(std::string& s, const char* format, ...) {
     if (n > 0) s.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
-// The access lines are written for every simulated cycle when the trace is on, so their
+// The access lines are written for every simulated access when the trace is on, so their
 // numbers are formatted by hand rather than through printf.
+constexpr char kDigits[] = "0123456789ABCDEF";
+
 void AddHex(std::string& s, unsigned v, int minDigits) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
     char buf[8];
     int n = 0;
     do {
@@ -35,10 +36,15 @@ void AddHex(std::string& s, unsigned v, int minDigits) {
         v >>= 4;
     } while (v && n < 8);
     while (n < minDigits) buf[n++] = '0';
-    while (n) s += buf[--n];
+    std::reverse(buf, buf + n);
+    s.append(buf, static_cast<std::size_t>(n));
 }
 
-void AddHex4(std::string& s, int v) { AddHex(s, static_cast<unsigned>(v) & 0xFFFF, 4); }
+void AddHex4(std::string& s, int v) {
+    const unsigned u = static_cast<unsigned>(v);
+    const char digits[4] = {kDigits[(u >> 12) & 15], kDigits[(u >> 8) & 15], kDigits[(u >> 4) & 15], kDigits[u & 15]};
+    s.append(digits, 4);
+}
 
 // " PC: %04X" and, for a GPL address that is not negative, " GPL: %04X".
 void AddPcFields(std::string& s, bool pcOn, int pc, bool gplOn, int gplAddress) {
