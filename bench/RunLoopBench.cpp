@@ -19,15 +19,24 @@ public:
     unsigned last = 0;
 };
 
-void JogSlice(benchmark::State& state, bool withBreakpoint) {
+// The debugger on a simulated console, its program at >0100 with workspace >8300.
+struct Rig {
+    explicit Rig(std::initializer_list<std::uint16_t> program) {
+        app.SetShell(&shell);
+        app.InitInstance(m.folder.Path());
+        m.Put(0x0100, program);
+        m.Start(0x0100, 0x8300);
+    }
     TestMachine m;
-    CDebuggerApp app(m.S());
+    CDebuggerApp app{m.S()};
     QuietShell shell;
-    app.SetShell(&shell);
-    app.InitInstance(m.folder.Path());
+};
+
+void JogSlice(benchmark::State& state, bool withBreakpoint) {
     // INC R0 / INC R0 / JMP >0100
-    m.Put(0x0100, {0x0580, 0x0580, 0x10FD});
-    m.Start(0x0100, 0x8300);
+    Rig rig({0x0580, 0x0580, 0x10FD});
+    CDebuggerApp& app = rig.app;
+    QuietShell& shell = rig.shell;
     if (withBreakpoint) {
         auto bp = std::make_unique<CBp>();
         bp->m_type = CBp::tPc;
@@ -42,14 +51,11 @@ void JogSlice(benchmark::State& state, bool withBreakpoint) {
 }
 
 void RunSlices(benchmark::State& state, bool hitCounting) {
-    TestMachine m;
-    CDebuggerApp app(m.S());
-    QuietShell shell;
-    app.SetShell(&shell);
-    app.InitInstance(m.folder.Path());
     // A loop of register and scratch-pad instructions, as the simulator's benchmark runs.
-    m.Put(0x0100, {0x0201, 0x0400, 0xC081, 0xA0C2, 0x0584, 0xC803, 0x8320, 0x0A13, 0x0601, 0x16F8, 0x10F5});
-    m.Start(0x0100, 0x8300);
+    Rig rig({0x0201, 0x0400, 0xC081, 0xA0C2, 0x0584, 0xC803, 0x8320, 0x0A13, 0x0601, 0x16F8, 0x10F5});
+    CDebuggerApp& app = rig.app;
+    QuietShell& shell = rig.shell;
+    TestMachine& m = rig.m;
     if (hitCounting != app.m_hitCounts.IsEnabled()) app.m_hitCounts.SetEnabled(hitCounting);
     app.RunLoop(0);
     const std::int64_t start = m.S().m_timeNs;

@@ -164,6 +164,27 @@ TEST(ConsoleFastPath, InstrumentsSwitchedOnBetweenInstructionsSeeTheNext) {
 
 namespace {
 
+// Hit counting through recording hooks; with general, the CPU breakpoints on as well (an
+// empty map), which takes the general path instead of the fast one.
+struct Counting {
+    Counting(CSimulator& sim, bool general) : sim(sim) {
+        ctx.m_pHooks = &hooks;
+        ctx.m_hitCounting = true;
+        ctx.m_cpuBps = general;
+        sim.SetContext(&ctx);
+    }
+    ~Counting() { sim.SetContext(nullptr); }
+    std::vector<std::string> Counts() const {
+        std::vector<std::string> lines;
+        for (const std::string& line : hooks.calls)
+            if (line.rfind("count ", 0) == 0) lines.push_back(line);
+        return lines;
+    }
+    CSimulator& sim;
+    RecordingHooks hooks;
+    CDebugContext ctx;
+};
+
 // The hit counters alone take the fast path; with the CPU breakpoints also on (an empty
 // map), the general one.  Both must count the same accesses in the same order.
 TEST(ConsoleFastPath, CountersAloneCountWhatTheGeneralPathCounts) {
@@ -173,18 +194,9 @@ TEST(ConsoleFastPath, CountersAloneCountWhatTheGeneralPathCounts) {
         //   0106  C801 8320   MOV  R1,@>8320
         //   010A  10FA        JMP  >0100
         m.Put(0x0104, {0x0581, 0xC801, 0x8320, 0x10FA});
-        RecordingHooks hooks;
-        CDebugContext ctx;
-        ctx.m_pHooks = &hooks;
-        ctx.m_hitCounting = true;
-        ctx.m_cpuBps = general;
-        m.S().SetContext(&ctx);
+        Counting counting(m.S(), general);
         for (int i = 0; i < 8; ++i) m.Step();
-        m.S().SetContext(nullptr);
-        std::vector<std::string> lines;
-        for (const std::string& line : hooks.calls)
-            if (line.rfind("count ", 0) == 0) lines.push_back(line);
-        return lines;
+        return counting.Counts();
     };
     const std::vector<std::string> alone = counts(false);
     EXPECT_EQ(alone.size(), 28u);  // two rounds of 5 + 3 + 5 + 1 accesses
@@ -217,23 +229,18 @@ struct ExpansionRun {
     std::uint32_t offset = 0;
 };
 
-// general: the CPU breakpoints on as well (an empty map), which takes the general path.
+// general: through the general path (see Counting).
 ExpansionRun RunExpansion(bool general, const std::function<void(Expansion&)>& change = nullptr) {
     Expansion m;
-    RecordingHooks hooks;
-    CDebugContext ctx;
-    ctx.m_pHooks = &hooks;
-    ctx.m_hitCounting = true;
-    ctx.m_cpuBps = general;
-    m.S().SetContext(&ctx);
-    for (int i = 0; i < 10; ++i) {
-        if (i == 5 && change) change(m);
-        m.Step();
-    }
-    m.S().SetContext(nullptr);
     ExpansionRun run;
-    for (const std::string& line : hooks.calls)
-        if (line.rfind("count ", 0) == 0) run.counts.push_back(line);
+    {
+        Counting counting(m.S(), general);
+        for (int i = 0; i < 10; ++i) {
+            if (i == 5 && change) change(m);
+            m.Step();
+        }
+        run.counts = counting.Counts();
+    }
     run.cycles = m.S().m_cycles;
     run.r2 = m.R(2);
     run.at2002 = m.Word(0x2002);
