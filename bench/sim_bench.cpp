@@ -30,8 +30,13 @@ namespace {
 //   0110  0601                   DEC  R1
 //   0112  16F8                   JNE  AGAIN
 //   0114  10F5                   JMP  START
-const std::uint16_t kLoop[] = {0x0201, 0x0400, 0xC081, 0xA0C2, 0x0584, 0xC803,
-                               0x8320, 0x0A13, 0x0601, 0x16F8, 0x10F5};
+const std::vector<std::uint16_t> kLoop = {0x0201, 0x0400, 0xC081, 0xA0C2, 0x0584, 0xC803,
+                                          0x8320, 0x0A13, 0x0601, 0x16F8, 0x10F5};
+// The ports, as the GPL interpreter and screen output use them:
+//   0100  D060 9800        AGAIN MOVB @>9800,R1   (GROM data)
+//   0104  D801 8C00              MOVB R1,@>8C00   (VDP data)
+//   0108  10FB                   JMP  AGAIN
+const std::vector<std::uint16_t> kPortLoop = {0xD060, 0x9800, 0xD801, 0x8C00, 0x10FB};
 
 class EmptyHooks : public CBusHooks {};
 
@@ -47,11 +52,11 @@ struct Folder {
 
 enum class Instruments { off, emptyHooksLogging, hitCounting };
 
-void RunLoop(benchmark::State& state, Instruments instruments) {
+void RunLoop(benchmark::State& state, Instruments instruments, const std::vector<std::uint16_t>& program = kLoop) {
     Folder folder;
     CSimulator sim(folder.path);
     ByteString code;
-    for (std::uint16_t w : kLoop) {
+    for (std::uint16_t w : program) {
         code.push_back(static_cast<std::uint8_t>(w >> 8));
         code.push_back(static_cast<std::uint8_t>(w));
     }
@@ -87,6 +92,7 @@ void RunLoop(benchmark::State& state, Instruments instruments) {
 
 void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, Instruments::off); }
 void BM_ScratchPadLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting); }
+void BM_PortLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting, kPortLoop); }
 // Every instrument switch on, with hooks that do nothing: the cost of the bus's general
 // instrument path alone.
 void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
@@ -97,4 +103,5 @@ void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
 
 BENCHMARK(BM_ScratchPadLoop);
 BENCHMARK(BM_ScratchPadLoopHitCounting);
+BENCHMARK(BM_PortLoopHitCounting);
 BENCHMARK(BM_ScratchPadLoopLoggingAndCounting);

@@ -416,8 +416,8 @@ private:
     struct {
         int w = -1, p = -1, read = 0, write = 0;
     } m_fast16;
-    // The cycles of the 8-bit bus [0] and of the ports [1], with what they were worked
-    // out from (stamp 0: nothing kept).
+    // The cycles of the 8-bit bus [0] and of the ports [1], two sets each, with what they
+    // were worked out from (stamp 0: nothing kept).
     struct SlowWaits {
         std::uint64_t stamp = 0;
         int w = -1, p = -1;
@@ -425,7 +425,8 @@ private:
         int address[4] = {-1, -1, -1, -1};
         int read = 0, write = 0;
     };
-    std::array<SlowWaits, 2> m_slowWaits{};
+    std::array<std::array<SlowWaits, 2>, 2> m_slowWaits{};
+    std::array<std::size_t, 2> m_lastSlowWaits{};  // the set of each region filled last
     std::size_t m_nextWaitTerms = 0;
     std::size_t m_lastWaitTerms = 0;
 

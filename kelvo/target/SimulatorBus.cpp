@@ -29,12 +29,22 @@ int CSimulator::WaitStatesSlow(int address, int write, int w, int p) {
     // The 8-bit bus and the ports hang on up to four wait-state switches; each would
     // take a look at the CRU picture of its own, so the cycles are kept for as long as
     // every switch they were worked out from would still answer from its cache.
-    SlowWaits* kept = region == region16 ? nullptr : &m_slowWaits[region == regionPort ? 1 : 0];
-    if (kept && kept->stamp == m_cruStamp && kept->w == w && kept->p == p && kept->ws == ws &&
-        (!ws || (kept->address[0] == ws[0] && kept->address[1] == ws[1] && kept->address[2] == ws[2] &&
-                 kept->address[3] == ws[3])) &&
-        CruUnchanged())
-        return write ? kept->write : kept->read;
+    // Two sets a region: the devices behind one region can differ in access time (the
+    // GROMs and the VDP on the ports).
+    SlowWaits* kept = nullptr;
+    if (region != region16) {
+        auto& sets = m_slowWaits[region == regionPort ? 1 : 0];
+        const bool unchanged = CruUnchanged();
+        for (SlowWaits& k : sets)
+            if (unchanged && k.stamp == m_cruStamp && k.w == w && k.p == p && k.ws == ws &&
+                (!ws || (k.address[0] == ws[0] && k.address[1] == ws[1] && k.address[2] == ws[2] &&
+                         k.address[3] == ws[3])))
+                return write ? k.write : k.read;
+        // Replaces the set not used last.
+        const std::size_t r = region == regionPort ? 1 : 0;
+        m_lastSlowWaits[r] ^= 1;
+        kept = &sets[m_lastSlowWaits[r]];
+    }
     // The T terms depend only on the access time and the clock period, which take a
     // handful of values: they are computed once per pair, in double precision.
     WaitTerms* terms = &m_waitTerms[m_lastWaitTerms];
