@@ -1,9 +1,9 @@
 #pragma once
 // A device field that the bus keeps decisions about between instructions: what the CRU
 // reads back (the output bits, the CRU base and the on switch of a device, the TMS9901's
-// clock register), and what the fast path of the console's ROM and scratch pad is settled
-// on (DIP switches, access time, clock period and second-page switch, the type, size and
-// storage of memory images).  Every change of such a field, whoever makes it (the device
+// clock register), and what the fast path of the console's memory and the 32K card is
+// settled on (DIP switches, access times, the clock period, the second-page and wait-state
+// switches, the type, size and storage of memory images).  Every change of such a field, whoever makes it (the device
 // itself, a Devices page, a workspace record or a test), moves one counter that all
 // devices share, so the bus sees at a glance whether it has to look again.
 #include <atomic>
@@ -19,7 +19,7 @@ private:
     inline static std::atomic<std::uint64_t> s_count{1};
 };
 
-// Behaves as the plain number it holds; assignments are counted.
+// Behaves as the plain number it holds; changes are counted.
 template <class T> class CBusField {
 public:
     CBusField() = default;
@@ -30,9 +30,12 @@ public:
     operator T() const { return m_value; }  // NOLINT
     T Value() const { return m_value; }
 
+    // Only a new value counts: some devices set a field again on every access.
     CBusField& operator=(T value) {
-        m_value = value;
-        CBusChanges::Note();
+        if (value != m_value) {
+            m_value = value;
+            CBusChanges::Note();
+        }
         return *this;
     }
     template <class U> CBusField& operator|=(U bits) { return *this = static_cast<T>(m_value | bits); }
