@@ -20,8 +20,10 @@ void CDebugHooks::Sync(CDebugContext& ctx) {
     ctx.m_gromBps = !m_maps[kGromMap].IsEmpty();
     ctx.m_vdpBps = !m_maps[kVdpMap].IsEmpty();
     ctx.m_cruBps = !m_maps[kCruMap].IsEmpty();
-    ctx.m_traceOn = m_trace.m_on != 0;
-    ctx.m_patchOn = m_patch.m_on != 0;
+    // A log that is on but takes no access lines (the patch log as it starts) costs the
+    // bus nothing.
+    ctx.m_traceOn = m_trace.TakesAccessLines();
+    ctx.m_patchOn = m_patch.TakesAccessLines();
     ctx.m_hitCounting = m_hits.IsEnabled();
     ctx.m_pHooks = this;
     ctx.m_pHits = &m_hits;

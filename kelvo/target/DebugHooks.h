@@ -19,8 +19,8 @@ public:
 
     // Brings the context's switches in line with the logs, counters and maps and makes
     // this object its hooks.  The bus reads only those switches before it calls a hook,
-    // so this must run after any change of a log's on switch, of hit counting or of a
-    // map, and before every step or run.
+    // so this must run after any change of a log's on switch or access-line switches, of
+    // hit counting or of a map, and before every step or run.
     void Sync(CDebugContext& ctx);
 
     void LogConflict(int count, int space, int address, int write, int instructionAddress,

@@ -108,6 +108,13 @@ public:
     }
     // Whether a line of switch n would be written now.
     bool Wants(int n) const { return m_on && m_file && Switch(n); }
+    // The log takes lines of the bus's accesses: CPU memory, GROM, VDP, CRU or conflicts.
+    bool TakesAccessLines() const {
+        if (!m_on || !m_file) return false;
+        for (int n = tsCpuRead; n <= tsCruWrite; ++n)
+            if (Switch(n)) return true;
+        return Switch(tsWriteConflict) || Switch(tsReadConflict);
+    }
 
     // On the run loops' path of every instruction: the test of the switch is inline.
     void LogInstruction(int pc) {

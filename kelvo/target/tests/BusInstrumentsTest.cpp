@@ -416,3 +416,41 @@ TEST_F(BusInstruments, GromAndVdpLinesGoToBothLogs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A log that is on without a switch for access lines (the patch log as the debugger
+// starts it) leaves the bus alone; a switch turned on reaches the bus at the next sync.
+TEST_F(BusInstruments, LogsWithoutAccessLinesStayOffTheBus) {
+    patch.m_on = 1;
+    patch.SetSwitch(tsPatches, 1);
+    trace.m_on = 1;
+    trace.SetSwitch(tsInstructions, 1);
+    hooks.Sync(context);
+    EXPECT_FALSE(context.m_traceOn);
+    EXPECT_FALSE(context.m_patchOn);
+    const struct {
+        CTraceLog* log;
+        int sw;
+        bool CDebugContext::*flag;
+    } cases[] = {
+        {&trace, tsCpuRead, &CDebugContext::m_traceOn},
+        {&patch, tsGromWrite, &CDebugContext::m_patchOn},
+        {&patch, tsCruRead, &CDebugContext::m_patchOn},
+        {&trace, tsReadConflict, &CDebugContext::m_traceOn},
+    };
+    for (const auto& c : cases) {
+        c.log->SetSwitch(c.sw, 1);
+        hooks.Sync(context);
+        EXPECT_TRUE(context.*c.flag) << c.sw;
+        c.log->m_on = 0;
+        hooks.Sync(context);
+        EXPECT_FALSE(context.*c.flag) << c.sw;
+        c.log->m_on = 1;
+        c.log->SetSwitch(c.sw, 0);
+    }
+    Step(3);  // LI, MOV to >2100, MOV from >3F00: no "@" lines
+    EXPECT_EQ(ReadAll(trace), ">2000\r\n>2004\r\n>2008\r\n_\r\n");
+}
+
+}  // namespace
