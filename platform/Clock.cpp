@@ -1,10 +1,18 @@
 #include "platform/Clock.h"
 
+#include <time.h>
+
 #include <chrono>
 
 namespace plat {
 
+// The run loops read this after every simulated instruction.  The kernel's coarse clock
+// (a few milliseconds' resolution, enough for 20 ms slices and millisecond statistics)
+// costs a third of the precise one, which is as much as simulating an instruction.
 std::uint64_t SystemClock::NowMs() const {
+    timespec ts{};
+    if (clock_gettime(CLOCK_REALTIME_COARSE, &ts) == 0)
+        return static_cast<std::uint64_t>(ts.tv_sec) * 1000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000000u;
     using namespace std::chrono;
     return static_cast<std::uint64_t>(
         duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());

@@ -365,10 +365,6 @@ int CDebuggerApp::RunLoop(int mode) {
     const std::int64_t sliceStart = Now();
     const int period = ClockPeriodAtEntry();
     int jog = mode;
-    // A run looks at the stop keys and the clock every few instructions: reading the
-    // clock costs more than simulating an instruction.  Walks and jogs look every time.
-    constexpr int kRunPoll = 64;
-    int poll = 0;
     for (;;) {
         if (found) break;
         // In a run the remote console runs free; walks and jog step it here.  A step that
@@ -389,8 +385,6 @@ int CDebuggerApp::RunLoop(int mode) {
             found = PcBreakpoints(m_sim.m_pc);
             if (found) break;
         }
-        if (mode == 0 && ++poll < kRunPoll) continue;
-        poll = 0;
         if (StopRequested()) break;
         if (EndOfSlice(mode, jog, sliceStart, period)) return 1;
     }
@@ -445,10 +439,6 @@ int CDebuggerApp::RunGpl(int mode) {
     int jog = resumed && m_gplJogLeft > 0 ? m_gplJogLeft : mode;
     m_gplJogLeft = 0;
     bool stop = false;
-    // The stop keys and the clock are looked at every few processor instructions, as in
-    // RunLoop's runs.
-    constexpr int kPoll = 64;
-    int poll = 0;
     while (!stop) {
         if (found) break;
         m_sim.m_gplAddress = GromAddress();
@@ -457,18 +447,14 @@ int CDebuggerApp::RunGpl(int mode) {
         do {
             TracePc();
             m_sim.ExecuteInstruction();
-            if (++poll < kPoll) continue;
             if (StopRequested()) {
                 stop = true;
                 break;
             }
             // Also a ROM that never returns to the interpreter lets the windows breathe.
             // At the fetch the instruction is over: the tail counts it and tests its
-            // breakpoints before any pause, or the next slice would run past them.  There
-            // the clock waits for the next instruction inside.
-            if (AtGplFetch()) continue;
-            poll = 0;
-            if (Now() - sliceStart >= 20) {
+            // breakpoints before any pause, or the next slice would run past them.
+            if (!AtGplFetch() && Now() - sliceStart >= 20) {
                 // The next slice starts by clearing the stop breakpoint: one that the bus
                 // has just set stops the run here rather than being lost.
                 if (m_pStopBp) {

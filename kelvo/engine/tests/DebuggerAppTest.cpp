@@ -522,12 +522,11 @@ TEST_F(DebuggerAppTest, ASecondRunToHereReplacesThePendingOnesBreakpoint) {
 
 namespace {
 
-// A clock on which every reading takes ten milliseconds, so that GPL slices pause inside
-// their instructions after a few looks at the clock (the loop looks every 64 processor
-// instructions).
+// A clock on which every reading takes a millisecond, so that GPL slices pause inside
+// their instructions after a few processor instructions.
 class TickingClock : public plat::Clock {
 public:
-    std::uint64_t NowMs() const override { return m_ms += 10; }
+    std::uint64_t NowMs() const override { return ++m_ms; }
     std::uint64_t SteadyUs() const override { return m_ms * 1000; }
 
 private:
