@@ -1,0 +1,221 @@
+// The bus has shortcuts beside its general path: the console's memory and the plain 32K
+// card settled once per instruction, device time and interrupts called directly for the
+// usual roster.  Random programs touch every kind of device, the CRU, X, BLWP and
+// interrupts; whichever path runs them, the machine must end up the same.
+#include <array>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/tests/RecordingHooks.h"
+#include "kelvo/target/tests/TestMachine.h"
+#include "platform/UserPrompt.h"
+
+namespace {
+
+// Registers, time, the decoding state the devices keep, the scratch pad and the 32K.
+std::string Picture(TestMachine& m, bool memory) {
+    CSimulator& s = m.S();
+    CDebugContext* const ctx = &s.Context();
+    s.SetContext(nullptr);  // the looks below are no part of the run
+    std::ostringstream o;
+    o << std::hex << "pc " << s.m_pc << " wp " << s.m_wp << " st " << s.m_st << " cycles " << s.m_cycles
+      << " ns " << s.m_timeNs << " idle " << s.m_idle;
+    const CConsoleCard& c = *s.m_console;
+    o << " console " << c.m_image << '/' << c.m_offset << '/' << c.m_page << '/' << c.m_gromPort << '/'
+      << c.m_eepromBank << " nmi " << c.m_nmiState;
+    if (s.m_mem32k) o << " 32k " << s.m_mem32k->m_image << '/' << s.m_mem32k->m_offset;
+    o << " 9901 " << s.m_tms9901->m_cruOut.Value() << '/' << s.m_tms9901->m_cruIn;
+    if (const auto* rs232 = dynamic_cast<const CRS232Card*>(s.m_rs232))
+        o << " rs232 " << rs232->m_timer[0] << '/' << rs232->m_timer[1] << '/' << rs232->m_cruIn[1] << '/'
+          << rs232->m_cruIn[2];
+    o << " pad";
+    for (int a = 0x8300; a < 0x8400; a += 2) o << ' ' << m.Word(a);
+    if (memory) {
+        std::uint32_t hash = 0;
+        for (int a = 0x2000; a < 0x4000; a += 2) hash = hash * 31 + m.Word(a);
+        for (int a = 0xA000; a < 0x10000; a += 2) hash = hash * 31 + m.Word(a);
+        o << " 32k hash " << hash;
+    }
+    s.SetContext(ctx);
+    return o.str();
+}
+
+// Random words in the 32K and (for odd seeds) the console ROM; the workspace holds
+// pointers into every device's area, so that the operands reach them.
+void LoadRandomProgram(TestMachine& m, unsigned seed) {
+    std::mt19937 rng(seed);
+    auto words = [&](int count) {
+        std::vector<std::uint16_t> w;
+        for (int i = 0; i < count; ++i) w.push_back(static_cast<std::uint16_t>(rng()));
+        return w;
+    };
+    m.Put(0xA000, words(0x3000));
+    m.Put(0x2000, words(0x1000));
+    if (seed & 1) m.Put(0x0000, words(0x1000));
+    static constexpr std::uint16_t kTargets[] = {0x0100, 0x8300, 0x8320, 0xA100, 0x2100, 0x6000, 0x8800, 0x8C00,
+                                                 0x9800, 0x9C02, 0x4000, 0x8400, 0x0000, 0x1E00, 0x0034};
+    std::vector<std::uint16_t> pad;
+    for (int i = 0; i < 128; ++i)
+        pad.push_back(rng() % 3 ? kTargets[rng() % std::size(kTargets)] : static_cast<std::uint16_t>(rng()));
+    m.Put(0x8300, pad);
+    m.Start(0xA000 + 2 * static_cast<int>(rng() % 0x100), 0x8300);
+}
+
+// Count hooks that also look at memory (untimed) in the middle of instructions, as the
+// debugger's windows may.
+struct LookingHooks : RecordingHooks {
+    CSimulator* sim = nullptr;
+    unsigned n = 0;
+    void CountCpu(int address, int write, int instr) override {
+        RecordingHooks::CountCpu(address, write, instr);
+        if (!sim) return;
+        static constexpr int kLooks[] = {0x0100, 0x8300, 0xA000, 0x2000, 0x6000, 0x4000, 0x83FE, 0xFFFE};
+        const int a = kLooks[n++ % std::size(kLooks)];
+        const auto value = static_cast<std::uint16_t>(sim->ReadMemory(a, nullptr));
+        if (n % 3 == 0) sim->WriteMemory(a, value, nullptr);
+    }
+};
+
+enum class Path { quiet, fast, general };
+
+struct Outcome {
+    std::vector<std::string> pictures;
+    std::vector<std::string> counts;
+};
+
+Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(TestMachine&)>& setUp) {
+    TestMachine m;
+    if (setUp) setUp(m);
+    LoadRandomProgram(m, seed);
+    LookingHooks hooks;
+    if (looks) hooks.sim = &m.S();
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_hitCounting = path != Path::quiet;
+    // The CPU breakpoints on with no address marked: the general path, without a test.
+    const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
+    ctx.m_cpuBps = path == Path::general;
+    ctx.m_cpuBpAddresses = noAddresses.data();
+    m.S().SetContext(&ctx);
+    Outcome out;
+    for (int i = 1; i <= 1500; ++i) {
+        m.Step();
+        if (i % 100 == 0) out.pictures.push_back(Picture(m, i == 1500));
+    }
+    m.S().SetContext(nullptr);
+    for (const std::string& line : hooks.calls)
+        if (line.rfind("count ", 0) == 0 || line.rfind("conflict ", 0) == 0) out.counts.push_back(line);
+    return out;
+}
+
+void ExpectSame(const Outcome& a, const Outcome& b, bool counts) {
+    ASSERT_EQ(a.pictures.size(), b.pictures.size());
+    for (std::size_t i = 0; i < a.pictures.size(); ++i) {
+        ASSERT_EQ(a.pictures[i], b.pictures[i]) << "after " << (i + 1) * 100 << " instructions";
+    }
+    if (counts) {
+        EXPECT_EQ(a.counts, b.counts);
+    }
+}
+
+TEST(BusPathsAgree, RandomProgramsRunAlikeOnTheFastAndTheGeneralPath) {
+    plat::ScriptedPrompt prompt;  // conflicts of cards answering together
+    plat::PromptGuard guard{prompt};
+    const struct {
+        const char* what;
+        std::function<void(TestMachine&)> setUp;
+    } machines[] = {
+        {"as built", nullptr},
+        {"SAMS card on", [](TestMachine& m) { m.S().m_sams->m_switchedOn = 1; }},
+        {"EEPROM in place of the ROM",
+         [](TestMachine& m) {
+             m.S().m_console->m_dip[1] = 0;
+             m.S().m_console->m_dip[2] = 1;
+         }},
+        {"32K card of another class", [](TestMachine& m) { m.AddRam(); }},
+        {"clock period from the switch", [](TestMachine& m) { m.S().m_console->m_clockPeriod = 0; }},
+        {"slow memory",
+         [](TestMachine& m) {
+             m.S().m_console->m_accessTime = 800;
+             m.S().m_mem32k->m_accessTime = 300;
+         }},
+    };
+    for (const auto& machine : machines)
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(machine.what) + ", seed " + std::to_string(seed));
+            const Outcome general = RunPath(seed, Path::general, false, machine.setUp);
+            ExpectSame(RunPath(seed, Path::fast, false, machine.setUp), general, true);
+            ExpectSame(RunPath(seed, Path::quiet, false, machine.setUp), general, false);
+            ExpectSame(RunPath(seed, Path::fast, true, machine.setUp),
+                       RunPath(seed, Path::general, true, machine.setUp), true);
+        }
+}
+
+// AdvanceAndInterrupt calls the RS232 card, the TMS9901 and the VDP directly when they
+// are the whole roster; one more device (answering nothing) sends it through the loops.
+std::vector<std::string> RunRoster(unsigned seed, bool loops) {
+    TestMachine m;
+    if (loops) {
+        auto idle = std::make_unique<CCard>();
+        idle->m_cruBase = 0x1A00;
+        m.S().InstallDevice(CSimulator::slotIde, std::move(idle));
+    }
+    LoadRandomProgram(m, seed);
+    //   A000  0200 E081   LI   R0,>E081
+    //   A004  D800 8C02   MOVB R0,@>8C02
+    //   A008  06C0        SWPB R0
+    //   A00A  D800 8C02   MOVB R0,@>8C02     VDP register 1: interrupts on
+    //   A00E  020C 0000   LI   R12,>0000
+    //   A012  1D02        SBO  2             the TMS9901 passes the VDP's line
+    //   A014  020C 1340   LI   R12,>1340
+    //   A018  0201 0000   LI   R1,>0000
+    //   A01C  3201        LDCR R1,8          port 1's control register
+    //   A01E  0202 1000   LI   R2,>1000
+    //   A022  3202        LDCR R2,8          its interval: the timer runs
+    //   A024  0300 0002   LIMI 2
+    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x1D02, 0x020C, 0x1340,
+                   0x0201, 0x0000, 0x3201, 0x0202, 0x1000, 0x3202, 0x0300, 0x0002});
+    m.Put(0x0004, {0x83C0, 0xA100});  // level 1
+    m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
+    m.Start(0xA000, 0x8300);
+    std::mt19937 rng(seed * 7919u);
+    std::vector<std::string> pictures;
+    for (int i = 1; i <= 20000; ++i) {
+        // The NMI detector and the interrupt mask, moved now and then from outside.
+        if (i > 14 && rng() % 64 == 0) {
+            CSimulator& s = m.S();
+            switch (rng() % 4) {
+            case 0: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+            case 1: s.m_console->m_nmiAddress = rng() % 2 ? 0x0020 : 0x0004; break;
+            case 2: s.m_tms9901->m_cruOut ^= 1u << (rng() % 16); break;
+            default: s.m_tms9901->m_clockRegister = static_cast<std::uint16_t>(rng() & 0x3FFF); break;
+            }
+        }
+        m.Step();
+        if (i % 250 == 0) pictures.push_back(Picture(m, false));
+    }
+    return pictures;
+}
+
+TEST(BusPathsAgree, DirectDeviceRosterRunsAsTheLoops) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::vector<std::string> direct = RunRoster(seed, false);
+        const std::vector<std::string> loops = RunRoster(seed, true);
+        ASSERT_EQ(direct.size(), loops.size());
+        for (std::size_t i = 0; i < direct.size(); ++i) {
+            ASSERT_EQ(direct[i], loops[i]) << "after " << (i + 1) * 250 << " instructions";
+        }
+    }
+}
+
+}  // namespace
