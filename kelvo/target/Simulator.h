@@ -275,17 +275,17 @@ private:
     void TakeCruPicture();
     // Simulator paths that change CRU state call this; the picture is taken anew.
     void CruWritten() { ++m_cruWrites; }
-    // From the start of an instruction until an access outside the console's memory: no
-    // instrument that takes accesses of the console's ROM and scratch pad was on at the
-    // start.  Only application code (a hook, or a caller between instructions) changes
+    // From the start of an instruction until an access outside the fast path's memory (the
+    // console's ROM and scratch pad, the 32K card): no instrument that takes accesses of
+    // that memory was on at the start.  Only application code (a hook, or a caller between instructions) changes
     // them.
     bool m_consoleQuiet = false;
     // Likewise: the hit counters were the only such instrument on.  Count hooks only
     // count, so the console's state still holds after one.
     bool m_consoleCounting = false;
-    // Instruments besides the hit counters that take accesses of the console's ROM and
-    // scratch pad: the execution trace and the CPU breakpoints.  The patch log and the
-    // GROM and VDP maps take only port accesses.
+    // Instruments besides the hit counters that take accesses of the fast path's memory:
+    // the execution trace and the CPU breakpoints.  The patch log and the GROM and VDP
+    // maps take only port accesses.
     static bool OtherConsoleHooks(const CDebugContext& ctx) { return ctx.m_traceOn | ctx.m_cpuBps; }
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
