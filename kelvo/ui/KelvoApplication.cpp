@@ -36,6 +36,7 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_prompt = std::make_unique<CQtPrompt>();
     plat::SetPrompt(m_prompt.get());
     m_keys = std::make_unique<CKeyFilter>(plat::ProgramKeys());
+    m_keys->SetRunning([this] { return m_app.RunPending(); });
     m_qt.installEventFilter(m_keys.get());
     m_docs = std::make_unique<CDocManager>();
     // The information windows register their types here as they come.

@@ -55,16 +55,19 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         if (int vk = VirtualKey(k->key())) {
             if (event->type() == QEvent::KeyPress) m_keys.Press(vk);
             else m_keys.Release(vk);
+            // The Escape that stops a run must not also close or cancel something.
+            if (vk == plat::vk::Escape && Running()) return true;
         }
         break;
     }
     case QEvent::MouseButtonPress:
-        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            m_keys.Press(plat::vk::LButton);
-        break;
     case QEvent::MouseButtonRelease:
-        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            m_keys.Release(plat::vk::LButton);
+        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (event->type() == QEvent::MouseButtonPress) m_keys.Press(plat::vk::LButton);
+            else m_keys.Release(plat::vk::LButton);
+            // The click that stops a run is taken, as from the message queue.
+            if (Running()) return true;
+        }
         break;
     default:
         break;

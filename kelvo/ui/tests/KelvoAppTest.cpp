@@ -20,7 +20,9 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -161,6 +163,47 @@ TEST_F(KelvoAppTest, ALeftClickStopsARunAndAgainResumesIt) {
     EXPECT_GT(m->S().m_instructionCount, executed);
     QTest::keyClick(&F(), Qt::Key_Escape);
     ASSERT_TRUE(WaitForStop());
+}
+
+// A widget that counts the Escape presses and clicks it is given.
+class CountingButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+    int escapes = 0;
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (e->key() == Qt::Key_Escape) ++escapes;
+        QPushButton::keyPressEvent(e);
+    }
+};
+
+// The Escape and the click that stop a run are the run's own: they reach no window.  Once
+// the run has stopped, both reach the window again.
+TEST_F(KelvoAppTest, TheKeyAndTheClickThatStopARunReachNoWindow) {
+    CountingButton button("Other window");
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    button.show();
+    for (const bool escape : {true, false}) {
+        SCOPED_TRACE(escape ? "Escape" : "click");
+        prompt.asked.clear();
+        F().Action(cmd::Run)->trigger();
+        QTest::qWait(10);
+        ASSERT_TRUE(app->RunPending());
+        if (escape)
+            QTest::keyClick(&button, Qt::Key_Escape);
+        else
+            QTest::mouseClick(&button, Qt::LeftButton);
+        ASSERT_TRUE(WaitForStop());
+        EXPECT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(button.escapes, 0);
+        EXPECT_EQ(clicks, 0);
+    }
+    QTest::keyClick(&button, Qt::Key_Escape);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(button.escapes, 1);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(app->RunPending());
 }
 
 TEST_F(KelvoAppTest, TraceSetupOpensOnEitherLogAndWritesBackOnOkOnly) {
