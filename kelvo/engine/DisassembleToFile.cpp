@@ -247,9 +247,11 @@ void CDisassembleToFile::Write(CDisassDlgModel& dlg) {
         if (dlg.m_comments)
             if (const std::string* c = commentOf(a)) line += "\t" + *c;
         line += "\r\n";
-        std::fwrite(line.data(), 1, line.size(), file.get());
+        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) break;
         a += covered;
     }
-    file.reset();
+    // A full disk or a failing device must not pass for a written listing.
+    const bool failed = std::ferror(file.get()) != 0;
     names.ClearAddressNames();
+    if (std::fclose(file.release()) != 0 || failed) Tell("Cannot write file " + dlg.m_path);
 }

@@ -148,3 +148,21 @@ TEST_F(DisassembleToFileTest, GplListingWithGeneratedLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A listing the file system does not take (a full disk) is reported, not passed over.
+TEST_F(DisassembleToFileTest, AFailedWriteIsReported) {
+    if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+    d.m_path = "/dev/full";
+    Write();
+    ASSERT_FALSE(Told().empty());
+    EXPECT_EQ(Told().back(), "Cannot write file /dev/full");
+    const std::size_t before = Told().size();
+    d.m_path = PathOf("OUT.ASM");
+    Write();
+    EXPECT_EQ(Told().size(), before);
+    EXPECT_NE(Listing(), "");
+}
+
+}  // namespace
