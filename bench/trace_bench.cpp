@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include <unistd.h>
@@ -75,8 +76,21 @@ struct Rig {
     CDebugHooks hooks;
 };
 
-void Run(benchmark::State& state, bool instruments, bool traceOn, bool disassembly = false) {
+void Run(benchmark::State& state, bool instruments, bool traceOn, bool disassembly = false,
+         bool cpuBreakpoint = false) {
     Rig rig(instruments, traceOn, disassembly);
+    if (cpuBreakpoint) {
+        // A write breakpoint on a word the loop never touches: every access then takes the
+        // bus's general path and its breakpoint test.
+        auto bp = std::make_unique<CBp>();
+        bp->m_type = CBp::tCpuMemory;
+        bp->m_key = 0xFFF00000u | 0xA000;
+        bp->m_size = 1;
+        bp->m_active = 1;
+        bp->m_writeEnable = 1;
+        rig.maps[CBp::MapIndex(CBp::tCpuMemory)].Add(std::move(bp));
+        rig.hooks.Sync(rig.context);
+    }
     const std::int64_t start = rig.sim.m_timeNs;
     for (auto _ : state) {
         // What the run loop does per instruction: log the PC, execute, look up PC breakpoints.
@@ -91,6 +105,7 @@ void Run(benchmark::State& state, bool instruments, bool traceOn, bool disassemb
 // The simulator's own speed, every instrument off, for comparison.
 void BM_NoInstruments(benchmark::State& state) { Run(state, false, false); }
 void BM_HitCountsNoBreakpoints(benchmark::State& state) { Run(state, true, false); }
+void BM_HitCountsCpuBreakpointElsewhere(benchmark::State& state) { Run(state, true, false, false, true); }
 void BM_ExecutionTraceOn(benchmark::State& state) { Run(state, true, true); }
 void BM_ExecutionTraceWithDisassembly(benchmark::State& state) { Run(state, true, true, true); }
 
@@ -98,5 +113,6 @@ void BM_ExecutionTraceWithDisassembly(benchmark::State& state) { Run(state, true
 
 BENCHMARK(BM_NoInstruments)->UseRealTime();
 BENCHMARK(BM_HitCountsNoBreakpoints)->UseRealTime();
+BENCHMARK(BM_HitCountsCpuBreakpointElsewhere)->UseRealTime();
 BENCHMARK(BM_ExecutionTraceOn)->UseRealTime();
 BENCHMARK(BM_ExecutionTraceWithDisassembly)->UseRealTime();

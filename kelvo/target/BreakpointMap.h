@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/DebugContext.h"
 
 class CBpMachine;
 class CTraceLog;
@@ -39,13 +40,10 @@ public:
     // >FFFF (any address): a lookup of that address then finds nothing.  The CPU and PC
     // lookups ask this first, as an address breakpoint stands on few of the addresses a
     // program touches.
-    bool MayHold(std::uint32_t address) const { return HasLow(address & 0xFFFF) || HasLow(0xFFFF); }
-    // The bits behind MayHold, one per low 16 bits; stable for the map's lifetime.
+    bool MayHold(std::uint32_t address) const { return BreakpointMayStand(m_low.data(), address); }
+    // The bits behind MayHold, one per low 16 bits (BreakpointMayStand reads them); stable
+    // for the map's lifetime.
     const std::uint64_t* LowBits() const { return m_low.data(); }
-    static bool MayHold(const std::uint64_t* lowBits, std::uint32_t address) {
-        const std::uint32_t a = address & 0xFFFF;
-        return ((lowBits[a >> 6] >> (a & 63)) | (lowBits[0xFFFF >> 6] >> 63)) & 1;
-    }
     std::size_t KeyCount() const { return m_keys.size(); }
     CBp* Find(std::uint32_t key) const {
         auto it = m_keys.find(key);
@@ -97,7 +95,6 @@ public:
     CBp* LookupRemotePc(int pc, CBpMachine* machine, const BpSkipLog& skip);
 
 private:
-    bool HasLow(std::uint32_t low) const { return (m_low[low >> 6] >> (low & 63)) & 1; }
     void RebuildLow();
 
     std::unordered_map<std::uint32_t, CBp*> m_keys;

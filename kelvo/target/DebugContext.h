@@ -54,6 +54,13 @@ public:
     }
 };
 
+// Whether a breakpoint may stand on a CPU address, by the bits of CBreakpointMap::LowBits
+// (one per low 16 bits of the map's keys; >FFFF is any address).
+inline bool BreakpointMayStand(const std::uint64_t* lowBits, std::uint32_t address) {
+    const std::uint32_t a = address & 0xFFFF;
+    return ((lowBits[a >> 6] >> (a & 63)) | (lowBits[0xFFFF >> 6] >> 63)) & 1;
+}
+
 class CDebugContext {
 public:
     // The bus reads these flags on every timed access before it calls a hook.

@@ -49,7 +49,7 @@ public:
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
     [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
         address &= 0xFFFE;
-        if (m_fast.on) {
+        if (m_fast.on && !FastBreakpointAt(address)) {
             if (address < 0x2000) {
                 m_console->m_eepromBank = m_fast.bank;
                 m_fast.last = address;
@@ -88,7 +88,7 @@ public:
     }
     [[gnu::always_inline]] void WriteMemory(int address, std::uint16_t value, int* cycles) {
         address &= 0xFFFE;
-        if (m_fast.on && (address & 0xFC00) == 0x8000) {
+        if (m_fast.on && (address & 0xFC00) == 0x8000 && !FastBreakpointAt(address)) {
             m_fast.last = address;
             std::uint8_t* p = m_fast.pad + (address & 0xFF);
             p[0] = static_cast<std::uint8_t>(value >> 8);
@@ -100,7 +100,8 @@ public:
             }
             return;
         }
-        if (m_fast.on && m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
+        if (m_fast.on && m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000) &&
+            !FastBreakpointAt(address)) {
             const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
             m_fast.lastRam = offset;
             std::uint8_t* p = m_fast.ram + offset;
@@ -277,23 +278,34 @@ private:
     void CruWritten() { ++m_cruWrites; }
     // From the start of an instruction until an access outside the fast path's memory (the
     // console's ROM and scratch pad, the 32K card): no instrument that takes accesses of
-    // that memory was on at the start.  Only application code (a hook, or a caller between instructions) changes
-    // them.
+    // that memory was on at the start.  Only application code (a hook, or a caller
+    // between instructions) changes them.
     bool m_consoleQuiet = false;
-    // Likewise: the hit counters were the only such instrument on.  Count hooks only
-    // count, so the console's state still holds after one.
+    // Likewise: the fast path serves that memory, counting when the hit counters are on;
+    // the only other instrument on may be CPU breakpoints of known addresses, whose
+    // accesses take the general path (FastBreakpointAt).
+    bool m_consoleFast = false;
     bool m_consoleCounting = false;
-    // Instruments besides the hit counters that take accesses of the fast path's memory:
-    // the execution trace and the CPU breakpoints.  The patch log and the GROM and VDP
-    // maps take only port accesses.
-    static bool OtherConsoleHooks(const CDebugContext& ctx) { return ctx.m_traceOn | ctx.m_cpuBps; }
+    // Instruments besides the hit counters that take every access of the fast path's
+    // memory: the execution trace, and CPU breakpoints whose addresses are not known.
+    // The patch log and the GROM and VDP maps take only port accesses.
+    static bool EveryConsoleAccessHooked(const CDebugContext& ctx) {
+        return ctx.m_traceOn | (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
+    }
     void BeginInstruction() {
         if (!CruUnchanged()) TakeCruPicture();
         const CDebugContext& ctx = *m_ctx;
-        const bool other = OtherConsoleHooks(ctx);
-        m_consoleQuiet = !(ctx.m_obeyBreakpoints && (other | ctx.m_hitCounting));
-        m_consoleCounting = ctx.m_obeyBreakpoints && ctx.m_hitCounting && !other;
+        const bool obey = ctx.m_obeyBreakpoints != 0;
+        m_consoleQuiet = !(obey && (ctx.m_traceOn | ctx.m_hitCounting | ctx.m_cpuBps));
+        m_consoleFast = !(obey && EveryConsoleAccessHooked(ctx));
+        m_consoleCounting = m_consoleFast && obey && ctx.m_hitCounting;
+        m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses : nullptr;
         PrepareFastConsole();
+    }
+    // A CPU breakpoint may stand on this address: its access leaves the fast path, so the
+    // general one tests it (and ends the fast path for the rest of the instruction).
+    [[gnu::always_inline]] bool FastBreakpointAt(int address) const {
+        return m_fast.bpAddresses && BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address));
     }
     void EndConsoleOnly() {
         // The console's decoding state ends as the last access of the fast path left it.
@@ -314,7 +326,7 @@ private:
             m_fast.lastRam = -1;
         }
         m_fast.on = false;
-        m_consoleQuiet = m_consoleCounting = false;
+        m_consoleQuiet = m_consoleFast = m_consoleCounting = false;
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
     // instruction up to the first access elsewhere: what ReadConsole and WriteConsole would
@@ -327,7 +339,7 @@ private:
         // Counted straight into the debugger's counters when its hooks own them.
         m_fast.hits = m_consoleCounting ? m_ctx->m_pHits : nullptr;
         m_fast.counting = m_consoleCounting && !m_fast.hits;
-        if (!(m_consoleQuiet || m_consoleCounting) || !m_console) return;
+        if (!m_consoleFast || !m_console) return;
         // Everything the path was settled on is a counted field (BusField.h): while the
         // picture of the CRU and those fields is the one it was settled at, it holds.
         if (m_fast.settled && m_fast.cruStamp == m_cruStamp) {
@@ -343,6 +355,7 @@ private:
         bool on = false;
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
+        const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
         CChip* padChip = nullptr;

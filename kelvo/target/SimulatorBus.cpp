@@ -5,7 +5,6 @@
 #include <typeinfo>
 
 #include "kelvo/target/AmsCard.h"
-#include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/UserPrompt.h"
 
@@ -253,7 +252,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
             hooks.LogMemory(address, write, value, m_previousValue, m_instructionAddress, m_gplAddress);
         if (ctx.m_hitCounting) CountCpu(address, write);
         if (ctx.m_cpuBps && (!ctx.m_cpuBpAddresses ||
-                             CBreakpointMap::MayHold(ctx.m_cpuBpAddresses, static_cast<std::uint32_t>(address)))) {
+                             BreakpointMayStand(ctx.m_cpuBpAddresses, static_cast<std::uint32_t>(address)))) {
             int page = -1;
             const int device = DeviceAt(address, nullptr, &page, -1);
             if (CBp* bp = hooks.TestCpu(address, device, page, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;

@@ -255,8 +255,8 @@ TEST_F(BreakpointLookup, AddressFilterFollowsTheKeys) {
     EXPECT_FALSE(map.MayHold(0xA000));
     EXPECT_EQ(map.LookupPc(0xA000, &m, noLog), nullptr);
     EXPECT_EQ(map.LookupPc(0xB000, &m, noLog), single);
-    EXPECT_TRUE(CBreakpointMap::MayHold(map.LowBits(), 0xB000));
-    EXPECT_FALSE(CBreakpointMap::MayHold(map.LowBits(), 0xA002));
+    EXPECT_TRUE(BreakpointMayStand(map.LowBits(), 0xB000));
+    EXPECT_FALSE(BreakpointMayStand(map.LowBits(), 0xA002));
 
     // A key of any address opens every address.
     CBp* any = map.Add(NewBp(CBp::tCpuMemory, 0xFFF4FFFF));

@@ -1,10 +1,12 @@
 // The processor reaches the console's ROM and scratch pad through a path settled at the
 // start of each instruction.  Whatever the application changes straight in a device
 // between two instructions must still count from the next one on.
+#include <array>
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "kelvo/target/Bp.h"
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/UserPrompt.h"
@@ -293,6 +295,64 @@ TEST(ExpansionFastPath, ChangesBetweenInstructionsCountAtTheNext) {
                      fast.r2 == unchanged.r2)
             << "the change made no difference";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// CPU breakpoints of known addresses leave the fast path only for the accesses of those
+// addresses: the breakpoint tests, the counts, the cycles and the decoding are those of
+// the general path (taken here with the trace on as well).
+TEST(ExpansionFastPath, BreakpointsOfKnownAddressesTestOnlyTheirAccesses) {
+    std::array<std::uint64_t, 0x10000 / 64> bits{};
+    for (std::uint32_t a : {0xA200u, 0x8304u}) bits[a >> 6] |= 1ull << (a & 63);
+    struct Outcome {
+        std::vector<std::string> lines;
+        std::vector<int> stops;  // the steps after which a breakpoint had fired
+        ExpansionRun run;
+    };
+    auto runWith = [&](bool general) {
+        Expansion m;
+        RecordingHooks hooks;
+        CBp fired;
+        hooks.fireCpu = &fired;
+        CDebugContext ctx;
+        ctx.m_pHooks = &hooks;
+        ctx.m_hitCounting = true;
+        ctx.m_cpuBps = true;
+        ctx.m_cpuBpAddresses = bits.data();
+        ctx.m_traceOn = general;
+        m.S().SetContext(&ctx);
+        Outcome o;
+        for (int i = 0; i < 10; ++i) {
+            m.Step();
+            if (ctx.m_pStopBp) o.stops.push_back(i);
+            ctx.m_pStopBp = nullptr;
+        }
+        m.S().SetContext(nullptr);
+        for (const std::string& line : hooks.calls)
+            if (line.rfind("mem ", 0) != 0) o.lines.push_back(line);
+        o.run.cycles = m.S().m_cycles;
+        o.run.r2 = m.R(2);
+        o.run.image = m.Card().m_image;
+        o.run.offset = m.Card().m_offset;
+        return o;
+    };
+    const Outcome fast = runWith(false);
+    const Outcome general = runWith(true);
+    EXPECT_EQ(fast.lines, general.lines);
+    EXPECT_EQ(fast.stops, general.stops);
+    EXPECT_EQ(fast.run.cycles, general.run.cycles);
+    EXPECT_EQ(fast.run.r2, general.run.r2);
+    EXPECT_EQ(fast.run.image, general.run.image);
+    EXPECT_EQ(fast.run.offset, general.run.offset);
+    // Twice: MOV R1,@>A200 (>A200 read and written), MOV @>A200,R2 (>A200 read, R2 at
+    // >8304 read and written), A R2,@>2002 (R2 read).
+    EXPECT_EQ(fast.stops, (std::vector<int>{1, 2, 3, 6, 7, 8}));
+    int tests = 0;
+    for (const std::string& line : fast.lines) tests += line.rfind("test cpu ", 0) == 0;
+    EXPECT_EQ(tests, 12);
 }
 
 }  // namespace
