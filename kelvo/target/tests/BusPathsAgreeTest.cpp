@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kelvo/target/Bp.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
@@ -216,6 +217,80 @@ TEST(BusPathsAgree, DirectDeviceRosterRunsAsTheLoops) {
             ASSERT_EQ(direct[i], loops[i]) << "after " << (i + 1) * 250 << " instructions";
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// CPU breakpoints of known addresses keep the fast path on: only the accesses of their
+// addresses go the general way.  The trace forces the general path for every access (its
+// "mem" lines are left out of the comparison); breakpoints come and go between
+// instructions, an any-address one stands for a while, the debugger obeys breakpoints
+// or not.
+struct BreakpointRun {
+    std::vector<std::string> pictures;
+    std::vector<std::string> lines;  // counts, conflicts, tests, and the steps that stopped
+};
+
+BreakpointRun RunBreakpoints(unsigned seed, bool general, bool counting, bool looks) {
+    TestMachine m;
+    LoadRandomProgram(m, seed);
+    LookingHooks hooks;
+    if (looks) hooks.sim = &m.S();
+    CBp fired;
+    hooks.fireCpu = &fired;
+    std::array<std::uint64_t, 0x10000 / 64> bits{};
+    auto flip = [&](std::uint32_t a) { bits[a >> 6] ^= 1ull << (a & 63); };
+    for (std::uint32_t a : {0x8300u, 0x8320u, 0xA100u, 0x2100u, 0x0100u}) flip(a);
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_hitCounting = counting;
+    ctx.m_cpuBps = true;
+    ctx.m_cpuBpAddresses = bits.data();
+    ctx.m_traceOn = general;
+    m.S().SetContext(&ctx);
+    std::mt19937 rng(seed * 104729u);
+    static constexpr std::uint32_t kMoved[] = {0x8302, 0x8304, 0x831E, 0x83FE, 0xA000, 0xA002, 0x0000, 0x6000};
+    BreakpointRun out;
+    for (int i = 1; i <= 1500; ++i) {
+        // Between instructions, as the debugger's windows change them.
+        if (rng() % 16 == 0) flip(kMoved[rng() % std::size(kMoved)]);
+        if (i == 400 || i == 700) flip(0xFFFF);  // an any-address key for a while
+        ctx.m_obeyBreakpoints = !(i >= 1000 && i < 1200);
+        m.Step();
+        if (ctx.m_pStopBp) hooks.calls.push_back("stop after " + std::to_string(i));
+        ctx.m_pStopBp = nullptr;
+        if (i % 100 == 0) out.pictures.push_back(Picture(m, i == 1500));
+    }
+    m.S().SetContext(nullptr);
+    for (const std::string& line : hooks.calls)
+        if (line.rfind("count ", 0) == 0 || line.rfind("conflict ", 0) == 0 || line.rfind("test ", 0) == 0 ||
+            line.rfind("stop ", 0) == 0)
+            out.lines.push_back(line);
+    return out;
+}
+
+TEST(BusPathsAgree, BreakpointsOfKnownAddressesRunAsTheGeneralPath) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    for (unsigned seed = 1; seed <= 4; ++seed)
+        for (const bool counting : {false, true})
+            for (const bool looks : {false, true}) {
+                if (looks && !counting) continue;  // the looks ride on the count hooks
+                SCOPED_TRACE("seed " + std::to_string(seed) + (counting ? ", counting" : "") +
+                             (looks ? ", looks" : ""));
+                const BreakpointRun fast = RunBreakpoints(seed, false, counting, looks);
+                const BreakpointRun general = RunBreakpoints(seed, true, counting, looks);
+                ASSERT_EQ(fast.pictures.size(), general.pictures.size());
+                for (std::size_t i = 0; i < fast.pictures.size(); ++i) {
+                    ASSERT_EQ(fast.pictures[i], general.pictures[i]) << "after " << (i + 1) * 100 << " instructions";
+                }
+                ASSERT_EQ(fast.lines.size(), general.lines.size());
+                for (std::size_t i = 0; i < fast.lines.size(); ++i) {
+                    ASSERT_EQ(fast.lines[i], general.lines[i]) << "line " << i;
+                }
+            }
 }
 
 }  // namespace
