@@ -335,6 +335,17 @@ TEST_F(DebuggerAppTest, TraceSetupGoesBackToTheLogOnOkOnly) {
     EXPECT_EQ(app.m_traceLog.Switch(tsCpuRead), 0);
 }
 
+// The bus writes access lines only for a log that takes them: the switches the dialog
+// turns on count from the next step, with the log on since before the dialog.
+TEST_F(DebuggerAppTest, AccessLinesTurnedOnInTraceSetupReachTheNextStep) {
+    app.OnCommand(cmd::TraceExecution);
+    app.OnCommand(cmd::Step);  // INC R0: no access switch on yet
+    EXPECT_EQ(Log("Trace.txt").find("@>8300"), std::string::npos);
+    app.OnCommand(cmd::TraceSetupExecution);
+    app.OnCommand(cmd::Step);
+    EXPECT_NE(Log("Trace.txt").find("@>8300w"), std::string::npos);
+}
+
 TEST_F(DebuggerAppTest, HelpRemembersWindowIdsOnce) {
     std::string base = "file://" + m.folder.Path().generic_string();
     app.WinHelp(0);  // nothing remembered: nothing opens
