@@ -5,6 +5,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "kelvo/common/Types.h"
 #include "kelvo/target/BpSimulator.h"
@@ -451,6 +454,86 @@ TEST_F(BusInstruments, LogsWithoutAccessLinesStayOffTheBus) {
     }
     Step(3);  // LI, MOV to >2100, MOV from >3F00: no "@" lines
     EXPECT_EQ(ReadAll(trace), ">2000\r\n>2004\r\n>2008\r\n_\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Breakpoints on scratch pad registers while the logs take no access lines: a program in
+// the console's ROM that touches only the scratch pad runs on the console's fast path, and
+// the accesses of those addresses leave it.  Their "BP" lines, counters, hit counts and
+// the breakpoint that fires are those of the general path (the trace taking CPU lines,
+// which are left out of the comparison).
+TEST_F(BusInstruments, PadBreakpointsGiveTheGeneralPathsLinesAndCounts) {
+    //   0100  0201 1234   LI   R1,>1234
+    //   0104  C081        MOV  R1,R2
+    //   0106  C042        MOV  R2,R1
+    //   0108  0581        INC  R1
+    //   010A  10FA        JMP  >0100
+    const ByteString program = {0x02, 0x01, 0x12, 0x34, 0xC0, 0x81, 0xC0, 0x42, 0x05, 0x81, 0x10, 0xFA};
+    ASSERT_EQ(sim.WriteDeviceMemory(program, spaceCpu, 0x0100, static_cast<int>(program.size()), 0, -1),
+              static_cast<int>(program.size()));
+    struct Outcome {
+        std::vector<std::string> lines;
+        std::vector<int> stops;  // steps after which a breakpoint had fired
+        int counter = 0;
+        std::uint32_t hits8302 = 0, hits8304 = 0, hitsAll = 0;
+        std::int64_t cycles = 0;
+        std::uint16_t r1 = 0;
+    };
+    auto run = [&](bool general) {
+        CBreakpointMap& cpu = maps[CBp::MapIndex(CBp::tCpuMemory)];
+        cpu.RemoveAll();
+        hits.Clear(CHitCounts::sCpu, true, true, true, 0, 0xFFFF);
+        trace.Clear();
+        trace.m_on = 1;
+        for (int s : {tsBpCounting, tsBpCount, tsBpPc}) trace.SetSwitch(s, 1);
+        trace.SetSwitch(tsCpuRead, general);
+        trace.SetSwitch(tsCpuWrite, general);
+        hits.SetEnabled(true);
+        CBp* counted = cpu.Add(AccessBp(CBp::tCpuMemory, BreakpointKey::Cpu(0x8302).raw, 1, 1, 1));
+        counted->m_counting = 1;
+        counted->m_counter = -4;
+        sim.m_cycles = 0;
+        sim.m_pc = 0x0100;
+        Outcome o;
+        for (int i = 0; i < 12; ++i) {
+            // Added between instructions, as the debugger's windows do.
+            if (i == 2) cpu.Add(AccessBp(CBp::tCpuMemory, BreakpointKey::Cpu(0x8304).raw, 1, 0, 1));
+            Step(1);
+            if (context.m_pStopBp) o.stops.push_back(i);
+            context.m_pStopBp = nullptr;
+        }
+        EXPECT_EQ(context.m_traceOn, general);
+        std::istringstream text(ReadAll(trace));
+        for (std::string line; std::getline(text, line);)
+            if (line.rfind("@>", 0) != 0) o.lines.push_back(line);
+        o.counter = counted->m_counter;
+        o.hits8302 = hits.Get(CHitCounts::sCpu, 0x8302, true, true, false);
+        o.hits8304 = hits.Get(CHitCounts::sCpu, 0x8304, true, true, false);
+        o.hitsAll = hits.SumInRange(CHitCounts::sCpu, true, true, true, 0, 0xFFFF);
+        o.cycles = sim.m_cycles;
+        o.r1 = static_cast<std::uint16_t>(sim.ReadMemory(0x8302, nullptr));
+        return o;
+    };
+    const Outcome fast = run(false);
+    const Outcome general = run(true);
+    EXPECT_EQ(fast.lines, general.lines);
+    EXPECT_EQ(fast.stops, general.stops);
+    EXPECT_EQ(fast.counter, general.counter);
+    EXPECT_EQ(fast.hits8302, general.hits8302);
+    EXPECT_EQ(fast.hits8304, general.hits8304);
+    EXPECT_EQ(fast.hitsAll, general.hitsAll);
+    EXPECT_EQ(fast.cycles, general.cycles);
+    EXPECT_EQ(fast.r1, general.r1);
+    // MOV reads its destination before it writes it: the counter reaches 0 on the write
+    // of MOV R2,R1; the write breakpoint on R2 fires at each MOV R1,R2 after it came.
+    EXPECT_EQ(fast.stops, (std::vector<int>{2, 6, 11}));
+    EXPECT_EQ(fast.counter, 10);
+    EXPECT_EQ(fast.hits8302, 14u);
+    ASSERT_EQ(fast.lines.size(), 14u);  // 13 "BP" lines and the marker
+    EXPECT_EQ(fast.lines[0], "BP t3* FFF08302  #:-3 PC: 0104\r");
 }
 
 }  // namespace
