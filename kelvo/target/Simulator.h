@@ -49,7 +49,7 @@ public:
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
     [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
         address &= 0xFFFE;
-        if (m_fast.on && !FastBreakpointAt(address)) {
+        if (FastServes(address)) {
             if (address < 0x2000) {
                 m_console->m_eepromBank = m_fast.bank;
                 m_fast.last = address;
@@ -88,7 +88,7 @@ public:
     }
     [[gnu::always_inline]] void WriteMemory(int address, std::uint16_t value, int* cycles) {
         address &= 0xFFFE;
-        if (m_fast.on && (address & 0xFC00) == 0x8000 && !FastBreakpointAt(address)) {
+        if ((address & 0xFC00) == 0x8000 && FastServes(address)) {
             m_fast.last = address;
             std::uint8_t* p = m_fast.pad + (address & 0xFF);
             p[0] = static_cast<std::uint8_t>(value >> 8);
@@ -100,8 +100,7 @@ public:
             }
             return;
         }
-        if (m_fast.on && m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000) &&
-            !FastBreakpointAt(address)) {
+        if (m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000) && FastServes(address)) {
             const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
             m_fast.lastRam = offset;
             std::uint8_t* p = m_fast.ram + offset;
@@ -283,7 +282,7 @@ private:
     bool m_consoleQuiet = false;
     // Likewise: the fast path serves that memory, counting when the hit counters are on;
     // the only other instrument on may be CPU breakpoints of known addresses, whose
-    // accesses take the general path (FastBreakpointAt).
+    // accesses take the general path (FastServes).
     bool m_consoleFast = false;
     bool m_consoleCounting = false;
     // Instruments besides the hit counters that take every access of the fast path's
@@ -302,11 +301,16 @@ private:
         m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses : nullptr;
         PrepareFastConsole();
     }
-    // A CPU breakpoint may stand on this address: its access leaves the fast path, so the
-    // general one tests it (and ends the fast path for the rest of the instruction).
-    [[gnu::always_inline]] bool FastBreakpointAt(int address) const {
-        return m_fast.bpAddresses && BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address));
+    // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
+    // address (such an access takes the general path, which tests it and ends the fast
+    // path for the rest of the instruction).  Without breakpoints one compare.
+    enum FastState : std::uint8_t { fastOff, fastOn, fastOnWithBreakpoints };
+    [[gnu::always_inline]] bool FastServes(int address) const {
+        return m_fast.on == fastOn ||
+               (m_fast.on == fastOnWithBreakpoints &&
+                !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address)));
     }
+    FastState FastOnState() const { return m_fast.bpAddresses ? fastOnWithBreakpoints : fastOn; }
     void EndConsoleOnly() {
         // The console's decoding state ends as the last access of the fast path left it.
         if (m_fast.last >= 0) {
@@ -325,7 +329,7 @@ private:
             m_plainMem32k->m_offset = static_cast<std::uint32_t>(m_fast.lastRam);
             m_fast.lastRam = -1;
         }
-        m_fast.on = false;
+        m_fast.on = fastOff;
         m_consoleQuiet = m_consoleFast = m_consoleCounting = false;
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
@@ -335,7 +339,7 @@ private:
     // clock period, the EEPROM bank switch) is settled once at the start, as none of it
     // can change before another device or a hook other than a counter has run.
     void PrepareFastConsole() {
-        m_fast.on = false;
+        m_fast.on = fastOff;
         // Counted straight into the debugger's counters when its hooks own them.
         m_fast.hits = m_consoleCounting ? m_ctx->m_pHits : nullptr;
         m_fast.counting = m_consoleCounting && !m_fast.hits;
@@ -343,7 +347,7 @@ private:
         // Everything the path was settled on is a counted field (BusField.h): while the
         // picture of the CRU and those fields is the one it was settled at, it holds.
         if (m_fast.settled && m_fast.cruStamp == m_cruStamp) {
-            m_fast.on = true;
+            m_fast.on = FastOnState();
             return;
         }
         SettleFastConsole();
@@ -352,7 +356,7 @@ private:
     // The 32K memory expansion joins the fast path when nothing else can answer there.
     void SettleFastExpansion();
     struct {
-        bool on = false;
+        std::uint8_t on = 0;  // a FastState
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
         const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these

@@ -132,7 +132,8 @@ int CSimulator::ReadSwitchBit(SwitchCache& entry, int cruAddress) {
 
 void CSimulator::SettleFastConsole() {
     auto& f = m_fast;
-    f.on = f.settled = false;
+    f.on = fastOff;
+    f.settled = false;
     f.ram = nullptr;
     CConsoleCard& console = *m_console;
     CChip& rom = console.m_images[1];
@@ -152,7 +153,8 @@ void CSimulator::SettleFastConsole() {
     f.padChip = &pad;
     SettleFastExpansion();
     f.cruStamp = m_cruStamp;  // after the switch reads, which may have taken a new picture
-    f.settled = f.on = true;
+    f.settled = true;
+    f.on = FastOnState();
 }
 
 void CSimulator::SettleFastExpansion() {
