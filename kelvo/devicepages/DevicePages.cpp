@@ -1,6 +1,7 @@
 #include "kelvo/devicepages/DevicePages.h"
 
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 
@@ -26,7 +27,7 @@ CCardPage* Make(CDebuggerApp& app) {
 
 const PageEntry kPages[] = {
     {"CRU", -1, Make<CCruPage>},
-    {"VDP", CSimulator::slotVdp, {}},
+    {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
     {"9901", CSimulator::slotTms9901, {}},
     {"Console", CSimulator::slotConsole, {}},
     {"Widget", CSimulator::slotCartridge, {}},
