@@ -3,12 +3,18 @@
 // an optional backing file.  Bytes keep the TI-99/4A order (high byte at the even offset).
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kelvo/target/BusField.h"
 
 using ByteString = std::vector<std::uint8_t>;
+
+// Opens a file for reading and writing without truncating it, creating it when missing.
+bool OpenKeep(const std::filesystem::path& path, std::fstream& f);
+// The message box "Cannot open file %s".
+void CannotOpenFile(const std::string& fileName);
 
 class CChip {
 public:
