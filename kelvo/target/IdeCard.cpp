@@ -164,20 +164,11 @@ int CIdeCard::Decode(int address, int) {
     return 1;
 }
 
-namespace {
-
-bool WordInside(const CChip& chip, std::uint32_t offset) {
-    const std::uint64_t last = static_cast<std::uint64_t>(offset) + 1;
-    return last < chip.m_size && last < chip.Length();
-}
-
-}  // namespace
-
 int CIdeCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int) {
     if (!Decode(address, -1)) return 0;
     if (m_image >= 0) {
         const CChip& chip = m_images[m_image];
-        value = WordInside(chip, m_offset)
+        value = chip.WordFits(m_offset)
                     ? static_cast<std::uint16_t>(chip.Bytes()[m_offset] << 8 | chip.Bytes()[m_offset + 1])
                     : 0xFFFF;
     } else {
@@ -193,7 +184,7 @@ int CIdeCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
         CChip& chip = m_images[m_image];
         // Write protect (bit 5) covers the SRAM, not the clock's extended RAM.
         const bool protectedSram = m_image == 0 && (m_cruOut & 0x20);
-        if (!protectedSram && WordInside(chip, m_offset)) {
+        if (!protectedSram && chip.WordFits(m_offset)) {
             chip.Bytes()[m_offset] = static_cast<std::uint8_t>(value >> 8);
             chip.Bytes()[m_offset + 1] = static_cast<std::uint8_t>(value);
             chip.m_dirty = 1;
