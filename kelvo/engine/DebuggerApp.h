@@ -10,6 +10,7 @@
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/DebugContext.h"
 #include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/DevicePage.h"
 #include "kelvo/target/HitCounts.h"
 #include "kelvo/target/TraceLog.h"
 
@@ -133,6 +134,8 @@ public:
     // Whether the screen has a new picture for the Screen windows; when empty, the
     // simulated VDP's screen-changed flag.
     std::function<bool()> m_screenChanged;
+    // The "CRU" page of the "Devices" sheet, which belongs to no device.
+    std::unique_ptr<CDevicePage> m_pCruPage;
 
 private:
     using Handler = void (CDebuggerApp::*)();

@@ -26,6 +26,7 @@ CKelvoApplication::~CKelvoApplication() {
     m_devicesSheet.reset();
     for (auto& card : m_app.Simulator().m_devices)
         if (card) card->m_pPage.reset();
+    m_app.m_pCruPage.reset();
     m_frame.reset();
     m_docs.reset();
     if (m_keys) m_qt.removeEventFilter(m_keys.get());
