@@ -99,6 +99,8 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::SetupSimulation, &CDebuggerApp::OnSimulation, &CDebuggerApp::OnUpdateSimulation},
     {cmd::SetupRemote, &CDebuggerApp::OnRemote, &CDebuggerApp::OnUpdateRemote},
     {cmd::HelpFinder, &CDebuggerApp::OnHelpFinder, nullptr},
+    {cmd::OpenWorkspace, &CDebuggerApp::OnOpenWorkspace, nullptr},
+    {cmd::SaveWorkspaceAs, &CDebuggerApp::OnSaveWorkspaceAs, nullptr},
 };
 
 CDebuggerApp::CDebuggerApp(CSimulator& sim)

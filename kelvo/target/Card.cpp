@@ -140,6 +140,9 @@ CCard::CardRecord CCard::LoadCard(plat::CArchive& ar) const {
         r.files[i] = ar.ReadString();
         r.sizes[i] = ar.ReadValue<std::uint32_t>();
         r.types[i] = ar.ReadValue<std::int32_t>();
+        // No card addresses more; a larger size is a damaged record, which must not
+        // make the image ask for gigabytes.
+        if (r.sizes[i] > kMaxImageSize) ar.SetFailed();
     }
     return r;
 }
