@@ -118,7 +118,9 @@ public:
     int RunGpl(int mode);
     // The shell's timer for "AGAIN"; a token of a run that has ended since does nothing.
     void AgainDue(unsigned token);
-    bool RunPending() const { return m_againPending; }
+    // True while a run goes on: scheduled slices, or the wait for a remote console to stop.
+    // Escape and the left button are then the run's own and reach no window.
+    bool RunPending() const { return m_againPending || m_awaitingConsole; }
     // "Run to here" on the simulation: the temporary breakpoint at address (a program
     // counter breakpoint, or with gpl a GPL address one) lives until the run it starts
     // has ended.  A breakpoint already there is used, and left in place, instead.
@@ -297,6 +299,7 @@ private:
     CBreakpointMap* m_tempBpMap = nullptr;
     std::uint32_t m_helpId = 0;
     bool m_againPending = false;
+    bool m_awaitingConsole = false;
     int m_gplJogLeft = 0;  // GPL instructions left of a jog slice that paused mid-instruction
     unsigned m_againToken = 0;
     std::string m_lastStopText;
