@@ -1,6 +1,7 @@
 #include "kelvo/devicepages/DevicePages.h"
 
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
@@ -28,7 +29,7 @@ CCardPage* Make(CDebuggerApp& app) {
 const PageEntry kPages[] = {
     {"CRU", -1, Make<CCruPage>},
     {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
-    {"9901", CSimulator::slotTms9901, {}},
+    {"9901", CSimulator::slotTms9901, Make<C9901Page>},
     {"Console", CSimulator::slotConsole, {}},
     {"Widget", CSimulator::slotCartridge, {}},
     {"32K", CSimulator::slotMem32k, {}},
