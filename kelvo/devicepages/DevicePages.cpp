@@ -1,5 +1,6 @@
 #include "kelvo/devicepages/DevicePages.h"
 
+#include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/CruPage.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
@@ -30,7 +31,7 @@ const PageEntry kPages[] = {
     {"CRU", -1, Make<CCruPage>},
     {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
     {"9901", CSimulator::slotTms9901, Make<C9901Page>},
-    {"Console", CSimulator::slotConsole, {}},
+    {"Console", CSimulator::slotConsole, Make<CConsolePage>},
     {"Widget", CSimulator::slotCartridge, {}},
     {"32K", CSimulator::slotMem32k, {}},
     {"SAMS", CSimulator::slotSams, {}},
