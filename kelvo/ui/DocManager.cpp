@@ -211,7 +211,10 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
             CDocument* d = nullptr;
             if (at != std::string::npos && std::filesystem::is_regular_file(file, ec))
                 d = t->OpenDocument(m_area, &file);
-            if (!d) d = t->OpenDocument(m_area);
+            if (!d) {
+                d = t->OpenDocument(m_area);
+                t->KeepUntitledTitle(d, title);
+            }
             if (d && hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
         }
     }
