@@ -1,99 +1,26 @@
 // The Watch window on a copy of the demo folder, driven as a user drives it: File > New,
 // the buttons, the dialog, clicks in the list and its context menu.
-#include "kelvo/engine/CommandIds.h"
-#include "kelvo/engine/DebuggerApp.h"
-#include "kelvo/target/Simulator.h"
-#include "kelvo/ui/ChildFrame.h"
-#include "kelvo/ui/DocManager.h"
-#include "kelvo/ui/Document.h"
-#include "kelvo/ui/KelvoApplication.h"
-#include "kelvo/ui/MainFrame.h"
-#include "kelvo/windows/common/InformationWindows.h"
-#include "kelvo/windows/disassembly/AssmView.h"
-#include "kelvo/windows/memory/MemView.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchView.h"
 #include "platform/Archive.h"
-#include "platform/Files.h"
-#include "platform/KeyState.h"
-#include "platform/UserPrompt.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QInputDialog>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <atomic>
 #include <cstdio>
-#include <optional>
-#include <filesystem>
-#include <functional>
-
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-using namespace kelvo;
+using namespace demo_kelvo;
 
-constexpr std::int64_t kFrameNs = 1000000000 / 60;
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "kelvo_windows_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
-
-class WatchWindow : public ::testing::Test {
+class WatchWindow : public WindowsOnDemo {
 protected:
-    void SetUp() override {
-        TestApp();
-        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
-        static std::atomic<int> serial{0};
-        folder = fs::temp_directory_path() / ("kelvo-watch-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(folder);
-        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
-        plat::SetKeys(&keys);
-        sim = std::make_unique<CSimulator>(folder);
-        app = std::make_unique<CDebuggerApp>(*sim);
-        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
-        kelvo->m_registerWindows = RegisterInformationWindows;
-        ASSERT_TRUE(kelvo->InitInstance(folder));
-        guard = std::make_unique<plat::PromptGuard>(prompt);
-        kelvo->Frame().resize(1200, 860);
-        kelvo->Frame().show();
-    }
-    void TearDown() override {
-        guard.reset();
-        kelvo.reset();
-        app.reset();
-        sim.reset();
-        plat::SetKeys(nullptr);
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
-    }
-    void RunFrames(int frames) {
-        const std::int64_t end = sim->m_timeNs + frames * kFrameNs + 1;
-        while (sim->m_timeNs < end) sim->ExecuteInstruction();
-    }
-    CWatchView* NewWatchWindow() {
-        CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType("Watch"));
-        return d ? dynamic_cast<CWatchView*>(d->FirstView()) : nullptr;
-    }
+    CWatchView* NewWatchWindow() { return Open<CWatchView>("Watch"); }
     // Calls act on the next "Watched variable" dialog as soon as it is up.
     static void WhenDialog(std::function<void(CWatchDlg&)> act) {
         auto* timer = new QTimer;
@@ -139,13 +66,6 @@ protected:
         return -1;
     }
 
-    fs::path folder;
-    plat::KeyTable keys;
-    std::unique_ptr<CSimulator> sim;
-    std::unique_ptr<CDebuggerApp> app;
-    std::unique_ptr<CKelvoApplication> kelvo;
-    plat::ScriptedPrompt prompt;
-    std::unique_ptr<plat::PromptGuard> guard;
 };
 
 TEST_F(WatchWindow, FileNewOpensItAndANamedRowNamesTheDisassembly) {
