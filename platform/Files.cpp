@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -53,6 +55,14 @@ bool WriteFileAtomic(const std::filesystem::path& path, const std::vector<std::u
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
     return WriteAtomic(path, data.data(), data.size());
+}
+
+const char* NotARegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return nullptr;
+    if (std::filesystem::is_directory(status)) return std::strerror(EISDIR);
+    return "Not a regular file";
 }
 
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name) {
