@@ -10,6 +10,23 @@
 
 namespace kelvo {
 
+namespace {
+
+// A new window opens where the area placed it, moved back inside the visible part when
+// its fitted size took it past the right or bottom edge; one larger than the visible part
+// starts at its top left corner, and the area's scroll bars reach the rest.
+void KeepInside(QMdiArea& area, QWidget& frame) {
+    const QSize room = area.viewport()->size();
+    QRect r = frame.geometry();
+    if (r.right() >= room.width()) r.moveLeft(std::max(0, room.width() - r.width()));
+    if (r.bottom() >= room.height()) r.moveTop(std::max(0, room.height() - r.height()));
+    if (r.left() < 0) r.moveLeft(0);
+    if (r.top() < 0) r.moveTop(0);
+    if (r.topLeft() != frame.pos()) frame.move(r.topLeft());
+}
+
+}  // namespace
+
 CDocTemplate::CDocTemplate(CTemplateStrings strings, DocFactory makeDoc, ViewFactory makeView)
     : m_strings(std::move(strings)), m_makeDoc(std::move(makeDoc)),
       m_makeView(std::move(makeView)) {}
@@ -53,6 +70,7 @@ CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     frame->resize(CChildFrame::kInitialWidth, frame->height());
     frame->show();
     view->OnInitialUpdate();
+    if (area) KeepInside(*area, *frame);
     return view;
 }
 
@@ -66,6 +84,22 @@ void CDocTemplate::ViewClosing(CView* view) {
     m_documents.erase(std::remove_if(m_documents.begin(), m_documents.end(),
                                      [&](const auto& p) { return p.get() == doc; }),
                       m_documents.end());
+}
+
+void CDocTemplate::KeepUntitledTitle(CDocument* doc, const std::string& title) {
+    const std::string& type = m_strings.typeWord;
+    if (!doc || title.size() <= type.size() || title.size() > type.size() + 6 ||
+        title.compare(0, type.size(), type) != 0)
+        return;
+    int number = 0;
+    for (std::size_t i = type.size(); i < title.size(); ++i) {
+        if (title[i] < '0' || title[i] > '9') return;
+        number = number * 10 + (title[i] - '0');
+    }
+    doc->SetTitle(title);
+    for (CView* v : doc->Views())
+        if (CChildFrame* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(title));
+    m_untitled = std::max(m_untitled, number);
 }
 
 void CDocTemplate::CloseAllDocuments() {
