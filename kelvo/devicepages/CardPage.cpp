@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -202,37 +203,46 @@ void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString
     }
 }
 
-void CCardPage::AddCruRow(QGridLayout* grid, int row, int bit, const QString& label, bool out, bool in,
-                          const QString& outText, const QString& inText) {
+QCheckBox* CCardPage::AddOutBox(int bit, const QString& text, std::function<void()> handler) {
     CCardPageModel& m = *m_model;
-    grid->addWidget(AddLabel(CCardPageModel::idRowLabel + bit, label), row, 0);
-    if (out) {
-        QCheckBox* box = AddCheck(CCardPageModel::kOutBoxIds[bit], outText, &m.m_outBit[bit]);
-        grid->addWidget(box, row, 1);
-        OnClicked(box, [&m, bit] { m.OnCruBitBox(bit, 1); });
-        AddForcePair(grid, row, 2, bit);
-    }
-    if (in) {
-        QCheckBox* box = AddCheck(CCardPageModel::kInBoxIds[bit], inText, &m.m_inBit[bit]);
-        grid->addWidget(box, row, 4);
-        OnClicked(box, [&m, bit] { m.OnCruBitBox(bit, 0); });
-    }
+    QCheckBox* box = AddCheck(CCardPageModel::kOutBoxIds[bit], text, &m.m_outBit[bit]);
+    if (!handler) handler = [&m, bit] { m.OnCruBitBox(bit, 1); };
+    OnClicked(box, std::move(handler));
+    return box;
 }
 
-void CCardPage::AddForcePair(QGridLayout* grid, int row, int column, int bit, std::function<void(int)> onForce) {
+QCheckBox* CCardPage::AddInBox(int bit, const QString& text, std::function<void()> handler) {
     CCardPageModel& m = *m_model;
-    if (!onForce) onForce = [&m, bit](int value) { m.ForceCruBit(bit, value); };
+    QCheckBox* box = AddCheck(CCardPageModel::kInBoxIds[bit], text, &m.m_inBit[bit]);
+    if (!handler) handler = [&m, bit] { m.OnCruBitBox(bit, 0); };
+    OnClicked(box, std::move(handler));
+    return box;
+}
+
+void CCardPage::AddCruRow(QGridLayout* grid, int row, int bit, const QString& label, bool out, bool in,
+                          const QString& outText, const QString& inText) {
+    grid->addWidget(AddLabel(CCardPageModel::idRowLabel + bit, label), row, 0);
+    if (out) {
+        grid->addWidget(AddOutBox(bit, outText), row, 1);
+        grid->addWidget(AddForcePair(bit), row, 2);
+    }
+    if (in) grid->addWidget(AddInBox(bit, inText), row, 4);
+}
+
+QWidget* CCardPage::AddForcePair(int place, std::function<void(int)> onForce) {
+    CCardPageModel& m = *m_model;
+    if (!onForce) onForce = [&m, place](int value) { m.ForceCruBit(place, value); };
     auto* pair = new QWidget(this);
     auto* h = new QHBoxLayout(pair);
     h->setContentsMargins(0, 0, 0, 0);
     h->setSpacing(2);
     for (int value = 0; value < 2; ++value) {
-        QPushButton* b = AddButton(CCardPageModel::idForce + 2 * bit + value, value ? "1" : "0");
+        QPushButton* b = AddButton(CCardPageModel::idForce + 2 * place + value, value ? "1" : "0");
         b->setFixedWidth(24);
         h->addWidget(b);
         OnClicked(b, [onForce, value] { onForce(value); });
     }
-    grid->addWidget(pair, row, column);
+    return pair;
 }
 
 void CCardPage::AddDipSwitch(QGridLayout* grid, int row, int column, int n, const QString& text) {

@@ -65,8 +65,12 @@ protected:
     // input box, where asked for.  Boxes use the base's ids and handlers.
     void AddCruRow(QGridLayout* grid, int row, int bit, const QString& label, bool out, bool in,
                    const QString& outText = {}, const QString& inText = {});
-    // The "0"/"1" pair of bit at column of grid, with the base's handler or one's own.
-    void AddForcePair(QGridLayout* grid, int row, int column, int bit, std::function<void(int value)> onForce = {});
+    // The base's output and input boxes of a bit, with the base's handler or one's own.
+    QCheckBox* AddOutBox(int bit, const QString& text, std::function<void()> handler = {});
+    QCheckBox* AddInBox(int bit, const QString& text, std::function<void()> handler = {});
+    // The "0"/"1" pair in place (0-15: ids 1851 + 2 x place), with the base's handler
+    // for bit place or one's own.
+    QWidget* AddForcePair(int place, std::function<void(int value)> onForce = {});
     void AddDipSwitch(QGridLayout* grid, int row, int column, int n, const QString& text);
 
     // Runs a handler between reading and writing the controls.

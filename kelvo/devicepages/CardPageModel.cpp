@@ -112,6 +112,7 @@ void CCardPageModel::OnSetActive() {
 }
 
 void CCardPageModel::ReadCruBits() {
+    if (!m_cruRows) return;
     const int out = Sim().ReadCru(m_cruBase, 16, 1);
     for (int k = 0; k < 16; ++k) m_outBit[k] = (out >> k) & 1;
     const int in = RemoteSelected() ? Remote().CruRead(m_remoteCruBase, 16) : Sim().ReadCru(m_cruBase, 16, 0);

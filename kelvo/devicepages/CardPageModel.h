@@ -114,6 +114,9 @@ public:
     bool m_dip[4] = {};
     // Image rows the page carries (0 to m_imageRows - 1).
     int m_imageRows = 2;
+    // Whether the page shows the card's CRU bits; pages without them read none, which
+    // spares the real console's link sixteen frames at each activation.
+    bool m_cruRows = true;
 
 protected:
     // The image rows' members from the card, for rows from..to - 1.

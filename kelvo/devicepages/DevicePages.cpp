@@ -1,6 +1,9 @@
 #include "kelvo/devicepages/DevicePages.h"
 
+#include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/Tms9901Page.h"
+#include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 
@@ -26,9 +29,9 @@ CCardPage* Make(CDebuggerApp& app) {
 
 const PageEntry kPages[] = {
     {"CRU", -1, Make<CCruPage>},
-    {"VDP", CSimulator::slotVdp, {}},
-    {"9901", CSimulator::slotTms9901, {}},
-    {"Console", CSimulator::slotConsole, {}},
+    {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
+    {"9901", CSimulator::slotTms9901, Make<C9901Page>},
+    {"Console", CSimulator::slotConsole, Make<CConsolePage>},
     {"Widget", CSimulator::slotCartridge, {}},
     {"32K", CSimulator::slotMem32k, {}},
     {"SAMS", CSimulator::slotSams, {}},

@@ -59,7 +59,10 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     }
     m_frame->AddCommandTarget(m_memoryCommands.get());
     m_frame->AddCommandTarget(&m_app);
+    m_frame->m_saveAllModified = [this] { return m_app.SaveAllModified(); };
     m_app.InitInstance(startFolder);
+    // The last step of the start: the default workspace, silently when there is none.
+    m_app.LoadWorkspace({});
     m_frame->UpdateActions();
     return true;
 }

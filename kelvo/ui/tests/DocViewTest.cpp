@@ -428,6 +428,28 @@ TEST_F(DocViewTest, WindowSectionStoresEveryTypeAndReopensTheWindows) {
     EXPECT_EQ(frame->Area()->subWindowList().size(), 3);
 }
 
+TEST_F(DocViewTest, WindowSectionHoldsEveryTypesGroupAndPassesOverTheEmptyOnes) {
+    docs.AddTemplate(RowTemplate("Regs"));
+    plat::CArchive out;
+    ASSERT_TRUE(docs.SerializeWindows(out, dir));
+    out.WriteString("End");
+    plat::CArchive in(out.Data());
+    for (const CTemplateStrings& s : WindowTypes()) {
+        EXPECT_EQ(in.ReadString(), s.typeWord);
+        EXPECT_EQ(in.ReadString(), ".");
+    }
+    EXPECT_EQ(in.ReadString(), "End");
+    EXPECT_TRUE(in.AtEnd());
+    // Unregistered types of the table pass while empty; one holding a window stops.
+    plat::CArchive back(out.Data());
+    EXPECT_TRUE(docs.SerializeWindows(back, dir));
+    plat::CArchive held;
+    for (const char* s : {"Watch", "Watch1", ".", "Regs", ".", "End"}) held.WriteString(s);
+    plat::CArchive stop(held.Data());
+    EXPECT_FALSE(docs.SerializeWindows(stop, dir));
+    EXPECT_TRUE(docs.FindByType("Regs")->Documents().empty());
+}
+
 TEST_F(DocViewTest, WindowSectionThatCannotBeReadToItsEndStopsCleanly) {
     docs.AddTemplate(RowTemplate("Regs"));
     {

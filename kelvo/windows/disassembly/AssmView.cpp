@@ -40,6 +40,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(3);
     m_target = new QComboBox(this);
+    m_target->setObjectName("target");
     m_target->addItems({"Simulation", "TI-99/4A"});
     m_language = new QComboBox(this);
     m_language->addItems({"9900", "GPL", "FMT", "Loop++", "Loop--"});

@@ -6,7 +6,11 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/DocTemplate.h"
+#include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/View.h"
 #include "kelvo/ui/KelvoShell.h"
 #include "kelvo/ui/MainFrame.h"
 #include "kelvo/ui/PropertySheet.h"
@@ -34,6 +38,13 @@ inline QApplication& DevicesTestApp() {
     return *app;
 }
 
+// A window that counts how often the windows are told to follow.
+class ProbeView : public kelvo::CView {
+public:
+    void OnUpdate() override { ++updates; }
+    int updates = 0;
+};
+
 class DevicesOnDemo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -48,7 +59,14 @@ protected:
         sim = std::make_unique<CSimulator>(folder);
         app = std::make_unique<CDebuggerApp>(*sim);
         kelvo = std::make_unique<kelvo::CKelvoApplication>(DevicesTestApp(), *app);
-        kelvo->m_registerWindows = kelvo::RegisterInformationWindows;
+        kelvo->m_registerWindows = [](kelvo::CDocManager& docs, CDebuggerApp& a) {
+            kelvo::RegisterInformationWindows(docs, a);
+            kelvo::CTemplateStrings probe;
+            probe.typeWord = probe.newName = "Probe";
+            probe.extension = ".probe";
+            docs.AddTemplate(std::make_unique<kelvo::CDocTemplate>(
+                probe, [] { return std::make_unique<kelvo::CDocument>(); }, [] { return new ProbeView; }));
+        };
         kelvo->m_registerDevicePages = kelvo::RegisterDevicePages;
         ASSERT_TRUE(kelvo->InitInstance(folder));
         guard = std::make_unique<plat::PromptGuard>(prompt);
@@ -63,6 +81,10 @@ protected:
         plat::SetKeys(nullptr);
         std::error_code ec;
         if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+    }
+    ProbeView* OpenProbe() {
+        kelvo::CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType("Probe"));
+        return d ? dynamic_cast<ProbeView*>(d->FirstView()) : nullptr;
     }
     kelvo::CPropertySheet& Sheet() { return kelvo->DevicesSheet(); }
     // Opens the sheet through Setup > "Devices..." and shows the page of that title.

@@ -37,6 +37,16 @@ TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
     EXPECT_EQ(app->m_pCruPage.get(), dynamic_cast<CDevicePage*>(tabs->widget(0)));
 }
 
+TEST_F(DevicesOnDemo, EveryPageHasItsScreenshot) {
+    kelvo->Frame().RunCommand(cmd::Devices);
+    auto* tabs = Sheet().findChild<QTabWidget*>();
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        Screenshot(&Sheet(), tabs->tabText(i).toLower().toStdString());
+    }
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
 TEST_F(DevicesOnDemo, CruPageStepsByMouseAndReactivationReadsTheBitsAgain) {
     CCardPage* page = ShowPage("CRU");
     ASSERT_NE(page, nullptr);

@@ -1,5 +1,6 @@
 // The four windows on the demo console: stepping, editing memory, the screen picture and a
 // screenshot of the whole program for a person to look at.
+#include "demo/BuildStep.h"
 #include "kelvo/windows/tests/qt/DemoWindows.h"
 
 namespace {
@@ -357,6 +358,73 @@ TEST_F(WindowsOnDemo, LinesBoundsAndResizeOfEachWindow) {
     regs->GetParentFrame()->resize(500, 500);
     regs->OnCommand(cmd::Resize);
     EXPECT_EQ(regs->GetParentFrame()->size(), QSize(288, 216));
+}
+
+}  // namespace
+
+namespace {
+
+// A program of our own, assembled with the demo's ROM assembler, run from >2000 to its
+// label DONE.
+void RunProgram(CSimulator& sim, const std::string& source) {
+    CRomAssembler assembler = Tms9900RomAssembler();
+    std::vector<std::uint8_t> image;
+    std::string error;
+    ASSERT_EQ(assembler.Assemble(source, 0x3000, image, error), 1) << error;
+    const std::vector<std::uint8_t> program(image.begin() + 0x2000, image.end());
+    sim.WriteDeviceMemory(program, spaceCpu, 0x2000, static_cast<int>(program.size()), 0, -1);
+    const int done = assembler.Symbols().at("DONE");
+    sim.m_pc = 0x2000;
+    sim.m_wp = 0x8300;
+    sim.m_st = 0;
+    for (int i = 0; i < 100000 && sim.m_pc != done; ++i) sim.ExecuteInstruction();
+    ASSERT_EQ(sim.m_pc, done);
+}
+
+// Picks a device by name with the arrow keys, as a user does in the closed combo box.
+void ChooseDevice(CMemView* mem, const QString& name) {
+    QComboBox* device = mem->DeviceCombo();
+    device->setFocus();
+    for (int i = 0; i < device->count() && device->currentText() != name; ++i) QTest::keyClick(device, Qt::Key_Down);
+    ASSERT_EQ(device->currentText(), name);
+}
+
+void TypeInto(QComboBox* combo, const char* text) {
+    combo->lineEdit()->selectAll();
+    QTest::keyClicks(combo->lineEdit(), text);
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(combo->lineEdit(), &out);
+}
+
+TEST_F(WindowsOnDemo, MemoryWindowOnIdeCardPage3ShowsTheSramTheProgramWrote) {
+    RunProgram(*sim,
+               "       AORG >2000\n"
+               "       LIMI 0\n"
+               "       LI   R12,>1D00\n"
+               "       SBO  0\n"
+               "* registers unmapped (output bit 1 differs from input bit 1), page by write\n"
+               "       SBZ  1\n"
+               "       TB   1\n"
+               "       JEQ  UNMAP\n"
+               "       SBO  1\n"
+               "UNMAP  SBO  2\n"
+               "       CLR  @>4006\n"
+               "       SBZ  2\n"
+               "       LI   R0,>1DE0\n"
+               "       MOV  R0,@>5000\n"
+               "       LI   R0,>CAFE\n"
+               "       MOV  R0,@>5002\n"
+               "       SBZ  0\n"
+               "DONE   JMP  DONE\n");
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    mem->ShowMemory(0, 0, 0x8300, 0, -1);
+    ChooseDevice(mem, "IDE card");
+    TypeInto(mem->PageCombo(), "3");
+    TypeInto(mem->AddressCombo(), "5000");
+    QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+    EXPECT_EQ(mem->PageCombo()->currentText(), "0003");
+    EXPECT_TRUE(mem->HexColumn()->toPlainText().startsWith("1D E0 CA FE ")) << mem->HexColumn()->toPlainText().toStdString();
 }
 
 }  // namespace
