@@ -4,6 +4,7 @@
 #include "kelvo/devicepages/CruPage.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
+#include "kelvo/devicepages/WidgetPage.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 
@@ -32,7 +33,7 @@ const PageEntry kPages[] = {
     {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
     {"9901", CSimulator::slotTms9901, Make<C9901Page>},
     {"Console", CSimulator::slotConsole, Make<CConsolePage>},
-    {"Widget", CSimulator::slotCartridge, {}},
+    {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
     {"32K", CSimulator::slotMem32k, {}},
     {"SAMS", CSimulator::slotSams, {}},
     {"IDE", CSimulator::slotIde, {}},
