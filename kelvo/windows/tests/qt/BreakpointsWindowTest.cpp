@@ -3,7 +3,7 @@
 #include "kelvo/target/Bp.h"
 #include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
-#include "kelvo/windows/tests/qt/DemoWindows.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -12,9 +12,15 @@
 
 namespace {
 
-using namespace demotest;
+using namespace demo_kelvo;
 using namespace kelvo;
 namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(p, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // Clicks a cell of a list as a user does.
 void ClickCell(QTreeWidget* list, int row, int column, bool twice = false) {

@@ -1,13 +1,18 @@
 // The four windows on the demo console: stepping, editing memory, the screen picture and a
 // screenshot of the whole program for a person to look at.
 #include "demo/BuildStep.h"
-#include "kelvo/windows/tests/qt/DemoWindows.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 
 namespace {
 
-using namespace demotest;
-using namespace kelvo;
-namespace fs = std::filesystem;
+using namespace demo_kelvo;
+
+std::string ReadText(const fs::path& p) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(p, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
 
 TEST_F(WindowsOnDemo, SteppingUpdatesRegistersAndTheDisassemblyPcRow) {
     CRegView* regs = Open<CRegView>("Regs");

@@ -1,6 +1,6 @@
 #pragma once
-// The demo console with Kelvo's frame around it in a folder of its own, for the tests that
-// drive the information windows as a user does.
+// The Kelvo program on the demo console for the window tests: the simulation of the demo
+// ROM in a folder of its own, the information windows registered, the main frame shown.
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
@@ -41,7 +41,7 @@
 
 #include <unistd.h>
 
-namespace demotest {
+namespace demo_kelvo {
 
 namespace fs = std::filesystem;
 using namespace kelvo;
@@ -54,12 +54,6 @@ inline QApplication& TestApp() {
     static char* argv[] = {name, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-inline std::string ReadText(const fs::path& p) {
-    std::vector<std::uint8_t> bytes;
-    plat::ReadWholeFile(p, bytes);
-    return std::string(bytes.begin(), bytes.end());
 }
 
 class WindowsOnDemo : public ::testing::Test {
@@ -121,4 +115,4 @@ protected:
     std::unique_ptr<plat::PromptGuard> guard;
 };
 
-}  // namespace demotest
+}  // namespace demo_kelvo
