@@ -5,6 +5,9 @@
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
+#include "kelvo/windows/breakpoints/BpDoc.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/disassembly/AssmDoc.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/memory/MemDoc.h"
@@ -27,6 +30,9 @@
 namespace kelvo {
 
 namespace {
+
+// Help ids of dialogs are their resource ids above this base.
+constexpr std::uint32_t kDialogHelp = 0x20000;
 
 CScreenView* ActiveScreen(CDocManager& docs) {
     if (!docs.Area()) return nullptr;
@@ -97,6 +103,9 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
                      [&app] { return new CRegView(app); });
     docs.AddTemplate("Assm", [&app] { return std::make_unique<CAssmDoc>(app); },
                      [&app] { return new CAssmView(app); });
+    docs.AddTemplate("Breakpoints", [&app] { return std::make_unique<CBpDoc>(app); },
+                     [&app] { return new CBpView(app); });
+    CBreakpointDlg::SetHelp([&app] { app.WinHelp(kDialogHelp + 139); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
     // The Watch windows lend their rows' names to the disassembly for as long as the type
@@ -150,5 +159,6 @@ CMemView* MemoryWindowToShow(CDocManager& docs) { return WindowToShow<CMemView>(
 CAssmView* DisassemblyWindowToShow(CDocManager& docs) { return WindowToShow<CAssmView>(docs, "Assm"); }
 
 CWatchView* WatchWindowToShow(CDocManager& docs) { return WindowToShow<CWatchView>(docs, "Watch"); }
+CBpView* BreakpointsWindowToShow(CDocManager& docs) { return WindowToShow<CBpView>(docs, "Breakpoints"); }
 
 }  // namespace kelvo
