@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -44,6 +45,12 @@ protected:
         const QRect r = list->visualItemRect(list->topLevelItem(row));
         const int x = list->header()->sectionViewportPosition(column) + 4;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, QPoint(x, r.center().y()));
+    }
+    // A right click on a row of the list.
+    static void RightClick(QTreeWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &e);
     }
     static QAction* MenuItem(QMenu* menu, const QString& text) {
         for (QAction* a : menu->actions())
@@ -174,8 +181,7 @@ TEST_F(WatchWindow, ViewMemoryPointsAMemoryWindowAtTheRow) {
     ASSERT_TRUE(watch);
     AddRow(watch, "", "V>0300", false);
     QTreeWidget* list = watch->List();
-    const QRect r = list->visualItemRect(list->topLevelItem(0));
-    watch->OpenContextMenu(r.center());
+    RightClick(list, 0);
     QMenu* menu = watch->ContextMenu();
     ASSERT_TRUE(menu->isVisible());
     QStringList items;
@@ -198,7 +204,7 @@ TEST_F(WatchWindow, TheFormatMenuKeepsTheMark) {
     app->UpdateAllDocuments(true);
     QTreeWidget* list = watch->List();
     EXPECT_EQ(list->topLevelItem(0)->text(2), "!");
-    watch->OpenContextMenu(list->visualItemRect(list->topLevelItem(0)).center());
+    RightClick(list, 0);
     QMenu* format = MenuItem(watch->ContextMenu(), "Format")->menu();
     QStringList items;
     for (QAction* a : format->actions()) items << a->text();
