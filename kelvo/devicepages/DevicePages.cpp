@@ -1,8 +1,10 @@
 #include "kelvo/devicepages/DevicePages.h"
 
+#include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/CruPage.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
+#include "kelvo/devicepages/WidgetPage.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 
@@ -30,8 +32,8 @@ const PageEntry kPages[] = {
     {"CRU", -1, Make<CCruPage>},
     {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
     {"9901", CSimulator::slotTms9901, Make<C9901Page>},
-    {"Console", CSimulator::slotConsole, {}},
-    {"Widget", CSimulator::slotCartridge, {}},
+    {"Console", CSimulator::slotConsole, Make<CConsolePage>},
+    {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
     {"32K", CSimulator::slotMem32k, {}},
     {"SAMS", CSimulator::slotSams, {}},
     {"IDE", CSimulator::slotIde, {}},
