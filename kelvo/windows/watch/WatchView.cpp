@@ -103,7 +103,6 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     });
     OnRowContextMenu(m_list, [this](QTreeWidgetItem*, const QPoint& at) {
         Pull();
-
         m_menu->popup(at);
     });
     BuildMenu();
