@@ -12,14 +12,6 @@
 
 namespace {
 
-ByteString Hex(const char* text) {
-    ByteString b;
-    std::istringstream in(text);
-    std::string byte;
-    while (in >> byte) b.push_back(static_cast<std::uint8_t>(std::stoi(byte, nullptr, 16)));
-    return b;
-}
-
 class Usbsm : public ::testing::Test {
 protected:
     void SetUp() override {
