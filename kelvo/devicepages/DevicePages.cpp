@@ -2,8 +2,12 @@
 
 #include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/KartePage.h"
+#include "kelvo/devicepages/Mem32kPage.h"
+#include "kelvo/devicepages/PcodePage.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
+#include "kelvo/devicepages/WidgetPage.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 
@@ -32,8 +36,8 @@ const PageEntry kPages[] = {
     {"VDP", CSimulator::slotVdp, Make<CVdpPage>},
     {"9901", CSimulator::slotTms9901, Make<C9901Page>},
     {"Console", CSimulator::slotConsole, Make<CConsolePage>},
-    {"Widget", CSimulator::slotCartridge, {}},
-    {"32K", CSimulator::slotMem32k, {}},
+    {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
+    {"32K", CSimulator::slotMem32k, Make<CMem32kPage>},
     {"SAMS", CSimulator::slotSams, {}},
     {"IDE", CSimulator::slotIde, {}},
     {"USB-SM", CSimulator::slotUsbsm, {}},
@@ -42,8 +46,8 @@ const PageEntry kPages[] = {
     {"USB DC", CSimulator::slotUsbsm, {}},
     {"RS232", CSimulator::slotRs232, {}},
     {"Ramdisk", CSimulator::slotRamdisk, {}},
-    {"p-code", CSimulator::slotPcode, {}},
-    {"GramKarte", CSimulator::slotKarte, {}},
+    {"p-code", CSimulator::slotPcode, Make<CpCodePage>},
+    {"GramKarte", CSimulator::slotKarte, Make<CKartePage>},
 };
 
 }  // namespace

@@ -1,0 +1,118 @@
+#pragma once
+// The Kelvo program on the demo console for the window tests: the simulation of the demo
+// ROM in a folder of its own, the information windows registered, the main frame shown.
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/MainFrame.h"
+#include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/disassembly/AssmView.h"
+#include "kelvo/windows/memory/MemView.h"
+#include "kelvo/windows/registers/RegView.h"
+#include "kelvo/windows/screen/MonitorDlg.h"
+#include "kelvo/windows/screen/ScreenView.h"
+#include "platform/Files.h"
+#include "platform/KeyState.h"
+#include "platform/UserPrompt.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <cstring>
+#include <optional>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace demo_kelvo {
+
+namespace fs = std::filesystem;
+using namespace kelvo;
+
+inline constexpr std::int64_t kFrameNs = 1000000000 / 60;
+
+inline QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "kelvo_windows_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class WindowsOnDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
+        static std::atomic<int> serial{0};
+        folder = fs::temp_directory_path() /
+                 ("kelvo-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::create_directories(folder);
+        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
+        plat::SetKeys(&keys);
+        sim = std::make_unique<CSimulator>(folder);
+        app = std::make_unique<CDebuggerApp>(*sim);
+        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
+        kelvo->m_registerWindows = RegisterInformationWindows;
+        ASSERT_TRUE(kelvo->InitInstance(folder));
+        guard = std::make_unique<plat::PromptGuard>(prompt);
+        kelvo->Frame().resize(1200, 860);
+        kelvo->Frame().show();
+    }
+    void TearDown() override {
+        guard.reset();
+        kelvo.reset();
+        app.reset();
+        sim.reset();
+        plat::SetKeys(nullptr);
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+    template <class V> V* Open(const char* type) {
+        CDocTemplate* t = kelvo->Docs().FindByType(type);
+        if (!t) return nullptr;
+        CDocument* d = kelvo->Docs().OpenNew(t);
+        return d ? dynamic_cast<V*>(d->FirstView()) : nullptr;
+    }
+    void RunFrames(int frames) {
+        const std::int64_t end = sim->m_timeNs + frames * kFrameNs + 1;
+        while (sim->m_timeNs < end) sim->ExecuteInstruction();
+    }
+    // What a click elsewhere does to the field that had the focus.
+    static void LoseFocus(QWidget* w) {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(w, &out);
+    }
+    static int PcRow(QTreeWidget* list) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(1).endsWith(" >>")) return i;
+        return -1;
+    }
+
+    fs::path folder;
+    plat::KeyTable keys;
+    std::unique_ptr<CSimulator> sim;
+    std::unique_ptr<CDebuggerApp> app;
+    std::unique_ptr<CKelvoApplication> kelvo;
+    plat::ScriptedPrompt prompt;
+    std::unique_ptr<plat::PromptGuard> guard;
+};
+
+}  // namespace demo_kelvo
