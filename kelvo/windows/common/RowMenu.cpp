@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace kelvo {
 
 namespace {
@@ -29,6 +31,7 @@ protected:
             at = e->globalPos();
         }
         if (row) {
+            // Column -1, which a list without a current item answers, would make no row current.
             m_list->setCurrentItem(row, std::max(0, m_list->currentColumn()), QItemSelectionModel::NoUpdate);
             m_list->setFocus();
             m_show(row, at);
