@@ -72,7 +72,7 @@ protected:
         app = std::make_unique<CDebuggerApp>(*sim);
         app->SetRemote(&remote);
         kelvo = std::make_unique<kelvo::CKelvoApplication>(DemoKelvoApp(), *app);
-        kelvo->m_registerWindows = kelvo::RegisterInformationWindows;
+        Register(*kelvo);
         ASSERT_TRUE(kelvo->InitInstance(folder));
         guard = std::make_unique<plat::PromptGuard>(prompt);
         kelvo->Frame().show();
@@ -84,6 +84,9 @@ protected:
         sim.reset();
     }
     kelvo::CMainFrame& F() { return kelvo->Frame(); }
+    // What the program registers before it starts: the information windows, and more in
+    // the rigs of what comes later.
+    virtual void Register(kelvo::CKelvoApplication& k) { k.m_registerWindows = kelvo::RegisterInformationWindows; }
 
     std::filesystem::path folder;
     plat::KeyTable keys;
