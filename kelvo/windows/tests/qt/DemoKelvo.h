@@ -67,6 +67,10 @@ protected:
         static std::atomic<int> serial{0};
         folder = fs::temp_directory_path() /
                  ("kelvo-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // A folder left by an earlier process of the same number (the machine's test runs
+        // share the temporary folder) is not this test's.
+        std::error_code stale;
+        fs::remove_all(folder, stale);
         fs::create_directories(folder);
         ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
         plat::SetKeys(&keys);
