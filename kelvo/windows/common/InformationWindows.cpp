@@ -13,6 +13,8 @@
 #include "kelvo/windows/registers/RegView.h"
 #include "kelvo/windows/screen/ScreenDoc.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/trace/TraceDoc.h"
+#include "kelvo/windows/trace/TraceView.h"
 
 #include <QMdiArea>
 #include <QMenu>
@@ -62,10 +64,12 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
                      [&app] { return new CAssmView(app); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
+    CDocManager* manager = &docs;
+    docs.AddTemplate("Trace", [&app] { return std::make_unique<CTraceDoc>(app); },
+                     [&app, manager] { return new CTraceView(app, *manager); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;
-    CDocManager* manager = &docs;
     screen->SetMenuHook([manager](QMenuBar& bar) {
         // Both popups go to the end of the View menu, "Monitor" first.
         QMenu* view = nullptr;

@@ -1,5 +1,7 @@
 // The four windows on the demo console: stepping, editing memory, the screen picture and a
 // screenshot of the whole program for a person to look at.
+#include "DemoKelvo.h"
+
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
@@ -47,55 +49,10 @@ using namespace kelvo;
 
 constexpr std::int64_t kFrameNs = 1000000000 / 60;
 
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "kelvo_windows_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+using demokelvo::ReadText;
 
-std::string ReadText(const fs::path& p) {
-    std::vector<std::uint8_t> bytes;
-    plat::ReadWholeFile(p, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-class WindowsOnDemo : public ::testing::Test {
+class WindowsOnDemo : public demokelvo::DemoKelvo {
 protected:
-    void SetUp() override {
-        TestApp();
-        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
-        static std::atomic<int> serial{0};
-        folder = fs::temp_directory_path() /
-                 ("kelvo-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(folder);
-        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
-        plat::SetKeys(&keys);
-        sim = std::make_unique<CSimulator>(folder);
-        app = std::make_unique<CDebuggerApp>(*sim);
-        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
-        kelvo->m_registerWindows = RegisterInformationWindows;
-        ASSERT_TRUE(kelvo->InitInstance(folder));
-        guard = std::make_unique<plat::PromptGuard>(prompt);
-        kelvo->Frame().resize(1200, 860);
-        kelvo->Frame().show();
-    }
-    void TearDown() override {
-        guard.reset();
-        kelvo.reset();
-        app.reset();
-        sim.reset();
-        plat::SetKeys(nullptr);
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
-    }
-    template <class V> V* Open(const char* type) {
-        CDocTemplate* t = kelvo->Docs().FindByType(type);
-        if (!t) return nullptr;
-        CDocument* d = kelvo->Docs().OpenNew(t);
-        return d ? dynamic_cast<V*>(d->FirstView()) : nullptr;
-    }
     void RunFrames(int frames) {
         const std::int64_t end = sim->m_timeNs + frames * kFrameNs + 1;
         while (sim->m_timeNs < end) sim->ExecuteInstruction();
@@ -110,14 +67,6 @@ protected:
             if (list->topLevelItem(i)->text(1).endsWith(" >>")) return i;
         return -1;
     }
-
-    fs::path folder;
-    plat::KeyTable keys;
-    std::unique_ptr<CSimulator> sim;
-    std::unique_ptr<CDebuggerApp> app;
-    std::unique_ptr<CKelvoApplication> kelvo;
-    plat::ScriptedPrompt prompt;
-    std::unique_ptr<plat::PromptGuard> guard;
 };
 
 TEST_F(WindowsOnDemo, SteppingUpdatesRegistersAndTheDisassemblyPcRow) {
@@ -354,8 +303,11 @@ TEST_F(WindowsOnDemo, RegistersFileChoosesItsFormatByTheNameAndReadsBack) {
 
     // Opened again: the texts come back into the fields, then the refresh shows the
     // machine for everything but the workspace box.
+    // ".txt" names the Trace type, not the Registers type: a Trace window asks for its filter.
+    demokelvo::OnNextDialog<QDialog>([](QDialog& d) { d.reject(); });
     CDocument* opened = kelvo->Docs().OpenFile(folder / "a.rgs.txt");
-    ASSERT_FALSE(opened);  // ".txt" names the Trace type, not the Registers type
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetDocTemplate()->TypeWord(), "Trace");
     fs::copy_file(folder / "a.rgs.txt", folder / "b.rgs");
     opened = kelvo->Docs().OpenFile(folder / "b.rgs");
     ASSERT_TRUE(opened);
