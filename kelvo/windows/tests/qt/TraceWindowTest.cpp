@@ -143,8 +143,13 @@ protected:
             if (a->text() == item) return a->isEnabled();
         return false;
     }
-    void CopySmallLog(const fs::path& to) {
-        ASSERT_TRUE(fs::copy_file(std::string(TEST_SOURCE_DIR) + "/golden/trace-small.txt", to));
+    // The small log of every kind, copied to small.txt and opened through File > Open.
+    CTraceView* OpenSmallLog(std::optional<std::uint16_t> filter) {
+        const fs::path file = folder / "small.txt";
+        EXPECT_TRUE(fs::copy_file(std::string(TEST_SOURCE_DIR) + "/golden/trace-small.txt", file));
+        AnswerFilter(filter);
+        CDocument* doc = kelvo->Docs().OpenFile(file);
+        return doc ? dynamic_cast<CTraceView*>(doc->FirstView()) : nullptr;
     }
 };
 
@@ -205,12 +210,9 @@ TEST_F(TraceWindow, CancellingTheFilterOfANewWindowLeavesItEmpty) {
 
 TEST_F(TraceWindow, ASmallLogRendersSavesAsRichTextAndCopiesAsText) {
     const fs::path file = folder / "small.txt";
-    CopySmallLog(file);
-    AnswerFilter(kTraceAllKinds);
-    CDocument* doc = kelvo->Docs().OpenFile(file);
-    ASSERT_TRUE(doc);
-    auto* v = dynamic_cast<CTraceView*>(doc->FirstView());
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
     ASSERT_TRUE(v);
+    CDocument* doc = v->GetDocument();
     EXPECT_EQ(dynamic_cast<CTraceDoc*>(doc)->Source(), file.string());
     EXPECT_EQ(Shown(v).size(), 15u);
     EXPECT_EQ(ShownLogLines(v)[9], "Modified flag\\{a} = 0 -> 1");
@@ -263,12 +265,7 @@ TEST_F(TraceWindow, ASaveOfTheLiveTraceCopiesItAndAReloadThenReadsTheCopy) {
 }
 
 TEST_F(TraceWindow, ExpandShowsHiddenLinesInTheirColoursAndCollapseHidesThem) {
-    const fs::path file = folder / "small.txt";
-    CopySmallLog(file);
-    AnswerFilter(std::nullopt);  // the default filter: no changes, edits, patches or loads
-    CDocument* doc = kelvo->Docs().OpenFile(file);
-    ASSERT_TRUE(doc);
-    auto* v = dynamic_cast<CTraceView*>(doc->FirstView());
+    CTraceView* v = OpenSmallLog(std::nullopt);  // the default filter: no changes, edits, patches or loads
     ASSERT_TRUE(v);
     const std::vector<std::string> collapsed = ShownLogLines(v);
     ASSERT_EQ(collapsed.size(), 10u);
@@ -311,10 +308,7 @@ TEST_F(TraceWindow, ExpandShowsHiddenLinesInTheirColoursAndCollapseHidesThem) {
 }
 
 TEST_F(TraceWindow, TheFilterCommandRendersASectionWithTheDialogsChoiceInSectionMode) {
-    const fs::path file = folder / "small.txt";
-    CopySmallLog(file);
-    AnswerFilter(std::nullopt);
-    auto* v = dynamic_cast<CTraceView*>(kelvo->Docs().OpenFile(file)->FirstView());
+    CTraceView* v = OpenSmallLog(std::nullopt);
     ASSERT_TRUE(v);
     SelectLines(v, 0, 1);
     CTraceFilterDlg::SetColourAsker([](QColor& c, const TraceColours& customs, QWidget*) {
@@ -364,10 +358,7 @@ TEST_F(TraceWindow, BacktrackOverACpuWritePutsTheOldValueBackAndThePc) {
 }
 
 TEST_F(TraceWindow, FindGoesToAMatchOfTheTypeAndAsksBeforeSearchingFromTheTop) {
-    const fs::path file = folder / "small.txt";
-    CopySmallLog(file);
-    AnswerFilter(kTraceAllKinds);
-    auto* v = dynamic_cast<CTraceView*>(kelvo->Docs().OpenFile(file)->FirstView());
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
     ASSERT_TRUE(v);
     v->GetParentFrame()->resize(500, 200);
     OnNextDialog<CTraceFindDlg>([](CTraceFindDlg& d) {
@@ -401,10 +392,7 @@ TEST_F(TraceWindow, FindGoesToAMatchOfTheTypeAndAsksBeforeSearchingFromTheTop) {
 }
 
 TEST_F(TraceWindow, FindAgainBeforeAnyFindAndAnEmptyTextStepThroughLinesOfTheType) {
-    const fs::path file = folder / "small.txt";
-    CopySmallLog(file);
-    AnswerFilter(kTraceAllKinds);
-    auto* v = dynamic_cast<CTraceView*>(kelvo->Docs().OpenFile(file)->FirstView());
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
     ASSERT_TRUE(v);
     Menu(cmd::FindAgain);  // from the top, any line
     EXPECT_EQ(v->Control()->textCursor().block().blockNumber(), 0);
@@ -427,10 +415,7 @@ TEST_F(TraceWindow, FindAgainBeforeAnyFindAndAnEmptyTextStepThroughLinesOfTheTyp
 }
 
 TEST_F(TraceWindow, CountShowsTheKindsOfTheSelectedLines) {
-    const fs::path file = folder / "small.txt";
-    CopySmallLog(file);
-    AnswerFilter(kTraceAllKinds);
-    auto* v = dynamic_cast<CTraceView*>(kelvo->Docs().OpenFile(file)->FirstView());
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
     ASSERT_TRUE(v);
     SelectLines(v, 4, 7);
     Menu(cmd::TraceCount);
