@@ -1,3 +1,4 @@
+#include "kelvo/devicepages/DevicePages.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/Globals.h"
 #include "kelvo/engine/RemoteBreakpoints.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     {
         kelvo::CKelvoApplication kelvo(qt, theApp);
         kelvo.m_registerWindows = kelvo::RegisterInformationWindows;
+        kelvo.m_registerDevicePages = kelvo::RegisterDevicePages;
         if (!kelvo.InitInstance(std::filesystem::current_path())) return 1;
         kelvo.Frame().show();
         result = qt.exec();

@@ -25,6 +25,39 @@ std::uint64_t SystemClock::SteadyUs() const {
 }
 
 namespace {
+
+LocalTime FromTm(const tm& t, std::uint64_t ms) {
+    LocalTime l;
+    l.year = t.tm_year + 1900;
+    l.month = t.tm_mon;
+    l.day = t.tm_mday;
+    l.weekday = t.tm_wday;
+    l.hour = t.tm_hour;
+    l.minute = t.tm_min;
+    l.second = t.tm_sec;
+    l.millisecond = static_cast<int>(ms % 1000);
+    return l;
+}
+
+}  // namespace
+
+LocalTime Clock::Local() const {
+    const std::uint64_t ms = NowMs();
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    tm t{};
+    localtime_r(&seconds, &t);
+    return FromTm(t, ms);
+}
+
+LocalTime FakeClock::Local() const {
+    const std::uint64_t ms = NowMs();
+    const time_t seconds = static_cast<time_t>(ms / 1000);
+    tm t{};
+    gmtime_r(&seconds, &t);
+    return FromTm(t, ms);
+}
+
+namespace {
 SystemClock g_system;
 Clock* g_clock = &g_system;
 }  // namespace

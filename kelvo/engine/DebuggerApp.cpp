@@ -99,6 +99,8 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::SetupSimulation, &CDebuggerApp::OnSimulation, &CDebuggerApp::OnUpdateSimulation},
     {cmd::SetupRemote, &CDebuggerApp::OnRemote, &CDebuggerApp::OnUpdateRemote},
     {cmd::HelpFinder, &CDebuggerApp::OnHelpFinder, nullptr},
+    {cmd::OpenWorkspace, &CDebuggerApp::OnOpenWorkspace, nullptr},
+    {cmd::SaveWorkspaceAs, &CDebuggerApp::OnSaveWorkspaceAs, nullptr},
 };
 
 CDebuggerApp::CDebuggerApp(CSimulator& sim)
@@ -336,7 +338,7 @@ int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
         if (RemoteSelected()) {
             if (m_runMode == 0) {
                 // The console ran free beside the simulation: ask where it is now.
-                const bool stopped = m_pRemote->ReadMonitorState(1) && m_pRemote->Rtwp();
+                const bool stopped = m_pRemote->ReadMonitorState(1) && m_pRemote->Rtwp(true);
                 text += stopped ? "Breakpoint hit on remote system"
                                 : "Remote system not answering.\nWhen it does, do Execute->RTWP";
             } else {
@@ -563,16 +565,18 @@ void CDebuggerApp::OnRun() {
     }
     if (!RemoteSelected()) return;
     // The wait lets the windows breathe through the link's idle callback and ends by
-    // the console's answer or by Escape.
+    // the console's answer, by Escape or by a click, which reaches no window meanwhile.
+    m_awaitingConsole = true;
     const int answered = m_pRemote->ReadMonitorState(0);
+    m_awaitingConsole = false;
     ClearStopKeys();
     if (answered) {
-        m_pRemote->Rtwp();
+        m_pRemote->Rtwp(true);
         char text[64];
         std::snprintf(text, sizeof text, "Breakpoint hit after %u msec", static_cast<unsigned>(Now() - m_runStart));
         plat::Prompt().Tell(text, "Kelvo");
     } else {
-        plat::Prompt().Tell("Remote system not asnwering.\nWhen it does, do Execute->RTWP", "Kelvo");
+        plat::Prompt().Tell("Remote system not answering.\nWhen it does, do Execute->RTWP", "Kelvo");
     }
     UpdateAllDocuments(true);
 }
@@ -611,7 +615,7 @@ void CDebuggerApp::FlushLogs() {
 
 void CDebuggerApp::OnSkip() {
     if (RemoteSelected()) {
-        const int word = m_pRemote->ReadWord(m_pRemote->m_pc, -1);
+        const int word = m_pRemote->ProgramWord(m_pRemote->m_pc);
         if (word >= 0) {
             int extra = 0;
             DisassembleTms9900(word, 0, 0, m_pRemote->m_pc, extra, false);
@@ -709,7 +713,7 @@ void CDebuggerApp::OnExitIsr() {
 
 void CDebuggerApp::OnForceJump() {
     if (RemoteSelected()) {
-        const int w = m_pRemote->ReadWord(m_pRemote->m_pc, -1);
+        const int w = m_pRemote->ProgramWord(m_pRemote->m_pc);
         if (w >= 0x1000 && w <= 0x1CFF)
             m_pRemote->SetRegisters(-1, (m_pRemote->m_pc + 2 + 2 * static_cast<std::int8_t>(w & 0xFF)) & 0xFFFF, -1);
     }

@@ -10,6 +10,7 @@
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/DebugContext.h"
 #include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/DevicePage.h"
 #include "kelvo/target/HitCounts.h"
 #include "kelvo/target/TraceLog.h"
 
@@ -25,6 +26,25 @@
 class CSimulator;
 class CRemoteSystem;
 class CTraceSetup;
+
+namespace plat {
+class CArchive;
+}
+
+// The main frame's placement as the workspace stores it: show state (1 normal,
+// 2 minimised, 3 maximised), the minimised and maximised positions and the normal
+// rectangle.
+struct CFramePlacement {
+    std::int32_t show = 1;
+    std::int32_t minX = -1, minY = -1, maxX = -1, maxY = -1;
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const CFramePlacement&) const = default;
+};
+
+// The window section of a workspace without windows: every window type's group empty.
+// Loading passes over empty groups to "End"; false when a group holds a window or the
+// section ends early.
+bool SerializeNoWindows(plat::CArchive& ar);
 
 // What the application needs of the window system.
 class CAppShell {
@@ -44,6 +64,23 @@ public:
     // Makes the "Devices" sheet's current page read its device again (after a bus
     // script ran); before the sheet was first shown only its starting page stays.
     virtual void ReactivateDevicePage() {}
+
+    // --- what the workspace file needs of the frames ---------------------------------
+    virtual CFramePlacement GetFramePlacement() { return {}; }
+    virtual void SetFramePlacement(const CFramePlacement&) {}
+    // The window section: storing writes every type's group; loading closes every
+    // window without asking and re-creates the stored ones, titles naming files in
+    // folder; *loading is 1 meanwhile.  False when the section could not be read to
+    // "End" (what was read stays).
+    virtual bool SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
+                                  int* loading);
+    // The documents' own questions about unsaved changes; false when one is cancelled.
+    virtual bool SaveAllModified() { return true; }
+    // The workspace file dialog (save or open) starting in folder: true after OK with
+    // the chosen file; lastFolder gets the folder the dialog showed last, also after
+    // Cancel.
+    virtual bool ChooseWorkspaceFile(bool save, const std::filesystem::path& folder,
+                                     std::filesystem::path& file, std::filesystem::path& lastFolder);
 };
 
 class CDebuggerApp : public kelvo::CCommandTarget {
@@ -81,7 +118,9 @@ public:
     int RunGpl(int mode);
     // The shell's timer for "AGAIN"; a token of a run that has ended since does nothing.
     void AgainDue(unsigned token);
-    bool RunPending() const { return m_againPending; }
+    // True while a run goes on: scheduled slices, or the wait for a remote console to stop.
+    // Escape and the left button are then the run's own and reach no window.
+    bool RunPending() const { return m_againPending || m_awaitingConsole; }
     // "Run to here" on the simulation: the temporary breakpoint at address (a program
     // counter breakpoint, or with gpl a GPL address one) lives until the run it starts
     // has ended.  A breakpoint already there is used, and left in place, instead.
@@ -91,6 +130,22 @@ public:
     // Puts the notation settings of the options into the translators; after the options
     // change (the Options sheet, a workspace load).
     void ApplyNotation();
+
+    // --- the workspace file (Workspace.cpp) ----------------------------------------------
+    // Writes the workspace to path (empty: the current workspace path, which a save
+    // never changes); 0 after "Can't create file ".
+    int SaveWorkspace(const std::filesystem::path& path);
+    // Reads a workspace and applies the parts the Workspace options allow; an empty path
+    // is the current workspace path, read silently when missing.  The file is applied
+    // only when all its parts up to the window section read whole; 0 when it cannot be
+    // opened, is damaged or the documents' question was cancelled.  A load sets the
+    // current workspace path.
+    int LoadWorkspace(const std::filesystem::path& path);
+    // The exit check: the workspace saved as "Save workspace on exit:" says, then the
+    // documents' questions; false keeps the program running.
+    bool SaveAllModified();
+    void OnOpenWorkspace();
+    void OnSaveWorkspaceAs();
 
     int IsInFmtInterpreter();
     // The stop text of the last run and its statistics box text, for the status line.
@@ -133,6 +188,8 @@ public:
     // Whether the screen has a new picture for the Screen windows; when empty, the
     // simulated VDP's screen-changed flag.
     std::function<bool()> m_screenChanged;
+    // The "CRU" page of the "Devices" sheet, which belongs to no device.
+    std::unique_ptr<CDevicePage> m_pCruPage;
 
 private:
     using Handler = void (CDebuggerApp::*)();
@@ -143,6 +200,16 @@ private:
         Updater update;
     };
     static const CommandEntry kCommands[];
+
+    // Which parts of a workspace a load applies.
+    struct WorkspaceFlags {
+        int options = 0, trace = 0, recent = 0, devices = 0, windows = 0;
+    };
+    // Items 2 to 9, and with placementToo the main frame placement, applied as flags
+    // say; false when the archive is damaged there.
+    bool ReadWorkspaceParts(plat::CArchive& ar, const WorkspaceFlags& apply, bool placementToo,
+                            CFramePlacement& placement);
+    void FollowDialogFolder(const std::filesystem::path& lastFolder);
 
     void FlushLogs();
     void SyncContext();
@@ -232,6 +299,7 @@ private:
     CBreakpointMap* m_tempBpMap = nullptr;
     std::uint32_t m_helpId = 0;
     bool m_againPending = false;
+    bool m_awaitingConsole = false;
     int m_gplJogLeft = 0;  // GPL instructions left of a jog slice that paused mid-instruction
     unsigned m_againToken = 0;
     std::string m_lastStopText;

@@ -66,6 +66,9 @@ public:
     std::int32_t m_writeEnable = 0;
     std::int32_t m_size = 0;
     std::uint16_t m_savedWord = 0;  // remote type: the console word the XOP replaced
+    // Remote type: the XOP was placed and m_savedWord is the console's own word.  A
+    // breakpoint read from a list that could not be placed has none to give back.
+    std::int32_t m_wordKnown = 0;
 
 private:
     int m_evalDepth = 0;  // operands being read, while Evaluate runs

@@ -55,6 +55,35 @@ void CBreakpointMap::RemoveAll() {
     m_low.fill(0);
 }
 
+CBp* CBreakpointMap::Adopt(std::unique_ptr<CBp> bp) {
+    if (!bp) return nullptr;
+    m_owned.push_back(std::move(bp));
+    return m_owned.back().get();
+}
+
+bool CBreakpointMap::Enter(std::uint32_t key, CBp* bp) {
+    if (!Owns(bp) || !m_keys.emplace(key, bp).second) return false;
+    m_low[(key & 0xFFFF) >> 6] |= 1ull << (key & 63);
+    return true;
+}
+
+void CBreakpointMap::EraseKeys(const std::vector<std::uint32_t>& keys) {
+    std::size_t erased = 0;
+    for (std::uint32_t key : keys) erased += m_keys.erase(key);
+    if (erased) RebuildLow();
+}
+
+bool CBreakpointMap::Owns(const CBp* bp) const {
+    return bp && std::any_of(m_owned.begin(), m_owned.end(),
+                             [bp](const std::unique_ptr<CBp>& p) { return p.get() == bp; });
+}
+
+std::vector<std::pair<std::uint32_t, CBp*>> CBreakpointMap::Entries() const {
+    std::vector<std::pair<std::uint32_t, CBp*>> list(m_keys.begin(), m_keys.end());
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return list;
+}
+
 std::vector<CBp*> CBreakpointMap::Breakpoints() const {
     std::vector<CBp*> list;
     list.reserve(m_owned.size());

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelvo/target/Bp.h"
@@ -56,6 +57,16 @@ public:
     // Removes every key that maps to bp and deletes it.
     void Remove(CBp* bp);
     void RemoveAll();
+
+    // The single steps that the Breakpoints window's edits are made of.  Adopt takes a
+    // breakpoint over without entering any key; Enter files an adopted breakpoint under
+    // one more key when that key is free; EraseKeys takes keys out whatever they point to.
+    CBp* Adopt(std::unique_ptr<CBp> bp);
+    bool Enter(std::uint32_t key, CBp* bp);
+    void EraseKeys(const std::vector<std::uint32_t>& keys);
+    bool Owns(const CBp* bp) const;
+    // Every (key, breakpoint) entry, by descending key.
+    std::vector<std::pair<std::uint32_t, CBp*>> Entries() const;
     // Each breakpoint once, in the order they were entered.
     std::vector<CBp*> Breakpoints() const;
 

@@ -25,22 +25,11 @@ int CCard::Decode(int, int) {
     return 1;
 }
 
-namespace {
-
-// Both bytes of the word lie inside the image and its storage.  Counted in 64 bits: an
-// offset of >FFFFFFFF must not wrap round to a small one.
-bool WordFits(const CChip& chip, std::uint32_t offset) {
-    const std::uint64_t last = static_cast<std::uint64_t>(offset) + 1;
-    return last < chip.m_size && last < chip.Length();
-}
-
-}  // namespace
-
 int CCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int) {
     if (!Decode(address, -1)) return 0;
     if (m_image >= 0) {
         const CChip& chip = m_images[m_image];
-        if (WordFits(chip, m_offset))
+        if (chip.WordFits(m_offset))
             value = static_cast<std::uint16_t>(chip.Bytes()[m_offset] << 8 | chip.Bytes()[m_offset + 1]);
         else
             value = 0xFFFF;
@@ -54,7 +43,7 @@ int CCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
     if (m_image >= 0) {
         CChip& chip = m_images[m_image];
         if ((chip.m_type == CChip::ram || chip.m_type == CChip::nvRam) &&
-            WordFits(chip, m_offset)) {
+            chip.WordFits(m_offset)) {
             chip.Bytes()[m_offset] = static_cast<std::uint8_t>(value >> 8);
             chip.Bytes()[m_offset + 1] = static_cast<std::uint8_t>(value);
             chip.m_dirty = 1;
@@ -140,6 +129,9 @@ CCard::CardRecord CCard::LoadCard(plat::CArchive& ar) const {
         r.files[i] = ar.ReadString();
         r.sizes[i] = ar.ReadValue<std::uint32_t>();
         r.types[i] = ar.ReadValue<std::int32_t>();
+        // No card addresses more; a larger size is a damaged record, which must not
+        // make the image ask for gigabytes.
+        if (r.sizes[i] > kMaxImageSize) ar.SetFailed();
     }
     return r;
 }

@@ -43,7 +43,10 @@ public:
     // The TMS9901's part in interrupts: 1 when the interrupt lines (bit 0 INT1, bit 1
     // INT2) make it request a level-1 interrupt.  Other devices answer 0.
     virtual int UpdateInterrupt(int lines);
+    // The largest memory image a record may give: the SAMS card's 16 pages of 1 MB.
+    static constexpr std::uint32_t kMaxImageSize = 0x1000000;
     // Workspace record; reading with apply 0 consumes the record and changes nothing.
+    // A record cut short or with an image above kMaxImageSize fails the archive.
     virtual void Serialize(plat::CArchive& ar, int apply);
 
     // Virtual so that the simulator's roster reaches each device's own set-up.

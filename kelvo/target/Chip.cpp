@@ -11,13 +11,14 @@ namespace {
 
 bool IsBacked(int type) { return type == CChip::rom || type == CChip::eeprom || type == CChip::nvRam; }
 
-void CannotOpen(const std::string& fileName) {
+}  // namespace
+
+void CannotOpenFile(const std::string& fileName) {
     char text[600];
     std::snprintf(text, sizeof text, "Cannot open file %s", fileName.c_str());
     plat::Prompt().Tell(text, {}, plat::PromptIcon::Error);
 }
 
-// Opens for reading and writing without truncating, creating the file when missing.
 bool OpenKeep(const std::filesystem::path& path, std::fstream& f) {
     f.open(path, std::ios::in | std::ios::out | std::ios::binary);
     if (f.is_open()) return true;
@@ -26,8 +27,6 @@ bool OpenKeep(const std::filesystem::path& path, std::fstream& f) {
     f.open(path, std::ios::in | std::ios::out | std::ios::binary);
     return f.is_open();
 }
-
-}  // namespace
 
 const char* CChip::TypeName(int type) {
     static const char* const names[] = {"ROM", "RAM", "EEPROM", "nv RAM", "none"};
@@ -54,7 +53,7 @@ std::uint32_t CChip::LoadFile(const std::string& fileName, std::uint32_t size) {
     // A ROM file the user may not write (installed read-only) still loads.
     if (!OpenKeep(path, f)) f.open(path, std::ios::in | std::ios::binary);
     if (!f.is_open()) {
-        CannotOpen(fileName);
+        CannotOpenFile(fileName);
         return 0;
     }
     f.seekg(0, std::ios::end);
@@ -74,7 +73,7 @@ std::uint32_t CChip::SaveFile(const std::string& fileName, std::uint32_t size) {
     if (fileName.empty()) return 0;
     std::fstream f;
     if (!OpenKeep(Resolve(fileName), f)) {
-        CannotOpen(fileName);
+        CannotOpenFile(fileName);
         return 0;
     }
     if (size != 0) {
@@ -83,7 +82,7 @@ std::uint32_t CChip::SaveFile(const std::string& fileName, std::uint32_t size) {
         f.write(reinterpret_cast<const char*>(m_data.data()), size);
         f.flush();
         if (!f) {
-            CannotOpen(fileName);
+            CannotOpenFile(fileName);
             return 0;
         }
     }

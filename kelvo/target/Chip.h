@@ -3,12 +3,18 @@
 // an optional backing file.  Bytes keep the TI-99/4A order (high byte at the even offset).
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "kelvo/target/BusField.h"
 
 using ByteString = std::vector<std::uint8_t>;
+
+// Opens a file for reading and writing without truncating it, creating it when missing.
+bool OpenKeep(const std::filesystem::path& path, std::fstream& f);
+// The message box "Cannot open file %s".
+void CannotOpenFile(const std::string& fileName);
 
 class CChip {
 public:
@@ -46,6 +52,12 @@ public:
     const std::uint8_t* Bytes() const { return m_data.data(); }
 
     static const char* TypeName(int type);
+    // Both bytes of the word at offset lie inside the image and its storage.  Counted in
+    // 64 bits: an offset of >FFFFFFFF must not wrap round to a small one.
+    bool WordFits(std::uint32_t offset) const {
+        const std::uint64_t last = static_cast<std::uint64_t>(offset) + 1;
+        return last < m_size && last < Length();
+    }
 
     CBusField<int> m_type = rom;
     std::string m_fileName;

@@ -39,8 +39,9 @@ bool CPioLink::Poll(long& polls, long limit, bool escape, int idleEvery) {
     if (limit > 0 && polls >= limit) return false;
     if (m_idle && polls % idleEvery == 0) m_idle->Idle();
     if (escape && Escape()) return false;
-    // A wait without limit is how a running console is awaited: a click ends it too.
-    if (limit == 0 && plat::Keys().TakePressed(plat::vk::LButton)) return false;
+    // Only the wait for a running console ends by a click; any other byte, however long
+    // its wait, goes on whatever the mouse does.
+    if (m_awaitingConsole && plat::Keys().TakePressed(plat::vk::LButton)) return false;
     return true;
 }
 
@@ -93,20 +94,31 @@ int CPioLink::SendByte(int data, int useTimeout) {
     const long limit = useTimeout ? m_timeout : 0;
     long polls = 0;
     data &= 0xFF;
+    // A byte sent without time-out awaits a running console, which a click may stop; the
+    // click that started the command, or any before this wait, must not.
+    struct AwaitScope {
+        bool& flag;
+        AwaitScope(bool& f, bool on) : flag(f) {
+            flag = on;
+            if (on) plat::Keys().TakePressed(plat::vk::LButton);
+        }
+        ~AwaitScope() { flag = false; }
+    } await(m_awaitingConsole, useTimeout == 0);
 
     if (m_contact == contactInternal) {
         CRS232Card* card = Card();
         if (!card) return 0;
         int d = 0, out = 0, spare = 0;
         card->SetPioLines(-1, 1, -1);
+        // The console answers by lowering its handshake-out and by making its data lines
+        // inputs: a hook that has only just been started does both a few instructions
+        // later, so the wait runs the console until both hold or the time-out ends.
         for (;;) {
             card->GetPioLines(d, out, spare);
-            if (!out) break;
+            if (!out && card->SetPioLines(data, -1, -1)) break;
             if (!Poll(polls, limit, true, kIdleCheap)) return 0;
             m_sim->ExecuteInstruction();
         }
-        // A console that still drives the data lines would not read this byte.
-        if (!card->SetPioLines(data, -1, -1)) return 0;
         card->SetPioLines(-1, 0, -1);
         polls = 0;
         for (;;) {

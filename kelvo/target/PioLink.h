@@ -84,4 +84,6 @@ private:
     plat::EmulatorChannel m_channel;
     CSimulator* m_sim = nullptr;
     CLinkIdle* m_idle = nullptr;
+    // True during a byte sent without time-out: the wait for a running console.
+    bool m_awaitingConsole = false;
 };

@@ -224,14 +224,22 @@ int CRemoteSystem::LoadVector(int address) {
     return SetRegisters(wp, pc, -1);
 }
 
-int CRemoteSystem::Rtwp() {
+int CRemoteSystem::Rtwp(bool afterBreakpointStop) {
     Bytes r;
     if (ReadBlock(r, 0, m_wp + 0x1A, 6, 0, -1) < 6) return 0;
     int pc = r[2] << 8 | r[3];
-    // The breakpoint XOP left the address after itself; the program goes on with the
-    // instruction the breakpoint replaced.
-    if (m_breakpoints.count((pc - 2) & 0xFFFF)) pc = (pc - 2) & 0xFFFF;
+    if (afterBreakpointStop && m_breakpoints.count((pc - 2) & 0xFFFF)) pc = (pc - 2) & 0xFFFF;
     return SetRegisters(r[0] << 8 | r[1], pc, r[4] << 8 | r[5]);
+}
+
+int CRemoteSystem::ProgramWord(int address) {
+    int word = 0;
+    if (!Word(address & 0xFFFF, word)) return -1;
+    if ((word & 0xFC00) == 0x2C00) {
+        auto it = m_breakpoints.find(static_cast<std::uint32_t>(address & 0xFFFF));
+        if (it != m_breakpoints.end() && it->second) return it->second->m_savedWord;
+    }
+    return word;
 }
 
 int CRemoteSystem::MoveHook(int location, int workspace) {

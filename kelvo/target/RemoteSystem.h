@@ -54,7 +54,13 @@ public:
     // Puts a breakpoint's saved word back; 1 when it reads back.
     int RestoreWord(int address, int word);
     int LoadVector(int address);
-    int Rtwp();
+    // afterBreakpointStop: the console has just stopped at one of our breakpoints, whose
+    // XOP left the address after itself in R14; the program goes on with the instruction
+    // the breakpoint replaced.  A forced RTWP takes R14 as it is.
+    int Rtwp(bool afterBreakpointStop = false);
+    // The instruction word at address as the program sees it: a breakpoint's XOP stands
+    // for the word it replaced.  -1 when the read fails.
+    int ProgramWord(int address);
     int MoveHook(int location, int workspace);
     std::uint16_t BreakWord() const { return static_cast<std::uint16_t>(0x2C00 + 0x40 * (m_breakXop & 15)); }
     int HookLocation() const { return (m_hookReloc + 0xA000) & 0xFFFF; }

@@ -7,6 +7,7 @@
 
 #include "kelvo/target/AmsCard.h"
 #include "kelvo/target/CartridgeCard.h"
+#include "kelvo/target/IdeCard.h"
 #include "kelvo/target/KarteCard.h"
 #include "kelvo/target/Mem32kCard.h"
 #include "kelvo/target/PcodeCard.h"
@@ -32,6 +33,7 @@ void CSimulator::CreateDevices() {
     Adopt(m_devices[slotRs232], std::make_unique<CRS232Card>());
     m_tms9901 = Adopt(m_devices[slotTms9901], std::make_unique<C9901Card>());
     m_vdp = Adopt(m_devices[slotVdp], std::make_unique<CVdpCard>());
+    m_devices[slotIde] = std::make_unique<CIdeCard>();
     m_devices[slotSams] = std::make_unique<CAmsCard>();
     m_devices[slotPcode] = std::make_unique<CPcodeCard>();
     m_devices[slotKarte] = std::make_unique<CKarteCard>();

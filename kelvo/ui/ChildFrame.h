@@ -3,6 +3,8 @@
 #include <QMdiSubWindow>
 #include <QRect>
 
+#include <cstdint>
+
 namespace plat {
 class CArchive;
 }
@@ -35,6 +37,12 @@ public:
     // nothing while the frame is maximised or minimised.
     void FitToView();
 
+    // A new window opens where the area placed it, moved back inside the visible part when
+    // its fitted size took it past the right or bottom edge; one larger than the visible
+    // part starts at its top left corner, and the area's scroll bars reach the rest.  A
+    // view whose initial update asks the user something calls it before asking.
+    void KeepInsideArea();
+
     // 1 plus the number of sibling frames above this one.
     int RankFromTop() const;
     QRect NormalGeometry() const;
@@ -46,6 +54,7 @@ protected:
 
 private:
     void RememberNormal();
+    QRect ClampedToArea(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const;
     int m_stackingRank = 0;
     QRect m_normal;
 };

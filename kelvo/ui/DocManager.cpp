@@ -165,14 +165,20 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
                                    int* loading) {
     auto hasRecord = [&](const CDocTemplate* t) { return Rank(t) < static_cast<int>(std::size(kWindowTypes)); };
     if (ar.IsStoring()) {
-        for (CDocTemplate* t : Templates()) {
-            ar.WriteString(t->TypeWord());
-            for (CDocument* d : t->Documents()) {
-                ar.WriteString(d->GetTitle());
-                if (hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
-            }
+        auto group = [&](const std::string& type, CDocTemplate* t) {
+            ar.WriteString(type);
+            if (t)
+                for (CDocument* d : t->Documents()) {
+                    ar.WriteString(d->GetTitle());
+                    if (hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+                }
             ar.WriteString(".");
-        }
+        };
+        // Every type of the window table has its group, registered yet or not, so that
+        // the file's layout does not depend on which windows this build offers.
+        for (const CTemplateStrings& s : kWindowTypes) group(s.typeWord, FindByType(s.typeWord));
+        for (CDocTemplate* t : Templates())
+            if (!hasRecord(t)) group(t->TypeWord(), t);
         return true;
     }
     CloseAllDocuments();
@@ -186,9 +192,15 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
             break;
         }
         CDocTemplate* t = FindByType(type);
-        // The groups hold no lengths: after a type nobody registered nothing that follows
-        // can be placed.
-        if (!t) break;
+        if (!t) {
+            // A window type this build does not offer yet passes when its group is
+            // empty.  Otherwise the groups hold no lengths: nothing that follows can be
+            // placed.
+            const bool known = std::any_of(std::begin(kWindowTypes), std::end(kWindowTypes),
+                                           [&](const CTemplateStrings& s) { return s.typeWord == type; });
+            if (known && ar.ReadString() == "." && !ar.Failed()) continue;
+            break;
+        }
         const std::string& ext = t->Strings().extension;
         for (;;) {
             std::string title = ar.ReadString();
@@ -199,7 +211,10 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
             CDocument* d = nullptr;
             if (at != std::string::npos && std::filesystem::is_regular_file(file, ec))
                 d = t->OpenDocument(m_area, &file);
-            if (!d) d = t->OpenDocument(m_area);
+            if (!d) {
+                d = t->OpenDocument(m_area);
+                t->KeepUntitledTitle(d, title);
+            }
             if (d && hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
         }
     }

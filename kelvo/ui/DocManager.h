@@ -54,9 +54,11 @@ public:
     // Asks about each modified document; false when the user cancels one.
     bool SaveAllModified();
 
-    // The window section of the workspace.  Storing: for every registered type its type
-    // word, then each open document's title and its first view's record (types of the
-    // window table only), then ".".  Loading closes every document without asking and
+    // The window section of the workspace.  Storing: for every type of the window table
+    // (registered or not), then every other registered type, its type word, then each
+    // open document's title and its first view's record (types of the window table
+    // only), then ".".  Loading passes over the empty group of a table type that is not
+    // registered.  Loading closes every document without asking and
     // re-creates the stored windows up to "End": from the file a title names when the
     // title holds the type's extension after its first character and the file exists in
     // folder, else as new windows; each first view then reads its record.  loading (when

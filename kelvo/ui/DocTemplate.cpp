@@ -53,6 +53,7 @@ CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     frame->resize(CChildFrame::kInitialWidth, frame->height());
     frame->show();
     view->OnInitialUpdate();
+    frame->KeepInsideArea();
     return view;
 }
 
@@ -66,6 +67,22 @@ void CDocTemplate::ViewClosing(CView* view) {
     m_documents.erase(std::remove_if(m_documents.begin(), m_documents.end(),
                                      [&](const auto& p) { return p.get() == doc; }),
                       m_documents.end());
+}
+
+void CDocTemplate::KeepUntitledTitle(CDocument* doc, const std::string& title) {
+    const std::string& type = m_strings.typeWord;
+    if (!doc || title.size() <= type.size() || title.size() > type.size() + 6 ||
+        title.compare(0, type.size(), type) != 0)
+        return;
+    int number = 0;
+    for (std::size_t i = type.size(); i < title.size(); ++i) {
+        if (title[i] < '0' || title[i] > '9') return;
+        number = number * 10 + (title[i] - '0');
+    }
+    doc->SetTitle(title);
+    for (CView* v : doc->Views())
+        if (CChildFrame* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(title));
+    m_untitled = std::max(m_untitled, number);
 }
 
 void CDocTemplate::CloseAllDocuments() {

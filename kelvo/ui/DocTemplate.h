@@ -57,6 +57,10 @@ public:
     void ViewClosing(CView* view);
     // Deletes every document without asking (their frames must be gone).
     void CloseAllDocuments();
+    // Gives a new window the untitled title it had when its workspace was saved (the
+    // type word and a number); later new windows number on from it.  Other titles are
+    // left alone.
+    void KeepUntitledTitle(CDocument* doc, const std::string& title);
 
 private:
     CTemplateStrings m_strings;

@@ -26,6 +26,7 @@ CKelvoApplication::~CKelvoApplication() {
     m_devicesSheet.reset();
     for (auto& card : m_app.Simulator().m_devices)
         if (card) card->m_pPage.reset();
+    m_app.m_pCruPage.reset();
     m_frame.reset();
     m_docs.reset();
     if (m_keys) m_qt.removeEventFilter(m_keys.get());
@@ -58,7 +59,10 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     }
     m_frame->AddCommandTarget(m_memoryCommands.get());
     m_frame->AddCommandTarget(&m_app);
+    m_frame->m_saveAllModified = [this] { return m_app.SaveAllModified(); };
     m_app.InitInstance(startFolder);
+    // The last step of the start: the default workspace, silently when there is none.
+    m_app.LoadWorkspace({});
     m_frame->UpdateActions();
     return true;
 }

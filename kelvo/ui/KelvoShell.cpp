@@ -1,6 +1,7 @@
 #include "kelvo/ui/KelvoShell.h"
 
 #include "kelvo/engine/CommandIds.h"
+#include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/MainFrame.h"
@@ -11,6 +12,7 @@
 #include "platform/UserPrompt.h"
 
 #include <QDesktopServices>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
@@ -74,6 +76,48 @@ void CKelvoShell::HelpForActiveWindow() {
 
 void CKelvoShell::ReactivateDevicePage() {
     if (m_devices) m_devices->SetActivePage(m_devices->GetActiveIndex());
+}
+
+CFramePlacement CKelvoShell::GetFramePlacement() {
+    CFramePlacement p;
+    p.show = m_frame.isMaximized() ? CChildFrame::ShowMaximized
+             : m_frame.isMinimized() ? CChildFrame::ShowMinimized
+                                     : CChildFrame::ShowNormal;
+    const QRect r = p.show == CChildFrame::ShowNormal ? m_frame.geometry() : m_frame.normalGeometry();
+    p.left = r.x();
+    p.top = r.y();
+    p.right = r.x() + r.width();
+    p.bottom = r.y() + r.height();
+    return p;
+}
+
+void CKelvoShell::SetFramePlacement(const CFramePlacement& p) {
+    if (p.right > p.left && p.bottom > p.top) {
+        m_frame.setWindowState(Qt::WindowNoState);
+        m_frame.setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+    }
+    if (p.show == CChildFrame::ShowMaximized) m_frame.setWindowState(Qt::WindowMaximized);
+    else if (p.show == CChildFrame::ShowMinimized) m_frame.setWindowState(Qt::WindowMinimized);
+}
+
+bool CKelvoShell::SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder, int* loading) {
+    return m_docs.SerializeWindows(ar, folder, loading);
+}
+
+bool CKelvoShell::SaveAllModified() { return m_docs.SaveAllModified(); }
+
+bool CKelvoShell::ChooseWorkspaceFile(bool save, const std::filesystem::path& folder, std::filesystem::path& file,
+                                      std::filesystem::path& lastFolder) {
+    QFileDialog dlg(&m_frame, save ? "Save As" : "Open", QString::fromStdString(folder.string()));
+    dlg.setObjectName("WorkspaceFileDialog");
+    dlg.setNameFilters({"Workspace files (*.wrk)", "All Files (*)"});
+    dlg.setDefaultSuffix("wrk");
+    dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();
+    lastFolder = dlg.directory().absolutePath().toStdString();
+    file = ok ? std::filesystem::path(dlg.selectedFiles().front().toStdString()) : std::filesystem::path();
+    return ok;
 }
 
 bool CKelvoShell::OnCommand(int id) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the application core needs of the window system, on Qt: the refresh of the
-// windows, "AGAIN" as a timer of the event loop, the trace set-up dialog and help pages.
+// windows, "AGAIN" as a timer of the event loop, the trace set-up dialog, help pages, and
+// the workspace's frame placement, window section and file dialogs.
 // It also handles the help commands of the frame.
 #include "kelvo/engine/CommandTarget.h"
 #include "kelvo/engine/DebuggerApp.h"
@@ -26,6 +27,13 @@ public:
     void OpenUrl(const std::string& url) override;
 
     void ReactivateDevicePage() override;
+
+    CFramePlacement GetFramePlacement() override;
+    void SetFramePlacement(const CFramePlacement& placement) override;
+    bool SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder, int* loading) override;
+    bool SaveAllModified() override;
+    bool ChooseWorkspaceFile(bool save, const std::filesystem::path& folder, std::filesystem::path& file,
+                             std::filesystem::path& lastFolder) override;
     void SetDevicesSheet(CPropertySheet* sheet) { m_devices = sheet; }
 
     bool OnCommand(int id) override;

@@ -22,6 +22,7 @@
 #include <QToolBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 
 #include <cstring>
 
@@ -31,6 +32,9 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
     : QMainWindow(parent), m_docs(docs), m_area(new QMdiArea(this)) {
     setWindowTitle("Kelvo");
     setCentralWidget(m_area);
+    // A window moved or grown past the area's edge stays within reach.
+    m_area->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_docs.SetArea(m_area);
     LoadRecentFiles();
     CreateActions();
@@ -114,6 +118,8 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
             if (title == "&File")
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentItems(menu); });
+            if (title == "&Window")
+                connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshWindowItems(menu); });
         }
         QMenu* target = menu;
         if (*r.submenu) {
@@ -291,6 +297,33 @@ void CMainFrame::RefreshRecentItems(QMenu* fileMenu) {
         sep->setSeparator(true);
         fileMenu->insertAction(exit, sep);
         m_recentItems.push_back(sep);
+    }
+}
+
+void CMainFrame::RefreshWindowItems(QMenu* windowMenu) {
+    for (QAction* a : m_windowItems) {
+        windowMenu->removeAction(a);
+        a->deleteLater();
+    }
+    m_windowItems.clear();
+    const QList<QMdiSubWindow*> windows = m_area->subWindowList(QMdiArea::CreationOrder);
+    if (windows.isEmpty()) return;
+    auto* sep = new QAction(this);
+    sep->setSeparator(true);
+    windowMenu->addAction(sep);
+    m_windowItems.push_back(sep);
+    int n = 0;
+    for (QMdiSubWindow* w : windows) {
+        auto* a = new QAction(QString("&%1 %2").arg(++n).arg(w->windowTitle()), this);
+        a->setCheckable(true);
+        a->setChecked(w == m_area->activeSubWindow());
+        connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
+            if (!w) return;
+            if (w->isMinimized()) w->showNormal();
+            m_area->setActiveSubWindow(w);
+        });
+        windowMenu->addAction(a);
+        m_windowItems.push_back(a);
     }
 }
 

@@ -76,6 +76,8 @@ private:
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void RefreshRecentItems(QMenu* fileMenu);
+    // The Window menu's numbered list of the open windows, the active one checked.
+    void RefreshWindowItems(QMenu* windowMenu);
     void FileNew();
     void FileOpen();
     bool FileSave(bool askName);
@@ -87,6 +89,7 @@ private:
     std::map<int, QAction*> m_toolActions;
     QStringList m_recent;
     std::vector<QAction*> m_recentItems;
+    std::vector<QAction*> m_windowItems;
     std::vector<CCommandTarget*> m_targets;
     const CDocTemplate* m_menuTemplate = nullptr;
     bool m_menuBuilt = false;

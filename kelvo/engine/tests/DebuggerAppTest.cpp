@@ -364,10 +364,11 @@ TEST_F(DebuggerAppTest, HelpRemembersWindowIdsOnce) {
 
 TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
     kelvo::CCmdUI ui;
-    for (int id : {cmd::Devices, cmd::Options, cmd::CruMap, cmd::LoadMemory,
-                   cmd::OpenWorkspace, cmd::Branch})
+    for (int id : {cmd::Devices, cmd::Options, cmd::CruMap, cmd::LoadMemory, cmd::Branch})
         EXPECT_FALSE(app.OnUpdateCommand(id, ui)) << id;
     EXPECT_TRUE(app.OnUpdateCommand(cmd::Step, ui));
+    EXPECT_TRUE(app.OnUpdateCommand(cmd::OpenWorkspace, ui));
+    EXPECT_TRUE(app.OnUpdateCommand(cmd::SaveWorkspaceAs, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::SetupRemote, ui));
 }
 

@@ -10,9 +10,10 @@
 constexpr int kHookLocation = 0xA000;
 constexpr int kHookWorkspace = 0xA180;
 
-// Loads the hook into console (which needs its 32K memory) and lets it wait for a frame;
-// link is the remote system whose link reaches it.
-inline void StartHookConsole(TestMachine& console, CRemoteSystem& link) {
+// Loads the hook into console (which needs its 32K memory) and lets it run `steps`
+// instructions, by default enough to wait for a frame; link is the remote system whose
+// link reaches it.
+inline void StartHookConsole(TestMachine& console, CRemoteSystem& link, int steps = 200) {
     ByteString file;
     ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
     ASSERT_GT(file.size(), 6u);
@@ -21,7 +22,7 @@ inline void StartHookConsole(TestMachine& console, CRemoteSystem& link) {
     console.sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, kHookLocation, length, 0,
                                    -1);
     console.Start(kHookLocation, 0x8300);
-    for (int i = 0; i < 200; ++i) console.Step();
+    for (int i = 0; i < steps; ++i) console.Step();
     link.m_link.m_contact = CPioLink::contactInternal;
     link.m_link.SetSimulator(console.sim.get());
 }

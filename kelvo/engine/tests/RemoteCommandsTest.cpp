@@ -111,7 +111,7 @@ TEST_F(RemoteCommands, RunWaitsForTheConsoleAndSaysWhenItDoesNotAnswer) {
     // HookXop and Resume go out; the state read gets no answer.
     app.OnCommand(cmd::Run);
     ASSERT_FALSE(prompt.asked.empty());
-    EXPECT_EQ(prompt.asked.back().text, "Remote system not asnwering.\nWhen it does, do Execute->RTWP");
+    EXPECT_EQ(prompt.asked.back().text, "Remote system not answering.\nWhen it does, do Execute->RTWP");
 }
 
 TEST_F(RemoteCommands, SkipResetAndRtwpOnTheConsole) {
@@ -156,6 +156,42 @@ TEST_F(RemoteCommands, ForcedJumpTakesOnlyJumpsOnTheConsole) {
     remote.SetRegisters(0x8300, 0x6000, 0);
     app.OnCommand(cmd::ForceJump);
     EXPECT_EQ(remote.m_pc, 0x6000);
+}
+
+// After a stop at a breakpoint the console holds the breakpoint's XOP at the PC; Skip and
+// JMP act on the instruction it replaced, and a forced RTWP takes R14 as it stands.
+TEST_F(RemoteCommands, SkipJumpAndRtwpSeeThroughABreakpoint) {
+    CBp bp;
+    bp.m_type = CBp::tRemotePc;
+    bp.m_active = 1;
+    remote.m_breakpoints[0x6000] = &bp;
+
+    bp.m_savedWord = 0xC820;  // MOV @,@: three words
+    link.ReplyWords({remote.BreakWord()});
+    app.OnCommand(cmd::Skip);
+    EXPECT_EQ(remote.m_pc, 0x6006);
+
+    remote.SetRegisters(0x8300, 0x6000, 0);
+    bp.m_savedWord = 0x1003;  // JMP +3
+    link.ReplyWords({remote.BreakWord()});
+    app.OnCommand(cmd::ForceJump);
+    EXPECT_EQ(remote.m_pc, 0x6008);
+
+    // Another XOP under no breakpoint is itself: one word.
+    remote.SetRegisters(0x8300, 0x6002, 0);
+    link.ReplyWords({remote.BreakWord()});
+    app.OnCommand(cmd::Skip);
+    EXPECT_EQ(remote.m_pc, 0x6004);
+
+    remote.m_breakpoints.clear();
+    remote.m_breakpoints[0x600E] = &bp;
+    link.ReplyWords({0x8300, 0x6010, 0x2000});
+    app.OnCommand(cmd::ForceRtwp);
+    EXPECT_EQ(remote.m_pc, 0x6010) << "a forced RTWP is no breakpoint stop";
+    link.ReplyWords({0x8300, 0x6010, 0x2000});
+    app.OnCommand(cmd::ExitIsr);
+    EXPECT_EQ(remote.m_pc, 0x6010);
+    remote.m_breakpoints.clear();
 }
 
 TEST_F(RemoteCommands, ForcedReturnTakesR11OfTheConsole) {

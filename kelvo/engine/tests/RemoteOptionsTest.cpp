@@ -45,6 +45,26 @@ TEST_F(RemoteOptionsTest, TestReadsTheHooksPlaceAndLeavesThePageLinesInTheLink) 
     EXPECT_EQ(remote.m_link.m_timeout, 0x1234) << "the page's time-out, not the test's";
 }
 
+// Right after the user loads and starts the hook, the console has not run one instruction
+// of it yet: the test's waits run it until it listens.
+TEST(RemoteOptionsAtStart, TestRightAfterStartingTheHookWorks) {
+    TestMachine console;
+    console.AddRam();
+    CRemoteSystem remote;
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    StartHookConsole(console, remote, 0);
+    COptions page;
+    page.m_contact = CPioLink::contactInternal;
+    page.m_timeout = 0;
+    EXPECT_EQ(TestRemoteLink(remote, page), 1);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "It worked!");
+    EXPECT_EQ(page.m_hookLocation, kHookLocation);
+    // A second test at once works as well.
+    EXPECT_EQ(TestRemoteLink(remote, page), 1);
+}
+
 TEST_F(RemoteOptionsTest, TestWithoutAnAnsweringConsoleFails) {
     remote.m_link.SetSimulator(nullptr);
     page.m_hookLocation = 0xB000;

@@ -237,7 +237,7 @@ TEST_F(RemoteLoopback, BreakpointStopsAFreeRunAndGivesItsWordBack) {
     ASSERT_EQ(sys.SetRegisters(kWs, kProgram, 0x0000), 1);
     ASSERT_EQ(sys.Resume(), 1);
     ASSERT_EQ(sys.ReadMonitorState(0), 1);
-    ASSERT_EQ(sys.Rtwp(), 1);
+    ASSERT_EQ(sys.Rtwp(true), 1);
     EXPECT_EQ(sys.m_pc, kProgram + 4);
     EXPECT_EQ(sys.m_wp, kWs);
     EXPECT_EQ(remote.Word(kWs + 2), 2);
@@ -254,7 +254,7 @@ TEST_F(RemoteLoopback, BreakpointStopsAFreeRunAndGivesItsWordBack) {
     ASSERT_EQ(sys.HookXop(-1), 1);
     ASSERT_EQ(sys.Resume(), 1);
     ASSERT_EQ(sys.ReadMonitorState(0), 1);
-    ASSERT_EQ(sys.Rtwp(), 1);
+    ASSERT_EQ(sys.Rtwp(true), 1);
     EXPECT_EQ(sys.m_pc, kProgram + 4);
     EXPECT_EQ(remote.Word(kWs + 2), 5);
 
@@ -292,11 +292,38 @@ TEST_F(RemoteLoopback, EscapeOrAClickEndsTheWaitForAConsoleThatNeverStops) {
     keys.Press(plat::vk::Escape);
     plat::SetKeys(&keys);
     EXPECT_EQ(sys.ReadMonitorState(0), 0);
+    // The click that chose the command came before the wait and does not end it; one
+    // made while the console runs does.
+    struct ClickLater : CLinkIdle {
+        plat::KeyTable& keys;
+        int calls = 0;
+        explicit ClickLater(plat::KeyTable& k) : keys(k) {}
+        void Idle() override {
+            if (++calls == 3) keys.Press(plat::vk::LButton);
+        }
+    };
     plat::KeyTable click;
     click.Press(plat::vk::LButton);
     plat::SetKeys(&click);
+    ClickLater idle(click);
+    sys.m_link.SetIdle(&idle);
     EXPECT_EQ(sys.ReadMonitorState(0), 0);
+    EXPECT_EQ(idle.calls, 3);
     EXPECT_FALSE(click.TakePressed(plat::vk::LButton));  // the click was taken
+    sys.m_link.SetIdle(nullptr);
+    plat::SetKeys(nullptr);
+}
+
+// Bytes sent with the time-out, however long it is, are no wait for a running console: a
+// click, latched or new, does not end them.
+TEST_F(RemoteLoopback, AClickDoesNotEndAnOrdinaryFrame) {
+    sys.m_link.m_timeout = 0;
+    plat::KeyTable click;
+    click.Press(plat::vk::LButton);
+    plat::SetKeys(&click);
+    EXPECT_EQ(sys.ReadMonitorState(1), 1);
+    EXPECT_EQ(sys.ReadWord(kProgram, -1) >= 0, true);
+    EXPECT_TRUE(click.TakePressed(plat::vk::LButton)) << "the click was left alone";
     plat::SetKeys(nullptr);
 }
 

@@ -292,6 +292,32 @@ TEST_F(DocViewTest, ACutShortFrameRecordChangesNothing) {
     EXPECT_EQ(f->StackingRank(), 0);
 }
 
+TEST_F(DocViewTest, AFrameRecordBeyondTheAreaIsClampedIntoIt) {
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    CChildFrame* f = ViewOf(docs.OpenNew(docs.FindByType("Probe")))->GetParentFrame();
+    const QSize area = frame->Area()->viewport()->size();
+    ASSERT_FALSE(area.isEmpty());
+    const struct {
+        std::int32_t left, top, right, bottom;
+        QRect expected;
+    } cases[] = {
+        {10, 20, 210, 120, QRect(10, 20, 200, 100)},  // inside: taken as it is
+        {-2147483647, -2147483647, 2147483647, 2147483647, QRect(QPoint(0, 0), area)},
+        {2000000000, 5, 2000000100, 105, QRect(area.width() - 100, 5, 100, 100)},
+        {-500, -400, -300, -200, QRect(0, 0, 200, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        plat::CArchive out;
+        for (std::int32_t v : {1, -1, -1, -1, -1}) out.WriteValue<std::int32_t>(v);
+        for (std::int32_t v : {c.left, c.top, c.right, c.bottom, 0}) out.WriteValue<std::int32_t>(v);
+        plat::CArchive in(out.Data());
+        f->Serialize(in);
+        EXPECT_FALSE(in.Failed());
+        EXPECT_EQ(f->geometry(), c.expected);
+    }
+}
+
 TEST_F(DocViewTest, AWindowsMenuDropsAgainAndTakesItsOwnItems) {
     auto t = NoteTemplate("Probe", ".prb");
     t->SetMenuHook([](QMenuBar& bar) { bar.addMenu("Monitor"); });
@@ -426,6 +452,28 @@ TEST_F(DocViewTest, WindowSectionStoresEveryTypeAndReopensTheWindows) {
     EXPECT_EQ(ViewOf(regs[1])->GetParentFrame()->geometry(), QRect(40, 50, 320, 210));
     EXPECT_EQ(docs.FindByType("Probe")->Documents().size(), 1u);
     EXPECT_EQ(frame->Area()->subWindowList().size(), 3);
+}
+
+TEST_F(DocViewTest, WindowSectionHoldsEveryTypesGroupAndPassesOverTheEmptyOnes) {
+    docs.AddTemplate(RowTemplate("Regs"));
+    plat::CArchive out;
+    ASSERT_TRUE(docs.SerializeWindows(out, dir));
+    out.WriteString("End");
+    plat::CArchive in(out.Data());
+    for (const CTemplateStrings& s : WindowTypes()) {
+        EXPECT_EQ(in.ReadString(), s.typeWord);
+        EXPECT_EQ(in.ReadString(), ".");
+    }
+    EXPECT_EQ(in.ReadString(), "End");
+    EXPECT_TRUE(in.AtEnd());
+    // Unregistered types of the table pass while empty; one holding a window stops.
+    plat::CArchive back(out.Data());
+    EXPECT_TRUE(docs.SerializeWindows(back, dir));
+    plat::CArchive held;
+    for (const char* s : {"Watch", "Watch1", ".", "Regs", ".", "End"}) held.WriteString(s);
+    plat::CArchive stop(held.Data());
+    EXPECT_FALSE(docs.SerializeWindows(stop, dir));
+    EXPECT_TRUE(docs.FindByType("Regs")->Documents().empty());
 }
 
 TEST_F(DocViewTest, WindowSectionThatCannotBeReadToItsEndStopsCleanly) {

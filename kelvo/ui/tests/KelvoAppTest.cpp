@@ -92,9 +92,10 @@ TEST_F(KelvoAppTest, StartsWithTheCommandsThatAreBuiltEnabled) {
     F().UpdateActions();
     for (int id : {cmd::Step, cmd::Run, cmd::Walk, cmd::Jog, cmd::GplStep, cmd::FmtOn,
                    cmd::TraceSetupExecution, cmd::WipeHits, cmd::AppExit, cmd::Options,
-                   cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory, cmd::Branch})
+                   cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory, cmd::Branch,
+                   cmd::OpenWorkspace, cmd::SaveWorkspaceAs})
         EXPECT_TRUE(F().Action(id)->isEnabled()) << id;
-    for (int id : {cmd::Devices, cmd::OpenWorkspace, cmd::FmtOff})
+    for (int id : {cmd::Devices, cmd::FmtOff})
         EXPECT_FALSE(F().Action(id)->isEnabled()) << id;
     EXPECT_TRUE(F().Action(cmd::SetupSimulation)->isChecked());
     EXPECT_FALSE(F().Action(cmd::SetupRemote)->isChecked());

@@ -5,6 +5,9 @@
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
+#include "kelvo/windows/breakpoints/BpDoc.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/disassembly/AssmDoc.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/memory/MemDoc.h"
@@ -23,6 +26,9 @@
 namespace kelvo {
 
 namespace {
+
+// Help ids of dialogs are their resource ids above this base.
+constexpr std::uint32_t kDialogHelp = 0x20000;
 
 CScreenView* ActiveScreen(CDocManager& docs) {
     if (!docs.Area()) return nullptr;
@@ -62,6 +68,9 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
                      [&app] { return new CRegView(app); });
     docs.AddTemplate("Assm", [&app] { return std::make_unique<CAssmDoc>(app); },
                      [&app] { return new CAssmView(app); });
+    docs.AddTemplate("Breakpoints", [&app] { return std::make_unique<CBpDoc>(app); },
+                     [&app] { return new CBpView(app); });
+    CBreakpointDlg::SetHelp([&app] { app.WinHelp(kDialogHelp + 139); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
     CDocManager* manager = &docs;
@@ -110,5 +119,7 @@ V* WindowToShow(CDocManager& docs, const char* type) {
 CMemView* MemoryWindowToShow(CDocManager& docs) { return WindowToShow<CMemView>(docs, "Memory"); }
 
 CAssmView* DisassemblyWindowToShow(CDocManager& docs) { return WindowToShow<CAssmView>(docs, "Assm"); }
+
+CBpView* BreakpointsWindowToShow(CDocManager& docs) { return WindowToShow<CBpView>(docs, "Breakpoints"); }
 
 }  // namespace kelvo

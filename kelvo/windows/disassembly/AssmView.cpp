@@ -12,6 +12,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 namespace kelvo {
@@ -40,6 +42,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(3);
     m_target = new QComboBox(this);
+    m_target->setObjectName("target");
     m_target->addItems({"Simulation", "TI-99/4A"});
     m_language = new QComboBox(this);
     m_language->addItems({"9900", "GPL", "FMT", "Loop++", "Loop--"});
@@ -90,7 +93,9 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
     font.setStyleHint(QFont::TypeWriter);
     m_list->setFont(font);
     grid->addWidget(m_list, 2, 0, 1, 7);
+    // The controls keep their places when the frame grows; the list takes the room.
     grid->setColumnStretch(6, 1);
+    grid->setRowStretch(3, 1);
     m_list->setFixedSize(570, 209);
 
     connect(m_language, &QComboBox::activated, this, [this] {
@@ -180,6 +185,19 @@ void CAssmView::ApplyLineCount(int lines, bool minimized) {
     Run(&CAssmModel::Equal);
 }
 
+void CAssmView::resizeEvent(QResizeEvent* event) {
+    CView::resizeEvent(event);
+    SizeList();
+}
+
+int CAssmView::ListHeightFor(int lines) const {
+    int row = m_list->topLevelItemCount() ? m_list->sizeHintForRow(0) : 0;
+    if (row <= 0) row = m_list->fontMetrics().height() + 2;
+    // The columns are wider than the list: its horizontal scroll bar takes a row's room.
+    const int bar = m_list->horizontalScrollBar()->sizeHint().height();
+    return m_list->header()->sizeHint().height() + lines * row + 2 * m_list->frameWidth() + bar;
+}
+
 QSize CAssmView::FrameSizeForContent() const {
     // The frame fits the list exactly, with the controls above it.
     const CChildFrame* f = GetParentFrame();
@@ -194,6 +212,9 @@ void CAssmView::OnInitialUpdate() {
     m_list->setFixedSize(570, 209);
     Push();
     Run(&CAssmModel::LanguageChange);
+    // The classic 209 pixels held 9 rows and a half in our fonts: the list shows its ten
+    // rows whole.
+    m_list->setFixedSize(570, ListHeightFor(m_lines));
     if (CChildFrame* f = GetParentFrame()) f->FitToView();
 }
 

@@ -39,9 +39,14 @@ public:
     QComboBox* PageCombo() const { return m_page; }
     QPushButton* Button(const char* text) const;
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void Run(void (CAssmModel::*step)());
     void SizeList();
+    // The list's height that shows lines whole rows under its header.
+    int ListHeightFor(int lines) const;
 
     CDebuggerApp& m_app;
     CAssmModel m_model;

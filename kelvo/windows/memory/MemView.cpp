@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -231,11 +232,14 @@ void CMemView::ShowMemory(int target, int space, int address, int device, int pa
     Push();
 }
 
-void CMemView::SizeColumns() {
+int CMemView::LineHeight() const {
     // Sixteen pixels a line, or the font's own line spacing where that is taller, so that
     // every line stays visible.
-    const int line = std::max(16, m_hex->fontMetrics().lineSpacing());
-    const int h = line * m_model.m_lines + 8;
+    return std::max(16, m_hex->fontMetrics().lineSpacing());
+}
+
+void CMemView::SizeColumns() {
+    const int h = LineHeight() * m_model.m_lines + 8;
     for (QPlainTextEdit* e : {m_addresses, m_hex, m_chars}) e->setFixedHeight(h);
 }
 
@@ -250,7 +254,21 @@ void CMemView::ApplyLineCount(int lines, bool) {
 }
 
 QSize CMemView::FrameSizeForContent() const {
-    return {m_addresses->width() + m_hex->width() + m_chars->width() + 60, m_hex->height() + 100};
+    const int width = m_addresses->width() + m_hex->width() + m_chars->width() + 60;
+    const CChildFrame* f = GetParentFrame();
+    // Once laid out, the frame ends just below the panes, so that its height gives back
+    // the same line count.
+    if (!f || m_hex->y() <= 0) return {width, m_hex->height() + 100};
+    return {width, m_hex->y() + m_hex->height() + 4 + f->height() - height()};
+}
+
+void CMemView::resizeEvent(QResizeEvent* event) {
+    CView::resizeEvent(event);
+    const CChildFrame* f = GetParentFrame();
+    if (!f || !isVisible() || f->isMinimized() || m_hex->y() <= 0) return;
+    const int room = height() - m_hex->y() - 4 - 8;
+    const int lines = std::clamp(room / LineHeight(), LineMin(), LineMax());
+    if (lines != m_model.m_lines) ApplyLineCount(lines, false);
 }
 
 void CMemView::OnInitialUpdate() {

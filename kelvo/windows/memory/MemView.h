@@ -43,8 +43,13 @@ public:
     QComboBox* TextModeCombo() const { return m_textMode; }
     QPushButton* SetButton() const { return m_set; }
 
+protected:
+    // The panes take the frame's height in whole lines, as "Lines..." would set them.
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void SizeColumns();
+    int LineHeight() const;
     void Scroll(int step);
 
     CDebuggerApp& m_app;

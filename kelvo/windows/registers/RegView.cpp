@@ -91,7 +91,10 @@ CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
         grid->addWidget(m_edits[CRegModel::tR0 + k], row, 2 * column + 1);
         m_edits[CRegModel::tR0 + k]->setObjectName(QString("R%1").arg(k));
     }
+    // The form keeps its places when the frame grows: the room goes to an empty last
+    // column and row.
     grid->setRowStretch(7, 1);
+    grid->setColumnStretch(8, 1);
 
     connect(m_read, &QPushButton::clicked, this, [this] { Refresh(); });
     connect(m_setStatus, &QPushButton::clicked, this, [this] { OnSetStatus(); });

@@ -9,12 +9,43 @@
 #include "kelvo/windows/screen/ScreenDoc.h"
 #include "platform/UserPrompt.h"
 
+#include <QGridLayout>
+#include <QMdiArea>
 #include <QPainter>
+#include <QScrollArea>
+
+#include <algorithm>
 
 namespace kelvo {
 
+// The picture at its display size; the view scrolls it when the frame is smaller.
+class CScreenCanvas : public QWidget {
+public:
+    CScreenCanvas(CScreenView& view, QWidget* parent) : QWidget(parent), m_view(view) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.fillRect(rect(), palette().window());
+        const QImage picture = m_view.Picture();
+        if (!picture.isNull()) p.drawImage(0, 0, picture);
+    }
+
+private:
+    CScreenView& m_view;
+};
+
 CScreenView::CScreenView(CDebuggerApp& app) : m_app(app) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_canvas = new CScreenCanvas(*this, m_scroll);
+    m_scroll->setWidget(m_canvas);
+    layout->addWidget(m_scroll, 0, 0);
 }
 
 CScreenView::~CScreenView() = default;
@@ -32,22 +63,21 @@ QImage CScreenView::Picture() {
                         Qt::FastTransformation);
 }
 
-void CScreenView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), palette().window());
-    const QImage picture = Picture();
-    if (!picture.isNull()) p.drawImage(0, 0, picture);
-}
-
 QSize CScreenView::FrameSizeForContent() const {
     const CChildFrame* f = GetParentFrame();
     const QSize decoration = f ? f->size() - size() : QSize();
-    return QSize(m_model.m_displayWidth, m_model.m_displayHeight) + decoration;
+    QSize s = QSize(m_model.m_displayWidth, m_model.m_displayHeight) + decoration;
+    // A picture larger than the document area gets a frame as large as the area, and
+    // scrolls inside it.
+    if (QMdiArea* area = f ? f->mdiArea() : nullptr) s = s.boundedTo(area->viewport()->size());
+    return s;
 }
 
 void CScreenView::ResizeToZoom() {
     m_model.ComputeDisplaySize();
-    if (CChildFrame* f = GetParentFrame()) f->resize(FrameSizeForContent());
+    m_canvas->setFixedSize(std::max(1, m_model.m_displayWidth), std::max(1, m_model.m_displayHeight));
+    CChildFrame* f = GetParentFrame();
+    if (f && !f->isMaximized() && !f->isMinimized()) f->resize(FrameSizeForContent());
 }
 
 bool CScreenView::OnCommand(int id) {
@@ -58,7 +88,7 @@ bool CScreenView::OnCommand(int id) {
     return CView::OnCommand(id);
 }
 
-void CScreenView::Redraw() { repaint(); }
+void CScreenView::Redraw() { m_canvas->repaint(); }
 
 void CScreenView::OnColour() {
     m_model.m_palette = CScreenModel::kColour;
@@ -115,11 +145,11 @@ void CScreenView::OnInitialUpdate() {
         doc->m_pending.clear();
         LoadBitmap(file);
     }
-    update();
+    m_canvas->update();
     ResizeToZoom();
 }
 
-void CScreenView::OnUpdate() { update(); }
+void CScreenView::OnUpdate() { m_canvas->update(); }
 
 void CScreenView::Serialize(plat::CArchive& ar) {
     CView::Serialize(ar);

@@ -7,10 +7,12 @@
 #include <QImage>
 
 class CDebuggerApp;
+class QScrollArea;
 
 namespace kelvo {
 
 class CMonitorDlg;
+class CScreenCanvas;
 
 class CScreenView : public CView {
     Q_OBJECT
@@ -42,14 +44,14 @@ public:
     void SetZoom(double zoom);
     void OnFitWindow();
     CMonitorDlg* MonitorDialog() const { return m_monitor; }
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    QScrollArea* ScrollArea() const { return m_scroll; }
 
 private:
     CDebuggerApp& m_app;
     CScreenModel m_model;
     CMonitorDlg* m_monitor = nullptr;
+    QScrollArea* m_scroll = nullptr;
+    CScreenCanvas* m_canvas = nullptr;
 };
 
 }  // namespace kelvo

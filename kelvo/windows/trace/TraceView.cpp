@@ -57,7 +57,10 @@ void CTraceView::OnInitialUpdate() {
     m_lines = m_settings.lines;
     SizeControl(kInitialWidth);
     ApplyBackground();
-    if (CChildFrame* f = GetParentFrame()) f->FitToView();
+    if (CChildFrame* f = GetParentFrame()) {
+        f->FitToView();
+        f->KeepInsideArea();  // in place before the display filter opens over it
+    }
     if (!m_app.m_loadingWorkspace) Reload();
 }
 

@@ -1,32 +1,53 @@
 #pragma once
-// Kelvo with its information windows on a copy of the demo folder, for the window tests:
-// the program as a user starts it, with scripted message boxes and key state.
+// The Kelvo program on the demo console for the window tests: the simulation of the demo
+// ROM in a folder of its own, the information windows registered, the main frame shown.
+#include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/MainFrame.h"
 #include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/disassembly/AssmView.h"
+#include "kelvo/windows/memory/MemView.h"
+#include "kelvo/windows/registers/RegView.h"
+#include "kelvo/windows/screen/MonitorDlg.h"
+#include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Files.h"
 #include "platform/KeyState.h"
 #include "platform/UserPrompt.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
-#include <QVariant>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
-#include <filesystem>
 #include <functional>
-#include <memory>
-#include <string>
+#include <cstring>
+#include <optional>
+#include <filesystem>
 
 #include <unistd.h>
 
-namespace demokelvo {
+namespace demo_kelvo {
+
+namespace fs = std::filesystem;
+using namespace kelvo;
+
+inline constexpr std::int64_t kFrameNs = 1000000000 / 60;
 
 inline QApplication& TestApp() {
     static int argc = 1;
@@ -36,13 +57,7 @@ inline QApplication& TestApp() {
     return *app;
 }
 
-inline std::string ReadText(const std::filesystem::path& p) {
-    std::vector<std::uint8_t> bytes;
-    plat::ReadWholeFile(p, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Helpers waiting for a dialog; a test that ends leaves the ones still waiting behind.
+// Helpers waiting for a modal dialog; a test that ends drops the ones still waiting.
 struct DialogWaits {
     static int& Pending() {
         static int n = 0;
@@ -55,7 +70,7 @@ struct DialogWaits {
 };
 
 // Answers the next modal dialog of type D that no helper has answered yet, once it runs
-// its own loop (it is looked for every 10 ms for three seconds).
+// its own loop (looked for every 10 ms for three seconds).
 template <class D> void OnNextDialog(std::function<void(D&)> answer, int tries = 300) {
     if (tries == 300) ++DialogWaits::Pending();
     const int generation = DialogWaits::Generation();
@@ -77,52 +92,66 @@ template <class D> void OnNextDialog(std::function<void(D&)> answer, int tries =
     });
 }
 
-class DemoKelvo : public ::testing::Test {
+class WindowsOnDemo : public ::testing::Test {
 protected:
     void SetUp() override {
         TestApp();
-        if (!std::filesystem::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
+        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
         static std::atomic<int> serial{0};
-        folder = std::filesystem::temp_directory_path() /
+        folder = fs::temp_directory_path() /
                  ("kelvo-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(std::filesystem::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
+        fs::create_directories(folder);
+        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
         plat::SetKeys(&keys);
         sim = std::make_unique<CSimulator>(folder);
         app = std::make_unique<CDebuggerApp>(*sim);
-        kelvo = std::make_unique<kelvo::CKelvoApplication>(TestApp(), *app);
-        kelvo->m_registerWindows = kelvo::RegisterInformationWindows;
+        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
+        kelvo->m_registerWindows = RegisterInformationWindows;
         ASSERT_TRUE(kelvo->InitInstance(folder));
         guard = std::make_unique<plat::PromptGuard>(prompt);
         kelvo->Frame().resize(1200, 860);
         kelvo->Frame().show();
     }
     void TearDown() override {
-        if (demokelvo::DialogWaits::Pending() > 0) ADD_FAILURE() << "a dialog the test waited for never opened";
-        demokelvo::DialogWaits::Pending() = 0;
-        ++demokelvo::DialogWaits::Generation();
+        if (DialogWaits::Pending() > 0) ADD_FAILURE() << "a dialog the test waited for never opened";
+        DialogWaits::Pending() = 0;
+        ++DialogWaits::Generation();
         guard.reset();
         kelvo.reset();
         app.reset();
         sim.reset();
         plat::SetKeys(nullptr);
         std::error_code ec;
-        if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+        if (!folder.empty()) fs::remove_all(folder, ec);
     }
     template <class V> V* Open(const char* type) {
-        kelvo::CDocTemplate* t = kelvo->Docs().FindByType(type);
+        CDocTemplate* t = kelvo->Docs().FindByType(type);
         if (!t) return nullptr;
-        kelvo::CDocument* d = kelvo->Docs().OpenNew(t);
+        CDocument* d = kelvo->Docs().OpenNew(t);
         return d ? dynamic_cast<V*>(d->FirstView()) : nullptr;
     }
+    void RunFrames(int frames) {
+        const std::int64_t end = sim->m_timeNs + frames * kFrameNs + 1;
+        while (sim->m_timeNs < end) sim->ExecuteInstruction();
+    }
+    // What a click elsewhere does to the field that had the focus.
+    static void LoseFocus(QWidget* w) {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QApplication::sendEvent(w, &out);
+    }
+    static int PcRow(QTreeWidget* list) {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(1).endsWith(" >>")) return i;
+        return -1;
+    }
 
-    std::filesystem::path folder;
+    fs::path folder;
     plat::KeyTable keys;
     std::unique_ptr<CSimulator> sim;
     std::unique_ptr<CDebuggerApp> app;
-    std::unique_ptr<kelvo::CKelvoApplication> kelvo;
+    std::unique_ptr<CKelvoApplication> kelvo;
     plat::ScriptedPrompt prompt;
     std::unique_ptr<plat::PromptGuard> guard;
 };
 
-}  // namespace demokelvo
+}  // namespace demo_kelvo

@@ -1,7 +1,7 @@
 // The Trace window on the demo console with the execution trace on: what a reload shows,
 // sections, Backtrack, the search, the requests to other windows, the files it saves and
 // its workspace record; screenshots of the window and its two dialogs.
-#include "DemoKelvo.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/ui/ChildFrame.h"
@@ -34,8 +34,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvo;
-using demokelvo::OnNextDialog;
-using demokelvo::ReadText;
+using demo_kelvo::OnNextDialog;
+
+std::string ReadText(const fs::path& p) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(p, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
 
 void ClickButton(QDialog& d, QDialogButtonBox::StandardButton which) {
     QPushButton* b = d.findChild<QDialogButtonBox*>()->button(which);
@@ -80,10 +85,10 @@ int Instructions(CTraceView* v) {
     return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l[0] == '>'; }));
 }
 
-class TraceWindow : public demokelvo::DemoKelvo {
+class TraceWindow : public demo_kelvo::WindowsOnDemo {
 protected:
     void SetUp() override {
-        DemoKelvo::SetUp();
+        WindowsOnDemo::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         // The execution trace with instructions and CPU writes with their values.
         for (int s : {tsInstructions, tsCpuWrite, tsCpuValues, tsCpuPc, tsVdpWrite, tsVdpValues})

@@ -1,0 +1,77 @@
+#include "kelvo/windows/breakpoints/BpFile.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Bp.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "platform/Archive.h"
+#include "platform/UserPrompt.h"
+
+#include <memory>
+
+void WriteBpsFile(plat::CArchive& ar, const std::vector<CBpModel::Row>& rows) {
+    ar.WriteValue<std::int32_t>(static_cast<std::int32_t>(rows.size()));
+    for (const CBpModel::Row& r : rows) {
+        CBp record = *r.bp;
+        record.Serialize(ar);
+    }
+}
+
+std::string BpReport(const std::vector<CBpModel::Row>& rows) {
+    std::string s = rows.size() == 1 ? std::string("1 breakpoint") : std::to_string(rows.size()) + " breakpoints";
+    s += "\r\n";
+    for (const CBpModel::Row& r : rows) {
+        s += r.typeText + " " + r.address;
+        if (!r.count.empty()) s += " count=" + r.count;
+        if (!r.condition.empty()) s += " if(" + r.condition + ")";
+        s += "\r\n";
+    }
+    return s;
+}
+
+bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
+    CBpMaps& maps = service.Maps();
+    const std::int32_t n = ar.ReadValue<std::int32_t>();
+    if (ar.Failed()) return false;
+    enum { undecided, replace, keep } decision = undecided;
+    for (std::int32_t i = 0; i < n; ++i) {
+        auto loaded = std::make_unique<CBp>();
+        loaded->Serialize(ar);
+        if (ar.Failed()) return false;
+        // A type without a map (a damaged record, or the remote type without a remote
+        // system) is not entered anywhere.
+        if (!maps.HasMap(loaded->m_type)) continue;
+        const int type = loaded->m_type;
+        CBp* bp = maps.Find(type, loaded->m_key);
+        if (bp) {
+            if (decision == undecided) {
+                const plat::PromptAnswer a = plat::Prompt().Ask("Replace existing breakpoints?", "Kelvo",
+                                                                 plat::PromptButtons::YesNoCancel,
+                                                                 plat::PromptIcon::Question);
+                if (a == plat::PromptAnswer::Cancel) return true;
+                decision = a == plat::PromptAnswer::Yes ? replace : keep;
+            }
+            if (decision == keep) continue;
+            *bp = *loaded;  // keeps the existing breakpoint's saved word
+        } else {
+            if (type == CBp::tRemotePc) {
+                // The file carries no console word: the XOP goes in only where the console is
+                // selected and answers, and a breakpoint placed over its own XOP knows none.
+                loaded->m_wordKnown = 0;
+                CRemoteSystem* remote = maps.Remote();
+                if (remote && (maps.App().m_system & 2) != 0) {
+                    const int old = remote->SetBreakWord(static_cast<int>(loaded->m_key & 0xFFFF));
+                    if (old >= 0 && old != remote->BreakWord()) {
+                        loaded->m_savedWord = static_cast<std::uint16_t>(old);
+                        loaded->m_wordKnown = 1;
+                    }
+                }
+            }
+            const std::uint32_t key = loaded->m_key;
+            bp = maps.AdoptAt(std::move(loaded), key);
+            if (!bp) continue;
+        }
+        service.FileRange(bp);
+        bp->Test(0, 1, &maps.MachineOf(type));
+    }
+    return true;
+}

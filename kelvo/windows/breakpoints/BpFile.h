@@ -1,0 +1,20 @@
+#pragma once
+// The Breakpoints window's files: the ".bps" list of breakpoint records, read back into
+// the maps, and the plain-text report of the listed rows.
+#include "kelvo/windows/breakpoints/BpModel.h"
+
+#include <string>
+#include <vector>
+
+namespace plat {
+class CArchive;
+}
+
+// The count of rows, then each row's breakpoint record, top to bottom.
+void WriteBpsFile(plat::CArchive& ar, const std::vector<CBpModel::Row>& rows);
+// "%d breakpoints" and a line per row, each ended by CR LF.
+std::string BpReport(const std::vector<CBpModel::Row>& rows);
+// Enters the file's breakpoints in their maps, asking once whether those at a key already
+// taken replace what is there.  False when the file ends inside a record; the records read
+// until then stay entered.
+bool ReadBpsFile(plat::CArchive& ar, CBpService& service);

@@ -1,0 +1,232 @@
+// The workspace with the real windows on a copy of the demo folder: its golden bytes, the
+// windows coming back at the next start, "Save workspace as..." beside the exit save, and
+// the question about modified windows before "Open workspace..." closes them.
+#include "kelvo/engine/CommandIds.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
+#include "kelvo/ui/KelvoApplication.h"
+#include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/View.h"
+#include "kelvo/windows/common/InformationWindows.h"
+#include "platform/Files.h"
+#include "platform/KeyState.h"
+#include "platform/UserPrompt.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kelvo;
+using Bytes = std::vector<std::uint8_t>;
+
+QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "kelvo_windows_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+Bytes Read(const fs::path& p) {
+    Bytes b;
+    plat::ReadWholeFile(p, b);
+    return b;
+}
+
+// Answers the next workspace file dialog with a file, as a user picks it and clicks the
+// dialog's button; an empty name cancels.
+void AnswerFileDialog(const fs::path& file) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [file, attempt] {
+        auto* dlg = QApplication::activeModalWidget()
+                        ? QApplication::activeModalWidget()->findChild<QFileDialog*>()
+                        : nullptr;
+        if (auto* self = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dlg = self;
+        if (!dlg) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        if (file.empty()) {
+            dlg->reject();
+            return;
+        }
+        dlg->selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog*>(dlg)->accept();  // the dialog's own checks, as its button runs them
+    };
+    QTimer::singleShot(0, *attempt);
+}
+
+class WorkspaceOnDemo : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TestApp();
+        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
+        static std::atomic<int> serial{0};
+        folder = fs::temp_directory_path() /
+                 ("kelvo-workspace-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        fs::create_directories(folder);
+        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
+        plat::SetKeys(&keys);
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        plat::SetKeys(nullptr);
+        std::error_code ec;
+        if (!folder.empty() && !HasFailure()) fs::remove_all(folder, ec);
+    }
+    void Start() {
+        sim = std::make_unique<CSimulator>(folder);
+        app = std::make_unique<CDebuggerApp>(*sim);
+        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
+        kelvo->m_registerWindows = RegisterInformationWindows;
+        ASSERT_TRUE(kelvo->InitInstance(folder));
+        guard = std::make_unique<plat::PromptGuard>(prompt);
+        kelvo->Frame().show();
+    }
+    void Stop() {
+        guard.reset();
+        kelvo.reset();
+        app.reset();
+        sim.reset();
+    }
+    // File > Exit as the menu gives it, then the program ends.
+    void Exit() {
+        F().Action(cmd::AppExit)->trigger();
+        EXPECT_FALSE(F().isVisible());
+        Stop();
+    }
+    CMainFrame& F() { return kelvo->Frame(); }
+    CChildFrame* Open(const char* type, QRect geometry) {
+        CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
+        CChildFrame* f = d->FirstView()->GetParentFrame();
+        f->setGeometry(geometry);
+        return f;
+    }
+    // The window types from the bottom of the stack to its top, with their places (the
+    // Screen window fits its frame to its picture, so only the corners are compared).
+    std::vector<std::pair<std::string, QPoint>> Stack() {
+        std::vector<std::pair<std::string, QPoint>> out;
+        for (QMdiSubWindow* w : F().Area()->subWindowList(QMdiArea::StackingOrder)) {
+            auto* f = qobject_cast<CChildFrame*>(w);
+            out.push_back({f->GetView()->GetDocument()->GetDocTemplate()->TypeWord(), f->geometry().topLeft()});
+        }
+        return out;
+    }
+
+    fs::path folder;
+    plat::KeyTable keys;
+    std::unique_ptr<CSimulator> sim;
+    std::unique_ptr<CDebuggerApp> app;
+    std::unique_ptr<CKelvoApplication> kelvo;
+    plat::ScriptedPrompt prompt;
+    std::unique_ptr<plat::PromptGuard> guard;
+};
+
+TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytesAfterALoad) {
+    F().setGeometry(60, 40, 1000, 760);
+    Open("Regs", QRect(10, 10, 288, 216));
+    Open("Memory", QRect(320, 20, 420, 300));
+    const fs::path saved = folder / "Golden.wrk";
+    ASSERT_EQ(app->SaveWorkspace(saved), 1);
+    const Bytes bytes = Read(saved);
+    const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden" / "demo-workspace.wrk";
+    if (qEnvironmentVariableIsSet("KELVO_WRITE_GOLDEN")) plat::WriteFileAtomic(golden, bytes);
+    EXPECT_EQ(bytes, Read(golden)) << "see " << saved;
+
+    ASSERT_EQ(app->LoadWorkspace(saved), 1);
+    EXPECT_EQ(F().Area()->subWindowList().size(), 2);
+    const fs::path again = folder / "Again.wrk";
+    ASSERT_EQ(app->SaveWorkspace(again), 1);
+    EXPECT_EQ(Read(again), bytes);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST_F(WorkspaceOnDemo, ExitWithAlwaysAndStartAgainBringsTheWindowsBackInTheirStackingOrder) {
+    app->m_options.m_saveWorkspace = 1;  // "Always"
+    F().setGeometry(50, 30, 1100, 800);
+    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* memory = Open("Memory", QRect(200, 60, 420, 300));
+    CChildFrame* assm = Open("Assm", QRect(90, 140, 400, 320));
+    CChildFrame* screen = Open("Screen", QRect(400, 200, 300, 260));
+    // The stack as the user leaves it: the Registers window on top, the Memory window
+    // just below it, the Screen window at the bottom.
+    for (CChildFrame* f : {screen, assm, memory, regs}) F().Area()->setActiveSubWindow(f);
+    const auto before = Stack();
+    ASSERT_EQ(before.front().first, "Screen");
+    ASSERT_EQ(before.back().first, "Regs");
+    Exit();
+    ASSERT_TRUE(fs::exists(folder / "Workspace.wrk"));
+
+    Start();
+    EXPECT_EQ(Stack(), before);
+    EXPECT_EQ(F().geometry(), QRect(50, 30, 1100, 800));
+    EXPECT_EQ(app->m_workspacePath, folder / "Workspace.wrk");
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNewFile) {
+    app->m_options.m_saveWorkspace = 1;
+    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    fs::create_directories(folder / "other");
+    const fs::path chosen = folder / "other" / "Mine.wrk";
+    AnswerFileDialog(chosen);
+    F().Action(cmd::SaveWorkspaceAs)->trigger();
+    ASSERT_TRUE(fs::exists(chosen));
+    const Bytes mine = Read(chosen);
+    EXPECT_EQ(app->m_workspacePath, folder / "Workspace.wrk");
+    EXPECT_EQ(app->m_workingFolder, folder / "other") << "the working folder follows the dialog";
+    regs->setGeometry(100, 100, 288, 216);
+    Exit();
+    EXPECT_EQ(Read(chosen), mine);
+    ASSERT_TRUE(fs::exists(folder / "Workspace.wrk"));
+    EXPECT_NE(Read(folder / "Workspace.wrk"), mine);
+}
+
+TEST_F(WorkspaceOnDemo, OpenWorkspaceWithAModifiedWindowAsksFirstAndCancelKeepsEverything) {
+    const fs::path stored = folder / "Stored.wrk";
+    Open("Memory", QRect(200, 60, 420, 300));
+    ASSERT_EQ(app->SaveWorkspace(stored), 1);
+    kelvo->Docs().CloseAllDocuments();
+    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    regs->GetView()->GetDocument()->SetModifiedFlag();
+
+    prompt.Queue(plat::PromptAnswer::Cancel);
+    AnswerFileDialog(stored);
+    F().Action(cmd::OpenWorkspace)->trigger();
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].buttons, plat::PromptButtons::YesNoCancel);
+    EXPECT_EQ(Stack().size(), 1u);
+    EXPECT_EQ(Stack()[0].first, "Regs");
+    EXPECT_EQ(app->m_workspacePath, folder / "Workspace.wrk");
+
+    prompt.Queue(plat::PromptAnswer::No);
+    AnswerFileDialog(stored);
+    F().Action(cmd::OpenWorkspace)->trigger();
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    ASSERT_EQ(Stack().size(), 1u);
+    EXPECT_EQ(Stack()[0].first, "Memory");
+    EXPECT_EQ(Stack()[0].second, QPoint(200, 60));
+    EXPECT_EQ(app->m_workspacePath, stored);
+}
+
+}  // namespace
