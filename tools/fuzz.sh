@@ -12,14 +12,14 @@ BUILD="$ROOT/build-fuzz"
 name="${1:-}"
 minutes="${2:-1}"
 if [ "$name" = list ] || [ -z "$name" ]; then
-  for f in "$ROOT"/fuzz/*.cpp; do
+  for f in "$ROOT"/fuzz/*.cpp "$ROOT"/fuzz/qt/*.cpp; do
     n=$(basename "$f" .cpp)
     case "$n" in FuzzSupport|Replay) ;; *) echo "$n" ;; esac
   done
   [ -n "$name" ] || { echo "usage: tools/fuzz.sh NAME MINUTES"; exit 1; }
   exit 0
 fi
-[ -f "$ROOT/fuzz/$name.cpp" ] || { echo "no harness fuzz/$name.cpp (tools/fuzz.sh list)"; exit 1; }
+[ -f "$ROOT/fuzz/$name.cpp" ] || [ -f "$ROOT/fuzz/qt/$name.cpp" ] || { echo "no harness fuzz/$name.cpp (tools/fuzz.sh list)"; exit 1; }
 [[ "$minutes" =~ ^[0-9]+$ ]] || { echo "MINUTES must be a whole number"; exit 1; }
 command -v clang++ >/dev/null || { echo "tools/fuzz.sh needs clang (apt-get install clang)"; exit 1; }
 
