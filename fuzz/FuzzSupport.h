@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Archive.h"
+
 namespace fuzz {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -28,6 +30,14 @@ const std::filesystem::path& Scratch();
 
 Bytes ToBytes(const std::string& text);
 std::string ToText(const std::uint8_t* data, std::size_t size);
+
+// What an object's Serialize writes.
+template <class T>
+Bytes Stored(T& object) {
+    plat::CArchive ar;
+    object.Serialize(ar);
+    return ar.Data();
+}
 
 // Writes the seeds as files into a folder (the corpus that tools/fuzz.sh starts from).
 int WriteSeeds(const std::filesystem::path& folder);

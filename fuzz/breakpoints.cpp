@@ -4,20 +4,10 @@
 #include "kelvo/target/Bp.h"
 #include "platform/Archive.h"
 
-namespace {
-
-fuzz::Bytes Store(CBp& bp) {
-    plat::CArchive ar;
-    bp.Serialize(ar);
-    return ar.Data();
-}
-
-}  // namespace
-
 std::vector<fuzz::Bytes> fuzz::Seeds() {
     std::vector<Bytes> seeds;
     CBp plain;
-    seeds.push_back(Store(plain));
+    seeds.push_back(fuzz::Stored(plain));
     CBp conditional;
     conditional.m_type = CBp::tCpuMemory;
     conditional.m_key = 0x8300;
@@ -27,12 +17,12 @@ std::vector<fuzz::Bytes> fuzz::Seeds() {
     conditional.m_counter = -3;
     conditional.m_size = 2;
     conditional.m_condition = "R0=>1234 & W@>8300<>OLD";
-    Bytes two = Store(conditional);
+    Bytes two = fuzz::Stored(conditional);
     CBp gpl;
     gpl.m_type = CBp::tGplPc;
     gpl.m_key = 0x6012;
     gpl.m_condition = "G@>6000=>AA | V@>0300>>10";
-    const Bytes third = Store(gpl);
+    const Bytes third = fuzz::Stored(gpl);
     two.insert(two.end(), third.begin(), third.end());
     seeds.push_back(two);
     return seeds;
@@ -44,11 +34,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CBp bp;
         bp.Serialize(in);
         if (in.Failed()) break;
-        const fuzz::Bytes written = Store(bp);
+        const fuzz::Bytes written = fuzz::Stored(bp);
         plat::CArchive again(written);
         CBp copy;
         copy.Serialize(again);
-        fuzz::Check(!again.Failed() && Store(copy) == written, "a breakpoint record does not read back");
+        fuzz::Check(!again.Failed() && fuzz::Stored(copy) == written, "a breakpoint record does not read back");
         // No machine: operands that read memory have no value, the rest is evaluated.
         bp.Test(0, 1, nullptr);
         bp.Test(1, 0, nullptr);

@@ -3,16 +3,6 @@
 #include "kelvo/target/HitCounts.h"
 #include "platform/Archive.h"
 
-namespace {
-
-fuzz::Bytes Store(CHitCounts& hits) {
-    plat::CArchive ar;
-    hits.Serialize(ar);
-    return ar.Data();
-}
-
-}  // namespace
-
 std::vector<fuzz::Bytes> fuzz::Seeds() {
     CHitCounts hits;
     for (int i = 0; i < 3; ++i) hits.CountCpu(0x8300, true, 0x6000);
@@ -23,16 +13,16 @@ std::vector<fuzz::Bytes> fuzz::Seeds() {
     hits.CountCru(0x1100, true, 1, 1);
     hits.CountCru(0x1102, false, 0, 1);
     CHitCounts none;
-    return {Store(hits), Store(none)};
+    return {fuzz::Stored(hits), fuzz::Stored(none)};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static CHitCounts hits, copy;  // a few hundred kilobytes of counters, cleared by each read
     plat::CArchive in(fuzz::Bytes(data, data + size));
     hits.Serialize(in);
-    const fuzz::Bytes written = Store(hits);
+    const fuzz::Bytes written = fuzz::Stored(hits);
     plat::CArchive again(written);
     copy.Serialize(again);
-    fuzz::Check(Store(copy) == written, "hit counts do not read back");
+    fuzz::Check(fuzz::Stored(copy) == written, "hit counts do not read back");
     return 0;
 }

@@ -3,19 +3,9 @@
 #include "kelvo/target/TraceLog.h"
 #include "platform/Archive.h"
 
-namespace {
-
-fuzz::Bytes Store(CTraceLog& log) {
-    plat::CArchive ar;
-    log.Serialize(ar);
-    return ar.Data();
-}
-
-}  // namespace
-
 std::vector<fuzz::Bytes> fuzz::Seeds() {
     CTraceLog plain;
-    return {Store(plain)};
+    return {fuzz::Stored(plain)};
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -23,10 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CTraceLog log;
     log.Serialize(in);
     if (in.Failed()) return 0;
-    const fuzz::Bytes written = Store(log);
+    const fuzz::Bytes written = fuzz::Stored(log);
     plat::CArchive again(written);
     CTraceLog copy;
     copy.Serialize(again);
-    fuzz::Check(!again.Failed() && Store(copy) == written, "trace switches do not read back");
+    fuzz::Check(!again.Failed() && fuzz::Stored(copy) == written, "trace switches do not read back");
     return 0;
 }

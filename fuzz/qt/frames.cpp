@@ -42,11 +42,6 @@ kelvo::CChildFrame* NewFrame() {
     return frame;
 }
 
-fuzz::Bytes Store(kelvo::CChildFrame& frame) {
-    plat::CArchive ar;
-    frame.Serialize(ar);
-    return ar.Data();
-}
 
 }  // namespace
 
@@ -68,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QRect normal = frame->NormalGeometry();
     const QRect area = S().area->viewport()->rect();
     fuzz::Check(normal.width() <= area.width() && normal.height() <= area.height(), "a frame larger than the area");
-    const fuzz::Bytes written = Store(*frame);
+    const fuzz::Bytes written = fuzz::Stored(*frame);
     std::unique_ptr<kelvo::CChildFrame> copy(NewFrame());
     plat::CArchive again(written);
     copy->Serialize(again);
