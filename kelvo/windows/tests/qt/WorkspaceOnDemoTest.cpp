@@ -65,6 +65,9 @@ void AnswerFileDialog(const fs::path& file) {
             QTimer::singleShot(10, *attempt);
             return;
         }
+        // The stored attempt holds itself for the next try; the timer runs a copy, so
+        // this lets go of it once the dialog is answered.
+        *attempt = nullptr;
         if (file.empty()) {
             dlg->reject();
             return;
