@@ -9,6 +9,7 @@
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/windows/tests/qt/FileDialogAnswer.h"
 #include "kelvo/ui/View.h"
 #include "kelvo/windows/common/InformationWindows.h"
 #include "platform/Files.h"
@@ -54,27 +55,6 @@ Bytes Read(const fs::path& p) {
 
 // Answers the next workspace file dialog with a file, as a user picks it and clicks the
 // dialog's button; an empty name cancels.
-void AnswerFileDialog(const fs::path& file) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [file, attempt] {
-        auto* dlg = QApplication::activeModalWidget()
-                        ? QApplication::activeModalWidget()->findChild<QFileDialog*>()
-                        : nullptr;
-        if (auto* self = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dlg = self;
-        if (!dlg) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        if (file.empty()) {
-            dlg->reject();
-            return;
-        }
-        dlg->selectFile(QString::fromStdString(file.string()));
-        static_cast<QDialog*>(dlg)->accept();  // the dialog's own checks, as its button runs them
-    };
-    QTimer::singleShot(0, *attempt);
-}
-
 class WorkspaceOnDemo : public ::testing::Test {
 protected:
     void SetUp() override {
