@@ -19,6 +19,12 @@ namespace {
 constexpr std::size_t kRequestSize = 20;
 constexpr std::size_t kAnswerSize = 8;
 
+// Bounds of the waits on a peer: a connection, a posted frame, and the frames queued
+// behind a peer that stopped reading.
+constexpr int kConnectTimeoutMs = 200;
+constexpr int kPostTimeoutMs = 200;
+constexpr std::size_t kMaxUnsent = 64 * kRequestSize;
+
 void Put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
@@ -76,6 +82,7 @@ void EmulatorChannel::SetPath(const std::string& path) {
 void EmulatorChannel::Close() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
+    m_unsent.clear();
 }
 
 bool EmulatorChannel::Find() {
@@ -87,27 +94,58 @@ bool EmulatorChannel::Find() {
     }
     sockaddr_un address;
     if (!FillAddress(m_path, address)) return false;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Non-blocking throughout: a peer whose queue of connections is full, or that stops
+    // reading, must not hold Kelvo; the link's waits try again and watch Escape meanwhile.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        ::close(fd);
-        return false;
+        bool connected = false;
+        if (errno == EINPROGRESS) {
+            pollfd p{fd, POLLOUT, 0};
+            int error = 0;
+            socklen_t length = sizeof error;
+            connected = ::poll(&p, 1, kConnectTimeoutMs) == 1 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        if (!connected) {
+            ::close(fd);
+            return false;
+        }
     }
     m_fd = fd;
+    m_unsent.clear();
     return true;
 }
 
-bool EmulatorChannel::Write(const std::uint8_t* data, std::size_t n) {
+bool EmulatorChannel::Write(const std::uint8_t* data, std::size_t n, int timeoutMs) {
+    // Frames that did not go out whole stay queued in order, so that the stream keeps
+    // its frame boundaries; a peer that lets the queue grow this long is taken as gone.
+    if (m_unsent.size() + n > kMaxUnsent) {
+        Close();
+        return false;
+    }
+    m_unsent.insert(m_unsent.end(), data, data + n);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t sent = 0;
-    while (sent < n) {
-        const ssize_t k = ::send(m_fd, data + sent, n - sent, MSG_NOSIGNAL);
+    while (sent < m_unsent.size()) {
+        const ssize_t k = ::send(m_fd, m_unsent.data() + sent, m_unsent.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (k > 0) {
+            sent += static_cast<std::size_t>(k);
+            continue;
+        }
         if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) {
-            Close();
+        if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now()).count();
+            pollfd p{m_fd, POLLOUT, 0};
+            if (left > 0 && ::poll(&p, 1, static_cast<int>(left)) >= 0) continue;
+            m_unsent.erase(m_unsent.begin(), m_unsent.begin() + static_cast<std::ptrdiff_t>(sent));
             return false;
         }
-        sent += static_cast<std::size_t>(k);
+        Close();
+        return false;
     }
+    m_unsent.clear();
     return true;
 }
 
@@ -119,11 +157,12 @@ bool EmulatorChannel::Post(unsigned message, long wParam, long lParam) {
     Put32(frame + 8, message);
     Put32(frame + 12, static_cast<std::uint32_t>(wParam));
     Put32(frame + 16, static_cast<std::uint32_t>(lParam));
-    return Write(frame, sizeof frame);
+    return Write(frame, sizeof frame, kPostTimeoutMs);
 }
 
 long EmulatorChannel::Send(unsigned message, long wParam, long lParam, int timeoutMs) {
     if (!Find()) return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     const std::uint32_t sequence = ++m_sequence;
     std::uint8_t frame[kRequestSize];
     Put32(frame, sequence);
@@ -131,8 +170,7 @@ long EmulatorChannel::Send(unsigned message, long wParam, long lParam, int timeo
     Put32(frame + 8, message);
     Put32(frame + 12, static_cast<std::uint32_t>(wParam));
     Put32(frame + 16, static_cast<std::uint32_t>(lParam));
-    if (!Write(frame, sizeof frame)) return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!Write(frame, sizeof frame, timeoutMs)) return -1;
     for (;;) {
         std::uint8_t answer[kAnswerSize];
         if (!ReadFull(m_fd, answer, sizeof answer, deadline)) return -1;

@@ -32,17 +32,19 @@ public:
     // Connects when not connected; true while a peer listens.
     bool Find();
     // A message that waits for its answer: the answer, or -1 when none came within
-    // timeoutMs (or there is no peer).
+    // timeoutMs (or there is no peer, or it took no frame within that time).
     long Send(unsigned message, long wParam, long lParam, int timeoutMs = 200);
-    // A message that is only delivered; false when there is no peer.
+    // A message that is only delivered; false when there is no peer, or when it did not
+    // take the frame within a short time (the frame then goes out before the next one).
     bool Post(unsigned message, long wParam, long lParam);
     void Close();
 
 private:
-    bool Write(const std::uint8_t* data, std::size_t n);
+    bool Write(const std::uint8_t* data, std::size_t n, int timeoutMs);
 
     std::string m_path;
     int m_fd = -1;
+    std::vector<std::uint8_t> m_unsent;  // the rest of frames the peer has not taken yet
     std::uint32_t m_sequence = 0;
 };
 

@@ -1,9 +1,13 @@
 #include "platform/Files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -23,28 +27,117 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     return static_cast<bool>(in) || in.eof();
 }
 
-static bool WriteAtomic(const std::filesystem::path& path, const void* data, std::size_t size) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp" + std::to_string(::getpid());
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        if (size) out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
+namespace {
+
+// The file a name stands for: links of the last part are followed, as far as the kernel
+// itself would follow them.
+std::filesystem::path FollowLinks(std::filesystem::path path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(path, ec)) break;
+        std::filesystem::path link = std::filesystem::read_symlink(path, ec);
+        if (ec) break;
+        path = link.is_absolute() ? link : path.parent_path() / link;
+    }
+    return path;
+}
+
+mode_t CreationMode() {
+    // The mode a new file gets from open(): 0666 less the umask, which can only be read by
+    // setting it.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+bool CAtomicFile::Open(const std::filesystem::path& path) {
+    Discard();
+    m_failed = false;
+    m_target = FollowLinks(path);
+    struct stat st {};
+    m_hadTarget = ::stat(m_target.c_str(), &st) == 0;
+    if (m_hadTarget && !S_ISREG(st.st_mode)) {
+        m_inPlace = true;
+        m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (m_fd < 0) return false;
+        // Non-blocking only so that a pipe without a reader fails instead of waiting.
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+        return true;
+    }
+    m_inPlace = false;
+    m_mode = m_hadTarget ? st.st_mode & 07777 : CreationMode();
+    m_uid = st.st_uid;
+    m_gid = st.st_gid;
+    std::filesystem::path folder = m_target.parent_path();
+    if (folder.empty()) folder = ".";
+    std::string name = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    m_fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (m_fd < 0) return false;
+    m_temp = name;
+    return true;
+}
+
+bool CAtomicFile::Write(const void* data, std::size_t size) {
+    if (m_fd < 0 || m_failed) return false;
+    const char* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t k = ::write(m_fd, p, size);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            m_failed = true;
             return false;
         }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return false;
+        p += k;
+        size -= static_cast<std::size_t>(k);
     }
     return true;
+}
+
+bool CAtomicFile::Commit() {
+    if (m_fd < 0) return false;
+    if (m_inPlace) {
+        const bool closed = ::close(m_fd) == 0;
+        m_fd = -1;
+        return closed && !m_failed;
+    }
+    bool ok = !m_failed;
+    // The mode goes on last, so that a private file is never readable by others while
+    // it is being written.
+    // Only root may give the file another owner, or a group it is not in: the mode still goes on.
+    if (ok && m_hadTarget) ok = ::fchown(m_fd, m_uid, m_gid) == 0 || errno == EPERM;
+    ok = ok && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0;
+    ok = ok && ::fsync(m_fd) == 0;
+    ok = ::close(m_fd) == 0 && ok;
+    m_fd = -1;
+    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) ok = false;
+    if (!ok) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+        return false;
+    }
+    m_temp.clear();
+    std::filesystem::path folder = m_target.parent_path();
+    if (folder.empty()) folder = ".";
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void CAtomicFile::Discard() {
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = -1;
+    if (!m_temp.empty()) ::unlink(m_temp.c_str());
+    m_temp.clear();
+}
+
+static bool WriteAtomic(const std::filesystem::path& path, const void* data, std::size_t size) {
+    CAtomicFile file;
+    return file.Open(path) && file.Write(data, size) && file.Commit();
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& data) {
@@ -53,6 +146,14 @@ bool WriteFileAtomic(const std::filesystem::path& path, const std::vector<std::u
 
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data) {
     return WriteAtomic(path, data.data(), data.size());
+}
+
+const char* NotARegularFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)) return nullptr;
+    if (std::filesystem::is_directory(status)) return std::strerror(EISDIR);
+    return "Not a regular file";
 }
 
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name) {

@@ -12,6 +12,44 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
 bool WriteFileAtomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& data);
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data);
 
+// A file written beside its target and put in its place only when it is whole.  The new
+// file keeps the old one's mode (and owner, where the system lets it); a symbolic link
+// keeps pointing where it did and its target gets the new contents; data and folder
+// reach the disk before the writer says it is done.  A device or a pipe has no place to
+// rename into and is written where it is.  What is not committed is thrown away: the old
+// file stays as it was.
+class CAtomicFile {
+public:
+    CAtomicFile() = default;
+    ~CAtomicFile() { Discard(); }
+    CAtomicFile(const CAtomicFile&) = delete;
+    CAtomicFile& operator=(const CAtomicFile&) = delete;
+
+    // Makes the temporary file; false when the target's folder does not take one.
+    bool Open(const std::filesystem::path& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    // False once any write failed; the file then cannot be committed.
+    bool Write(const void* data, std::size_t size);
+    bool Write(std::string_view data) { return Write(data.data(), data.size()); }
+    // Puts the file in its place; false when it could not, and the old file stays.
+    bool Commit();
+    void Discard();
+
+private:
+    int m_fd = -1;
+    bool m_inPlace = false;
+    bool m_failed = false;
+    bool m_hadTarget = false;
+    unsigned m_mode = 0;
+    unsigned m_uid = 0, m_gid = 0;
+    std::filesystem::path m_target, m_temp;
+};
+
+// Why a name cannot be read as a file: a folder opens and reads as empty, and a device
+// or a pipe (/dev/zero) can feed a line that never ends.  nullptr for a regular file, and
+// for a name that does not exist, which opening reports.
+const char* NotARegularFile(const std::filesystem::path& path);
+
 // Resolves a file name against the folder it belongs to; absolute names stay as they are.
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 

@@ -2,6 +2,9 @@
 
 #include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/KartePage.h"
+#include "kelvo/devicepages/Mem32kPage.h"
+#include "kelvo/devicepages/PcodePage.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/devicepages/WidgetPage.h"
@@ -34,7 +37,7 @@ const PageEntry kPages[] = {
     {"9901", CSimulator::slotTms9901, Make<C9901Page>},
     {"Console", CSimulator::slotConsole, Make<CConsolePage>},
     {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
-    {"32K", CSimulator::slotMem32k, {}},
+    {"32K", CSimulator::slotMem32k, Make<CMem32kPage>},
     {"SAMS", CSimulator::slotSams, {}},
     {"IDE", CSimulator::slotIde, {}},
     {"USB-SM", CSimulator::slotUsbsm, {}},
@@ -43,8 +46,8 @@ const PageEntry kPages[] = {
     {"USB DC", CSimulator::slotUsbsm, {}},
     {"RS232", CSimulator::slotRs232, {}},
     {"Ramdisk", CSimulator::slotRamdisk, {}},
-    {"p-code", CSimulator::slotPcode, {}},
-    {"GramKarte", CSimulator::slotKarte, {}},
+    {"p-code", CSimulator::slotPcode, Make<CpCodePage>},
+    {"GramKarte", CSimulator::slotKarte, Make<CKartePage>},
 };
 
 }  // namespace

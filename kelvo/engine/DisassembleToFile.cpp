@@ -80,10 +80,22 @@ void CDisassembleToFile::Write(CDisassDlgModel& dlg) {
     if (remote && !m_remote) return Tell("The TI-99/4A cannot be reached");
     CMemorySystem& source = remote ? *m_remote : static_cast<CMemorySystem&>(simulation);
 
+    // Overwriting goes through a temporary file that replaces the old listing only when
+    // the new one is whole: a mistyped address or a full disk leaves the old one.
     const std::filesystem::path target = plat::ResolveIn(m_app.m_workingFolder, dlg.m_path);
-    std::unique_ptr<std::FILE, FileCloser> file(
-        dlg.m_path.empty() ? nullptr : std::fopen(target.c_str(), dlg.m_append ? "ab" : "wb"));
-    if (!file) return Tell("Cannot open file " + dlg.m_path);
+    std::unique_ptr<std::FILE, FileCloser> file;
+    plat::CAtomicFile replacement;
+    if (!dlg.m_path.empty()) {
+        if (dlg.m_append) file.reset(std::fopen(target.c_str(), "ab"));
+        else replacement.Open(target);
+    }
+    if (!file && !replacement.IsOpen()) return Tell("Cannot open file " + dlg.m_path);
+    bool written = true;
+    auto put = [&](const std::string& text) {
+        if (file) written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+        else written = replacement.Write(text);
+        return written;
+    };
 
     auto readAddress = [&](std::string& text) {
         if (IsCurrentText(text)) {
@@ -247,11 +259,13 @@ void CDisassembleToFile::Write(CDisassDlgModel& dlg) {
         if (dlg.m_comments)
             if (const std::string* c = commentOf(a)) line += "\t" + *c;
         line += "\r\n";
-        if (std::fwrite(line.data(), 1, line.size(), file.get()) != line.size()) break;
+        if (!put(line)) break;
         a += covered;
     }
     // A full disk or a failing device must not pass for a written listing.
-    const bool failed = std::ferror(file.get()) != 0;
     names.ClearAddressNames();
-    if (std::fclose(file.release()) != 0 || failed) Tell("Cannot write file " + dlg.m_path);
+    bool failed = !written;
+    if (file) failed = std::fclose(file.release()) != 0 || failed;
+    else failed = !replacement.Commit() || failed;
+    if (failed) Tell("Cannot write file " + dlg.m_path);
 }

@@ -3,6 +3,8 @@
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/RemoteSystem.h"
 
+#include <set>
+
 namespace {
 constexpr int kShutdownTimeout = 1000;
 }
@@ -13,18 +15,22 @@ int ReleaseRemoteBreakpoints(CRemoteSystem& remote) {
     if (timeout == 0) link.m_timeout = kShutdownTimeout;
     int restored = 0;
     bool answering = true;
-    for (auto& [key, bp] : remote.m_breakpoints) {
-        // A range holds one object under several keys; it goes at its own key only.
-        if (!bp || key != bp->m_key) continue;
-        if (answering) {
-            const int word = remote.ReadWord(static_cast<int>(key & 0xFFFF), -1);
-            if (word < 0) answering = false;
-            else if (word == remote.BreakWord() && remote.RestoreWord(static_cast<int>(key & 0xFFFF), bp->m_savedWord))
-                ++restored;
-        }
-        delete bp;
+    // A range holds one object under several keys: its word goes back at its own key, and
+    // the object is deleted once, after the map no longer names it.
+    std::set<CBp*> objects;
+    for (const auto& entry : remote.m_breakpoints) {
+        CBp* bp = entry.second;
+        if (!bp || !objects.insert(bp).second) continue;
+        const auto own = remote.m_breakpoints.find(bp->m_key);
+        if (!answering || own == remote.m_breakpoints.end() || own->second != bp) continue;
+        const int address = static_cast<int>(bp->m_key & 0xFFFF);
+        const int word = remote.ReadWord(address, -1);
+        if (word < 0) answering = false;
+        else if (word == remote.BreakWord() && remote.RestoreWord(address, bp->m_savedWord))
+            ++restored;
     }
     remote.m_breakpoints.clear();
+    for (CBp* bp : objects) delete bp;
     link.m_timeout = timeout;
     return restored;
 }

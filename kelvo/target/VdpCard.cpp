@@ -147,18 +147,22 @@ int CVdpCard::WriteBlock(const ByteString& data, int space, int address, int cou
 }
 
 void CVdpCard::Serialize(plat::CArchive& ar, int apply) {
-    SerializeCard(ar, apply);
     if (ar.IsStoring()) {
+        StoreCard(ar);
         ar.WriteValue<std::int32_t>(m_frameRate);
         ar.WriteValue<std::uint32_t>(m_reserved);
         for (const auto& palette : m_palettes) ar.Write(palette.data(), palette.size());
         return;
     }
+    // The whole record is read before any of it is taken: a record cut short in the VDP's
+    // own tail must not leave the card part (its image file among it) applied.
+    const CardRecord record = LoadCard(ar);
     std::int32_t rate = ar.ReadValue<std::int32_t>();
     std::uint32_t reserved = ar.ReadValue<std::uint32_t>();
     std::array<std::array<std::uint8_t, 64>, 3> palettes{};
     for (auto& palette : palettes) ar.Read(palette.data(), palette.size());
     if (!apply || ar.Failed()) return;
+    ApplyCard(record);
     // Only 50 and 60 are offered; any other rate in a record is damage, not a choice.
     if (rate > 0 && rate <= 1000000000) m_frameRate = rate;
     m_reserved = reserved;

@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace kelvo {
@@ -50,6 +51,21 @@ int CChildFrame::RankFromTop() const {
     return static_cast<int>(order.size()) - index;
 }
 
+QRect CChildFrame::ClampedToArea(std::int64_t left, std::int64_t top, std::int64_t right,
+                                 std::int64_t bottom) const {
+    // A record may come from a larger screen, or be damaged: the frame is kept inside the
+    // area, no larger than it.  An area not yet shown has no size worth fitting to.
+    constexpr int kMaxExtent = 16384;
+    QRect bounds(0, 0, kMaxExtent, kMaxExtent);
+    if (QMdiArea* area = mdiArea(); area && area->isVisible() && !area->viewport()->size().isEmpty())
+        bounds = area->viewport()->rect();
+    const std::int64_t width = std::min<std::int64_t>(right - left, bounds.width());
+    const std::int64_t height = std::min<std::int64_t>(bottom - top, bounds.height());
+    const std::int64_t x = std::clamp<std::int64_t>(left, bounds.left(), bounds.left() + bounds.width() - width);
+    const std::int64_t y = std::clamp<std::int64_t>(top, bounds.top(), bounds.top() + bounds.height() - height);
+    return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
+}
+
 void CChildFrame::Serialize(plat::CArchive& ar) {
     if (ar.IsStoring()) {
         std::int32_t show = isMaximized() ? ShowMaximized : isMinimized() ? ShowMinimized : ShowNormal;
@@ -77,7 +93,7 @@ void CChildFrame::Serialize(plat::CArchive& ar) {
     m_stackingRank = rank;
     if (right > left && bottom > top) {
         showNormal();
-        setGeometry(left, top, right - left, bottom - top);
+        setGeometry(ClampedToArea(left, top, right, bottom));
         m_normal = geometry();
     }
     if (show == ShowMaximized) showMaximized();

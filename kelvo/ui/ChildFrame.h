@@ -3,6 +3,8 @@
 #include <QMdiSubWindow>
 #include <QRect>
 
+#include <cstdint>
+
 namespace plat {
 class CArchive;
 }
@@ -46,6 +48,7 @@ protected:
 
 private:
     void RememberNormal();
+    QRect ClampedToArea(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const;
     int m_stackingRank = 0;
     QRect m_normal;
 };

@@ -32,13 +32,6 @@ CTransfer::CTransfer(plat::ParallelPort& port, const plat::Clock& clock, const C
 }
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
-    }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
 // A folder opens for reading like a file, and its end lies so far off that reading it
 // whole runs out of memory: only what is not a folder is read.
 bool ReadPcFile(const std::string& path, std::vector<std::uint8_t>& data) {
@@ -46,11 +39,19 @@ bool ReadPcFile(const std::string& path, std::vector<std::uint8_t>& data) {
     if (path.empty() || std::filesystem::is_directory(path, ec)) return false;
     return plat::ReadWholeFile(path, data);
 }
+
+// Three length bytes carry a whole file's size.
+constexpr std::uintmax_t kMaxFileSize = 0xFFFFFF;
 }  // namespace
 
 std::string CTransfer::Export() {
     m_bytes = m_records = 0;
     std::vector<std::uint8_t> data;
+    // A file too big to announce is refused before it is read: it could be any size.
+    std::error_code ec;
+    if (!m_set.IsRecordMode() && std::filesystem::is_regular_file(m_set.m_file, ec) &&
+        std::filesystem::file_size(m_set.m_file, ec) > kMaxFileSize && !ec)
+        return msg::TooBig;
     if (!ReadPcFile(m_set.m_file, data)) return msg::CantOpenPc;
     if (m_set.IsRecordMode() && !RecordLengthUsable()) return msg::BadRecLen;
     if (!SeparatorUsable()) return msg::BadSeparator;
@@ -123,14 +124,16 @@ std::string CTransfer::Import() {
     m_bytes = m_records = 0;
     if (m_set.m_mode == DisFix && !RecordLengthUsable()) return msg::BadRecLen;
     if (!SeparatorUsable()) return msg::BadSeparator;
-    FilePtr file(m_set.m_file.empty() ? nullptr : std::fopen(m_set.m_file.c_str(), "wb"));
-    if (!file) return msg::CantOpenPc;
+    // The bytes go to a temporary file that takes the old file's place only when the
+    // import brought data: a console that never answers leaves the old file as it was.
+    plat::CAtomicFile file;
+    if (m_set.m_file.empty() || !file.Open(m_set.m_file)) return msg::CantOpenPc;
     Status(msg::Receiving);
     m_hs.StartTimer();
     const std::uint8_t c = m_hs.IdleControl(std::uint8_t(m_port.Read(reg::Control) | 0x20));
     bool fileError = false;
     auto put = [&](std::uint8_t b) {
-        if (std::fputc(b, file.get()) == EOF) fileError = true;
+        if (!file.Write(&b, 1)) fileError = true;
         return !fileError;
     };
 
@@ -145,7 +148,7 @@ std::string CTransfer::Import() {
                 const auto r = CPc99Writer::Write(
                     n, [&]() { return m_hs.ReceiveByte(c); },
                     [&](const std::uint8_t* d, std::size_t len) {
-                        fileError = std::fwrite(d, 1, len, file.get()) != len;
+                        fileError = !file.Write(d, len);
                         return !fileError;
                     });
                 m_bytes = r.written;
@@ -199,10 +202,9 @@ std::string CTransfer::Import() {
         result = FormatCounts(msg::ImportedRecords, m_bytes, m_records);
     }
     m_hs.StopTimer();
-    if (std::fflush(file.get()) != 0) fileError = true;
-    if (std::fclose(file.release()) != 0) fileError = true;
     if (fileError) return msg::CantWritePc;
-    return m_bytes > 0 ? result : msg::NoData;
+    if (m_bytes <= 0) return msg::NoData;
+    return file.Commit() ? result : msg::CantWritePc;
 }
 
 std::string CTransfer::Convert(const std::string& source) {

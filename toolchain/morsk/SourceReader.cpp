@@ -15,10 +15,8 @@ bool CSourceReader::Exists(const std::string& name) const {
 
 bool CSourceReader::Push(const std::string& name) {
     const std::filesystem::path path = plat::ResolveIn(m_workDir, name);
-    std::error_code ec;
-    // A folder opens on Linux and reads as empty: it would pass for an empty source.
-    if (std::filesystem::is_directory(path, ec)) {
-        m_err << "Erreur ouverture fichier entree: " << std::strerror(EISDIR) << "\n";
+    if (const char* reason = plat::NotARegularFile(path)) {
+        m_err << "Erreur ouverture fichier entree: " << reason << "\n";
         return false;
     }
     errno = 0;

@@ -12,6 +12,7 @@ void CMemory::Clear() {
     for (MemoryBlock& block : m_blocks) block = MemoryBlock{};
     m_current = 0;
     m_location = 0;
+    m_outside = false;
 }
 
 void CMemory::SetBlock(int slot, std::string_view name, unsigned base, unsigned size, unsigned page) {
@@ -66,6 +67,7 @@ int CMemory::SelectBlock(unsigned address, int preferred) {
 
 void CMemory::SetLoadAddress(unsigned address, int preferred) {
     SelectBlock(address, preferred);
+    m_outside = false;
     m_location = address & 0xFFFF;
 }
 
@@ -79,13 +81,24 @@ void CMemory::Store(unsigned value, unsigned length) {
     m_location = (m_location + length) & 0xFFFF;
     MemoryBlock* block = &m_blocks[m_current];
     if (!block->Holds(address, length)) {
-        m_err << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block->base,
-                        block->Last());
+        // One report per run of stores outside every block: a repeat item alone can
+        // store >FFFF words there.
+        const bool report = !m_outside;
+        m_outside = true;
+        if (report)
+            m_err << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block->base,
+                            block->Last());
         // Data that run into the next block go on there rather than being lost.
-        if (!SelectBlock(address)) return;
+        const int slot = BlockHolding(address, 1);
+        if (slot < 0) {
+            if (report) m_err << Format("Erreur adresse, pas de memoire en >%4.4x\n", address);
+            return;
+        }
+        m_current = slot;
         block = &m_blocks[m_current];
         if (!block->Holds(address, length)) return;
     }
+    m_outside = false;
     std::uint8_t* at = &block->data[address - block->base];
     if (length == 2) {
         at[0] = static_cast<std::uint8_t>(value >> 8);

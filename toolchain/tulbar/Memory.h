@@ -79,6 +79,7 @@ private:
     MemoryBlock m_blocks[kSlots];
     int m_current = 0;
     unsigned m_location = 0;
+    bool m_outside = false;  // the last store found no block: the run was reported
 };
 
 }  // namespace tulbar

@@ -50,20 +50,33 @@ std::string_view TrimRight(std::string_view text) {
 
 CMemoryModels::CMemoryModels() { m_models.push_back(ModelDesc{}); }
 
+// Definition files can name hundreds of thousands of models and blocks: they are found
+// through maps, not by walking the lists.
 int CMemoryModels::FindOrAddModel(std::string_view name) {
-    for (std::size_t i = 0; i < m_models.size(); ++i)
-        if (m_models[i].name == name) return static_cast<int>(i);
+    if (auto it = m_modelIndex.find(name); it != m_modelIndex.end()) return it->second;
+    const int index = static_cast<int>(m_models.size());
     ModelDesc model;
     model.name = std::string(name);
     m_models.push_back(model);
-    return static_cast<int>(m_models.size()) - 1;
+    m_modelIndex.emplace(m_models.back().name, index);
+    return index;
 }
 
 int CMemoryModels::FindBlockDesc(std::string_view name, int model) const {
-    for (std::size_t i = 0; i < m_blocks.size(); ++i)
-        if (m_blocks[i].name == name && (m_blocks[i].model == 0 || m_blocks[i].model == model))
-            return static_cast<int>(i);
-    return -1;
+    // The first description of the name that belongs to the unnamed model or to this one.
+    int found = -1;
+    for (int owner : {0, model}) {
+        auto it = m_blockIndex.find(std::make_pair(std::string(name), owner));
+        if (it != m_blockIndex.end() && (found < 0 || it->second < found)) found = it->second;
+    }
+    return found;
+}
+
+int CMemoryModels::AddBlockDesc(const std::string& name, int model) {
+    const int index = static_cast<int>(m_blocks.size());
+    m_blocks.push_back(BlockDesc{model, name});
+    m_blockIndex.emplace(std::make_pair(name, model), index);
+    return index;
 }
 
 int CMemoryModels::ReadEntry(Section section, int model, const std::vector<std::string>& words,
@@ -86,10 +99,7 @@ int CMemoryModels::ReadEntry(Section section, int model, const std::vector<std::
             return 0;
         }
         int index = FindBlockDesc(words[0], model);
-        if (index < 0) {
-            m_blocks.push_back(BlockDesc{model, words[0]});
-            index = static_cast<int>(m_blocks.size()) - 1;
-        }
+        if (index < 0) index = AddBlockDesc(words[0], model);
         BlockDesc& block = m_blocks[index];
         block.base = static_cast<unsigned>(base);
         block.size = static_cast<unsigned>(size);
@@ -125,22 +135,17 @@ int CMemoryModels::ReadEntry(Section section, int model, const std::vector<std::
         else if (segment == "$BLANK") number = 2;
         else if (long n = ParseNumber(segment); n >= 0 && n < 255) number = static_cast<int>(n) + 1;
 
-        auto rule = std::find_if(m_rules.begin(), m_rules.end(), [&](const SegmentRule& r) {
-            return r.model == model && (number >= 0 ? r.number == number : r.number < 0 && r.name == segment);
-        });
-        if (rule == m_rules.end()) {
-            m_rules.push_back(SegmentRule{model, segment, number, {}});
-            rule = m_rules.end() - 1;
-        }
+        // A numbered slot has one rule per model whatever its spelling; a named one per name.
+        const auto key = std::make_tuple(model, number, number >= 0 ? std::string() : segment);
+        auto [at, added] = m_ruleIndex.emplace(key, static_cast<int>(m_rules.size()));
+        if (added) m_rules.push_back(SegmentRule{model, segment, number, {}});
+        SegmentRule* rule = &m_rules[static_cast<std::size_t>(at->second)];
         for (std::size_t i = 1; i < words.size(); ++i) {
             int entry = SegmentRule::kAnyBlock;
             if (words[i] != "*") {
                 entry = FindBlockDesc(words[i], model);
-                if (entry < 0) {
-                    // Named before its MEMORY line: the later line fills it in.
-                    m_blocks.push_back(BlockDesc{model, words[i]});
-                    entry = static_cast<int>(m_blocks.size()) - 1;
-                }
+                // Named before its MEMORY line: the later line fills it in.
+                if (entry < 0) entry = AddBlockDesc(words[i], model);
             }
             std::vector<int>& list = rule->blocks;
             if (std::find(list.begin(), list.end(), entry) == list.end() && list.size() < kMaxRuleBlocks)
@@ -197,9 +202,16 @@ int CMemoryModels::ReadDefinitionFile(std::istream& in, std::ostream& err) {
 }
 
 void CMemoryModels::Select(int model) {
-    if (m_models[model].selected) return;
-    m_models[model].selected = true;
-    for (int included : m_models[model].includes) Select(included);
+    // Without recursion: a chain of included models can be as long as the file.
+    std::vector<int> pending{model};
+    while (!pending.empty()) {
+        const int next = pending.back();
+        pending.pop_back();
+        if (m_models[next].selected) continue;
+        m_models[next].selected = true;
+        const std::vector<int>& includes = m_models[next].includes;
+        pending.insert(pending.end(), includes.rbegin(), includes.rend());
+    }
 }
 
 void CMemoryModels::SelectModel(std::string_view name, bool definitionFiles, std::ostream& err) {

@@ -5,9 +5,12 @@
 #include "toolchain/tulbar/Memory.h"
 
 #include <istream>
+#include <map>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace tulbar {
@@ -79,6 +82,7 @@ private:
 
     int FindOrAddModel(std::string_view name);
     int FindBlockDesc(std::string_view name, int model) const;
+    int AddBlockDesc(const std::string& name, int model);
     int ReadEntry(Section section, int model, const std::vector<std::string>& words, std::ostream& err);
     void Select(int model);
 
@@ -86,6 +90,9 @@ private:
     std::vector<BlockDesc> m_blocks;
     std::vector<SymbolDesc> m_symbols;
     std::vector<SegmentRule> m_rules;
+    std::map<std::string, int, std::less<>> m_modelIndex;
+    std::map<std::pair<std::string, int>, int> m_blockIndex;          // (name, model): first description
+    std::map<std::tuple<int, int, std::string>, int> m_ruleIndex;     // (model, slot, name): rule
     const BuiltinModel* m_builtin = nullptr;
     bool m_definitionFiles = false;
 };

@@ -73,10 +73,8 @@ void CTulbar::ReportOpenFailure(const char* format, const std::string& name, int
 
 int CTulbar::OpenForReading(const std::string& name, std::ifstream& in) {
     const std::filesystem::path path = Resolve(name);
-    std::error_code ec;
-    // A folder opens on Linux but reads nothing: say so instead of loading an empty file.
-    if (std::filesystem::is_directory(path, ec)) {
-        ReportOpenFailure(kCannotRead, name, EISDIR);
+    if (const char* reason = plat::NotARegularFile(path)) {
+        m_err << Format(kCannotRead, name.c_str()) << ' ' << reason << '\n';
         return 0;
     }
     errno = 0;

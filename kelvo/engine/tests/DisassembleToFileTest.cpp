@@ -85,11 +85,19 @@ TEST_F(DisassembleToFileTest, AddressesSwapCurrentAndIllegal) {
     Write();
     EXPECT_EQ(Listing(), "");
 
+    // A mistyped address loses nothing: the old listing stays, whole.
     WriteFile("OUT.ASM", {'o', 'l', 'd'});
-    d.m_fromText = "";
-    Write();
-    EXPECT_EQ(Told().back(), "Illegal address");
-    EXPECT_EQ(Listing(), "") << "emptied before the addresses were read";
+    for (bool append : {false, true}) {
+        d.m_append = append;
+        for (const char* from : {"", "XYZ"}) {
+            d.m_fromText = from;
+            Write();
+            EXPECT_EQ(Told().back(), "Illegal address");
+            EXPECT_EQ(Listing(), "old");
+        }
+    }
+    for (const auto& e : std::filesystem::directory_iterator(m.folder.Path()))
+        EXPECT_EQ(e.path().filename().string().find(".OUT.ASM"), std::string::npos) << "left behind";
 }
 
 TEST_F(DisassembleToFileTest, AppendKeepsWhatWasThere) {

@@ -261,6 +261,26 @@ TEST_F(VdpTest, WorkspaceRecordRoundTripsAndSkipsCleanly) {
     EXPECT_FALSE(again.Failed());
 }
 
+TEST_F(VdpTest, ARecordCutShortInItsPalettesTakesNothing) {
+    CVdpCard other;
+    other.Init(0, "VDP", 0x2000, 2, "Other.bin", 0x1000, CChip::ram, "", 0, CChip::rom);
+    other.m_accessTime = 250;
+    other.m_frameRate = 50;
+    plat::CArchive out;
+    other.Serialize(out, 1);
+    for (std::size_t cut : {std::size_t{1}, std::size_t{100}, std::size_t{199}}) {
+        SCOPED_TRACE(cut);
+        std::vector<std::uint8_t> shortRecord(out.Data().begin(), out.Data().end() - static_cast<std::ptrdiff_t>(cut));
+        plat::CArchive in(shortRecord);
+        vdp.Serialize(in, 1);
+        EXPECT_TRUE(in.Failed());
+        EXPECT_EQ(vdp.m_accessTime, 70);
+        EXPECT_EQ(vdp.m_images[0].m_fileName, "VdpRam.bin");
+        EXPECT_EQ(vdp.m_images[0].Length(), 0x4000u);
+        EXPECT_EQ(vdp.m_frameRate, 60);
+    }
+}
+
 TEST_F(VdpTest, RecordCarriesThePalettesAfterTheCardRecord) {
     plat::CArchive card;
     vdp.CCard::Serialize(card, 1);

@@ -292,6 +292,32 @@ TEST_F(DocViewTest, ACutShortFrameRecordChangesNothing) {
     EXPECT_EQ(f->StackingRank(), 0);
 }
 
+TEST_F(DocViewTest, AFrameRecordBeyondTheAreaIsClampedIntoIt) {
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    CChildFrame* f = ViewOf(docs.OpenNew(docs.FindByType("Probe")))->GetParentFrame();
+    const QSize area = frame->Area()->viewport()->size();
+    ASSERT_FALSE(area.isEmpty());
+    const struct {
+        std::int32_t left, top, right, bottom;
+        QRect expected;
+    } cases[] = {
+        {10, 20, 210, 120, QRect(10, 20, 200, 100)},  // inside: taken as it is
+        {-2147483647, -2147483647, 2147483647, 2147483647, QRect(QPoint(0, 0), area)},
+        {2000000000, 5, 2000000100, 105, QRect(area.width() - 100, 5, 100, 100)},
+        {-500, -400, -300, -200, QRect(0, 0, 200, 200)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        plat::CArchive out;
+        for (std::int32_t v : {1, -1, -1, -1, -1}) out.WriteValue<std::int32_t>(v);
+        for (std::int32_t v : {c.left, c.top, c.right, c.bottom, 0}) out.WriteValue<std::int32_t>(v);
+        plat::CArchive in(out.Data());
+        f->Serialize(in);
+        EXPECT_FALSE(in.Failed());
+        EXPECT_EQ(f->geometry(), c.expected);
+    }
+}
+
 TEST_F(DocViewTest, AWindowsMenuDropsAgainAndTakesItsOwnItems) {
     auto t = NoteTemplate("Probe", ".prb");
     t->SetMenuHook([](QMenuBar& bar) { bar.addMenu("Monitor"); });

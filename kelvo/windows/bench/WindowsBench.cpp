@@ -1,11 +1,13 @@
 // What a refresh of the windows costs: a Disassembly window of many rows, the Screen
-// window's drawing, and a Memory window's dump, on a simulated console with a program.
+// window's drawing, a Memory window's dump and a full Watch window, on a simulated console
+// with a program.
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/screen/ScreenModel.h"
+#include "kelvo/windows/watch/WatchModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,5 +89,26 @@ void MemoryDump(benchmark::State& state) {
     }
 }
 BENCHMARK(MemoryDump);
+
+// Walk refreshes every window after each instruction: a Watch window of 53 rows of
+// expressions of every kind, each read and formatted again.
+void WatchRefresh(benchmark::State& state) {
+    Machine m;
+    m.sim.m_wp = 0x8300;
+    CWatchModel model(m.app, m.sim);
+    const char* expressions[] = {"@>8300", "R3", "*R1", "@>A000(R2)", "V>0300", "G>0010", "PC", "W>0002", "2:>6000[1300]"};
+    for (int i = 0; i < 53; ++i) {
+        CWatchModel::Row r;
+        r.address = expressions[i % std::size(expressions)];
+        r.spec = CWatchModel::MakeSpec(i % CWatchModel::kTypeCount, 2 + i % 5, 0);
+        model.m_rows.push_back(r);
+    }
+    for (auto _ : state) {
+        model.RefreshAll();
+        benchmark::DoNotOptimize(model.m_rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 53);
+}
+BENCHMARK(WatchRefresh);
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
+#include "kelvo/windows/breakpoints/BpDoc.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/disassembly/AssmDoc.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/memory/MemDoc.h"
@@ -13,20 +16,60 @@
 #include "kelvo/windows/registers/RegView.h"
 #include "kelvo/windows/screen/ScreenDoc.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/watch/WatchDoc.h"
+#include "kelvo/windows/watch/WatchView.h"
 
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 
+#include <memory>
+#include <optional>
+#include <vector>
+
 namespace kelvo {
 
 namespace {
+
+// Help ids of dialogs are their resource ids above this base.
+constexpr std::uint32_t kDialogHelp = 0x20000;
 
 CScreenView* ActiveScreen(CDocManager& docs) {
     if (!docs.Area()) return nullptr;
     auto* frame = qobject_cast<CChildFrame*>(docs.Area()->activeSubWindow());
     return frame ? dynamic_cast<CScreenView*>(frame->GetView()) : nullptr;
 }
+
+// The rows of the open Watch windows, in document and view order, as the address names
+// of the disassembly ask for them.  Lives as long as the Watch window type.
+class CWatchWindowRows : public IWatchRows {
+public:
+    CWatchWindowRows(CDocManager& docs, CDebuggerApp& app) : m_docs(docs), m_app(app) {
+        m_app.m_translators.m_names.SetWatchRows(this);
+    }
+    ~CWatchWindowRows() override { m_app.m_translators.m_names.SetWatchRows(nullptr); }
+
+    int ViewCount() const override { return static_cast<int>(Views().size()); }
+    std::optional<std::string> FindRow(int view, std::uint32_t key) const override {
+        const std::vector<CWatchView*> views = Views();
+        if (view < 0 || view >= static_cast<int>(views.size())) return std::nullopt;
+        for (const CWatchModel::Row& r : views[view]->Model().m_rows)
+            if (r.key == key) return r.name;
+        return std::nullopt;
+    }
+
+private:
+    std::vector<CWatchView*> Views() const {
+        std::vector<CWatchView*> out;
+        if (CDocTemplate* t = m_docs.FindByType("Watch"))
+            for (CDocument* d : t->Documents())
+                for (CView* v : d->Views())
+                    if (auto* w = dynamic_cast<CWatchView*>(v)) out.push_back(w);
+        return out;
+    }
+    CDocManager& m_docs;
+    CDebuggerApp& m_app;
+};
 
 // The Screen window's "Monitor" and "Zoom" menus, as a table of item and command.
 struct ScreenItem {
@@ -60,8 +103,16 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
                      [&app] { return new CRegView(app); });
     docs.AddTemplate("Assm", [&app] { return std::make_unique<CAssmDoc>(app); },
                      [&app] { return new CAssmView(app); });
+    docs.AddTemplate("Breakpoints", [&app] { return std::make_unique<CBpDoc>(app); },
+                     [&app] { return new CBpView(app); });
+    CBreakpointDlg::SetHelp([&app] { app.WinHelp(kDialogHelp + 139); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
+    // The Watch windows lend their rows' names to the disassembly for as long as the type
+    // is registered.
+    auto rows = std::make_shared<CWatchWindowRows>(docs, app);
+    docs.AddTemplate("Watch", [rows] { return std::make_unique<CWatchDoc>(); },
+                     [&app, &docs] { return new CWatchView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;
@@ -106,5 +157,8 @@ V* WindowToShow(CDocManager& docs, const char* type) {
 CMemView* MemoryWindowToShow(CDocManager& docs) { return WindowToShow<CMemView>(docs, "Memory"); }
 
 CAssmView* DisassemblyWindowToShow(CDocManager& docs) { return WindowToShow<CAssmView>(docs, "Assm"); }
+
+CWatchView* WatchWindowToShow(CDocManager& docs) { return WindowToShow<CWatchView>(docs, "Watch"); }
+CBpView* BreakpointsWindowToShow(CDocManager& docs) { return WindowToShow<CBpView>(docs, "Breakpoints"); }
 
 }  // namespace kelvo

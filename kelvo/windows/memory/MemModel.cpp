@@ -105,7 +105,8 @@ void CMemModel::ShowMemory(int target, int space, int address, int device, int p
     m_space = space;
     m_address = address < 0 ? std::string("Curr") : Hex4(address);
     FillLists();
-    m_device = device < 0 ? 0 : device;
+    // The device indexes the space's list; a number beyond it (a damaged record) is none.
+    m_device = device < 0 || device >= static_cast<int>(m_deviceList.size()) ? 0 : device;
     m_page = page < 0 ? std::string("Curr") : Hex4(page);
     Refresh(0);
     FormatDump();

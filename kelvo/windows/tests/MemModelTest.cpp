@@ -164,6 +164,32 @@ TEST_F(MemModelTest, ShowMemoryIgnoresUnknownSpacesAndNegativeDevices) {
     EXPECT_EQ(model.m_device, 0);
 }
 
+TEST_F(MemModelTest, ARecordWithADeviceBeyondTheListShowsTheCurrentDevice) {
+    const int cpuDevices = static_cast<int>(w.S().m_deviceNames.size()) + 16;
+    const struct {
+        int space, device, shown;
+    } cases[] = {
+        {CMemModel::spCpu, 0x7FFFFFFF, 0},
+        {CMemModel::spCpu, cpuDevices, 0},
+        {CMemModel::spCpu, cpuDevices - 1, cpuDevices - 1},  // the last CRU base
+        {CMemModel::spGrom, 0x7FFFFFF0, 0},
+        {CMemModel::spGrom, 23, 0},
+        {CMemModel::spGrom, 22, 22},
+        {CMemModel::spVdp, 5, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.device);
+        plat::CArchive out;
+        for (int v : {2, 0, c.space, 0x1000, c.device, -1, 0}) out.WriteValue<std::int32_t>(v);
+        CMemModel back(*w.app, w.S());
+        plat::CArchive in(out.Data());
+        back.Serialize(in);
+        EXPECT_EQ(back.m_space, c.space);
+        EXPECT_EQ(back.m_device, c.shown);
+        EXPECT_EQ(back.m_address, "1000");
+    }
+}
+
 TEST_F(MemModelTest, SavedTextHasTheHeaderOfItsSpaceAndTheHexColumn) {
     model.FillLists();
     model.m_address = "Curr";

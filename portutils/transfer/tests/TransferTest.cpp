@@ -283,12 +283,31 @@ TEST_F(TransferTest, ImportBlockCutShortKeepsWhatArrived) {
     EXPECT_EQ(ReadFile(), B("ab"));
 }
 
-TEST_F(TransferTest, ImportThatReceivesNothingLeavesEmptyFile) {
-    WriteFile(B("old contents"));
-    set.m_mode = IntVar;
+TEST_F(TransferTest, ImportThatReceivesNothingKeepsTheOldFile) {
+    const Bytes old(40, 'o');
+    for (int mode : {IntVar, FileDump, DiskDump}) {
+        SCOPED_TRACE(mode);
+        WriteFile(old);
+        set.m_mode = mode;
+        EXPECT_EQ(Import(), "No data received !");
+        EXPECT_EQ(ReadFile(), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_dir), fs::directory_iterator()), 1);
+    }
+    // Nothing received and no file before: none is made.
+    fs::remove(set.m_file);
     EXPECT_EQ(Import(), "No data received !");
-    EXPECT_TRUE(fs::exists(set.m_file));
-    EXPECT_EQ(fs::file_size(set.m_file), 0u);
+    EXPECT_FALSE(fs::exists(set.m_file));
+}
+
+TEST_F(TransferTest, ExportOfAFileTooBigToAnnounceIsRefusedUnread) {
+    set.m_mode = FileDump;
+    WriteFile({});
+    // Sparse: reading it whole would ask for 64 GiB of memory.
+    std::error_code ec;
+    fs::resize_file(set.m_file, std::uintmax_t{64} << 30, ec);
+    if (ec) GTEST_SKIP() << "no sparse files here";
+    EXPECT_EQ(Export(), "Error: File is too big !");
+    EXPECT_TRUE(peer.received.empty());
 }
 
 TEST_F(TransferTest, ImportToFileThatCannotBeWrittenSaysSo) {

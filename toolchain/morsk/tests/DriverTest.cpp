@@ -2,6 +2,8 @@
 
 #include "MorskFixture.h"
 
+#include <sys/stat.h>
+
 namespace morsk::test {
 namespace {
 
@@ -95,6 +97,24 @@ TEST_F(CommandLine, AFolderIsReportedAsASourceThatCannotBeOpened) {
     ASSERT_NE(first, std::string::npos) << nested.err;
     EXPECT_NE(nested.err.find(report, first + 1), std::string::npos) << nested.err;
     EXPECT_EQ(Hex(CodeBytes(nested.out)), "00 01");
+}
+
+TEST_F(CommandLine, DevicesAndPipesAreNoSources) {
+    // /dev/zero is one line that never ends; a pipe waits for a writer that never comes.
+    ASSERT_EQ(::mkfifo((m_dir / "pipe.gpl").c_str(), 0600), 0);
+    const std::string report = "Erreur ouverture fichier entree: Not a regular file\n";
+    for (const char* name : {"/dev/zero", "pipe.gpl"}) {
+        SCOPED_TRACE(name);
+        RunResult main = Run({name});
+        EXPECT_NE(main.err.find(report), std::string::npos) << main.err;
+        EXPECT_EQ(main.out, "00000        F\n:Assemble le 19/12/2026\n");
+        WriteFile("inc.gpl", std::string(".include \"") + name + "\"\n  COPY \"" + name + "\"\n  DATA 1\n");
+        RunResult nested = Run({"inc.gpl"});
+        const std::size_t first = nested.err.find(report);
+        ASSERT_NE(first, std::string::npos) << nested.err;
+        EXPECT_NE(nested.err.find(report, first + 1), std::string::npos) << nested.err;
+        EXPECT_EQ(Hex(CodeBytes(nested.out)), "00 01");
+    }
 }
 
 TEST_F(CommandLine, HelpWaitsTwiceAroundTheCredits) {

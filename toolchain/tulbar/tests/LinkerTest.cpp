@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -224,6 +225,24 @@ TEST_F(LinkerTest, DataBeyondTheirBlock) {
     Load("00000NOWHERE F\n90000B1234F\n:\n");
     EXPECT_TRUE(Logged("Erreur adresse, pas de memoire en >0000\n"));
     for (int slot = 2; slot < CMemory::kSlots; ++slot) EXPECT_FALSE(memory.Block(slot).HasData());
+}
+
+TEST_F(LinkerTest, ARunOfStoresOutsideEveryBlockIsReportedOnce) {
+    Build("GPL");
+    // 2K words where no block is, then a load address inside one and a run past its end,
+    // then another run outside.
+    Load("00000NOWHERE F\n90000R12340800B5678F\n97FFEB1111B2222F\n90000R43210100F\n:\n");
+    const std::string log = err.str();
+    const auto count = [&](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("Erreur ecriture en >0000 en dehors de"), 2u) << log;
+    EXPECT_EQ(count("Erreur ecriture en >8000 en dehors de >6000->7fff\n"), 1u) << log;
+    EXPECT_EQ(count("Erreur ecriture"), 3u) << log;
+    EXPECT_LT(std::count(log.begin(), log.end(), '\n'), 10) << log;
+    EXPECT_EQ(Image(1), (Bytes{0x22, 0x22}));
 }
 
 TEST_F(LinkerTest, RepeatedWordsAndTagsWithoutMeaning) {

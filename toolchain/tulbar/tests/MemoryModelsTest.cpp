@@ -87,6 +87,20 @@ TEST_F(MemoryModelsTest, ModelsThatIncludeEachOtherAreSelectedOnce) {
     EXPECT_TRUE(memory.Block(2).IsFree());
 }
 
+TEST_F(MemoryModelsTest, AChainOfAQuarterMillionModelsIsReadAndSelected) {
+    // Each model includes the next; only the last has memory.  Finding the models walked
+    // the list once per name, and selecting them took one call level per model.
+    constexpr int kModels = 250000;
+    std::string text = "MODELE\nBEGIN\n";
+    for (int i = 0; i < kModels; ++i) text += "M" + std::to_string(i) + " M" + std::to_string(i + 1) + "\n";
+    text += "END\nMEMORY M" + std::to_string(kModels) + "\nBEGIN\nLAST >A000 >100\nEND\n";
+    ASSERT_EQ(Read(text), 1);
+    EXPECT_EQ(models.Models().size(), static_cast<std::size_t>(kModels) + 2);
+    Table("M0", true);
+    EXPECT_EQ(memory.Block(0).name, "LAST");
+    EXPECT_TRUE(models.InChoice(kModels + 1));
+}
+
 TEST_F(MemoryModelsTest, WordsAreUpperCasedAndCommentsRunToTheLineEnd) {
     ASSERT_EQ(Read("memory#comment right after the word\n"
                    "\n"

@@ -14,6 +14,8 @@
 using tulbar::CTulbar;
 using tulbar::testing::ScratchFolder;
 
+#include <sys/stat.h>
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -183,6 +185,19 @@ TEST_F(TulbarTest, FilesThatCannotBeOpened) {
     EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier dir.obj en lecture : Is a directory\n"),
               std::string::npos);
     EXPECT_FALSE(folder.Exists("out"));
+
+    // A device or a pipe would feed a line that never ends, or wait for a writer.
+    ASSERT_EQ(::mkfifo((folder.Path() / "pipe.obj").c_str(), 0600), 0);
+    for (const Args& args : {Args{"a.obj", "/dev/zero", "-o", "out"}, Args{"a.obj", "-d", "/dev/zero"},
+                             Args{"a.obj", "pipe.obj", "-o", "out"}}) {
+        err.str("");
+        EXPECT_EQ(Run(args), 5);
+        const std::string name = args[1] == "-d" ? args[2] : args[1];
+        EXPECT_NE(err.str().find("Erreur ; ne peut ouvrir le fichier " + name + " en lecture : Not a regular file\n"),
+                  std::string::npos)
+            << err.str();
+        EXPECT_FALSE(folder.Exists("out"));
+    }
 
     err.str("");
     EXPECT_EQ(Run({"a.obj", "-o", "no/such/folder/out"}), 5);

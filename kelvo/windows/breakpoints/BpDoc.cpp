@@ -1,0 +1,39 @@
+#include "kelvo/windows/breakpoints/BpDoc.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/windows/breakpoints/BpFile.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "platform/Archive.h"
+
+namespace kelvo {
+
+bool CBpDoc::OnSaveDocument(const std::filesystem::path& path) {
+    m_savePath = path;
+    return CDocument::OnSaveDocument(path);
+}
+
+bool CBpDoc::OnOpenDocument(const std::filesystem::path& path) {
+    const bool ok = CDocument::OnOpenDocument(path);
+    // The other windows show what the file entered (this one does at its initial update).
+    m_app.UpdateAllDocuments(true);
+    return ok;
+}
+
+void CBpDoc::Serialize(plat::CArchive& ar) {
+    if (ar.IsLoading()) {
+        CBpService service(m_app);
+        if (!ReadBpsFile(ar, service)) ar.SetFailed();
+        return;
+    }
+    auto* view = dynamic_cast<CBpView*>(FirstView());
+    if (!view) return;
+    const std::vector<CBpModel::Row>& rows = view->Model().m_rows;
+    if (PathHasExtension(m_savePath, ".bp")) {
+        WriteBpsFile(ar, rows);
+    } else {
+        const std::string report = BpReport(rows);
+        ar.Write(report.data(), report.size());
+    }
+}
+
+}  // namespace kelvo

@@ -1,0 +1,23 @@
+#pragma once
+// The Breakpoints window's document.  It keeps no breakpoint of its own: saving writes
+// what its first window lists (a ".bps" file, or the text report when the name holds no
+// ".bp"), loading enters the file's breakpoints in the maps.
+#include "kelvo/ui/Document.h"
+
+class CDebuggerApp;
+
+namespace kelvo {
+
+class CBpDoc : public CDocument {
+public:
+    explicit CBpDoc(CDebuggerApp& app) : m_app(app) {}
+    void Serialize(plat::CArchive& ar) override;
+    bool OnSaveDocument(const std::filesystem::path& path) override;
+    bool OnOpenDocument(const std::filesystem::path& path) override;
+
+private:
+    CDebuggerApp& m_app;
+    std::filesystem::path m_savePath;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,315 @@
+#include "kelvo/windows/breakpoints/BpView.h"
+
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/ui/ChildFrame.h"
+#include "kelvo/windows/breakpoints/BreakpointDlg.h"
+#include "kelvo/windows/common/RowMenu.h"
+#include "platform/TextCodec.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace kelvo {
+
+namespace {
+
+struct Column {
+    const char* title;
+    int width;
+};
+const Column kColumns[] = {{"BP", 30}, {"Type", 50}, {"Address", 80}, {"Count", 40}, {"Condition", 170}};
+constexpr int kListWidth = 400;
+
+QString Text(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
+
+}  // namespace
+
+CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
+    // The form keeps its classic column widths: a small font lets the texts fit.
+    QFont small = font();
+    small.setPointSize(8);
+    setFont(small);
+    auto* grid = new QVBoxLayout(this);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(3);
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    const std::pair<const char*, void (CBpView::*)()> kButtons[] = {
+        {"New", &CBpView::OnNew},           {"Act/Inact", &CBpView::OnActInact}, {"Remove", &CBpView::OnRemove},
+        {"Select all", &CBpView::OnSelectAll}, {"Refresh", &CBpView::Refresh}};
+    for (const auto& [text, handler] : kButtons) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(text);
+        auto h = handler;
+        connect(b, &QPushButton::clicked, this, [this, h] { (this->*h)(); });
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    m_new = Button("New");
+    m_actInact = Button("Act/Inact");
+    m_new->setDefault(true);
+    grid->addLayout(buttons);
+
+    auto* filter = new QGroupBox("Display filter", this);
+    auto* boxes = new QGridLayout(filter);
+    boxes->setContentsMargins(4, 2, 4, 2);
+    boxes->setHorizontalSpacing(6);
+    boxes->setVerticalSpacing(0);
+    int i = 0;
+    for (const CBpModel::BoxInfo& b : CBpModel::kFormBoxes) {
+        auto* box = new QCheckBox(b.text, filter);
+        m_boxes[b.box] = box;
+        boxes->addWidget(box, i / 6, i % 6);
+        ++i;
+    }
+    grid->addWidget(filter, 0, Qt::AlignLeft);
+
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setColumnCount(5);
+    QStringList titles;
+    for (const Column& c : kColumns) titles << c.title;
+    m_list->setHeaderLabels(titles);
+    for (int c = 0; c < 5; ++c) m_list->setColumnWidth(c, kColumns[c].width);
+    grid->addWidget(m_list, 0, Qt::AlignLeft | Qt::AlignTop);
+    grid->addStretch();
+    m_list->installEventFilter(this);
+    m_editor = MakeCellEditor(m_list);
+    m_editor->installEventFilter(this);
+
+    connect(m_list, &QTreeWidget::itemClicked, this, &CBpView::OnClicked);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+        if (!item) return;
+        m_list->setCurrentItem(item);
+        Pull();
+        m_model.Edit(m_list->indexOfTopLevelItem(item), Runner());
+        UpdateAll();
+    });
+
+    m_menu = new QMenu("Context", this);
+    const std::pair<const char*, std::function<void(int)>> kItems[] = {
+        {"Activate", [this](int r) { m_model.Activate(r, true); }},
+        {"Inactivate", [this](int r) { m_model.Activate(r, false); }},
+        {"Reset count", [this](int r) { m_model.ResetCount(r); }},
+        {"No count", [this](int r) { m_model.NoCount(r); }},
+        {"Edit...", [this](int r) { m_model.Edit(r, Runner()); }},
+        {"Delete", [this](int r) { m_model.Remove({r}); }},
+    };
+    for (const auto& [text, run] : kItems) {
+        auto go = run;
+        connect(m_menu->addAction(text), &QAction::triggered, this, [this, go] {
+            const int row = CurrentRow();
+            if (row < 0) return;
+            Pull();
+            go(row);
+            UpdateAll();
+        });
+    }
+    OnRowContextMenu(m_list, [this](QTreeWidgetItem*, const QPoint& at) { m_menu->popup(at); });
+    SizeList();
+    ShowRows();
+}
+
+QPushButton* CBpView::Button(const char* text) const { return findChild<QPushButton*>(text); }
+
+CBpService::DialogRunner CBpView::Runner() {
+    return [this](CBreakpointDlgModel& d) { return CBreakpointDlg::Run(this, d); };
+}
+
+int CBpView::EditBreakpoint(CBp* bp, int type, int address, int read, int write) {
+    return m_model.Service().EditBreakpoint(bp, type, address, read, write, Runner());
+}
+
+void CBpView::DeleteBreakpoint(CBp* bp) { m_model.Service().DeleteBreakpoint(bp); }
+
+void CBpView::Pull() {
+    for (int b = 0; b < CBpModel::boxCount; ++b) m_model.m_boxes[static_cast<std::size_t>(b)] = m_boxes[static_cast<std::size_t>(b)]->isChecked() ? 1 : 0;
+}
+
+void CBpView::Refresh() {
+    Pull();
+    m_model.Refresh();
+    ShowRows();
+}
+
+void CBpView::ShowRows() {
+    for (int b = 0; b < CBpModel::boxCount; ++b) {
+        const QSignalBlocker block(m_boxes[static_cast<std::size_t>(b)]);
+        m_boxes[static_cast<std::size_t>(b)]->setChecked(m_model.m_boxes[static_cast<std::size_t>(b)] != 0);
+    }
+    // The focused row stays where it was, so that the keyboard goes on from there.
+    const int current = CurrentRow();
+    m_list->clear();
+    QList<QTreeWidgetItem*> items;
+    for (const CBpModel::Row& r : m_model.m_rows)
+        items << new QTreeWidgetItem({Text(r.mark), Text(r.typeText), Text(r.address), Text(r.count), Text(r.condition)});
+    m_list->addTopLevelItems(items);
+    if (current >= 0 && current < m_list->topLevelItemCount())
+        m_list->setCurrentItem(m_list->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
+}
+
+void CBpView::ShowRow(int row) {
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!item || row >= static_cast<int>(m_model.m_rows.size())) return;
+    const CBpModel::Row& r = m_model.m_rows[static_cast<std::size_t>(row)];
+    item->setText(CBpModel::cBp, Text(r.mark));
+    item->setText(CBpModel::cCount, Text(r.count));
+    item->setText(CBpModel::cCondition, Text(r.condition));
+}
+
+std::vector<int> CBpView::SelectedRows() const {
+    std::vector<int> rows;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+        if (m_list->topLevelItem(i)->isSelected()) rows.push_back(i);
+    return rows;
+}
+
+int CBpView::CurrentRow() const {
+    QTreeWidgetItem* item = m_list->currentItem();
+    return item ? m_list->indexOfTopLevelItem(item) : -1;
+}
+
+void CBpView::UpdateAll() { m_app.UpdateAllDocuments(true); }
+
+void CBpView::OnNew() {
+    Pull();
+    m_model.New(Runner());
+    UpdateAll();
+}
+
+void CBpView::OnActInact() {
+    const bool visible = m_editor->isVisible();
+    if (m_model.EditPending()) {
+        const int row = m_model.EditRow();
+        CloseEditor();
+        m_model.ActInact({}, visible);
+        ShowRow(row);
+        return;
+    }
+    Pull();
+    if (m_model.ActInact(SelectedRows(), false)) UpdateAll();
+}
+
+void CBpView::OnRemove() {
+    Pull();
+    m_model.Remove(SelectedRows());
+    ShowRows();
+    UpdateAll();
+}
+
+void CBpView::OnSelectAll() {
+    Pull();
+    m_list->selectAll();
+    m_list->setFocus();
+}
+
+void CBpView::OnClicked(QTreeWidgetItem* item, int column) {
+    if (!item) return;
+    OpenEditor(m_list->indexOfTopLevelItem(item), column);
+}
+
+void CBpView::OpenEditor(int row, int column) {
+    if (!m_model.OpenEditor(row, column)) return;
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    m_list->setCurrentItem(item);
+    PlaceCellEditor(m_editor, m_list, item, column, Text(m_model.m_editText));
+    m_new->setDefault(false);
+    m_actInact->setDefault(true);
+}
+
+void CBpView::CloseEditor() {
+    m_model.m_editText = plat::Utf8ToCp1252(m_editor->text().toStdString());
+    m_editor->hide();
+    m_actInact->setDefault(false);
+    m_new->setDefault(true);
+    update();
+}
+
+bool CBpView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::FocusOut && m_editor->isVisible()) {
+        CloseEditor();
+    } else if (watched == m_editor && event->type() == QEvent::KeyPress) {
+        // Enter applies as "Act/Inact" does; neither it nor Escape reaches the list.
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OnActInact();
+            m_list->setFocus();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            CloseEditor();
+            m_list->setFocus();
+            return true;
+        }
+    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // The keyboard's way into the cells and the rows: F2 edits "Count", Shift+F2
+        // "Condition", Enter edits the breakpoint, Delete removes the selected rows.
+        auto* k = static_cast<QKeyEvent*>(event);
+        const int row = CurrentRow();
+        if (k->key() == Qt::Key_F2 && row >= 0) {
+            OpenEditor(row, (k->modifiers() & Qt::ShiftModifier) ? CBpModel::cCondition : CBpModel::cCount);
+            return true;
+        }
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && row >= 0) {
+            emit m_list->itemDoubleClicked(m_list->topLevelItem(row), 0);
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete) {
+            OnRemove();
+            return true;
+        }
+    }
+    return CView::eventFilter(watched, event);
+}
+
+void CBpView::SizeList() { m_list->setFixedSize(kListWidth, 14 * m_model.m_lines + 22); }
+
+void CBpView::ApplyLineCount(int lines, bool minimized) {
+    m_model.SetLines(lines);
+    m_lines = m_model.m_lines;
+    if (!minimized) SizeList();
+    Refresh();
+}
+
+QSize CBpView::FrameSizeForContent() const {
+    // The frame fits the list with the buttons and the filter above it.
+    const CChildFrame* f = GetParentFrame();
+    const QSize decoration = f ? f->size() - size() : QSize(8, 30);
+    const QSize form = layout() ? layout()->minimumSize() : QSize();
+    return QSize(std::max(form.width(), m_list->width() + 8), m_list->y() + m_list->height() + 4) + decoration;
+}
+
+void CBpView::OnInitialUpdate() {
+    m_lines = m_model.m_lines;
+    SizeList();
+    ShowRows();
+    Refresh();
+    if (CChildFrame* f = GetParentFrame()) f->FitToView();
+}
+
+void CBpView::OnUpdate() { Refresh(); }
+
+void CBpView::Serialize(plat::CArchive& ar) {
+    CView::Serialize(ar);
+    if (ar.IsStoring()) Pull();
+    m_model.Serialize(ar);
+    if (ar.IsLoading()) {
+        m_lines = m_model.m_lines;
+        CChildFrame* f = GetParentFrame();
+        if (!f || !f->isMinimized()) SizeList();
+        ShowRows();
+        Refresh();
+    }
+}
+
+}  // namespace kelvo

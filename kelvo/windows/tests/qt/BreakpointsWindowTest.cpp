@@ -1,0 +1,219 @@
+// The Breakpoints window and its dialog on the demo console, driven by mouse and keys:
+// "New" through the dialog, the in-place count, "Remove", the files, and screenshots.
+#include "kelvo/target/Bp.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "kelvo/windows/breakpoints/BreakpointDlg.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QMenu>
+
+namespace {
+
+using namespace demo_kelvo;
+using namespace kelvo;
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(p, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Clicks a cell of a list as a user does.
+void ClickCell(QTreeWidget* list, int row, int column, bool twice = false) {
+    QTreeWidgetItem* item = list->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    const QRect r = list->visualItemRect(item);
+    const QPoint at(list->header()->sectionViewportPosition(column) + 4, r.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    // A double click is a click and then the second press, which the list takes as one.
+    if (twice) QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
+void Focus(QWidget* w) {
+    w->activateWindow();
+    QApplication::setActiveWindow(w->window());
+    w->setFocus(Qt::MouseFocusReason);
+}
+
+// Chooses a type the way the keyboard does on the closed combo box.
+void ChooseType(CBreakpointDlg& d, int type) {
+    QComboBox* c = d.TypeCombo();
+    Focus(c);
+    QTest::keyClick(c, Qt::Key_Home);
+    for (int i = 0; i < type; ++i) QTest::keyClick(c, Qt::Key_Down);
+}
+
+void Type(QWidget* w, const QString& text) {
+    Focus(w);
+    if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+    QTest::keyClicks(w, text);
+}
+
+void ClickOk(CBreakpointDlg& d) {
+    QPushButton* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+class BreakpointsWindow : public WindowsOnDemo {
+protected:
+    void TearDown() override {
+        CBreakpointDlg::SetDriver({});
+        WindowsOnDemo::TearDown();
+    }
+    CBpView* OpenBp() { return Open<CBpView>("Breakpoints"); }
+    // "New", then the dialog filled by keys and closed with OK.
+    void NewMemoryBreakpoint(CBpView* view, const QString& address, const QString& size, const char* shot = nullptr) {
+        CBreakpointDlg::SetDriver([=](CBreakpointDlg& d) {
+            ChooseType(d, CBp::tCpuMemory);
+            Type(d.AddressCombo()->lineEdit(), address);
+            Type(d.SizeEdit(), size);
+            Type(d.ConditionEdit(), "");
+            if (shot) {
+                fs::create_directories(SCREENSHOT_DIR);
+                d.grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / shot).string()));
+            }
+            ClickOk(d);
+        });
+        QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+        CBreakpointDlg::SetDriver({});
+    }
+};
+
+TEST_F(BreakpointsWindow, NewThroughTheDialogThenCountInPlaceThenRemove) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    NewMemoryBreakpoint(view, "a000", "8");
+    QTreeWidget* list = view->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "*");
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Mem rw");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "A000-A007");
+    EXPECT_EQ(app->m_bpMaps[2].KeyCount(), 4u);
+
+    // A click on "Count" opens the editor there; Enter applies it.
+    ClickCell(list, 0, CBpModel::cCount);
+    ASSERT_TRUE(view->Editor()->isVisible());
+    QTest::keyClicks(view->Editor(), "-2");
+    QTest::keyClick(view->Editor(), Qt::Key_Return);
+    EXPECT_FALSE(view->Editor()->isVisible());
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "FFFE");
+    CBp* bp = app->m_bpMaps[2].Find(0xFFF0A000);
+    ASSERT_NE(bp, nullptr);
+    EXPECT_EQ(bp->m_counting, 1);
+    EXPECT_EQ(bp->m_counter, -2);
+
+    // Inactivate by the button, then the condition through the editor and the button,
+    // which also activates.
+    ClickCell(list, 0, CBpModel::cType);
+    QTest::mouseClick(view->Button("Act/Inact"), Qt::LeftButton);
+    EXPECT_EQ(bp->m_active, 0);
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "o");
+    ClickCell(list, 0, CBpModel::cCondition);
+    QTest::keyClicks(view->Editor(), "pc==0300");
+    Focus(view->Button("Act/Inact"));  // the editor loses the focus: hidden, still pending
+    EXPECT_FALSE(view->Editor()->isVisible());
+    QTest::mouseClick(view->Button("Act/Inact"), Qt::LeftButton);
+    EXPECT_EQ(bp->m_condition, "PC==0300");
+    EXPECT_EQ(bp->m_active, 1);
+
+    ClickCell(list, 0, CBpModel::cType);
+    QTest::mouseClick(view->Button("Remove"), Qt::LeftButton);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_TRUE(app->m_bpMaps[2].IsEmpty());
+}
+
+TEST_F(BreakpointsWindow, DoubleClickEditsAndTheContextMenuActsOnTheRow) {
+    CBpView* view = OpenBp();
+    NewMemoryBreakpoint(view, "B000", "2");
+    QTreeWidget* list = view->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    CBreakpointDlg::SetDriver([](CBreakpointDlg& d) {
+        EXPECT_EQ(d.AddressCombo()->currentText(), "B000");
+        EXPECT_EQ(d.SizeEdit()->text(), "0002");
+        EXPECT_TRUE(d.SizeEdit()->isVisibleTo(&d));
+        EXPECT_FALSE(d.DeviceCombo()->isHidden());
+        Type(d.AddressCombo()->lineEdit(), "B100");
+        EXPECT_EQ(d.AddressCombo()->currentText(), "B100");
+        ClickOk(d);
+    });
+    ClickCell(list, 0, CBpModel::cAddress, true);
+    CBreakpointDlg::SetDriver({});
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "B100-B101");
+    EXPECT_EQ(app->m_bpMaps[2].KeyCount(), 1u);
+
+    // The menu key on the current row, then "Reset count" by keys.
+    list->setCurrentItem(list->topLevelItem(0));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(2, 2), list->viewport()->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(list->viewport(), &key);
+    QMenu* menu = view->ContextMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList items;
+    for (QAction* a : menu->actions()) items << a->text();
+    EXPECT_EQ(items, (QStringList{"Activate", "Inactivate", "Reset count", "No count", "Edit...", "Delete"}));
+    menu->actions()[2]->trigger();
+    menu->hide();
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "0000");
+    menu->actions()[5]->trigger();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_TRUE(app->m_bpMaps[2].IsEmpty());
+}
+
+TEST_F(BreakpointsWindow, FilterBoxesHideTheirRows) {
+    CBpView* view = OpenBp();
+    NewMemoryBreakpoint(view, "A000", "8");
+    view->Box(CBpModel::bExpand)->click();
+    QTest::mouseClick(view->Button("Refresh"), Qt::LeftButton);
+    EXPECT_EQ(view->List()->topLevelItemCount(), 4);
+    EXPECT_EQ(view->List()->topLevelItem(3)->text(2), "A006+");
+    view->Box(CBpModel::bCpuMem)->click();
+    QTest::mouseClick(view->Button("Refresh"), Qt::LeftButton);
+    EXPECT_EQ(view->List()->topLevelItemCount(), 0);
+}
+
+TEST_F(BreakpointsWindow, BpsFileAndReportSaveWhatIsListedAndOpenBack) {
+    CBpView* view = OpenBp();
+    NewMemoryBreakpoint(view, "A000", "8");
+    CDocument* doc = view->GetDocument();
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "list.bps"));
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "list.txt"));
+    EXPECT_EQ(ReadText(folder / "list.txt"), "1 breakpoint\r\nMem rw A000-A007\r\n");
+    EXPECT_EQ(fs::file_size(folder / "list.bps"), 4u + 35u);
+
+    app->m_bpMaps[2].RemoveAll();
+    CDocument* opened = kelvo->Docs().OpenFile(folder / "list.bps");
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(app->m_bpMaps[2].KeyCount(), 4u);
+    auto* second = dynamic_cast<CBpView*>(opened->FirstView());
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->List()->topLevelItemCount(), 1);
+    // The first window shows it as well.
+    EXPECT_EQ(view->List()->topLevelItemCount(), 1);
+}
+
+TEST_F(BreakpointsWindow, ScreenshotsOfTheWindowTheMarkedDisassemblyAndTheDialog) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    CBpView* view = OpenBp();
+    ASSERT_TRUE(assm && view);
+    NewMemoryBreakpoint(view, "A000", "8", "kelvo-breakpoint-dialog.png");
+    // A PC breakpoint on the Disassembly window's third row, through the dialog.
+    const int a = assm->List()->topLevelItem(2)->data(0, Qt::UserRole).toInt();
+    CBreakpointDlg::SetDriver([a](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tPc);
+        Type(d.AddressCombo()->lineEdit(), QString::number(a, 16));
+        ClickOk(d);
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    EXPECT_EQ(assm->List()->topLevelItem(2)->text(0), "*");
+    EXPECT_EQ(view->List()->topLevelItemCount(), 2);
+    fs::create_directories(SCREENSHOT_DIR);
+    const fs::path out = fs::path(SCREENSHOT_DIR) / "kelvo-breakpoints.png";
+    ASSERT_TRUE(kelvo->Frame().grab().toImage().save(QString::fromStdString(out.string())));
+}
+
+}  // namespace
