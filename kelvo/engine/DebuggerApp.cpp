@@ -101,6 +101,7 @@ const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::HelpFinder, &CDebuggerApp::OnHelpFinder, nullptr},
     {cmd::OpenWorkspace, &CDebuggerApp::OnOpenWorkspace, nullptr},
     {cmd::SaveWorkspaceAs, &CDebuggerApp::OnSaveWorkspaceAs, nullptr},
+    {cmd::CruMap, &CDebuggerApp::OnCruMap, nullptr},
 };
 
 CDebuggerApp::CDebuggerApp(CSimulator& sim)

@@ -26,6 +26,7 @@
 class CSimulator;
 class CRemoteSystem;
 class CTraceSetup;
+class CCruSetupModel;
 
 namespace plat {
 class CArchive;
@@ -64,6 +65,9 @@ public:
     // Makes the "Devices" sheet's current page read its device again (after a bus
     // script ran); before the sheet was first shown only its starting page stays.
     virtual void ReactivateDevicePage() {}
+
+    // Runs the "CRU map" dialog on model; true after OK.
+    virtual bool RunCruMap(CCruSetupModel&) { return false; }
 
     // --- what the workspace file needs of the frames ---------------------------------
     virtual CFramePlacement GetFramePlacement() { return {}; }
@@ -146,6 +150,8 @@ public:
     bool SaveAllModified();
     void OnOpenWorkspace();
     void OnSaveWorkspaceAs();
+    // Setup > "CRU map..." (CruSetup.cpp): the dialog again after a cancelled warning.
+    void OnCruMap();
 
     int IsInFmtInterpreter();
     // The stop text of the last run and its statistics box text, for the status line.

@@ -364,11 +364,12 @@ TEST_F(DebuggerAppTest, HelpRemembersWindowIdsOnce) {
 
 TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
     kelvo::CCmdUI ui;
-    for (int id : {cmd::Devices, cmd::Options, cmd::CruMap, cmd::LoadMemory, cmd::Branch})
+    for (int id : {cmd::Devices, cmd::Options, cmd::LoadMemory, cmd::Branch})
         EXPECT_FALSE(app.OnUpdateCommand(id, ui)) << id;
     EXPECT_TRUE(app.OnUpdateCommand(cmd::Step, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::OpenWorkspace, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::SaveWorkspaceAs, ui));
+    EXPECT_TRUE(app.OnUpdateCommand(cmd::CruMap, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::SetupRemote, ui));
 }
 

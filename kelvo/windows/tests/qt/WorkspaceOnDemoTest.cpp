@@ -2,50 +2,24 @@
 // windows coming back at the next start, "Save workspace as..." beside the exit save, and
 // the question about modified windows before "Open workspace..." closes them.
 #include "kelvo/engine/CommandIds.h"
-#include "kelvo/engine/DebuggerApp.h"
-#include "kelvo/target/Simulator.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
-#include "kelvo/ui/KelvoApplication.h"
-#include "kelvo/ui/MainFrame.h"
-#include "kelvo/windows/tests/qt/FileDialogAnswer.h"
 #include "kelvo/ui/View.h"
-#include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
 #include "platform/Files.h"
-#include "platform/KeyState.h"
-#include "platform/UserPrompt.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvo;
 using Bytes = std::vector<std::uint8_t>;
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "kelvo_windows_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 Bytes Read(const fs::path& p) {
     Bytes b;
@@ -55,47 +29,25 @@ Bytes Read(const fs::path& p) {
 
 // Answers the next workspace file dialog with a file, as a user picks it and clicks the
 // dialog's button; an empty name cancels.
-class WorkspaceOnDemo : public ::testing::Test {
+void AnswerFileDialog(const fs::path& file) {
+    WhenModal<QFileDialog>([file](QFileDialog& dlg) {
+        if (file.empty()) {
+            dlg.reject();
+            return;
+        }
+        dlg.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog&>(dlg).accept();  // the dialog's own checks, as its button runs them
+    });
+}
+
+class WorkspaceOnDemo : public DemoKelvoRig {
 protected:
-    void SetUp() override {
-        TestApp();
-        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
-        static std::atomic<int> serial{0};
-        folder = fs::temp_directory_path() /
-                 ("kelvo-workspace-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(folder);
-        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
-        plat::SetKeys(&keys);
-        Start();
-    }
-    void TearDown() override {
-        Stop();
-        plat::SetKeys(nullptr);
-        std::error_code ec;
-        if (!folder.empty() && !HasFailure()) fs::remove_all(folder, ec);
-    }
-    void Start() {
-        sim = std::make_unique<CSimulator>(folder);
-        app = std::make_unique<CDebuggerApp>(*sim);
-        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
-        kelvo->m_registerWindows = RegisterInformationWindows;
-        ASSERT_TRUE(kelvo->InitInstance(folder));
-        guard = std::make_unique<plat::PromptGuard>(prompt);
-        kelvo->Frame().show();
-    }
-    void Stop() {
-        guard.reset();
-        kelvo.reset();
-        app.reset();
-        sim.reset();
-    }
     // File > Exit as the menu gives it, then the program ends.
     void Exit() {
         F().Action(cmd::AppExit)->trigger();
         EXPECT_FALSE(F().isVisible());
         Stop();
     }
-    CMainFrame& F() { return kelvo->Frame(); }
     CChildFrame* Open(const char* type, QRect geometry) {
         CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
         CChildFrame* f = d->FirstView()->GetParentFrame();
@@ -112,14 +64,6 @@ protected:
         }
         return out;
     }
-
-    fs::path folder;
-    plat::KeyTable keys;
-    std::unique_ptr<CSimulator> sim;
-    std::unique_ptr<CDebuggerApp> app;
-    std::unique_ptr<CKelvoApplication> kelvo;
-    plat::ScriptedPrompt prompt;
-    std::unique_ptr<plat::PromptGuard> guard;
 };
 
 TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytesAfterALoad) {
