@@ -2,17 +2,29 @@
 // type's extension, so that the file opens again; the main window's title follows the new
 // name; the recent-files list holds only files that File > Open can open.
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
-#include "kelvo/windows/tests/qt/FileDialogAnswer.h"
+#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
+
+#include <QFileDialog>
 
 namespace {
 
 using namespace demo_kelvo;
 
+// Types the name into the Save As dialog, under the filter given or the first one, and
+// clicks its button.
+void AnswerSaveAs(const fs::path& file, const QString& filter = QString()) {
+    WhenModal<QFileDialog>([file, filter](QFileDialog& dlg) {
+        if (!filter.isEmpty()) dlg.selectNameFilter(filter);
+        dlg.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog&>(dlg).accept();
+    });
+}
+
 TEST_F(WindowsOnDemo, SaveAsAddsTheFiltersExtensionAndTheFileOpensAgain) {
     CRegView* regs = Open<CRegView>("Regs");
     ASSERT_TRUE(regs);
     regs->Edit(CRegModel::tPc)->setText("1234");
-    AnswerFileDialog(folder / "myregs");
+    AnswerSaveAs(folder / "myregs");
     kelvo->Frame().RunCommand(cmd::FileSaveAs);
     ASSERT_TRUE(fs::exists(folder / "myregs.rgs"));
     EXPECT_FALSE(fs::exists(folder / "myregs"));
@@ -33,7 +45,7 @@ TEST_F(WindowsOnDemo, SaveAsAddsTheFiltersExtensionAndTheFileOpensAgain) {
     // Under "All Files" the name stays as typed and the text report is written; it is no
     // file File > Open can open, so the list does not take it.
     const QStringList before = kelvo->Frame().RecentFiles();
-    AnswerFileDialog(folder / "report", "All Files (*)");
+    AnswerSaveAs(folder / "report", "All Files (*)");
     kelvo->Frame().RunCommand(cmd::FileSaveAs);
     ASSERT_TRUE(fs::exists(folder / "report"));
     EXPECT_EQ(kelvo->Frame().windowTitle(), "Kelvo - report");
