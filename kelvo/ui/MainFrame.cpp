@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/CommandTable.h"
+#include "kelvo/resources/SvgIcon.h"
 #include "kelvo/ui/AboutDlg.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
@@ -20,11 +21,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 
-#include <cstring>
 
 namespace kelvo {
 
@@ -139,29 +137,11 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
     setMenuBar(bar);
 }
 
-namespace {
-
-// A 22 x 24 button face with the command's few letters, drawn here rather than shipped.
-QIcon ButtonIcon(const char* glyph) {
-    QPixmap pm(22, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(std::strlen(glyph) > 2 ? 8 : 10);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 96));
-    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
-    p.end();
-    return QIcon(pm);
-}
-
-}  // namespace
 
 void CMainFrame::BuildToolBar() {
     m_toolBar = addToolBar("Toolbar");
     m_toolBar->setObjectName("Toolbar");
-    m_toolBar->setIconSize(QSize(22, 24));
+    m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int id : ToolbarButtons()) {
         if (id == 0) {
@@ -170,7 +150,7 @@ void CMainFrame::BuildToolBar() {
         }
         // The buttons carry their short names ("GPL Run" beside "Run") on actions of
         // their own that run the same command and follow the item's state.
-        auto* a = new QAction(ButtonIcon(ToolbarGlyph(id)), QString::fromUtf8(ToolbarText(id)), this);
+        auto* a = new QAction(SetIcon(ToolbarIcon(id)), QString::fromUtf8(ToolbarText(id)), this);
         a->setToolTip(QString::fromUtf8(ToolbarText(id)));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
