@@ -14,6 +14,7 @@
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/registers/RegView.h"
+#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
 #include "kelvo/windows/screen/MonitorDlg.h"
 #include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Files.h"
@@ -48,13 +49,7 @@ using namespace kelvo;
 
 inline constexpr std::int64_t kFrameNs = 1000000000 / 60;
 
-inline QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "kelvo_windows_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+inline QApplication& TestApp() { return DemoKelvoApp(); }
 
 class WindowsOnDemo : public ::testing::Test {
 protected:
