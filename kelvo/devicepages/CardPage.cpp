@@ -177,10 +177,11 @@ void CCardPage::AddHeader(QGridLayout* grid, int row, bool switchedOn, bool cru,
     }
 }
 
-void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString& label, bool withType) {
+void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString& label, bool withType,
+                            const int* labelIds) {
     CCardPageModel& m = *m_model;
     const CCardPageModel::ImageRowIds& ids = CCardPageModel::kImageRows[image];
-    grid->addWidget(AddLabel(-1, label), row, 0);
+    grid->addWidget(AddLabel(labelIds ? labelIds[0] : -1, label), row, 0);
     grid->addWidget(AddEdit(ids.file, &m.m_file[image], 160), row, 1, 1, 2);
     QPushButton* change = AddButton(ids.change, "Change");
     grid->addWidget(change, row, 3);
@@ -192,13 +193,20 @@ void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString
         });
         setFocus();
     });
-    grid->addWidget(AddLabel(-1, "Size:"), row, 4);
+    grid->addWidget(AddLabel(labelIds ? labelIds[1] : -1, "Size:"), row, 4);
     QLineEdit* size = AddEdit(ids.size, &m.m_size[image], 70);
     grid->addWidget(size, row, 5);
     OnLost(size, [&m, image] { m.ChangeSize(image); });
     if (withType) {
         QComboBox* type = AddList(ids.type, kImageTypes, &m.m_type[image]);
-        grid->addWidget(type, row, 6);
+        if (labelIds) {
+            auto* labelled = new QHBoxLayout;
+            labelled->addWidget(AddLabel(labelIds[2], "Type:"));
+            labelled->addWidget(type);
+            grid->addLayout(labelled, row, 6);
+        } else {
+            grid->addWidget(type, row, 6);
+        }
         OnActivated(type, [&m, image] { m.OnSelchangeType(image); });
     }
 }

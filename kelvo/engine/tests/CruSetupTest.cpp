@@ -79,26 +79,56 @@ TEST_F(CruSetupTest, FillingShowsEachCardsEntry) {
 }
 
 TEST_F(CruSetupTest, EdgeCasesOfTheDialog) {
-    // "1300" for both the remote RS232 card and the remote Ramdisk; the simulated RS232
-    // card takes no part in the check.
-    model.Choice(M::rowRs232, 1) = 1;
-    model.Choice(M::rowRamdisk, 1) = 4;
-    model.Choice(M::rowRs232, 0) = 1;
-    model.Choice(M::rowRamdisk, 0) = 4;
-    EXPECT_EQ(model.Conflicts(), std::vector<std::string>{"CRU conflict in remote TI-99/4a: >1300"});
-
-    // A simulated RS232 card elsewhere shows no selection, and OK sets it to >2000.
-    Card(CSimulator::slotRs232).m_cruBase = 0x1400;
-    model.Fill(m.S(), &remote);
-    EXPECT_EQ(model.Choice(M::rowRs232, 0), M::kNoSelection);
-    model.Apply(m.S(), &remote);
-    EXPECT_EQ(Card(CSimulator::slotRs232).m_cruBase, 0x2000);
-
-    // "1400" for the simulated SAMS places it at >1E00, switched on.
-    model.Choice(M::rowSams, 0) = 5;
-    model.Apply(m.S(), &remote);
-    EXPECT_EQ(Card(CSimulator::slotSams).m_cruBase, 0x1E00);
-    EXPECT_GT(Card(CSimulator::slotSams).m_switchedOn, 0);
+    // The typed fields ("No", >1F, -2) are in AddressFieldsAsTyped; these are the card rows.
+    struct Case {
+        const char* name;
+        std::function<void(CSimulator&)> before;  // on the machine, before filling
+        std::function<void(M&)> choose;           // in the dialog
+        std::vector<std::string> warnings;
+        std::function<void(CSimulator&, const M&)> after;  // once applied
+    };
+    const Case cases[] = {
+        {"1300 for the remote RS232 card and the remote Ramdisk", [](CSimulator&) {},
+         [](M& m) {
+             m.Choice(M::rowRs232, 1) = 1;
+             m.Choice(M::rowRamdisk, 1) = 4;
+         },
+         {"CRU conflict in remote TI-99/4a: >1300"}, [](CSimulator&, const M&) {}},
+        {"the same in the simulation is not counted", [](CSimulator&) {},
+         [](M& m) {
+             m.Choice(M::rowRs232, 0) = 1;
+             m.Choice(M::rowRamdisk, 0) = 4;
+         },
+         {},
+         [](CSimulator& t, const M&) {
+             EXPECT_EQ(t.m_devices[CSimulator::slotRamdisk]->m_cruBase, 0x1300);
+             EXPECT_EQ(t.m_devices[CSimulator::slotRs232]->m_cruBase, 0x1300);
+         }},
+        {"a simulated RS232 card elsewhere shows no selection and OK sets >2000",
+         [](CSimulator& t) { t.m_devices[CSimulator::slotRs232]->m_cruBase = 0x1400; }, [](M&) {}, {},
+         [](CSimulator& t, const M& m) {
+             EXPECT_EQ(m.Choice(M::rowRs232, 0), M::kNoSelection);
+             EXPECT_EQ(t.m_devices[CSimulator::slotRs232]->m_cruBase, 0x2000);
+         }},
+        {"1400 for the simulated SAMS places it at >1E00", [](CSimulator&) {},
+         [](M& m) { m.Choice(M::rowSams, 0) = 5; }, {},
+         [](CSimulator& t, const M&) {
+             EXPECT_EQ(t.m_devices[CSimulator::slotSams]->m_cruBase, 0x1E00);
+             EXPECT_GT(t.m_devices[CSimulator::slotSams]->m_switchedOn, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestMachine machine;  // each case on a console and a remote table as they start
+        CRemoteSystem console;
+        c.before(machine.S());
+        M dialog;
+        dialog.Fill(machine.S(), &console);
+        c.choose(dialog);
+        EXPECT_EQ(dialog.Conflicts(), c.warnings);
+        dialog.Apply(machine.S(), &console);
+        c.after(machine.S(), dialog);
+    }
 }
 
 TEST_F(CruSetupTest, ARamdiskWithoutAnEntryIsLeftAsItWas) {

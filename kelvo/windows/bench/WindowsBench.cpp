@@ -4,6 +4,8 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
+#include "kelvo/target/Bp.h"
+#include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/screen/ScreenModel.h"
@@ -60,6 +62,34 @@ void DisassemblyFill(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(DisassemblyFill)->Arg(10)->Arg(100);
+
+// The Breakpoints window's refresh with one "Cpu memory" breakpoint over the whole 64K
+// (32K keys) listed per key under "Expand size", and a few PC breakpoints: Walk refreshes
+// every window after every step.
+void BreakpointsRefresh(benchmark::State& state) {
+    Machine m;
+    auto range = std::make_unique<CBp>();
+    range->m_type = CBp::tCpuMemory;
+    range->m_key = 0xFFF00000u;
+    range->m_size = 0x10000;
+    range->m_readEnable = range->m_writeEnable = 1;
+    CBpService service(m.app);
+    service.FileRange(service.Maps().AdoptAt(std::move(range), 0xFFF00000u));
+    for (std::uint32_t a = 0x100; a < 0x120; a += 2) {
+        auto pc = std::make_unique<CBp>();
+        const std::uint32_t key = 0xFFF00000u | a;
+        pc->m_key = key;
+        service.Maps().AdoptAt(std::move(pc), key);
+    }
+    CBpModel model(m.app);
+    model.m_boxes[CBpModel::bExpand] = state.range(0);
+    for (auto _ : state) {
+        model.Refresh();
+        benchmark::DoNotOptimize(model.m_rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.m_rows.size()));
+}
+BENCHMARK(BreakpointsRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void ScreenDraw(benchmark::State& state) {
     CVdpCard vdp;

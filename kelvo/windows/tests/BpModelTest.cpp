@@ -116,6 +116,26 @@ TEST_F(BpModelTest, KeysOfTheNineTypesFromTheDialogsFields) {
     }
 }
 
+TEST_F(BpModelTest, CurrentTakesThePcOrTheGromAddressAndTheDevicesPage) {
+    w.m.AddRam();
+    w.S().m_pc = 0xA012;
+    ASSERT_EQ(Edit(nullptr, {[](CBreakpointDlgModel& d) {
+        Fields(1, "Current")(d);
+        d.m_pageText = "Current";
+        d.m_device = 0;
+    }}), 1);
+    // Without a device there is no page to take: any page.
+    EXPECT_NE(w.app->m_bpMaps[0].Find(0xFFF0A012), nullptr);
+    w.S().SetGromAddress(0x6123, 0x9800);
+    ASSERT_EQ(Edit(nullptr, {[](CBreakpointDlgModel& d) {
+        Fields(2, "Current")(d);
+        d.m_pageText = "9800";
+        d.m_device = 0;
+    }}), 1);
+    ASSERT_EQ(w.app->m_bpMaps[1].Breakpoints().size(), 1u);
+    EXPECT_EQ(w.app->m_bpMaps[1].Breakpoints()[0]->m_key & 0xFFFF, static_cast<std::uint32_t>(w.S().GetGromAddress(nullptr, nullptr, -1)));
+}
+
 TEST_F(BpModelTest, EveryOpcodeKeyOfTheDialogIsOneTheRunLoopTries) {
     for (int op = 0; op < 0x10000; op += 7)
         for (int boxes = 0; boxes < 4; ++boxes) {

@@ -5,6 +5,7 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchDoc.h"
@@ -83,14 +84,12 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     m_list->setColumnHidden(CWatchModel::cSpec, true);
     m_list->header()->setStretchLastSection(false);
     m_list->setStyleSheet("QTreeView::item { height: 14px; padding: 0px; }");
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->move(4, kListTop);
     m_list->setFixedSize(kListWidth, ListHeight(m_model.m_lines));
     m_list->installEventFilter(this);
     m_lines = m_model.m_lines;
 
-    m_edit = new QLineEdit(m_list->viewport());
-    m_edit->hide();
+    m_edit = MakeCellEditor(m_list);
     m_edit->installEventFilter(this);
 
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
@@ -102,7 +101,11 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
         m_list->setCurrentItem(item);
         EditWatch(0, {});
     });
-    connect(m_list, &QWidget::customContextMenuRequested, this, &CWatchView::OpenContextMenu);
+    OnRowContextMenu(m_list, [this](QTreeWidgetItem*, const QPoint& at) {
+        Pull();
+
+        m_menu->popup(at);
+    });
     BuildMenu();
 }
 
@@ -126,12 +129,6 @@ void CWatchView::BuildMenu() {
     });
     connect(m_menu->addAction("Edit..."), &QAction::triggered, this, [this] { EditWatch(0, {}); });
     connect(m_menu->addAction("Delete"), &QAction::triggered, this, &CWatchView::OnDeleteFocused);
-}
-
-void CWatchView::OpenContextMenu(const QPoint& pos) {
-    if (QTreeWidgetItem* item = m_list->itemAt(pos)) m_list->setCurrentItem(item);
-    Pull();
-    m_menu->popup(m_list->viewport()->mapToGlobal(pos));
 }
 
 void CWatchView::Pull() {
@@ -164,15 +161,7 @@ void CWatchView::Push() {
 void CWatchView::CellClicked(int row, int column) {
     Pull();
     if (!m_model.BeginEdit(row, column)) return;
-    QTreeWidgetItem* item = m_list->topLevelItem(row);
-    const QRect cell = m_list->visualItemRect(item);
-    const int x = m_list->header()->sectionViewportPosition(column);
-    m_edit->setGeometry(x, cell.y(), m_list->columnWidth(column) + 1, std::max(12, cell.height()));
-    m_edit->setText(Shown(m_model.CellText(row, column)));
-    m_edit->selectAll();
-    m_edit->show();
-    m_edit->raise();
-    m_edit->setFocus();
+    PlaceCellEditor(m_edit, m_list, m_list->topLevelItem(row), column, Shown(m_model.CellText(row, column)));
     SetDefault(m_set);
 }
 

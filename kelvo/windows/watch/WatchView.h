@@ -58,8 +58,6 @@ public:
     QPushButton* Button(const char* text) const;
     // Menu 204 as it opens on the list.
     QMenu* ContextMenu() const { return m_menu; }
-    // What a right click at pos (list viewport coordinates) does.
-    void OpenContextMenu(const QPoint& pos);
 
     // The rows of every open Watch window that lend their names to the disassembly.
     static std::vector<const CWatchModel::Row*> AllLenders(CDocManager& docs);

@@ -66,7 +66,7 @@ TEST_F(DevicesOnDemo, CruPageStepsByMouseAndReactivationReadsTheBitsAgain) {
     kelvo->Shell().ReactivateDevicePage();
     EXPECT_TRUE(card->isChecked());
     // And off again with a click on its box.
-    QTest::mouseClick(card, Qt::LeftButton);
+    Click(card);
     EXPECT_EQ(sim->ReadCru(0x1E00, 1, 1), 0);
     EXPECT_FALSE(card->isChecked());
     EXPECT_TRUE(prompt.asked.empty());
@@ -116,7 +116,7 @@ TEST_F(DevicesOnDemo, RegisterBitsInBothModes) {
     EXPECT_LT(narrow.width(), wide.width() * 3 / 4);
     narrow.show();
     wide.show();
-    QTest::mouseClick(narrow.Box(1), Qt::LeftButton);
+    Click(narrow.Box(1));
     QTest::mouseClick(narrow.SetButton(), Qt::LeftButton);
     EXPECT_EQ(narrow.result(), QDialog::Accepted);
     EXPECT_EQ(eight.m_byte, 0xE5);

@@ -3,7 +3,7 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/target/ConsoleCard.h"
 #include "kelvo/ui/CruSetupDlg.h"
-#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,12 +19,17 @@ namespace fs = std::filesystem;
 using namespace kelvo;
 using M = CCruSetupModel;
 
-void LoseFocus(QWidget* w) {
-    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
-    QApplication::sendEvent(w, &out);
-}
+using demo_kelvo::WhenModal;
 
-using CruMapOnDemo = DemoKelvoRig;
+class CruMapOnDemo : public demo_kelvo::WindowsOnDemo {
+protected:
+    void SetUp() override {
+        remote = &m_remote;
+        WindowsOnDemo::SetUp();
+    }
+    CMainFrame& F() { return kelvo->Frame(); }
+    CRemoteSystem m_remote;
+};
 
 TEST_F(CruMapOnDemo, TheDialogFromTheSetupMenuSetsCardsAndSwitchBits) {
     QAction* item = F().Action(cmd::CruMap);
@@ -68,7 +73,7 @@ TEST_F(CruMapOnDemo, TheDialogFromTheSetupMenuSetsCardsAndSwitchBits) {
     item->trigger();
     EXPECT_TRUE(seen);
     EXPECT_EQ(sim->m_console->m_waitStateAddress[0], -1);
-    EXPECT_EQ(remote.m_switchCru[4], 0xFFFE) << "the remote EEPROM bit";
+    EXPECT_EQ(m_remote.m_switchCru[4], 0xFFFE) << "the remote EEPROM bit";
     EXPECT_EQ(sim->m_devices[CSimulator::slotSams]->m_cruBase, 0x1E00);
     EXPECT_GT(sim->m_devices[CSimulator::slotSams]->m_switchedOn, 0);
     EXPECT_EQ(sim->m_devices[CSimulator::slotRs232]->m_cruBase, 0x2000);

@@ -3,6 +3,7 @@
 // ROM in a folder of its own, the information windows registered, the main frame shown.
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/ChildFrame.h"
@@ -14,7 +15,6 @@
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/registers/RegView.h"
-#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
 #include "kelvo/windows/screen/MonitorDlg.h"
 #include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Files.h"
@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <cstring>
 #include <optional>
 #include <filesystem>
@@ -49,7 +51,13 @@ using namespace kelvo;
 
 inline constexpr std::int64_t kFrameNs = 1000000000 / 60;
 
-inline QApplication& TestApp() { return DemoKelvoApp(); }
+inline QApplication& TestApp() {
+    static int argc = 1;
+    static char name[] = "kelvo_windows_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
 
 class WindowsOnDemo : public ::testing::Test {
 protected:
@@ -59,26 +67,39 @@ protected:
         static std::atomic<int> serial{0};
         folder = fs::temp_directory_path() /
                  ("kelvo-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // A folder left by an earlier process of the same number (the machine's test runs
+        // share the temporary folder) is not this test's.
+        std::error_code stale;
+        fs::remove_all(folder, stale);
         fs::create_directories(folder);
         ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
         plat::SetKeys(&keys);
+        Start();
+    }
+    void TearDown() override {
+        Stop();
+        plat::SetKeys(nullptr);
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+    // The program's start in the folder, and its end; a test may end it and start it
+    // again in the same folder.
+    void Start() {
         sim = std::make_unique<CSimulator>(folder);
         app = std::make_unique<CDebuggerApp>(*sim);
+        if (remote) app->SetRemote(remote);
         kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
         kelvo->m_registerWindows = RegisterInformationWindows;
         ASSERT_TRUE(kelvo->InitInstance(folder));
         guard = std::make_unique<plat::PromptGuard>(prompt);
-        kelvo->Frame().resize(1200, 860);
+        if (frameSize.isValid()) kelvo->Frame().resize(frameSize);
         kelvo->Frame().show();
     }
-    void TearDown() override {
+    void Stop() {
         guard.reset();
         kelvo.reset();
         app.reset();
         sim.reset();
-        plat::SetKeys(nullptr);
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
     }
     template <class V> V* Open(const char* type) {
         CDocTemplate* t = kelvo->Docs().FindByType(type);
@@ -103,11 +124,31 @@ protected:
 
     fs::path folder;
     plat::KeyTable keys;
+    // The remote system the application gets, when a fixture sets it before SetUp.
+    CRemoteSystem* remote = nullptr;
+    // The frame's size after the start; an invalid size keeps the one the start gave it.
+    QSize frameSize{1200, 860};
     std::unique_ptr<CSimulator> sim;
     std::unique_ptr<CDebuggerApp> app;
     std::unique_ptr<CKelvoApplication> kelvo;
     plat::ScriptedPrompt prompt;
     std::unique_ptr<plat::PromptGuard> guard;
 };
+
+// Waits for the modal dialog of type D and acts on it, from inside the dialog's own event
+// loop.
+template <class D>
+void WhenModal(std::function<void(D&)> act) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [act, attempt] {
+        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        act(*dlg);
+    };
+    QTimer::singleShot(0, *attempt);
+}
 
 }  // namespace demo_kelvo

@@ -2,7 +2,6 @@
 // type's extension, so that the file opens again; the main window's title follows the new
 // name; the recent-files list holds only files that File > Open can open.
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
-#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
 
 #include <QFileDialog>
 

@@ -6,6 +6,7 @@
 #include "platform/Archive.h"
 
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
@@ -21,9 +22,10 @@ using namespace demo_kelvo;
 class WatchWindow : public WindowsOnDemo {
 protected:
     CWatchView* NewWatchWindow() { return Open<CWatchView>("Watch"); }
-    // Calls act on the next "Watched variable" dialog as soon as it is up.
-    static void WhenDialog(std::function<void(CWatchDlg&)> act) {
-        auto* timer = new QTimer;
+    // Calls act on the next "Watched variable" dialog as soon as it is up (a timer of this
+    // test's frame, so that one left waiting ends with the test).
+    void WhenDialog(std::function<void(CWatchDlg&)> act) {
+        auto* timer = new QTimer(&kelvo->Frame());
         QObject::connect(timer, &QTimer::timeout, [timer, act] {
             if (auto* d = qobject_cast<CWatchDlg*>(QApplication::activeModalWidget()); d && d->isVisible()) {
                 timer->stop();
@@ -43,6 +45,12 @@ protected:
         const QRect r = list->visualItemRect(list->topLevelItem(row));
         const int x = list->header()->sectionViewportPosition(column) + 4;
         QTest::mouseClick(list->viewport(), Qt::LeftButton, keys, QPoint(x, r.center().y()));
+    }
+    // A right click on a row of the list.
+    static void RightClick(QTreeWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &e);
     }
     static QAction* MenuItem(QMenu* menu, const QString& text) {
         for (QAction* a : menu->actions())
@@ -173,8 +181,7 @@ TEST_F(WatchWindow, ViewMemoryPointsAMemoryWindowAtTheRow) {
     ASSERT_TRUE(watch);
     AddRow(watch, "", "V>0300", false);
     QTreeWidget* list = watch->List();
-    const QRect r = list->visualItemRect(list->topLevelItem(0));
-    watch->OpenContextMenu(r.center());
+    RightClick(list, 0);
     QMenu* menu = watch->ContextMenu();
     ASSERT_TRUE(menu->isVisible());
     QStringList items;
@@ -197,7 +204,7 @@ TEST_F(WatchWindow, TheFormatMenuKeepsTheMark) {
     app->UpdateAllDocuments(true);
     QTreeWidget* list = watch->List();
     EXPECT_EQ(list->topLevelItem(0)->text(2), "!");
-    watch->OpenContextMenu(list->visualItemRect(list->topLevelItem(0)).center());
+    RightClick(list, 0);
     QMenu* format = MenuItem(watch->ContextMenu(), "Format")->menu();
     QStringList items;
     for (QAction* a : format->actions()) items << a->text();
@@ -215,7 +222,7 @@ TEST_F(WatchWindow, PeekModeReadAndDone) {
     ASSERT_TRUE(watch);
     EXPECT_EQ(WatchWindowToShow(kelvo->Docs()), watch);
     int reads = 0;
-    std::function<void(CWatchDlg&)> step = [&](CWatchDlg& d) {
+    std::function<void(CWatchDlg&)> step = [&, this](CWatchDlg& d) {
         EXPECT_EQ(d.windowTitle(), "Watched variable");
         EXPECT_EQ(d.OkButton()->text(), "Watch");
         EXPECT_EQ(d.CancelButton()->text(), "Done");
@@ -231,6 +238,52 @@ TEST_F(WatchWindow, PeekModeReadAndDone) {
     watch->EditWatch(1, "r0");
     EXPECT_EQ(reads, 3);
     EXPECT_EQ(watch->List()->topLevelItemCount(), 0);  // "Done" adds nothing
+}
+
+TEST_F(WatchWindow, ADoubleClickEditsTheRowAndTheKeyboardReachesEveryCommand) {
+    app->m_traceLog.m_on = 1;
+    app->m_traceLog.SetSwitch(tsManualChanges, 1);
+    CWatchView* watch = NewWatchWindow();
+    ASSERT_TRUE(watch);
+    AddRow(watch, "", "@>8384", false);
+    QTreeWidget* list = watch->List();
+    // A double click opens the dialog on the row; "Set" there stores its value.
+    WhenDialog([](CWatchDlg& d) {
+        EXPECT_EQ(d.AddressEdit()->text(), "@>8384");
+        EXPECT_EQ(d.OkButton()->text(), "OK");
+        Type(d.ValueEdit(), ">BEEF");
+        Click(d.SetButton());
+    });
+    const QRect r = list->visualItemRect(list->topLevelItem(0));
+    const QPoint name(list->header()->sectionViewportPosition(0) + 4, r.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(sim->ReadMemory(0x8384, nullptr), 0xBEEFu);
+    EXPECT_EQ(list->topLevelItem(0)->text(3), ">BEEF");
+    app->m_patchLog.Flush();
+    std::vector<std::uint8_t> patch;
+    plat::ReadWholeFile(folder / "Patch.txt", patch);
+    EXPECT_NE(std::string(patch.begin(), patch.end()).find("Modified @>8384 = >0000 -> >BEEF"), std::string::npos);
+
+    // F2 edits the value in place, Enter on the list opens the dialog, F1 there asks for its
+    // page, Delete deletes.
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(watch->InPlaceEdit()->isVisible());
+    Type(watch->InPlaceEdit(), "1234");
+    QTest::keyClick(watch->InPlaceEdit(), Qt::Key_Return);
+    EXPECT_EQ(sim->ReadMemory(0x8384, nullptr), 0x1234u);
+    WhenDialog([](CWatchDlg& d) {
+        QTest::keyClick(&d, Qt::Key_F1);
+        QTest::keyClick(&d, Qt::Key_Escape);
+    });
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_NE(prompt.asked.back().text.find("/WatchDlg.htm"), std::string::npos);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
 TEST_F(WatchWindow, WtcFilesKeepTheRowsAndOtherNamesGetTheReport) {

@@ -6,7 +6,7 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/View.h"
-#include "kelvo/windows/tests/qt/DemoKelvoRig.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "platform/Files.h"
 
 #include <QFileDialog>
@@ -30,7 +30,7 @@ Bytes Read(const fs::path& p) {
 // Answers the next workspace file dialog with a file, as a user picks it and clicks the
 // dialog's button; an empty name cancels.
 void AnswerFileDialog(const fs::path& file) {
-    WhenModal<QFileDialog>([file](QFileDialog& dlg) {
+    demo_kelvo::WhenModal<QFileDialog>([file](QFileDialog& dlg) {
         if (file.empty()) {
             dlg.reject();
             return;
@@ -40,15 +40,20 @@ void AnswerFileDialog(const fs::path& file) {
     });
 }
 
-class WorkspaceOnDemo : public DemoKelvoRig {
+class WorkspaceOnDemo : public demo_kelvo::WindowsOnDemo {
 protected:
+    void SetUp() override {
+        frameSize = QSize();  // the workspace places the frame
+        WindowsOnDemo::SetUp();
+    }
+    CMainFrame& F() { return kelvo->Frame(); }
     // File > Exit as the menu gives it, then the program ends.
     void Exit() {
         F().Action(cmd::AppExit)->trigger();
         EXPECT_FALSE(F().isVisible());
         Stop();
     }
-    CChildFrame* Open(const char* type, QRect geometry) {
+    CChildFrame* OpenAt(const char* type, QRect geometry) {
         CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
         CChildFrame* f = d->FirstView()->GetParentFrame();
         f->setGeometry(geometry);
@@ -68,8 +73,8 @@ protected:
 
 TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytesAfterALoad) {
     F().setGeometry(60, 40, 1000, 760);
-    Open("Regs", QRect(10, 10, 288, 216));
-    Open("Memory", QRect(320, 20, 420, 300));
+    OpenAt("Regs", QRect(10, 10, 288, 216));
+    OpenAt("Memory", QRect(320, 20, 420, 300));
     const fs::path saved = folder / "Golden.wrk";
     ASSERT_EQ(app->SaveWorkspace(saved), 1);
     const Bytes bytes = Read(saved);
@@ -88,10 +93,10 @@ TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytes
 TEST_F(WorkspaceOnDemo, ExitWithAlwaysAndStartAgainBringsTheWindowsBackInTheirStackingOrder) {
     app->m_options.m_saveWorkspace = 1;  // "Always"
     F().setGeometry(50, 30, 1100, 800);
-    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
-    CChildFrame* memory = Open("Memory", QRect(200, 60, 420, 300));
-    CChildFrame* assm = Open("Assm", QRect(90, 140, 400, 320));
-    CChildFrame* screen = Open("Screen", QRect(400, 200, 300, 260));
+    CChildFrame* regs = OpenAt("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* memory = OpenAt("Memory", QRect(200, 60, 420, 300));
+    CChildFrame* assm = OpenAt("Assm", QRect(90, 140, 400, 320));
+    CChildFrame* screen = OpenAt("Screen", QRect(400, 200, 300, 260));
     // The stack as the user leaves it: the Registers window on top, the Memory window
     // just below it, the Screen window at the bottom.
     for (CChildFrame* f : {screen, assm, memory, regs}) F().Area()->setActiveSubWindow(f);
@@ -110,7 +115,7 @@ TEST_F(WorkspaceOnDemo, ExitWithAlwaysAndStartAgainBringsTheWindowsBackInTheirSt
 
 TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNewFile) {
     app->m_options.m_saveWorkspace = 1;
-    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* regs = OpenAt("Regs", QRect(10, 10, 288, 216));
     fs::create_directories(folder / "other");
     const fs::path chosen = folder / "other" / "Mine.wrk";
     AnswerFileDialog(chosen);
@@ -128,10 +133,10 @@ TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNe
 
 TEST_F(WorkspaceOnDemo, OpenWorkspaceWithAModifiedWindowAsksFirstAndCancelKeepsEverything) {
     const fs::path stored = folder / "Stored.wrk";
-    Open("Memory", QRect(200, 60, 420, 300));
+    OpenAt("Memory", QRect(200, 60, 420, 300));
     ASSERT_EQ(app->SaveWorkspace(stored), 1);
     kelvo->Docs().CloseAllDocuments();
-    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* regs = OpenAt("Regs", QRect(10, 10, 288, 216));
     regs->GetView()->GetDocument()->SetModifiedFlag();
 
     prompt.Queue(plat::PromptAnswer::Cancel);
