@@ -90,6 +90,15 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     m_lines = m_model.m_lines;
 
     m_edit = MakeCellEditor(m_list);
+    // Losing the focus keeps the edit pending, so that a click on "Set" still commits it.
+    OnCellEditorKeys(
+        m_edit, [this] { OnSet(); },
+        [this] {
+            HideEdit();
+            m_model.m_editRow = -1;
+            m_list->setFocus();
+        },
+        [this] { HideEdit(); });
     m_edit->installEventFilter(this);
 
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
@@ -103,7 +112,6 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     });
     OnRowContextMenu(m_list, [this](QTreeWidgetItem*, const QPoint& at) {
         Pull();
-
         m_menu->popup(at);
     });
     BuildMenu();
@@ -173,16 +181,6 @@ void CWatchView::HideEdit() {
 
 bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
-        // The box keeps its row pending when it loses the focus, so that "Set" commits.
-        if (event->type() == QEvent::FocusOut) HideEdit();
-        if (event->type() == QEvent::KeyPress) {
-            // Enter commits here and goes no further: the list would take it for its own.
-            const int k = static_cast<QKeyEvent*>(event)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                OnSet();
-                return true;
-            }
-        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             // The second click of a double click lands on the box the first one opened.
             HideEdit();

@@ -11,12 +11,14 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <functional>
+
 namespace {
 
 using namespace kelvo;
 
-// The tabs the sheet has now, in the sheet's order; the pages of the cards still to come
-// keep their places between them.
+// The tabs the sheet has now, in the sheet's order; the IDE, USB-SM, USB DC and Ramdisk
+// pages will take their places between them.
 const QStringList kTabs = {"CRU", "VDP", "9901", "Console", "Widget", "32K", "SAMS", "RS232", "p-code", "GramKarte"};
 
 TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
@@ -28,13 +30,44 @@ TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
     auto* tabs = Sheet().findChild<QTabWidget*>();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    QStringList expected;
-    for (const QString& t : kTabs)
-        if (titles.contains(t)) expected << t;
-    EXPECT_EQ(titles, expected);
-    EXPECT_EQ(titles.first(), "CRU");
+    EXPECT_EQ(titles, kTabs);
     EXPECT_EQ(static_cast<CPropertyPage*>(tabs->widget(0))->HelpId(), 145);
     EXPECT_EQ(app->m_pCruPage.get(), dynamic_cast<CDevicePage*>(tabs->widget(0)));
+}
+
+TEST_F(DevicesOnDemo, AFieldWithTheFocusGoesQuietlyWithTheProgram) {
+    CCardPage* page = ShowPage("VDP");
+    ASSERT_NE(page, nullptr);
+    QLineEdit* vr7 = page->Edit(1445);
+    Sheet().activateWindow();
+    vr7->setFocus();
+    vr7->setText("G");
+    kelvo.reset();  // the field loses the focus as the pages go
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST_F(DevicesOnDemo, AMessageOfAHandlerStartsNoSecondOne) {
+    CCardPage* page = ShowPage("CRU");
+    ASSERT_NE(page, nullptr);
+    QComboBox* address = page->List(1100);
+    address->setEditText("xyz");
+    // The message box takes the focus from the field whose handler shows it.
+    struct FocusTaker : plat::ScriptedPrompt {
+        std::function<void()> take;
+        plat::PromptAnswer Ask(std::string_view text, std::string_view caption, plat::PromptButtons buttons,
+                               plat::PromptIcon icon) override {
+            if (take) take();
+            return ScriptedPrompt::Ask(text, caption, buttons, icon);
+        }
+    } taker;
+    taker.take = [&] { LoseFocus(address->lineEdit()); };
+    {
+        plat::PromptGuard use(taker);
+        QTest::mouseClick(page->Button(1037), Qt::LeftButton);  // "="
+    }
+    ASSERT_EQ(taker.asked.size(), 1u);
+    EXPECT_EQ(taker.asked[0].text, "Invalid address");
+    EXPECT_EQ(address->currentText(), "0000");
 }
 
 TEST_F(DevicesOnDemo, EveryPageHasItsScreenshot) {

@@ -195,6 +195,14 @@ TEST_F(BreakpointsWindow, BpsFileAndReportSaveWhatIsListedAndOpenBack) {
     EXPECT_EQ(second->List()->topLevelItemCount(), 1);
     // The first window shows it as well.
     EXPECT_EQ(view->List()->topLevelItemCount(), 1);
+
+    // Taken out behind the window's back (no refresh): the save leaves its row out.
+    CBp* gone = app->m_bpMaps[2].Find(0xFFF0A000);
+    view->DeleteBreakpoint(gone);
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "after.bps"));
+    EXPECT_EQ(ReadText(folder / "after.bps"), std::string(4, '\0'));
+    QTest::mouseClick(view->Button("Act/Inact"), Qt::LeftButton);
+    QTest::mouseClick(view->Button("Remove"), Qt::LeftButton);
 }
 
 TEST_F(BreakpointsWindow, LinesSizeTheListAndTheWorkspaceRecordBringsBackLinesAndBoxes) {
