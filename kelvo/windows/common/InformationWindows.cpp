@@ -16,6 +16,8 @@
 #include "kelvo/windows/registers/RegView.h"
 #include "kelvo/windows/screen/ScreenDoc.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/trace/TraceDoc.h"
+#include "kelvo/windows/trace/TraceView.h"
 #include "kelvo/windows/watch/WatchDoc.h"
 #include "kelvo/windows/watch/WatchView.h"
 
@@ -108,6 +110,9 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     CBreakpointDlg::SetHelp([&app] { app.WinHelp(kDialogHelp + 139); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
+    CDocManager* manager = &docs;
+    docs.AddTemplate("Trace", [&app] { return std::make_unique<CTraceDoc>(app); },
+                     [&app, manager] { return new CTraceView(app, *manager); });
     // The Watch windows lend their rows' names to the disassembly for as long as the type
     // is registered.
     auto rows = std::make_shared<CWatchWindowRows>(docs, app);
@@ -116,7 +121,6 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;
-    CDocManager* manager = &docs;
     screen->SetMenuHook([manager](QMenuBar& bar) {
         // Both popups go to the end of the View menu, "Monitor" first.
         QMenu* view = nullptr;
