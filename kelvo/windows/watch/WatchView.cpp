@@ -296,12 +296,18 @@ void CWatchView::EditWatch(int isNew, const std::string& expression) {
     Push();
 }
 
-std::vector<const CWatchModel::Row*> CWatchView::AllLenders(CDocManager& docs) {
-    std::vector<const CWatchModel::Row*> out;
+std::vector<CWatchView*> CWatchView::AllViews(const CDocManager& docs) {
+    std::vector<CWatchView*> out;
     if (CDocTemplate* t = docs.FindByType("Watch"))
         for (CDocument* d : t->Documents())
             for (CView* v : d->Views())
-                if (auto* w = dynamic_cast<CWatchView*>(v)) w->m_model.Lenders(out);
+                if (auto* w = dynamic_cast<CWatchView*>(v)) out.push_back(w);
+    return out;
+}
+
+std::vector<const CWatchModel::Row*> CWatchView::AllLenders(const CDocManager& docs) {
+    std::vector<const CWatchModel::Row*> out;
+    for (CWatchView* w : AllViews(docs)) w->m_model.Lenders(out);
     return out;
 }
 
