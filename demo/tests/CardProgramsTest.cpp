@@ -3,6 +3,7 @@
 // clock, the flash memory and the SmartMedia card as a program on the TI-99/4A sees them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "demo/BuildStep.h"
 #include "kelvo/target/IdeCard.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/target/UsbsmCard.h"
 #include "platform/Clock.h"
 #include "platform/UserPrompt.h"
 
@@ -207,6 +209,123 @@ TEST_F(CardPrograms, Rtc65271SetAndRunForOneSecond) {
     EXPECT_EQ(Word(0xA006), 0x0101);  // 1 January
     EXPECT_EQ(Word(0xA008), 0x0000);  // year 00
     EXPECT_EQ(ide->m_weekday, 7);
+}
+
+TEST_F(CardPrograms, FlashProgramEraseAndLockWrittenBackAtExit) {
+    // A flash file of >FF with block 1 programmed to 0.
+    Bytes rom(0x400000, 0xFF);
+    std::fill(rom.begin() + 0x20000, rom.begin() + 0x40000, 0x00);
+    WriteFile(folder / "UsbRom.bin", rom);
+    Start();
+    auto* usbsm = dynamic_cast<CUsbsmCard*>(sim->Card(3));
+    ASSERT_NE(usbsm, nullptr);
+    usbsm->m_dip[0] = 1;  // "Allow EEPROM write"
+    const std::string source =
+        "       AORG >2000\n"
+        "START  LIMI 0\n"
+        "       LI   R12,>1800\n"
+        "       SBO  0\n"
+        "       SBO  4\n"
+        "* word program at offset 0\n"
+        "       LI   R0,>0040\n"
+        "       MOV  R0,@>4000\n"
+        "       LI   R0,>1234\n"
+        "       MOV  R0,@>4000\n"
+        "W1     TB   4\n"
+        "       JNE  W1\n"
+        "* erase block 1: page >20\n"
+        "       SBO  10\n"
+        "       LI   R0,>0020\n"
+        "       MOV  R0,@>4000\n"
+        "       LI   R0,>00D0\n"
+        "       MOV  R0,@>4000\n"
+        "W2     TB   4\n"
+        "       JNE  W2\n"
+        "* lock block 2: page >40, then a program there fails\n"
+        "       SBZ  10\n"
+        "       SBO  11\n"
+        "       LI   R0,>0060\n"
+        "       MOV  R0,@>4000\n"
+        "       LI   R0,>0001\n"
+        "       MOV  R0,@>4000\n"
+        "W3     TB   4\n"
+        "       JNE  W3\n"
+        "       LI   R0,>0040\n"
+        "       MOV  R0,@>4010\n"
+        "       CLR  R0\n"
+        "       MOV  R0,@>4010\n"
+        "       SBZ  4\n"
+        "       MOV  @>4010,@>A000\n"
+        "DONE   JMP  DONE\n";
+    Run(source, 3000000);
+    EXPECT_EQ(Word(0xA000), 0x0092);  // ready, lock error
+    EXPECT_EQ(usbsm->m_lockBits, 4u);
+    sim.reset();  // the program ends: the flash goes back to its file
+    const Bytes back = ReadFile(folder / "UsbRom.bin");
+    ASSERT_EQ(back.size(), rom.size());
+    EXPECT_EQ(back[0], 0x12);
+    EXPECT_EQ(back[1], 0x34);
+    EXPECT_TRUE(std::all_of(back.begin() + 0x20000, back.begin() + 0x40000, [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_EQ(back[0x40010], 0xFF);
+    EXPECT_TRUE(std::equal(back.begin() + 2, back.begin() + 0x20000, rom.begin() + 2));
+}
+
+TEST_F(CardPrograms, SmartMediaPageProgrammedAndReadBack) {
+    Start();
+    auto* usbsm = dynamic_cast<CUsbsmCard*>(sim->Card(3));
+    ASSERT_NE(usbsm, nullptr);
+    prompt.Queue(plat::PromptAnswer::Yes);
+    ASSERT_EQ(usbsm->m_smartMedia.OpenImage("Card.smc", 64 * 528), 1);
+    const std::string source =
+        "       AORG >2000\n"
+        "START  LIMI 0\n"
+        "       LI   R12,>1800\n"
+        "       SBO  0\n"
+        "       SBO  1\n"
+        "       SBO  3\n"
+        "* data input for page 2: column 0, row bytes 2 and 0\n"
+        "       LI   R0,>8000\n"
+        "       MOV  R0,@>4FF4\n"
+        "       CLR  @>4FF2\n"
+        "       LI   R0,>0200\n"
+        "       MOV  R0,@>4FF2\n"
+        "       CLR  @>4FF2\n"
+        "       LI   R1,TEXT\n"
+        "       LI   R2,16\n"
+        "PUT    MOVB *R1+,@>4FF0\n"
+        "       DEC  R2\n"
+        "       JNE  PUT\n"
+        "* program (a short page) and wait for ready\n"
+        "       LI   R0,>1000\n"
+        "       MOV  R0,@>4FF4\n"
+        "WAIT   TB   5\n"
+        "       JNE  WAIT\n"
+        "* read the page back into >A000\n"
+        "       CLR  R0\n"
+        "       MOV  R0,@>4FF4\n"
+        "       CLR  @>4FF2\n"
+        "       LI   R0,>0200\n"
+        "       MOV  R0,@>4FF2\n"
+        "       CLR  @>4FF2\n"
+        "       LI   R1,>A000\n"
+        "       LI   R2,16\n"
+        "GET    MOVB @>4FF0,*R1+\n"
+        "       DEC  R2\n"
+        "       JNE  GET\n"
+        "DONE   JMP  DONE\n"
+        "TEXT   TEXT 'SMARTMEDIA PAGE!'\n";
+    Run(source);
+    const std::string text = "SMARTMEDIA PAGE!";
+    const Bytes card = ReadFile(folder / "Card.smc");
+    ASSERT_EQ(card.size(), 64u * 528 + 16);
+    EXPECT_EQ(std::string(card.begin() + 16 + 2 * 528, card.begin() + 16 + 2 * 528 + 16), text);
+    EXPECT_EQ(card[16 + 2 * 528 + 16], 0xFF);
+    std::string back;
+    for (int i = 0; i < 16; i += 2) {
+        back += static_cast<char>(Word(0xA000 + i) >> 8);
+        back += static_cast<char>(Word(0xA000 + i) & 0xFF);
+    }
+    EXPECT_EQ(back, text);
 }
 
 }  // namespace

@@ -32,7 +32,14 @@ CCardPage::CCardPage(int templateId, std::unique_ptr<CCardPageModel> model, QWid
     };
 }
 
-CCardPage::~CCardPage() = default;
+CCardPage::~CCardPage() {
+    // The controls go while the page and its model are still whole: a field that has the
+    // focus loses it as it goes, and its handler must find nothing to do.
+    m_busy = true;
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    m_controls.clear();
+    qDeleteAll(children);
+}
 
 void CCardPage::Register(int id, QWidget* w) {
     w->setObjectName(QString::number(id));
@@ -139,9 +146,12 @@ void CCardPage::OnSetActive() {
 }
 
 void CCardPage::Handle(const std::function<void()>& handler) {
+    if (m_busy) return;
+    m_busy = true;
     ReadControls();
     handler();
     WriteControls();
+    m_busy = false;
 }
 
 void CCardPage::OnClicked(QAbstractButton* button, std::function<void()> handler) {
@@ -177,10 +187,11 @@ void CCardPage::AddHeader(QGridLayout* grid, int row, bool switchedOn, bool cru,
     }
 }
 
-void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString& label, bool withType) {
+void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString& label, bool withType,
+                            const int* labelIds) {
     CCardPageModel& m = *m_model;
     const CCardPageModel::ImageRowIds& ids = CCardPageModel::kImageRows[image];
-    grid->addWidget(AddLabel(-1, label), row, 0);
+    grid->addWidget(AddLabel(labelIds ? labelIds[0] : -1, label), row, 0);
     grid->addWidget(AddEdit(ids.file, &m.m_file[image], 160), row, 1, 1, 2);
     QPushButton* change = AddButton(ids.change, "Change");
     grid->addWidget(change, row, 3);
@@ -192,13 +203,20 @@ void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString
         });
         setFocus();
     });
-    grid->addWidget(AddLabel(-1, "Size:"), row, 4);
+    grid->addWidget(AddLabel(labelIds ? labelIds[1] : -1, "Size:"), row, 4);
     QLineEdit* size = AddEdit(ids.size, &m.m_size[image], 70);
     grid->addWidget(size, row, 5);
     OnLost(size, [&m, image] { m.ChangeSize(image); });
     if (withType) {
         QComboBox* type = AddList(ids.type, kImageTypes, &m.m_type[image]);
-        grid->addWidget(type, row, 6);
+        if (labelIds) {
+            auto* labelled = new QHBoxLayout;
+            labelled->addWidget(AddLabel(labelIds[2], "Type:"));
+            labelled->addWidget(type);
+            grid->addLayout(labelled, row, 6);
+        } else {
+            grid->addWidget(type, row, 6);
+        }
         OnActivated(type, [&m, image] { m.OnSelchangeType(image); });
     }
 }

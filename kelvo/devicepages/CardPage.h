@@ -59,8 +59,10 @@ protected:
     // The common rows.  Each goes at row of grid and wires the base's handlers.
     // "Switched on", "CRU:" with the base's text, "ID:" with the card's short name.
     void AddHeader(QGridLayout* grid, int row, bool switchedOn = true, bool cru = true, bool id = true);
-    // label, file, "Change", "Size:", and the type list when withType.
-    void AddImageRow(QGridLayout* grid, int row, int image, const QString& label, bool withType = true);
+    // label, file, "Change", "Size:", and the type list when withType.  labelIds, when
+    // given, are the ids of the row's label, "Size:" and its type label.
+    void AddImageRow(QGridLayout* grid, int row, int image, const QString& label, bool withType = true,
+                     const int* labelIds = nullptr);
     // A row of CRU bit bit: its label, the output box (with its "0"/"1" pair) and the
     // input box, where asked for.  Boxes use the base's ids and handlers.
     void AddCruRow(QGridLayout* grid, int row, int bit, const QString& label, bool out, bool in,
@@ -83,12 +85,17 @@ protected:
 
     void ReadControls();
     void WriteControls();
+    // A control of the page's own making (a group, a frame) found and shown by its id.
+    void AddControl(int id, QWidget* w) { Register(id, w); }
 
 private:
     void Register(int id, QWidget* w);
 
     int m_templateId;
     std::unique_ptr<CCardPageModel> m_model;
+    // Set while a handler runs (a message box it shows takes the focus, and the field
+    // losing it must not start another) and while the page goes.
+    bool m_busy = false;
     std::map<int, QWidget*> m_controls;
     std::vector<std::pair<QCheckBox*, bool*>> m_checks;
     std::vector<std::pair<QLineEdit*, std::string*>> m_edits;

@@ -1,10 +1,12 @@
 #include "kelvo/devicepages/DevicePages.h"
 
 #include "kelvo/devicepages/ConsolePage.h"
+#include "kelvo/devicepages/AmsPage.h"
 #include "kelvo/devicepages/CruPage.h"
 #include "kelvo/devicepages/KartePage.h"
 #include "kelvo/devicepages/Mem32kPage.h"
 #include "kelvo/devicepages/PcodePage.h"
+#include "kelvo/devicepages/Rs232Page.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/devicepages/WidgetPage.h"
@@ -38,13 +40,13 @@ const PageEntry kPages[] = {
     {"Console", CSimulator::slotConsole, Make<CConsolePage>},
     {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
     {"32K", CSimulator::slotMem32k, Make<CMem32kPage>},
-    {"SAMS", CSimulator::slotSams, {}},
+    {"SAMS", CSimulator::slotSams, Make<CAmsPage>},
     {"IDE", CSimulator::slotIde, {}},
     {"USB-SM", CSimulator::slotUsbsm, {}},
     // The USB device controller is a chip of the USB-SM card: its page finds its owner
     // when it is built.
     {"USB DC", CSimulator::slotUsbsm, {}},
-    {"RS232", CSimulator::slotRs232, {}},
+    {"RS232", CSimulator::slotRs232, Make<CRS232Page>},
     {"Ramdisk", CSimulator::slotRamdisk, {}},
     {"p-code", CSimulator::slotPcode, Make<CpCodePage>},
     {"GramKarte", CSimulator::slotKarte, Make<CKartePage>},

@@ -26,6 +26,7 @@
 class CSimulator;
 class CRemoteSystem;
 class CTraceSetup;
+class CCruSetupModel;
 
 namespace plat {
 class CArchive;
@@ -64,6 +65,9 @@ public:
     // Makes the "Devices" sheet's current page read its device again (after a bus
     // script ran); before the sheet was first shown only its starting page stays.
     virtual void ReactivateDevicePage() {}
+
+    // Runs the "CRU map" dialog on model; true after OK.
+    virtual bool RunCruMap(CCruSetupModel&) { return false; }
 
     // --- what the workspace file needs of the frames ---------------------------------
     virtual CFramePlacement GetFramePlacement() { return {}; }
@@ -109,6 +113,9 @@ public:
 
     void UpdateAllDocuments(bool all);
     void WinHelp(std::uint32_t helpId, int command = 0);
+    // Opens a help page ("/Kelvo.htm") from the simulation folder, or from the program's
+    // own help folder when the simulation folder has no such page.
+    void OpenHelpPage(const std::string& page);
     // Page of a help id's low 16 bits, "/Kelvo.htm" for any other.
     static const char* HelpPage(int id, bool* remembered = nullptr);
 
@@ -146,6 +153,8 @@ public:
     bool SaveAllModified();
     void OnOpenWorkspace();
     void OnSaveWorkspaceAs();
+    // Setup > "CRU map..." (CruSetup.cpp): the dialog again after a cancelled warning.
+    void OnCruMap();
 
     int IsInFmtInterpreter();
     // The stop text of the last run and its statistics box text, for the status line.
@@ -176,6 +185,8 @@ public:
     std::uint32_t m_system = 0;
     std::filesystem::path m_workingFolder;
     std::filesystem::path m_simulationFolder;
+    // Where the program's own help pages are installed; empty: none.
+    std::filesystem::path m_helpFolder;
     std::filesystem::path m_workspacePath;
     std::array<std::vector<std::string>, 3> m_recentFiles;
     std::map<std::uint32_t, std::string> m_comments;

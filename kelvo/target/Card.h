@@ -53,8 +53,8 @@ public:
     virtual int Init(int id, const std::string& name, int cruBase, int switchedOn,
                      const std::string& file0, std::uint32_t size0, int type0,
                      const std::string& file1, std::uint32_t size1, int type1);
-    // Folder of the image files of this device.
-    void SetFolder(const std::filesystem::path& folder);
+    // Folder of the image files of this device (and of the files of the chips it owns).
+    virtual void SetFolder(const std::filesystem::path& folder);
 
     std::string m_name;
     int m_id = 0;

@@ -14,6 +14,7 @@
 #include "kelvo/target/RamdiskCard.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/UsbsmCard.h"
 #include "kelvo/target/VdpCard.h"
 
 namespace {
@@ -35,6 +36,7 @@ void CSimulator::CreateDevices() {
     m_vdp = Adopt(m_devices[slotVdp], std::make_unique<CVdpCard>());
     m_devices[slotIde] = std::make_unique<CIdeCard>();
     m_devices[slotSams] = std::make_unique<CAmsCard>();
+    m_devices[slotUsbsm] = std::make_unique<CUsbsmCard>();
     m_devices[slotPcode] = std::make_unique<CPcodeCard>();
     m_devices[slotKarte] = std::make_unique<CKarteCard>();
     m_devices[slotCartridge] = std::make_unique<CCartridgeCard>();

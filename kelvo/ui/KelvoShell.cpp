@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/CruSetupDlg.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/MainFrame.h"
@@ -55,6 +56,12 @@ void CKelvoShell::FlushKeyboard() {
 }
 
 bool CKelvoShell::RunTraceSetup(CTraceSetup& data) { return CTraceSetupDlg::Run(data, &m_frame); }
+
+bool CKelvoShell::RunCruMap(CCruSetupModel& model) {
+    CCruSetupDlg dlg(model, &m_frame);
+    dlg.m_onHelp = [this](int id) { m_app.WinHelp(kResourceHelp + static_cast<std::uint32_t>(id)); };
+    return dlg.exec() == QDialog::Accepted;
+}
 
 void CKelvoShell::OpenUrl(const std::string& url) {
     QUrl u(QString::fromStdString(url));

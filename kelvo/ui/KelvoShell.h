@@ -24,6 +24,7 @@ public:
     void PostAgain(unsigned token, int delayMs) override;
     void FlushKeyboard() override;
     bool RunTraceSetup(CTraceSetup& data) override;
+    bool RunCruMap(CCruSetupModel& model) override;
     void OpenUrl(const std::string& url) override;
 
     void ReactivateDevicePage() override;

@@ -461,3 +461,39 @@ TEST_F(WorkspaceTest, ExitSavesAsTheOptionSaysThenAsksTheDocuments) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every card of the roster, the ones added later included, comes back from the file.
+TEST_F(WorkspaceTest, EveryDevicesRecordComesBack) {
+    auto mark = [&](int v) {
+        int n = 0;
+        for (auto& card : m.S().m_devices)
+            if (card) {
+                card->m_accessTime = v ? 50 + n : 1;
+                card->m_dip[2] = v ? n : 99;
+                card->m_switchedOn = v ? -(n + 3) : 7;
+                ++n;
+            }
+        return n;
+    };
+    const int cards = mark(1);
+    ASSERT_GE(cards, 11);
+    ASSERT_EQ(app.SaveWorkspace(file), 1);
+    const Bytes stored = Read(file);
+    mark(0);
+    ASSERT_EQ(app.LoadWorkspace(file), 1);
+    int n = 0;
+    for (auto& card : m.S().m_devices)
+        if (card) {
+            SCOPED_TRACE(card->m_name);
+            EXPECT_EQ(card->m_accessTime, 50 + n);
+            EXPECT_EQ(card->m_dip[2], n);
+            EXPECT_EQ(card->m_switchedOn, -(n + 3));
+            ++n;
+        }
+    ASSERT_EQ(app.SaveWorkspace(file), 1);
+    EXPECT_EQ(Read(file), stored);
+}
+
+}  // namespace

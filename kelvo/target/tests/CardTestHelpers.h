@@ -2,6 +2,8 @@
 // Small helpers for the card tests: images without files, filled with a pattern that
 // tells every offset apart, and word accesses with an access-time accumulator.
 #include <cstdint>
+#include <sstream>
+#include <string>
 
 #include "kelvo/target/Card.h"
 
@@ -35,5 +37,14 @@ inline int WriteAt(CCard& card, int address, std::uint16_t value) {
 inline ByteString Bytes(std::size_t n, std::uint8_t first = 1) {
     ByteString b(n);
     for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(first + i * 7 + (i >> 8));
+    return b;
+}
+
+// Bytes written as hexadecimal pairs with any spacing ("03 49 44 45"), for golden records.
+inline ByteString Hex(const char* text) {
+    ByteString b;
+    std::istringstream in(text);
+    std::string byte;
+    while (in >> byte) b.push_back(static_cast<std::uint8_t>(std::stoi(byte, nullptr, 16)));
     return b;
 }

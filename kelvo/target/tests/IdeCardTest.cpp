@@ -17,14 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-ByteString Hex(const char* text) {
-    ByteString b;
-    std::istringstream in(text);
-    std::string byte;
-    while (in >> byte) b.push_back(static_cast<std::uint8_t>(std::stoi(byte, nullptr, 16)));
-    return b;
-}
-
 void WriteFile(const fs::path& path, const ByteString& bytes) {
     std::ofstream f(path, std::ios::binary);
     f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

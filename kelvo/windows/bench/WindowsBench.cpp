@@ -1,11 +1,15 @@
 // What a refresh of the windows costs: a Disassembly window of many rows, the Screen
-// window's drawing, and a Memory window's dump, on a simulated console with a program.
+// window's drawing, a Memory window's dump and a full Watch window, on a simulated console
+// with a program.
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
+#include "kelvo/target/Bp.h"
+#include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/screen/ScreenModel.h"
+#include "kelvo/windows/watch/WatchModel.h"
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +63,34 @@ void DisassemblyFill(benchmark::State& state) {
 }
 BENCHMARK(DisassemblyFill)->Arg(10)->Arg(100);
 
+// The Breakpoints window's refresh with one "Cpu memory" breakpoint over the whole 64K
+// (32K keys) listed per key under "Expand size", and a few PC breakpoints: Walk refreshes
+// every window after every step.
+void BreakpointsRefresh(benchmark::State& state) {
+    Machine m;
+    auto range = std::make_unique<CBp>();
+    range->m_type = CBp::tCpuMemory;
+    range->m_key = 0xFFF00000u;
+    range->m_size = 0x10000;
+    range->m_readEnable = range->m_writeEnable = 1;
+    CBpService service(m.app);
+    service.FileRange(service.Maps().AdoptAt(std::move(range), 0xFFF00000u));
+    for (std::uint32_t a = 0x100; a < 0x120; a += 2) {
+        auto pc = std::make_unique<CBp>();
+        const std::uint32_t key = 0xFFF00000u | a;
+        pc->m_key = key;
+        service.Maps().AdoptAt(std::move(pc), key);
+    }
+    CBpModel model(m.app);
+    model.m_boxes[CBpModel::bExpand] = state.range(0);
+    for (auto _ : state) {
+        model.Refresh();
+        benchmark::DoNotOptimize(model.m_rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(model.m_rows.size()));
+}
+BENCHMARK(BreakpointsRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void ScreenDraw(benchmark::State& state) {
     CVdpCard vdp;
     vdp.m_regs[1] = 0xE0;
@@ -87,5 +119,26 @@ void MemoryDump(benchmark::State& state) {
     }
 }
 BENCHMARK(MemoryDump);
+
+// Walk refreshes every window after each instruction: a Watch window of 53 rows of
+// expressions of every kind, each read and formatted again.
+void WatchRefresh(benchmark::State& state) {
+    Machine m;
+    m.sim.m_wp = 0x8300;
+    CWatchModel model(m.app, m.sim);
+    const char* expressions[] = {"@>8300", "R3", "*R1", "@>A000(R2)", "V>0300", "G>0010", "PC", "W>0002", "2:>6000[1300]"};
+    for (int i = 0; i < 53; ++i) {
+        CWatchModel::Row r;
+        r.address = expressions[i % std::size(expressions)];
+        r.spec = CWatchModel::MakeSpec(i % CWatchModel::kTypeCount, 2 + i % 5, 0);
+        model.m_rows.push_back(r);
+    }
+    for (auto _ : state) {
+        model.RefreshAll();
+        benchmark::DoNotOptimize(model.m_rows.data());
+    }
+    state.SetItemsProcessed(state.iterations() * 53);
+}
+BENCHMARK(WatchRefresh);
 
 }  // namespace

@@ -119,6 +119,20 @@ std::vector<std::pair<std::uint32_t, CBp*>> CBpMaps::Entries(int type) const {
     return m_app.m_bpMaps[static_cast<std::size_t>(CBp::MapIndex(type))].Entries();
 }
 
+std::vector<std::pair<std::uint32_t, CBp*>> CBpMaps::FirstEntries(int type) const {
+    if (type == CBp::tRemotePc || !HasMap(type)) {
+        auto list = Entries(type);
+        std::erase_if(list, [](const auto& e) { return e.first != e.second->m_key; });
+        return list;
+    }
+    // Without the keys of the ranges: a range of 32K keys need not be sorted to list it once.
+    std::vector<std::pair<std::uint32_t, CBp*>> list;
+    for (CBp* bp : m_app.m_bpMaps[static_cast<std::size_t>(CBp::MapIndex(type))].Breakpoints())
+        if (Find(type, bp->m_key) == bp) list.emplace_back(bp->m_key, bp);
+    std::sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    return list;
+}
+
 std::vector<std::uint32_t> CBpMaps::KeysOf(const CBp* bp) const {
     std::vector<std::uint32_t> keys;
     if (!bp) return keys;
@@ -434,8 +448,7 @@ void CBpModel::Refresh() {
     CBpMaps& maps = m_service.Maps();
     for (int t = 0; t < CBp::typeCount; ++t) {
         if (!m_boxes[kTypeBoxes[t]]) continue;
-        for (const auto& [key, bp] : maps.Entries(t)) {
-            if (!expand && key != bp->m_key) continue;
+        for (const auto& [key, bp] : expand ? maps.Entries(t) : maps.FirstEntries(t)) {
             if (!m_boxes[bp->m_active ? bActive : bInactive]) continue;
             if (!m_boxes[bp->m_counting ? bCounting : bNotCounting]) continue;
             if (!m_boxes[bp->m_condition.empty() ? bUnconditional : bConditional]) continue;

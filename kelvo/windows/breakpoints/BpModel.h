@@ -46,6 +46,8 @@ public:
     void Destroy(CBp* bp);
     // Every entry of a type's map, by descending key.
     std::vector<std::pair<std::uint32_t, CBp*>> Entries(int type) const;
+    // The entries under each breakpoint's first key, by descending key.
+    std::vector<std::pair<std::uint32_t, CBp*>> FirstEntries(int type) const;
     // The keys under which the map files bp.
     std::vector<std::uint32_t> KeysOf(const CBp* bp) const;
 

@@ -85,7 +85,20 @@ CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
     grid->addStretch();
     m_list->installEventFilter(this);
     m_editor = MakeCellEditor(m_list);
-    m_editor->installEventFilter(this);
+    // Enter applies as "Act/Inact" does.
+    OnCellEditorKeys(
+        m_editor,
+        [this] {
+            // An edit that a refill dropped leaves nothing to apply: Enter only closes.
+            if (m_model.EditPending()) OnActInact();
+            else CloseEditor();
+            m_list->setFocus();
+        },
+        [this] {
+            CloseEditor();
+            m_list->setFocus();
+        },
+        [this] { CloseEditor(); });
 
     connect(m_list, &QTreeWidget::itemClicked, this, &CBpView::OnClicked);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
@@ -139,6 +152,7 @@ void CBpView::Pull() {
 void CBpView::Refresh() {
     Pull();
     m_model.Refresh();
+    if (!m_model.EditPending() && m_editor->isVisible()) CloseEditor();
     ShowRows();
 }
 
@@ -236,22 +250,7 @@ void CBpView::CloseEditor() {
 }
 
 bool CBpView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_editor && event->type() == QEvent::FocusOut && m_editor->isVisible()) {
-        CloseEditor();
-    } else if (watched == m_editor && event->type() == QEvent::KeyPress) {
-        // Enter applies as "Act/Inact" does; neither it nor Escape reaches the list.
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            OnActInact();
-            m_list->setFocus();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            CloseEditor();
-            m_list->setFocus();
-            return true;
-        }
-    } else if (watched == m_list && event->type() == QEvent::KeyPress) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
         // The keyboard's way into the cells and the rows: F2 edits "Count", Shift+F2
         // "Condition", Enter edits the breakpoint, Delete removes the selected rows.
         auto* k = static_cast<QKeyEvent*>(event);

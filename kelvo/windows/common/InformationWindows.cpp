@@ -16,10 +16,18 @@
 #include "kelvo/windows/registers/RegView.h"
 #include "kelvo/windows/screen/ScreenDoc.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/trace/TraceDoc.h"
+#include "kelvo/windows/trace/TraceView.h"
+#include "kelvo/windows/watch/WatchDoc.h"
+#include "kelvo/windows/watch/WatchView.h"
 
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace kelvo {
 
@@ -33,6 +41,29 @@ CScreenView* ActiveScreen(CDocManager& docs) {
     auto* frame = qobject_cast<CChildFrame*>(docs.Area()->activeSubWindow());
     return frame ? dynamic_cast<CScreenView*>(frame->GetView()) : nullptr;
 }
+
+// The rows of the open Watch windows, in document and view order, as the address names
+// of the disassembly ask for them.  Lives as long as the Watch window type.
+class CWatchWindowRows : public IWatchRows {
+public:
+    CWatchWindowRows(CDocManager& docs, CDebuggerApp& app) : m_docs(docs), m_app(app) {
+        m_app.m_translators.m_names.SetWatchRows(this);
+    }
+    ~CWatchWindowRows() override { m_app.m_translators.m_names.SetWatchRows(nullptr); }
+
+    int ViewCount() const override { return static_cast<int>(CWatchView::AllViews(m_docs).size()); }
+    std::optional<std::string> FindRow(int view, std::uint32_t key) const override {
+        const std::vector<CWatchView*> views = CWatchView::AllViews(m_docs);
+        if (view < 0 || view >= static_cast<int>(views.size())) return std::nullopt;
+        for (const CWatchModel::Row& r : views[view]->Model().m_rows)
+            if (r.key == key) return r.name;
+        return std::nullopt;
+    }
+
+private:
+    CDocManager& m_docs;
+    CDebuggerApp& m_app;
+};
 
 // The Screen window's "Monitor" and "Zoom" menus, as a table of item and command.
 struct ScreenItem {
@@ -71,10 +102,17 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     CBreakpointDlg::SetHelp([&app] { app.WinHelp(kDialogHelp + 139); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
+    CDocManager* manager = &docs;
+    docs.AddTemplate("Trace", [&app] { return std::make_unique<CTraceDoc>(app); },
+                     [&app, manager] { return new CTraceView(app, *manager); });
+    // The Watch windows lend their rows' names to the disassembly for as long as the type
+    // is registered.
+    auto rows = std::make_shared<CWatchWindowRows>(docs, app);
+    docs.AddTemplate("Watch", [rows] { return std::make_unique<CWatchDoc>(); },
+                     [&app, &docs] { return new CWatchView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;
-    CDocManager* manager = &docs;
     screen->SetMenuHook([manager](QMenuBar& bar) {
         // Both popups go to the end of the View menu, "Monitor" first.
         QMenu* view = nullptr;
@@ -116,6 +154,7 @@ CMemView* MemoryWindowToShow(CDocManager& docs) { return WindowToShow<CMemView>(
 
 CAssmView* DisassemblyWindowToShow(CDocManager& docs) { return WindowToShow<CAssmView>(docs, "Assm"); }
 
+CWatchView* WatchWindowToShow(CDocManager& docs) { return WindowToShow<CWatchView>(docs, "Watch"); }
 CBpView* BreakpointsWindowToShow(CDocManager& docs) { return WindowToShow<CBpView>(docs, "Breakpoints"); }
 
 }  // namespace kelvo

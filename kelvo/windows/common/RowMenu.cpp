@@ -2,8 +2,11 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTreeWidget>
+
+#include <algorithm>
 
 namespace kelvo {
 
@@ -28,7 +31,8 @@ protected:
             at = e->globalPos();
         }
         if (row) {
-            m_list->setCurrentItem(row, m_list->currentColumn(), QItemSelectionModel::NoUpdate);
+            // Column -1, which a list without a current item answers, would make no row current.
+            m_list->setCurrentItem(row, std::max(0, m_list->currentColumn()), QItemSelectionModel::NoUpdate);
             m_list->setFocus();
             m_show(row, at);
         }
@@ -40,7 +44,42 @@ private:
     std::function<void(QTreeWidgetItem*, const QPoint&)> m_show;
 };
 
+class CCellEditorFilter : public QObject {
+public:
+    CCellEditorFilter(QLineEdit* editor, std::function<void()> enter, std::function<void()> escape,
+                      std::function<void()> lost)
+        : QObject(editor), m_editor(editor), m_enter(std::move(enter)), m_escape(std::move(escape)),
+          m_lost(std::move(lost)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut && m_editor->isVisible()) {
+            m_lost();
+        } else if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_enter();
+                return true;
+            }
+            if (key == Qt::Key_Escape) {
+                m_escape();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* m_editor;
+    std::function<void()> m_enter, m_escape, m_lost;
+};
+
 }  // namespace
+
+void OnCellEditorKeys(QLineEdit* editor, std::function<void()> enter, std::function<void()> escape,
+                      std::function<void()> lost) {
+    editor->installEventFilter(new CCellEditorFilter(editor, std::move(enter), std::move(escape), std::move(lost)));
+}
 
 void OnRowContextMenu(QTreeWidget* list, std::function<void(QTreeWidgetItem*, const QPoint&)> show) {
     auto* filter = new CRowMenuFilter(list, std::move(show));

@@ -22,4 +22,9 @@ QLineEdit* MakeCellEditor(QTreeWidget* list);
 void PlaceCellEditor(QLineEdit* editor, QTreeWidget* list, QTreeWidgetItem* row, int column,
                      const QString& text);
 
+// The cell editor's keys: Enter and Escape go to their handlers and not on to the list
+// (a line edit passes them up); losing the focus while shown calls lost.
+void OnCellEditorKeys(QLineEdit* editor, std::function<void()> enter, std::function<void()> escape,
+                      std::function<void()> lost);
+
 }  // namespace kelvo

@@ -214,9 +214,9 @@ void CAssmModel::Fill(int delta) {
     else FillGpl(start, page);
 }
 
-int CAssmModel::PcBreakpoint(int a, int device, int page, bool& active) const {
+CBp* CAssmModel::PcBreakpoint(int a, int device, int page) const {
     const CBreakpointMap& map = m_app.m_bpMaps[0];
-    if (map.IsEmpty()) return 0;
+    if (map.IsEmpty()) return nullptr;
     const std::uint32_t w = static_cast<std::uint32_t>(a & 0xFFFE);
     std::vector<std::uint32_t> keys;
     if (device > 0) {
@@ -226,16 +226,13 @@ int CAssmModel::PcBreakpoint(int a, int device, int page, bool& active) const {
     }
     keys.push_back(w | 0xFFF00000u);
     for (std::uint32_t k : keys)
-        if (CBp* bp = map.Find(k)) {
-            active = bp->m_active != 0;
-            return 1;
-        }
-    return 0;
+        if (CBp* bp = map.Find(k)) return bp;
+    return nullptr;
 }
 
-int CAssmModel::GplBreakpoint(int a, int device, int base, bool& active) const {
+CBp* CAssmModel::GplBreakpoint(int a, int device, int base) const {
     const CBreakpointMap& map = m_app.m_bpMaps[1];
-    if (map.IsEmpty()) return 0;
+    if (map.IsEmpty()) return nullptr;
     const std::uint32_t g = static_cast<std::uint32_t>(a & 0xFFFF);
     const std::uint32_t d = static_cast<std::uint32_t>(device & 15);
     std::vector<std::uint32_t> keys;
@@ -247,11 +244,8 @@ int CAssmModel::GplBreakpoint(int a, int device, int base, bool& active) const {
     if (device > 0) keys.push_back(((d | 0x2FF0) << 16) | g);
     keys.push_back(g | 0x3FF00000u);
     for (std::uint32_t k : keys)
-        if (CBp* bp = map.Find(k)) {
-            active = bp->m_active != 0;
-            return 1;
-        }
-    return 0;
+        if (CBp* bp = map.Find(k)) return bp;
+    return nullptr;
 }
 
 const std::string* CAssmModel::FindComment(std::uint32_t key) const {
@@ -275,7 +269,7 @@ void CAssmModel::FillTms9900(int start, int page) {
                              : m_sim.ReadDeviceMemory(bytes, spaceCpu, a, 6, m_device, page);
         if (n < 2) break;
         bytes.resize(static_cast<std::size_t>(n));
-        CBp* remoteBp = nullptr;
+        CBp* marked = nullptr;
         if (remote && (bytes[0] & 0xFC) == 0x2C) {
             // A remote breakpoint shows the instruction that its XOP replaced; once the
             // XOP is gone from memory the word there is what runs.
@@ -283,7 +277,7 @@ void CAssmModel::FillTms9900(int start, int page) {
             if (it != remote->m_breakpoints.end() && it->second) {
                 bytes[0] = static_cast<std::uint8_t>(it->second->m_savedWord >> 8);
                 bytes[1] = static_cast<std::uint8_t>(it->second->m_savedWord);
-                remoteBp = it->second;
+                marked = it->second;
             }
         }
         for (int i = n; i < 6; ++i) bytes.push_back(static_cast<std::uint8_t>(kPad[i - n]));
@@ -295,9 +289,8 @@ void CAssmModel::FillTms9900(int start, int page) {
         const int length = 2 + 2 * extra;
         if (n < length) break;
         r.address = a;
-        bool active = false;
-        if (remoteBp) r.bp = remoteBp->m_active ? "*" : "o";
-        else if (!remote && PcBreakpoint(a, keyDevice, page, active)) r.bp = active ? "*" : "o";
+        if (!remote) marked = PcBreakpoint(a, keyDevice, page);
+        if (marked) r.bp = marked->m_active ? "*" : "o";
         r.addr = TheTranslators().m_names.GetAddressName(MemorySpace::Cpu, a, keyDevice, page, false);
         if (r.addr.empty()) r.addr = Format(m_app.m_options.m_prefixA ? "A%04X" : "%04X", a);
         // The remote console's PC has a marker of its own, so that a glance tells which
@@ -361,8 +354,7 @@ void CAssmModel::FillGpl(int start, int base) {
         r.text = DisassembleGpl(bytes, a, length, fmt, false);
         if (n <= length || length <= 0) break;
         r.address = a;
-        bool active = false;
-        if (!remote && GplBreakpoint(a, keyDevice, base, active)) r.bp = active ? "*" : "o";
+        if (CBp* bp = remote ? nullptr : GplBreakpoint(a, keyDevice, base)) r.bp = bp->m_active ? "*" : "o";
         r.addr = TheTranslators().m_names.GetAddressName(MemorySpace::Grom, a, keyDevice, base, false);
         if (r.addr.empty()) r.addr = Format(m_app.m_options.m_prefixG ? "G%04X" : "%04X", a);
         if (m_target == 0 && a == current && (m_device == 0 || keyDevice == answering)) r.addr += " >>";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+class CBp;
 class CDebuggerApp;
 class CSimulator;
 
@@ -87,12 +88,14 @@ public:
     // The tab-separated listing of the rows.
     std::string Listing() const;
 
+    // The PC and GPL breakpoints that the "BP" markers show, or null.
+    CBp* PcBreakpoint(int a, int device, int page) const;
+    CBp* GplBreakpoint(int a, int device, int base) const;
+
 private:
     void BuildLists();
     void FillTms9900(int start, int page);
     void FillGpl(int start, int base);
-    int PcBreakpoint(int a, int device, int page, bool& active) const;
-    int GplBreakpoint(int a, int device, int base, bool& active) const;
     const std::string* FindComment(std::uint32_t key) const;
     int FollowCurrent(int current, int previousStart, bool gpl);
 

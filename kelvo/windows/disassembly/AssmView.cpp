@@ -3,6 +3,7 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
+#include "kelvo/windows/disassembly/AssmViewCommands.h"
 
 #include "platform/TextCodec.h"
 
@@ -74,7 +75,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
         buttons->addWidget(button);
     }
     auto* set = new QPushButton("Set", this);
-    set->setEnabled(false);  // in-place patching is not part of this window yet
+    set->setObjectName("Set");
     buttons->addWidget(set);
     buttons->addStretch();
     grid->addLayout(buttons, 1, 0, 1, 3);
@@ -115,6 +116,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
         m_model.PageLostFocus(before);
         Push();
     });
+    m_commands = new CAssmViewCommands(*this, app);
 }
 
 QPushButton* CAssmView::Button(const char* text) const { return findChild<QPushButton*>(text); }

@@ -12,6 +12,8 @@ class QTreeWidget;
 
 namespace kelvo {
 
+class CAssmViewCommands;
+
 class CAssmView : public CView {
     Q_OBJECT
 public:
@@ -38,6 +40,8 @@ public:
     QComboBox* DeviceCombo() const { return m_device; }
     QComboBox* PageCombo() const { return m_page; }
     QPushButton* Button(const char* text) const;
+    // The context menu, the cell editor and "Set".
+    CAssmViewCommands* Commands() const { return m_commands; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -59,6 +63,7 @@ private:
     QLabel* m_currentDevice = nullptr;
     QLabel* m_currentPage = nullptr;
     QTreeWidget* m_list = nullptr;
+    CAssmViewCommands* m_commands = nullptr;
 };
 
 }  // namespace kelvo

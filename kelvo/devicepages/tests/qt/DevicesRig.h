@@ -18,6 +18,7 @@
 #include "platform/KeyState.h"
 #include "platform/UserPrompt.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QTabWidget>
 #include <QTest>
@@ -98,6 +99,10 @@ protected:
                 return dynamic_cast<kelvo::CCardPage*>(tabs->widget(i));
             }
         return nullptr;
+    }
+    // A click on a box's indicator: a box takes clicks on its indicator and text only.
+    static void Click(QAbstractButton* box) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
     }
     static void LoseFocus(QWidget* w) {
         QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);

@@ -21,14 +21,14 @@ TEST_F(DevicesOnDemo, A9901BoxChangesTheSimulatedChipAndTheWindowsFollow) {
     QCheckBox* p8 = page->Check(C9901PageModel::PinBoxId(8));
     ASSERT_NE(p8, nullptr);
     const bool was = p8->isChecked();
-    QTest::mouseClick(p8, Qt::LeftButton);
+    Click(p8);
     EXPECT_EQ(((chip.m_cruIn >> 24) & 1) != 0, !was);
     EXPECT_EQ(((chip.m_cruIn >> 14) & 1) != 0, !was);
     EXPECT_GT(probe->updates, before);
     // The VDP interrupt's mask, a box of the base.
     QCheckBox* vdpMask = page->Check(1106);
     const bool mask = vdpMask->isChecked();
-    QTest::mouseClick(vdpMask, Qt::LeftButton);
+    Click(vdpMask);
     EXPECT_EQ(((chip.m_cruOut >> 2) & 1) != 0, !mask);
     EXPECT_EQ(vdpMask->isChecked(), !mask);
     // Column 3 from the list: the chip's select lines and the key labels follow.

@@ -36,7 +36,7 @@ TEST_F(DevicesOnDemo, ARefusedWidgetBaseStays) {
     EXPECT_EQ(card.m_gromBase[2], 0x9800);
     EXPECT_EQ(third->currentText(), "9800");
     // Multi-base off: the base lists grey out.
-    QTest::mouseClick(page->Check(M::idMultiBase), Qt::LeftButton);
+    Click(page->Check(M::idMultiBase));
     EXPECT_EQ(card.m_multiBase, 0);
     EXPECT_FALSE(third->isEnabled());
 }

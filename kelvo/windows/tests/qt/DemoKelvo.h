@@ -3,6 +3,7 @@
 // ROM in a folder of its own, the information windows registered, the main frame shown.
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/ChildFrame.h"
@@ -28,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <cstring>
 #include <optional>
 #include <filesystem>
@@ -56,6 +59,41 @@ inline QApplication& TestApp() {
     return *app;
 }
 
+// Helpers waiting for a modal dialog; a test that ends drops the ones still waiting.
+struct DialogWaits {
+    static int& Pending() {
+        static int n = 0;
+        return n;
+    }
+    static int& Generation() {
+        static int g = 0;
+        return g;
+    }
+};
+
+// Answers the next modal dialog of type D that no helper has answered yet, once it runs
+// its own loop (looked for every 10 ms for three seconds).
+template <class D> void OnNextDialog(std::function<void(D&)> answer, int tries = 300) {
+    if (tries == 300) ++DialogWaits::Pending();
+    const int generation = DialogWaits::Generation();
+    QTimer::singleShot(tries == 300 ? 0 : 10, [answer, tries, generation] {
+        if (generation != DialogWaits::Generation()) return;
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->property("answered").toBool()) {
+            if (tries > 0) {
+                OnNextDialog<D>(answer, tries - 1);
+            } else {
+                --DialogWaits::Pending();
+                ADD_FAILURE() << "no dialog of the expected kind opened";
+            }
+            return;
+        }
+        --DialogWaits::Pending();
+        d->setProperty("answered", true);
+        answer(*d);
+    });
+}
+
 class WindowsOnDemo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,26 +102,42 @@ protected:
         static std::atomic<int> serial{0};
         folder = fs::temp_directory_path() /
                  ("kelvo-windows-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+        // A folder left by an earlier process of the same number (the machine's test runs
+        // share the temporary folder) is not this test's.
+        std::error_code stale;
+        fs::remove_all(folder, stale);
         fs::create_directories(folder);
         ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
         plat::SetKeys(&keys);
+        Start();
+    }
+    void TearDown() override {
+        if (DialogWaits::Pending() > 0) ADD_FAILURE() << "a dialog the test waited for never opened";
+        DialogWaits::Pending() = 0;
+        ++DialogWaits::Generation();
+        Stop();
+        plat::SetKeys(nullptr);
+        std::error_code ec;
+        if (!folder.empty()) fs::remove_all(folder, ec);
+    }
+    // The program's start in the folder, and its end; a test may end it and start it
+    // again in the same folder.
+    void Start() {
         sim = std::make_unique<CSimulator>(folder);
         app = std::make_unique<CDebuggerApp>(*sim);
+        if (remote) app->SetRemote(remote);
         kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
         kelvo->m_registerWindows = RegisterInformationWindows;
         ASSERT_TRUE(kelvo->InitInstance(folder));
         guard = std::make_unique<plat::PromptGuard>(prompt);
-        kelvo->Frame().resize(1200, 860);
+        if (frameSize.isValid()) kelvo->Frame().resize(frameSize);
         kelvo->Frame().show();
     }
-    void TearDown() override {
+    void Stop() {
         guard.reset();
         kelvo.reset();
         app.reset();
         sim.reset();
-        plat::SetKeys(nullptr);
-        std::error_code ec;
-        if (!folder.empty()) fs::remove_all(folder, ec);
     }
     template <class V> V* Open(const char* type) {
         CDocTemplate* t = kelvo->Docs().FindByType(type);
@@ -108,11 +162,34 @@ protected:
 
     fs::path folder;
     plat::KeyTable keys;
+    // The remote system the application gets, when a fixture sets it before SetUp.
+    CRemoteSystem* remote = nullptr;
+    // The frame's size after the start; an invalid size keeps the one the start gave it.
+    QSize frameSize{1200, 860};
     std::unique_ptr<CSimulator> sim;
     std::unique_ptr<CDebuggerApp> app;
     std::unique_ptr<CKelvoApplication> kelvo;
     plat::ScriptedPrompt prompt;
     std::unique_ptr<plat::PromptGuard> guard;
 };
+
+// Waits for the modal dialog of type D and acts on it, from inside the dialog's own event
+// loop.
+template <class D>
+void WhenModal(std::function<void(D&)> act) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [act, attempt] {
+        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dlg) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        // The stored attempt holds itself for the next try; the timer runs a copy, so
+        // this lets go of it (LeakSanitizer saw the cycle) once the dialog is there.
+        *attempt = nullptr;
+        act(*dlg);
+    };
+    QTimer::singleShot(0, *attempt);
+}
 
 }  // namespace demo_kelvo

@@ -248,8 +248,11 @@ TEST_F(WindowsOnDemo, RegistersFileChoosesItsFormatByTheNameAndReadsBack) {
 
     // Opened again: the texts come back into the fields, then the refresh shows the
     // machine for everything but the workspace box.
+    // ".txt" names the Trace type, not the Registers type: a Trace window asks for its filter.
+    OnNextDialog<QDialog>([](QDialog& d) { d.reject(); });
     CDocument* opened = kelvo->Docs().OpenFile(folder / "a.rgs.txt");
-    ASSERT_FALSE(opened);  // ".txt" names the Trace type, not the Registers type
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetDocTemplate()->TypeWord(), "Trace");
     fs::copy_file(folder / "a.rgs.txt", folder / "b.rgs");
     opened = kelvo->Docs().OpenFile(folder / "b.rgs");
     ASSERT_TRUE(opened);
@@ -430,6 +433,42 @@ TEST_F(WindowsOnDemo, MemoryWindowOnIdeCardPage3ShowsTheSramTheProgramWrote) {
     QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     EXPECT_EQ(mem->PageCombo()->currentText(), "0003");
     EXPECT_TRUE(mem->HexColumn()->toPlainText().startsWith("1D E0 CA FE ")) << mem->HexColumn()->toPlainText().toStdString();
+}
+
+TEST_F(WindowsOnDemo, MemoryWindowOnUsbSmCardPage4100ShowsTheUsbBufferMemory) {
+    RunProgram(*sim,
+               "       AORG >2000\n"
+               "       LIMI 0\n"
+               "       LI   R12,>1800\n"
+               "       SBO  0\n"
+               "       SBO  1\n"
+               "* the sixteen endpoint configurations: the last one lays the buffers out\n"
+               "       LI   R1,>2000\n"
+               "       LI   R2,16\n"
+               "CFG    MOV  R1,@>5FF6\n"
+               "       CLR  @>5FF4\n"
+               "       AI   R1,>0100\n"
+               "       DEC  R2\n"
+               "       JNE  CFG\n"
+               "* a packet of four bytes in endpoint 0's buffer\n"
+               "       CLR  @>5FF6\n"
+               "       LI   R0,>0400\n"
+               "       MOV  R0,@>5FF4\n"
+               "       LI   R0,>DEAD\n"
+               "       MOV  R0,@>5FF4\n"
+               "       LI   R0,>BEEF\n"
+               "       MOV  R0,@>5FF4\n"
+               "       SBZ  0\n"
+               "DONE   JMP  DONE\n");
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    mem->ShowMemory(0, 0, 0x8300, 0, -1);
+    ChooseDevice(mem, "USB-SM card");
+    TypeInto(mem->PageCombo(), "4100");
+    TypeInto(mem->AddressCombo(), "5000");
+    QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+    EXPECT_EQ(mem->PageCombo()->currentText(), "4100");
+    EXPECT_TRUE(mem->HexColumn()->toPlainText().startsWith("04 00 DE AD BE EF ")) << mem->HexColumn()->toPlainText().toStdString();
 }
 
 }  // namespace

@@ -2,49 +2,24 @@
 // windows coming back at the next start, "Save workspace as..." beside the exit save, and
 // the question about modified windows before "Open workspace..." closes them.
 #include "kelvo/engine/CommandIds.h"
-#include "kelvo/engine/DebuggerApp.h"
-#include "kelvo/target/Simulator.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
-#include "kelvo/ui/KelvoApplication.h"
-#include "kelvo/ui/MainFrame.h"
 #include "kelvo/ui/View.h"
-#include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "platform/Files.h"
-#include "platform/KeyState.h"
-#include "platform/UserPrompt.h"
 
-#include <QApplication>
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QTimer>
 
-#include <gtest/gtest.h>
-
-#include <atomic>
-#include <filesystem>
-#include <functional>
-#include <memory>
-#include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvo;
 using Bytes = std::vector<std::uint8_t>;
-
-QApplication& TestApp() {
-    static int argc = 1;
-    static char name[] = "kelvo_windows_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 Bytes Read(const fs::path& p) {
     Bytes b;
@@ -55,71 +30,30 @@ Bytes Read(const fs::path& p) {
 // Answers the next workspace file dialog with a file, as a user picks it and clicks the
 // dialog's button; an empty name cancels.
 void AnswerFileDialog(const fs::path& file) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [file, attempt] {
-        auto* dlg = QApplication::activeModalWidget()
-                        ? QApplication::activeModalWidget()->findChild<QFileDialog*>()
-                        : nullptr;
-        if (auto* self = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) dlg = self;
-        if (!dlg) {
-            QTimer::singleShot(10, *attempt);
-            return;
-        }
-        // The stored attempt holds itself for the next try; the timer runs a copy, so
-        // this lets go of it once the dialog is answered.
-        *attempt = nullptr;
+    demo_kelvo::WhenModal<QFileDialog>([file](QFileDialog& dlg) {
         if (file.empty()) {
-            dlg->reject();
+            dlg.reject();
             return;
         }
-        dlg->selectFile(QString::fromStdString(file.string()));
-        static_cast<QDialog*>(dlg)->accept();  // the dialog's own checks, as its button runs them
-    };
-    QTimer::singleShot(0, *attempt);
+        dlg.selectFile(QString::fromStdString(file.string()));
+        static_cast<QDialog&>(dlg).accept();  // the dialog's own checks, as its button runs them
+    });
 }
 
-class WorkspaceOnDemo : public ::testing::Test {
+class WorkspaceOnDemo : public demo_kelvo::WindowsOnDemo {
 protected:
     void SetUp() override {
-        TestApp();
-        if (!fs::exists(DEMO_ROM)) GTEST_SKIP() << "the demo ROM is not built";
-        static std::atomic<int> serial{0};
-        folder = fs::temp_directory_path() /
-                 ("kelvo-workspace-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-        fs::create_directories(folder);
-        ASSERT_TRUE(fs::copy_file(DEMO_ROM, folder / "ConsoleRom.bin"));
-        plat::SetKeys(&keys);
-        Start();
+        frameSize = QSize();  // the workspace places the frame
+        WindowsOnDemo::SetUp();
     }
-    void TearDown() override {
-        Stop();
-        plat::SetKeys(nullptr);
-        std::error_code ec;
-        if (!folder.empty() && !HasFailure()) fs::remove_all(folder, ec);
-    }
-    void Start() {
-        sim = std::make_unique<CSimulator>(folder);
-        app = std::make_unique<CDebuggerApp>(*sim);
-        kelvo = std::make_unique<CKelvoApplication>(TestApp(), *app);
-        kelvo->m_registerWindows = RegisterInformationWindows;
-        ASSERT_TRUE(kelvo->InitInstance(folder));
-        guard = std::make_unique<plat::PromptGuard>(prompt);
-        kelvo->Frame().show();
-    }
-    void Stop() {
-        guard.reset();
-        kelvo.reset();
-        app.reset();
-        sim.reset();
-    }
+    CMainFrame& F() { return kelvo->Frame(); }
     // File > Exit as the menu gives it, then the program ends.
     void Exit() {
         F().Action(cmd::AppExit)->trigger();
         EXPECT_FALSE(F().isVisible());
         Stop();
     }
-    CMainFrame& F() { return kelvo->Frame(); }
-    CChildFrame* Open(const char* type, QRect geometry) {
+    CChildFrame* OpenAt(const char* type, QRect geometry) {
         CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
         CChildFrame* f = d->FirstView()->GetParentFrame();
         f->setGeometry(geometry);
@@ -135,20 +69,12 @@ protected:
         }
         return out;
     }
-
-    fs::path folder;
-    plat::KeyTable keys;
-    std::unique_ptr<CSimulator> sim;
-    std::unique_ptr<CDebuggerApp> app;
-    std::unique_ptr<CKelvoApplication> kelvo;
-    plat::ScriptedPrompt prompt;
-    std::unique_ptr<plat::PromptGuard> guard;
 };
 
 TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytesAfterALoad) {
     F().setGeometry(60, 40, 1000, 760);
-    Open("Regs", QRect(10, 10, 288, 216));
-    Open("Memory", QRect(320, 20, 420, 300));
+    OpenAt("Regs", QRect(10, 10, 288, 216));
+    OpenAt("Memory", QRect(320, 20, 420, 300));
     const fs::path saved = folder / "Golden.wrk";
     ASSERT_EQ(app->SaveWorkspace(saved), 1);
     const Bytes bytes = Read(saved);
@@ -167,10 +93,10 @@ TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytes
 TEST_F(WorkspaceOnDemo, ExitWithAlwaysAndStartAgainBringsTheWindowsBackInTheirStackingOrder) {
     app->m_options.m_saveWorkspace = 1;  // "Always"
     F().setGeometry(50, 30, 1100, 800);
-    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
-    CChildFrame* memory = Open("Memory", QRect(200, 60, 420, 300));
-    CChildFrame* assm = Open("Assm", QRect(90, 140, 400, 320));
-    CChildFrame* screen = Open("Screen", QRect(400, 200, 300, 260));
+    CChildFrame* regs = OpenAt("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* memory = OpenAt("Memory", QRect(200, 60, 420, 300));
+    CChildFrame* assm = OpenAt("Assm", QRect(90, 140, 400, 320));
+    CChildFrame* screen = OpenAt("Screen", QRect(400, 200, 300, 260));
     // The stack as the user leaves it: the Registers window on top, the Memory window
     // just below it, the Screen window at the bottom.
     for (CChildFrame* f : {screen, assm, memory, regs}) F().Area()->setActiveSubWindow(f);
@@ -189,7 +115,7 @@ TEST_F(WorkspaceOnDemo, ExitWithAlwaysAndStartAgainBringsTheWindowsBackInTheirSt
 
 TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNewFile) {
     app->m_options.m_saveWorkspace = 1;
-    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* regs = OpenAt("Regs", QRect(10, 10, 288, 216));
     fs::create_directories(folder / "other");
     const fs::path chosen = folder / "other" / "Mine.wrk";
     AnswerFileDialog(chosen);
@@ -207,10 +133,10 @@ TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNe
 
 TEST_F(WorkspaceOnDemo, OpenWorkspaceWithAModifiedWindowAsksFirstAndCancelKeepsEverything) {
     const fs::path stored = folder / "Stored.wrk";
-    Open("Memory", QRect(200, 60, 420, 300));
+    OpenAt("Memory", QRect(200, 60, 420, 300));
     ASSERT_EQ(app->SaveWorkspace(stored), 1);
     kelvo->Docs().CloseAllDocuments();
-    CChildFrame* regs = Open("Regs", QRect(10, 10, 288, 216));
+    CChildFrame* regs = OpenAt("Regs", QRect(10, 10, 288, 216));
     regs->GetView()->GetDocument()->SetModifiedFlag();
 
     prompt.Queue(plat::PromptAnswer::Cancel);

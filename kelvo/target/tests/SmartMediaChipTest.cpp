@@ -1,0 +1,300 @@
+// The SmartMedia slot: card files created, opened and refused with their messages, the
+// header, the register window's read, ID, status, program and erase sequences on the file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kelvo/target/SmartMediaChip.h"
+#include "kelvo/target/tests/TestMachine.h"
+#include "platform/Archive.h"
+#include "platform/UserPrompt.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+ByteString ReadFile(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    return ByteString((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const ByteString& bytes) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+constexpr int kData = 0x4FF0, kAddress = 0x4FF2, kCommand = 0x4FF4;
+
+class SmartMedia : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sm.SetFolder(folder.Path());
+        sm.Init(0, "SmartMedia", 0x2000, 2, "", 0, CChip::none, "", 0, CChip::none);
+    }
+    int Cmd(int b) { return sm.WritePort(kCommand, static_cast<std::uint16_t>(b << 8), nullptr); }
+    int Addr(int b) { return sm.WritePort(kAddress, static_cast<std::uint16_t>(b << 8), nullptr); }
+    int Put(int b) { return sm.WritePort(kData, static_cast<std::uint16_t>(b << 8), nullptr); }
+    int Get() {
+        std::uint16_t v = 0x1111;
+        return sm.ReadPort(kData, v, nullptr) == 1 ? v : -1;
+    }
+    // A created card of 64 pages (33 808 bytes).
+    fs::path Created(const char* name = "Card.smc", std::int64_t size = 64 * 528) {
+        sm.OpenImage(name, size);
+        return folder.Path() / name;
+    }
+    // Read, program and erase address: column, then the row's bytes (3 cycles).
+    void Page(int column, int row) {
+        Addr(column);
+        Addr(row & 0xFF);
+        Addr(row >> 8);
+    }
+
+    TempFolder folder;
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    CSmartMediaChip sm;
+};
+
+TEST_F(SmartMedia, CreatedCardOf16MbHasItsHeaderLengthAndErasedPages) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    ASSERT_EQ(sm.OpenImage("Big.smc", 0x1000000), 1);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "File does not exist. Do you wish to create it?");
+    EXPECT_EQ(prompt.asked[0].buttons, plat::PromptButtons::YesNo);
+    const ByteString file = ReadFile(folder.Path() / "Big.smc");
+    ASSERT_EQ(file.size(), 31776u * 528 + 16);
+    EXPECT_EQ(sm.m_cardLength, 31776u * 528 + 16);
+    const ByteString header(file.begin(), file.begin() + 16);
+    EXPECT_EQ(header, (ByteString{'S', 'M', 0x00, 0x03, 0x02, 0x20, 0xC0, 0xA5, 0x73, 0xEC, 0, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(std::all_of(file.begin() + 16, file.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    // Its ID bytes, least significant first, and round again.
+    Cmd(0xFF);
+    Cmd(0x90);
+    Addr(0x00);
+    for (int expected : {0xEC00, 0x7300, 0xA500, 0xC000, 0xEC00}) EXPECT_EQ(Get(), expected);
+    Cmd(0x91);
+    EXPECT_EQ(Get(), 0x0000);
+}
+
+struct GeometryCase {
+    std::int64_t size;
+    std::uint32_t chipId;
+    int cycles, pagesPerBlock, flags;
+};
+
+TEST_F(SmartMedia, GeometryByCardLength) {
+    const GeometryCase cases[] = {
+        {0x8000000, 0xC0A578EC, 4, 32, 0x03}, {0x4000000, 0x000076EC, 4, 32, 0x03},
+        {0x2000000, 0x000075EC, 3, 32, 0},    {0x800000, 0x0000E6EC, 3, 16, 0},
+        {0x100000, 0x0000E8EC, 3, 16, 0},     {0x1000, 0, 3, 16, 0},
+    };
+    int n = 0;
+    for (const GeometryCase& c : cases) {
+        SCOPED_TRACE(c.size);
+        prompt.Queue(plat::PromptAnswer::Yes);
+        const std::string name = "G" + std::to_string(n++) + ".smc";
+        ASSERT_EQ(sm.OpenImage(name, c.size), 1);
+        EXPECT_EQ(sm.m_chipId, c.chipId);
+        EXPECT_EQ(sm.m_addressCycles, c.cycles);
+        EXPECT_EQ(sm.m_pagesPerBlock, c.pagesPerBlock);
+        EXPECT_EQ(sm.m_flags, c.flags);
+        EXPECT_EQ(sm.m_pageSize, 512);
+        fs::resize_file(folder.Path() / name, 0);  // keep the folder small
+    }
+}
+
+TEST_F(SmartMedia, OpeningMessagesAndRefusals) {
+    EXPECT_EQ(sm.OpenImage("", 100), 0);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(sm.OpenImage("Empty.smc", 0), 0);
+    EXPECT_EQ(sm.OpenImage("Empty.smc", -1), 0);
+    prompt.Queue(plat::PromptAnswer::No);
+    EXPECT_EQ(sm.OpenImage("Empty.smc", 528), 0);
+    EXPECT_EQ(sm.OpenImage("no/such/folder/X.smc", 528), 0);
+    ASSERT_EQ(prompt.asked.size(), 4u);
+    EXPECT_EQ(prompt.asked[0].text, "File does not exist. To create it, first specify its size.");
+    EXPECT_EQ(prompt.asked[0].buttons, plat::PromptButtons::Ok);
+    EXPECT_EQ(prompt.asked[2].text, "File does not exist. Do you wish to create it?");
+    EXPECT_EQ(prompt.asked[3].text, "Cannot open file no/such/folder/X.smc");
+    EXPECT_EQ(fs::file_size(folder.Path() / "Empty.smc"), 0u);
+    EXPECT_FALSE(sm.CardOpen());
+    // With no card, reads in the read states give -1 and the value 0.
+    std::uint16_t v = 0x1234;
+    EXPECT_EQ(sm.ReadPort(kData, v, nullptr), -1);
+    EXPECT_EQ(v, 0);
+}
+
+TEST_F(SmartMedia, AFileWithoutHeaderIsNeverGivenOne) {
+    ByteString plain(2 * 528, 0x11);
+    WriteFile(folder.Path() / "Plain.smc", plain);
+    ASSERT_EQ(sm.OpenImage("Plain.smc", -1), 1);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "This file does not comprise a SmartMedia header.");
+    EXPECT_EQ(sm.m_flags, 0x40);
+    EXPECT_EQ(sm.m_headerSize, 0);
+    EXPECT_EQ(sm.WriteHeader(), 0);
+    // Clearing "no file header" on the page still writes nothing over page 0.
+    sm.m_flags = 0;
+    EXPECT_EQ(sm.WriteHeader(), 0);
+    EXPECT_EQ(ReadFile(folder.Path() / "Plain.smc"), plain);
+    // Page 0 starts at offset 0.
+    Cmd(0x00);
+    Page(0, 0);
+    EXPECT_EQ(Get(), 0x1100);
+}
+
+TEST_F(SmartMedia, SpareAreaReadsRunIntoTheNextPage) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path path = Created();
+    std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+    for (int i = 0; i < 16; ++i) {
+        f.seekp(16 + 512 + i);
+        f.put(static_cast<char>(i));
+    }
+    f.seekp(16 + 528 + 512);
+    f.put(0x77);
+    f.close();
+    Cmd(0x50);
+    Page(0, 0);
+    for (int i = 0; i < 16; ++i) ASSERT_EQ(Get(), i << 8) << i;
+    EXPECT_EQ(Get(), 0x7700);
+    // Plain reads run on through the spare area into the next page.
+    Cmd(0x00);
+    Page(0x10, 0);
+    for (int i = 0x10; i < 528; ++i) Get();
+    EXPECT_EQ(Get(), 0xFF00);
+}
+
+TEST_F(SmartMedia, ProgramAFullPageThenStatusAndReadBack) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path path = Created();
+    Cmd(0x80);
+    Page(0, 3);
+    for (int i = 0; i < 528; ++i) ASSERT_EQ(Put(i & 0x7F), 1);
+    EXPECT_EQ(sm.m_state, 0x11);
+    EXPECT_EQ(Put(0), -1);  // after a full page
+    Cmd(0x10);
+    Cmd(0x70);
+    EXPECT_EQ(Get(), 0x8000);
+    // Commands other than reset and the status reads wait while it runs.
+    Cmd(0x90);
+    EXPECT_EQ(sm.m_state, 0x70);
+    sm.Tick(0, 199999);
+    EXPECT_EQ(Get(), 0x8000);
+    sm.Tick(0, 1);
+    EXPECT_EQ(Get(), 0xC000);
+    Cmd(0x00);
+    Page(0, 3);
+    for (int i = 0; i < 528; ++i) ASSERT_EQ(Get(), (i & 0x7F) << 8) << i;
+    const ByteString file = ReadFile(path);
+    EXPECT_EQ(file[16 + 3 * 528 + 5], 5);
+    EXPECT_EQ(file[16 + 2 * 528 + 5], 0xFF);
+    EXPECT_EQ(file[16 + 4 * 528], 0xFF);
+}
+
+TEST_F(SmartMedia, AShortPageIsProgrammedAndAProgramStopsAtItsPageEnd) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path path = Created();
+    Cmd(0x80);
+    Page(0, 1);
+    for (int i = 0; i < 4; ++i) Put(0x10 + i);
+    Cmd(0x10);  // ends the data input
+    EXPECT_EQ(sm.m_state, 0x10);
+    EXPECT_EQ(sm.m_busyNs, 200000);
+    sm.Tick(0, 200000);
+    // A full buffer from column 520: only the 8 bytes to the page's end change.
+    Cmd(0x80);
+    Page(0, 2);
+    for (int i = 0; i < 528; ++i) Put(0);
+    sm.m_column = 520;
+    Cmd(0x10);
+    const ByteString file = ReadFile(path);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(file[16 + 528 + i], 0x10 + i);
+    EXPECT_EQ(file[16 + 528 + 4], 0xFF);
+    EXPECT_EQ(file[16 + 2 * 528 + 519], 0xFF);
+    EXPECT_EQ(file[16 + 2 * 528 + 520], 0);
+    EXPECT_EQ(file[16 + 2 * 528 + 527], 0);
+    EXPECT_EQ(file[16 + 3 * 528], 0xFF);
+    // Data bytes outside data input are refused.
+    EXPECT_EQ(Put(1), -1);
+    EXPECT_EQ(sm.WritePort(0x4FF6, 0x1200, nullptr), -1);
+}
+
+TEST_F(SmartMedia, EraseAWholeBlockAndClipAtTheCardEnd) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path path = Created();  // 64 pages, 16 pages a block
+    {
+        std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+        const std::string zeros(64 * 528, '\0');
+        f.seekp(16);
+        f.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+    Cmd(0x60);
+    Addr(16);
+    Addr(0);
+    Cmd(0xD0);
+    EXPECT_EQ(sm.m_busyNs, 2000000);
+    sm.Tick(0, 2000000);
+    // From page 56 (not rounded down): 8 pages to the end, and the file does not grow.
+    Cmd(0x60);
+    Addr(56);
+    Addr(0);
+    Cmd(0xD0);
+    const ByteString file = ReadFile(path);
+    ASSERT_EQ(file.size(), 64u * 528 + 16);
+    EXPECT_EQ(file[16 + 15 * 528 + 527], 0);
+    EXPECT_EQ(file[16 + 16 * 528], 0xFF);
+    EXPECT_EQ(file[16 + 31 * 528 + 527], 0xFF);
+    EXPECT_EQ(file[16 + 32 * 528], 0);
+    EXPECT_EQ(file[16 + 55 * 528 + 527], 0);
+    EXPECT_EQ(file[16 + 56 * 528], 0xFF);
+    EXPECT_EQ(file.back(), 0xFF);
+}
+
+TEST_F(SmartMedia, StatusReadsAndRefusedPorts) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    Created();
+    sm.m_status = 0xDF;
+    Cmd(0x70);
+    EXPECT_EQ(Get(), 0xC100);
+    Cmd(0x71);
+    EXPECT_EQ(Get(), 0xDF00);
+    std::uint16_t v = 0;
+    EXPECT_EQ(sm.ReadPort(0x4FF2, v, nullptr), -1);
+    EXPECT_EQ(sm.ReadPort(0x4FF8, v, nullptr), -1);
+    Cmd(0x60);
+    EXPECT_EQ(Get(), -1);
+    sm.m_present = 0;
+    v = 0x5555;
+    EXPECT_EQ(sm.ReadPort(kData, v, nullptr), -1);
+    EXPECT_EQ(v, 0x5555);
+    EXPECT_EQ(Cmd(0xFF), -1);
+}
+
+TEST_F(SmartMedia, TheRecordReloadsTheCard) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    Created("Kept.smc");
+    plat::CArchive out;
+    sm.Serialize(out, 1);
+    CSmartMediaChip other;
+    other.SetFolder(folder.Path());
+    plat::CArchive in(out.Data());
+    other.Serialize(in, 1);
+    EXPECT_TRUE(other.CardOpen());
+    EXPECT_EQ(other.m_fileName, "Kept.smc");
+    EXPECT_EQ(other.m_cardLength, 64u * 528 + 16);
+    EXPECT_EQ(other.m_pagesPerBlock, 16);
+    // A card that is gone: its name is emptied.
+    fs::remove(folder.Path() / "Kept.smc");
+    CSmartMediaChip third;
+    third.SetFolder(folder.Path());
+    prompt.Queue(plat::PromptAnswer::No);
+    plat::CArchive again(out.Data());
+    third.Serialize(again, 1);
+    EXPECT_FALSE(third.CardOpen());
+    EXPECT_EQ(third.m_fileName, "");
+    EXPECT_EQ(third.m_cardLength, 0u);
+}
+
+}  // namespace

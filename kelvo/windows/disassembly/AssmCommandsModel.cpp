@@ -1,0 +1,347 @@
+#include "kelvo/windows/disassembly/AssmCommandsModel.h"
+
+#include "kelvo/common/Number.h"
+#include "kelvo/common/Types.h"
+#include "kelvo/engine/Asm9900.h"
+#include "kelvo/engine/AsmGpl.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Bp.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "kelvo/target/Simulator.h"
+#include "kelvo/windows/disassembly/AssmModel.h"
+#include "platform/UserPrompt.h"
+
+#include <cctype>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr int kGplBase = 0x83FA;
+constexpr std::uint32_t kAnyPage = 0xFFF00000u;
+constexpr std::uint32_t kGplAnyDevice = 0x10000000u, kGplAnyPort = 0x2FF00000u;
+constexpr int kTmsNamedDevices = 13;  // "Current" and ids 1 to 12
+constexpr int kGplNamedDevices = 7;   // "Current" and ids 7 to 12
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::unique_ptr<CBp> PcBreakpointOf(int type, std::uint32_t key) {
+    auto bp = std::make_unique<CBp>();
+    bp->m_type = type;
+    bp->m_key = key;
+    bp->m_active = 1;
+    return bp;
+}
+
+}  // namespace
+
+CAssmCommands::CAssmCommands(CDebuggerApp& app, CAssmModel& model) : m_app(app), m_model(model), m_service(app) {}
+
+bool CAssmCommands::Remote() const { return m_model.RemoteTarget(); }
+bool CAssmCommands::Gpl() const { return m_model.m_language != CAssmModel::lang9900; }
+
+int CAssmCommands::PageNumber() const {
+    std::string page = m_model.m_page;
+    return CAssmModel::Number(page, page);
+}
+
+std::vector<std::uint8_t> CAssmCommands::ParseValues(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    std::size_t pos = 0;
+    for (;;) {
+        while (pos < text.size() && (text[pos] == '>' || text[pos] == ',' || text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        std::uint32_t v = 0;
+        int digits = 0;
+        for (; pos < text.size() && HexDigit(text[pos]) >= 0; ++pos, ++digits)
+            v = (v << 4 | static_cast<std::uint32_t>(HexDigit(text[pos]))) & 0xFFFFFFFu;
+        if (digits == 0) return bytes;
+        if (digits > 2) bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
+        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    }
+}
+
+CBp* CAssmCommands::MarkedBreakpoint(int row) const {
+    if (row < 0 || row >= static_cast<int>(m_model.m_rows.size())) return nullptr;
+    const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
+    if (Remote()) {
+        if (Gpl()) return nullptr;
+        auto& map = m_app.Remote()->m_breakpoints;
+        auto it = map.find(static_cast<std::uint32_t>(a & 0xFFFE));
+        return it == map.end() ? nullptr : it->second;
+    }
+    if (Gpl()) return m_model.GplBreakpoint(a, m_model.KeyDevice(), PageNumber());
+    return m_model.PcBreakpoint(a, m_model.KeyDevice(), PageNumber());
+}
+
+void CAssmCommands::SetClearBreakpoint(int row) {
+    if (row < 0 || row >= static_cast<int>(m_model.m_rows.size())) return;
+    const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
+    const std::uint32_t w = static_cast<std::uint32_t>(a & 0xFFFE);
+    CSimulator& sim = m_app.Simulator();
+    const bool any = m_model.m_page == "Any" || m_model.m_page == "Curr";
+    int page = PageNumber();
+    // For "any" the breakpoint that is found is the one of the page in use now.
+    int findPage = page;
+    if (any) {
+        std::string current = m_model.m_currentPage;
+        findPage = current.empty() ? -1 : CAssmModel::Number(current, current);
+    }
+    const int position = m_model.m_device;
+    const std::uint32_t device = static_cast<std::uint32_t>(m_model.KeyDevice() & 15) << 16;
+    CBp* found = nullptr;
+    if (Remote()) {
+        if (Gpl()) return;
+        found = MarkedBreakpoint(row);
+    } else if (!Gpl()) {
+        const int d = position == 0 ? sim.DeviceAt(a, nullptr, nullptr, -1) : m_model.KeyDevice();
+        found = m_model.PcBreakpoint(a, d, findPage);
+    } else {
+        int base = findPage, d = 0;
+        if (position == 0) sim.GetGromAddress(&base, &d, a);
+        else d = m_model.KeyDevice();
+        found = m_model.GplBreakpoint(a, d, findPage);
+    }
+    if (found) {
+        m_service.DeleteBreakpoint(found);
+    } else if (Remote()) {
+        const int old = m_app.Remote()->SetBreakWord(a & 0xFFFE);
+        if (old < 0) return;
+        auto bp = PcBreakpointOf(CBp::tRemotePc, w);
+        bp->m_savedWord = static_cast<std::uint16_t>(old);
+        bp->m_wordKnown = 1;
+        m_service.Maps().AdoptAt(std::move(bp), w);
+    } else if (!Gpl()) {
+        std::uint32_t key = w | kAnyPage;
+        if (position != 0) key = (any || page < 0) ? (w | device | kAnyPage)
+                                                   : (w | device | (static_cast<std::uint32_t>(page & 0xFFF) << 20));
+        m_service.Maps().AdoptAt(PcBreakpointOf(CBp::tPc, key), key);
+    } else {
+        const std::uint32_t port = (any || page < 0) ? kGplAnyPort : (static_cast<std::uint32_t>(page) & 0x3FC) << 18;
+        const std::uint32_t key = static_cast<std::uint32_t>(a & 0xFFFF) | port | (position == 0 ? kGplAnyDevice : device);
+        m_service.Maps().AdoptAt(PcBreakpointOf(CBp::tGplPc, key), key);
+    }
+    m_app.UpdateAllDocuments(true);
+}
+
+void CAssmCommands::ActivateBreakpoint(int row) {
+    if (CBp* bp = MarkedBreakpoint(row)) {
+        bp->m_active = bp->m_active ? 0 : 1;
+        m_app.UpdateAllDocuments(true);
+    }
+}
+
+void CAssmCommands::JumpHere(int row) {
+    if (row < 0 || row >= static_cast<int>(m_model.m_rows.size())) return;
+    const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
+    CRemoteSystem* remote = Remote() ? m_app.Remote() : nullptr;
+    if (!Gpl()) {
+        if (remote) remote->SetRegisters(-1, a & 0xFFFE, -1);
+        else m_app.Simulator().m_pc = static_cast<std::uint16_t>(a & 0xFFFE);
+    } else {
+        const std::string& text = m_model.m_page;
+        int base = 0;
+        if (text.find("urr") != std::string::npos)
+            base = remote ? remote->ReadWord(kGplBase, -1)
+                          : static_cast<int>(m_app.Simulator().ReadMemory(kGplBase, nullptr));
+        else if (text.find("ny") == std::string::npos)
+            base = PageNumber();
+        if (base < 0) return;
+        if (remote) remote->SetGromAddress(a, base);
+        else m_app.Simulator().SetGromAddress(a, base);
+    }
+    m_app.UpdateAllDocuments(true);
+}
+
+void CAssmCommands::RunToHere(int row) {
+    if (row < 0 || row >= static_cast<int>(m_model.m_rows.size())) return;
+    const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
+    CRemoteSystem* remote = Remote() ? m_app.Remote() : nullptr;
+    if (remote && Gpl()) return;
+    int pageValue = 0;
+    if (m_model.m_page == "Any" || m_model.m_page == "Curr") {
+        pageValue = -1;
+    } else {
+        unsigned v = 0;
+        if (std::sscanf(m_model.m_page.c_str(), "%x", &v) == 1) pageValue = static_cast<int>(v & 0xFFF);
+    }
+    const int position = m_model.m_device;
+    const std::uint32_t device = static_cast<std::uint32_t>(m_model.KeyDevice() & 15) << 16;
+    const std::uint32_t w = static_cast<std::uint32_t>(a & 0xFFFE);
+    std::uint32_t key = 0;
+    int type = CBp::tRemotePc;
+    if (remote) {
+        key = w;
+    } else if (!Gpl()) {
+        type = CBp::tPc;
+        key = w | kAnyPage;
+        if (position != 0) key = pageValue < 0 ? (w | device | kAnyPage) : (w | device | (static_cast<std::uint32_t>(pageValue) << 20));
+    } else {
+        type = CBp::tGplPc;
+        const std::uint32_t port = pageValue < 0 ? kGplAnyPort : (static_cast<std::uint32_t>(pageValue) & 0x3FC) << 18;
+        key = static_cast<std::uint32_t>(a & 0xFFFF) | port | (position == 0 ? kGplAnyDevice : device);
+    }
+    CBpMaps& maps = m_service.Maps();
+    CBp* existing = maps.Find(type, key);
+    if (existing &&
+        plat::Prompt().Ask("Breakpoint already exists at this address. Replace it?", "Kelvo",
+                           plat::PromptButtons::OkCancel, plat::PromptIcon::Question) != plat::PromptAnswer::Ok)
+        return;
+    if (!remote) {
+        // The application keeps the temporary breakpoint until the run it starts has ended.
+        m_app.RunToHere(CBp::MapIndex(type), key);
+        m_app.UpdateAllDocuments(true);
+        return;
+    }
+    CBp* bp = existing;
+    if (!bp) {
+        const int old = remote->SetBreakWord(static_cast<int>(key));
+        if (old < 0) return;
+        auto made = PcBreakpointOf(CBp::tRemotePc, key);
+        made->m_savedWord = static_cast<std::uint16_t>(old);
+        made->m_wordKnown = 1;
+        bp = maps.AdoptAt(std::move(made), key);
+        if (!bp) return;
+        m_app.m_pTempBp = bp;
+    }
+    bp->m_active = 1;
+    bp->m_condition.clear();
+    bp->m_counting = 0;
+    bp->m_counter = 0;
+    remote->m_instructions = 0;
+    const bool resumed = remote->HookXop(-1) && remote->Resume();
+    // The console runs until its breakpoint XOP calls the hook back, or Escape ends the wait.
+    const bool stopped = resumed && remote->ReadMonitorState(0) && remote->Rtwp(true);
+    if (!existing) {
+        m_app.m_pTempBp = nullptr;
+        // A console that did not come back still has the XOP in place: the breakpoint stays
+        // as an ordinary one, so that clearing it or the end of the program puts the word back.
+        if (stopped || !resumed) {
+            remote->RestoreWord(static_cast<int>(key), bp->m_savedWord);
+            maps.Destroy(bp);
+        }
+    }
+    m_app.UpdateAllDocuments(true);
+}
+
+bool CAssmCommands::OpenEditor(int row, int column) {
+    if (column != cDisassembly && column != cValues && column != cComments) return false;
+    if (row < 0 || row >= static_cast<int>(m_model.m_rows.size())) return false;
+    const CAssmModel::Row& r = m_model.m_rows[static_cast<std::size_t>(row)];
+    m_editRow = row;
+    m_editColumn = column;
+    m_editAddress = r.address;
+    m_editOriginal = column == cDisassembly ? r.text : column == cValues ? r.values : r.comment;
+    m_editText = m_editOriginal;
+    return true;
+}
+
+std::vector<std::uint8_t> CAssmCommands::MemoryAt(int address, int count, int page) const {
+    ByteString out;
+    const int space = Gpl() ? spaceGrom : spaceCpu;
+    if (Remote()) {
+        int base = page;
+        if (Gpl() && base < 0) base = m_app.Remote()->ReadWord(kGplBase, -1);
+        m_app.Remote()->ReadBlock(out, space, address, count, m_model.m_device, base);
+    } else {
+        m_app.Simulator().ReadDeviceMemory(out, space, address, count, m_model.m_device, page);
+    }
+    return out;
+}
+
+std::uint32_t CAssmCommands::CommentKey(int address, int page) const {
+    const std::uint32_t a = static_cast<std::uint32_t>(address & 0xFFFF);
+    const int position = m_model.m_device;
+    if (Gpl()) {
+        const std::uint32_t device = position >= 1 && position < kGplNamedDevices
+                                         ? static_cast<std::uint32_t>((position + 6) & 15) << 16
+                                         : 0x10000000u;
+        const std::uint32_t port = page < 0 ? 0x2FF00000u : (static_cast<std::uint32_t>(page) & 0x3FC) << 18;
+        return 0x80000000u | a | device | port;
+    }
+    if (position >= 1 && position < kTmsNamedDevices) {
+        const std::uint32_t device = static_cast<std::uint32_t>(position & 15) << 16;
+        if (page >= 0 && page <= 0x7FD) return a | device | (static_cast<std::uint32_t>(page & 0x7FF) << 20);
+        return a | device | 0x7FF00000u;
+    }
+    return a | 0x7FF00000u;
+}
+
+void CAssmCommands::SetComment(int row) {
+    const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
+    const std::uint32_t key = CommentKey(a, PageNumber());
+    if (m_editText.empty()) m_app.m_comments.erase(key);
+    else m_app.m_comments[key] = m_editText;
+}
+
+void CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues) {
+    const CAssmModel::Row r = m_model.m_rows[static_cast<std::size_t>(row)];
+    const int a = r.address;
+    const int n = static_cast<int>(bytes.size());
+    const int page = PageNumber();
+    const int space = Gpl() ? spaceGrom : spaceCpu;
+    bool breakpointsGone = false;
+    if (Remote()) {
+        CRemoteSystem& remote = *m_app.Remote();
+        remote.WriteBlock(bytes, space, a, n, 0, 0);
+        if (!Gpl()) {
+            // The patch replaced the XOPs it covers: their words are not written back.
+            for (int k = a & 0xFFFE; k < a + n; k += 2) {
+                auto it = remote.m_breakpoints.find(static_cast<std::uint32_t>(k & 0xFFFF));
+                if (it == remote.m_breakpoints.end() || !it->second) continue;
+                CBp* bp = it->second;
+                if (m_app.m_pTempBp == bp) m_app.m_pTempBp = nullptr;
+                m_service.Maps().Destroy(bp);
+                breakpointsGone = true;
+            }
+        }
+    } else {
+        m_app.Simulator().WriteDeviceMemory(bytes, space, a, n, m_model.m_device, page);
+    }
+    for (CTraceLog* log : {&m_app.m_traceLog, &m_app.m_patchLog})
+        log->LogPatch(!Gpl(), a, r.values, newValues, r.text, m_editText);
+    // Rows of the Breakpoints windows may point at what went.
+    if (breakpointsGone) m_app.UpdateAllDocuments(true);
+}
+
+int CAssmCommands::Apply(bool editorVisible) {
+    if (m_editRow < 0) return -1;
+    const int row = m_editRow;
+    m_editRow = -1;
+    const int rows = static_cast<int>(m_model.m_rows.size());
+    // A refill since the editor opened may have put another address under the row.
+    if (row >= rows || m_model.m_rows[static_cast<std::size_t>(row)].address != m_editAddress) return -1;
+    const int next = editorVisible && row + 1 < rows ? row + 1 : -1;
+    if (m_editColumn == cComments) {
+        SetComment(row);
+    } else if (m_editText != m_editOriginal) {
+        // Unchanged text writes nothing: the assembler does not always give back the bytes
+        // that were disassembled (unused bits, FMT strings).
+        std::vector<std::uint8_t> bytes;
+        std::string result;
+        const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
+        if (m_editColumn == cDisassembly) {
+            std::string text = m_editText;
+            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            text.erase(0, text.find_first_not_of(" \t") == std::string::npos ? text.size() : text.find_first_not_of(" \t"));
+            int fmt = 0;
+            result = Gpl() ? AssembleGpl(text, a, fmt, &bytes) : AssembleTms9900(text, a, &bytes);
+        } else {
+            bytes = ParseValues(m_editText);
+            result = m_editText;
+            char altered[32];
+            std::snprintf(altered, sizeof altered, "Altered %d bytes", static_cast<int>(bytes.size()));
+            m_editText = altered;
+        }
+        // Bytes that are already there are not written again.
+        if (!bytes.empty() && MemoryAt(a, static_cast<int>(bytes.size()), PageNumber()) != bytes)
+            Patch(row, bytes, result);
+    }
+    m_model.Fill(0);
+    return next < static_cast<int>(m_model.m_rows.size()) ? next : -1;
+}

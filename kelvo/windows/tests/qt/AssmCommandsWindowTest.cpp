@@ -1,0 +1,143 @@
+// The Disassembly window's commands on the demo console, by mouse and keys: breakpoints
+// from the context menu, patches through the cell editor and "Run to here".
+#include "kelvo/target/Bp.h"
+#include "kelvo/windows/disassembly/AssmViewCommands.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
+
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QMenu>
+
+namespace {
+
+using namespace demo_kelvo;
+using namespace kelvo;
+namespace fs = std::filesystem;
+
+class AssmCommandsWindow : public WindowsOnDemo {
+protected:
+    CAssmView* OpenAssm(const char* address = "Curr") {
+        CAssmView* v = Open<CAssmView>("Assm");
+        if (v && std::string(address) != "Curr") v->GoTo(0, address);
+        return v;
+    }
+    static QPoint CellPoint(QTreeWidget* list, int row, int column) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        return {list->header()->sectionViewportPosition(column) + 4, r.center().y()};
+    }
+    // A right click on the row, then a click on the menu item with that text.
+    static void MenuCommand(CAssmView* v, int row, const QString& text) {
+        QTreeWidget* list = v->List();
+        const QPoint at = CellPoint(list, row, 1);
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &e);
+        QMenu* menu = v->Commands()->Menu();
+        ASSERT_TRUE(menu->isVisible());
+        QAction* chosen = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text() == text) chosen = a;
+        ASSERT_NE(chosen, nullptr) << text.toStdString();
+        ASSERT_TRUE(chosen->isEnabled()) << text.toStdString();
+        const QPoint item = menu->actionGeometry(chosen).center();
+        QTest::mouseMove(menu, item);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, item);
+        menu->hide();
+    }
+    static QString MenuText(CAssmView* v, int row, int item) {
+        v->Commands()->PrepareMenu(row);
+        QAction* a = v->Commands()->Menu()->actions()[item];
+        return (a->isEnabled() ? "" : "(greyed) ") + a->text();
+    }
+    std::string PatchLog() {
+        app->m_patchLog.Flush();
+        std::vector<std::uint8_t> bytes;
+        plat::ReadWholeFile(folder / "Patch.txt", bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    std::uint16_t Word(int a) { return static_cast<std::uint16_t>(sim->ReadMemory(a, nullptr)); }
+};
+
+TEST_F(AssmCommandsWindow, SetAndClearFromTheMenuMarkTheRowThenNothing) {
+    CAssmView* assm = OpenAssm();
+    ASSERT_NE(assm, nullptr);
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 3);
+    EXPECT_EQ(MenuText(assm, 2, 0), "New breakpoint");
+    EXPECT_EQ(MenuText(assm, 2, 1), "(greyed) Activate breakpoint");
+    MenuCommand(assm, 2, "New breakpoint");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "*");
+    EXPECT_EQ(app->m_bpMaps[0].KeyCount(), 1u);
+    EXPECT_EQ(MenuText(assm, 2, 0), "Clear breakpoint");
+    EXPECT_EQ(MenuText(assm, 2, 1), "Inactivate breakpoint");
+    MenuCommand(assm, 2, "Inactivate breakpoint");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "o");
+    EXPECT_EQ(MenuText(assm, 2, 1), "Activate breakpoint");
+    MenuCommand(assm, 2, "Clear breakpoint");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "");
+    EXPECT_TRUE(app->m_bpMaps[0].IsEmpty());
+}
+
+TEST_F(AssmCommandsWindow, ValuesTypedIntoTheCellWriteFourBytesAndAPatchLine) {
+    CAssmView* assm = OpenAssm("A000");
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 2);
+    ASSERT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toInt(), 0xA000);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
+    QLineEdit* editor = assm->Commands()->Editor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "0460 A000");
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Word(0xA000), 0x0460);
+    EXPECT_EQ(Word(0xA002), 0xA000);
+    EXPECT_TRUE(list->topLevelItem(0)->text(2).startsWith("B "));
+    EXPECT_NE(PatchLog().find("Patch >A000"), std::string::npos) << PatchLog();
+    // Enter opened the same column on the next row; Enter there on the unchanged text
+    // writes nothing and logs nothing.
+    ASSERT_TRUE(editor->isVisible());
+    EXPECT_EQ(list->currentItem(), list->topLevelItem(1));
+    const int next = list->topLevelItem(1)->data(0, Qt::UserRole).toInt();
+    const std::uint16_t before = Word(next);
+    const std::string log = PatchLog();
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(Word(next), before);
+    EXPECT_EQ(PatchLog(), log);
+
+    // The keyboard's way in: F2 on the current row opens "Disassembly"; "Set" applies.
+    editor->hide();
+    list->setFocus();
+    list->setCurrentItem(list->topLevelItem(0));
+    QTest::keyClick(list, Qt::Key_F2);
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "clr r1");
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    EXPECT_EQ(Word(0xA000), 0x04C1);
+}
+
+TEST_F(AssmCommandsWindow, RunToHereStopsAtTheRow) {
+    CAssmView* assm = OpenAssm();
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 3);
+    const int target = list->topLevelItem(3)->data(0, Qt::UserRole).toInt();
+    MenuCommand(assm, 3, "Run to here");
+    QElapsedTimer t;
+    t.start();
+    while (app->RunPending() && t.elapsed() < 5000) QTest::qWait(5);
+    EXPECT_FALSE(app->RunPending());
+    EXPECT_EQ(sim->m_pc, target);
+    EXPECT_TRUE(app->m_bpMaps[0].IsEmpty());
+    EXPECT_EQ(app->m_pTempBp, nullptr);
+    EXPECT_EQ(PcRow(list), 3);
+    // Jump here by the menu key on a row.
+    list->setCurrentItem(list->topLevelItem(2));
+    const int jump = list->topLevelItem(2)->data(0, Qt::UserRole).toInt();
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(), list->viewport()->mapToGlobal(QPoint()));
+    QApplication::sendEvent(list->viewport(), &key);
+    ASSERT_TRUE(assm->Commands()->Menu()->isVisible());
+    assm->Commands()->Menu()->hide();
+    assm->Commands()->Run(&CAssmCommands::JumpHere);
+    EXPECT_EQ(sim->m_pc, jump);
+}
+
+}  // namespace
