@@ -8,6 +8,7 @@
 #include "kelvo/windows/trace/TraceFindDlg.h"
 #include "kelvo/windows/trace/TraceReplayModel.h"
 #include "kelvo/windows/trace/TraceText.h"
+#include "kelvo/windows/watch/WatchView.h"
 #include "platform/UserPrompt.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -40,7 +41,6 @@ QTextBlock FirstVisibleBlock(const QTextEdit& edit) {
 
 }  // namespace
 
-bool CTraceView::PeekAvailable() { return false; }
 
 std::string CTraceView::StartLine() const {
     const QTextCursor c = m_edit->textCursor();
@@ -73,7 +73,10 @@ void CTraceView::Replay(bool forward) {
 
 void CTraceView::Peek() {
     const std::string line = StartLine();
-    if (!IsAccessLine(line) || !PeekAvailable()) return;
+    if (!IsAccessLine(line)) return;
+    // "@>8300w = ..." peeks at "@>8300w", as the watch expressions read an access.
+    const std::string expression = line.substr(0, line.find(' '));
+    if (CWatchView* watch = WatchWindowToShow(m_docs)) watch->EditWatch(1, expression);
 }
 
 void CTraceView::Disassembly() {
@@ -176,7 +179,7 @@ void CTraceView::ShowContextMenu(QPoint pos) {
         {"Filter...", &CTraceView::FilterSection, true},
         {"Backtrack", &CTraceView::Backtrack, true},
         {"Forward", &CTraceView::Forward, true},
-        {"Peek", &CTraceView::Peek, IsAccessLine(line) && PeekAvailable()},
+        {"Peek", &CTraceView::Peek, IsAccessLine(line)},
         {"Disassembly", &CTraceView::Disassembly, IsInstructionLine(line)},
     };
     for (const Item& item : items) {

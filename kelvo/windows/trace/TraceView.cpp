@@ -220,6 +220,7 @@ bool CTraceView::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::TraceCollapse:
     case cmd::TraceBacktrack:
     case cmd::TraceForward:
+    case cmd::TracePeek:
     case cmd::TraceDisassembly:
     case cmd::TraceCount:
     case cmd::EditFind:
@@ -228,9 +229,6 @@ bool CTraceView::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::EditCopy:
     case cmd::EditPaste:
         ui.Enable(true);
-        return true;
-    case cmd::TracePeek:
-        ui.Enable(PeekAvailable());
         return true;
     default:
         return CView::OnUpdateCommand(id, ui);
