@@ -120,10 +120,7 @@ void CTraceView::LoadTrace() {
     if (!ReadSource(source)) return;
     m_loaded = TraceRanges(source);
     ApplyBackground();
-    m_edit->clear();
-    QTextCursor cursor(m_edit->document());
-    InsertTraceLines(cursor, source, m_loaded, m_settings.filter, m_settings.colours);
-    m_edit->setTextCursor(cursor);
+    FillTraceControl(*m_edit, source, m_loaded, m_settings.filter, m_settings.colours);
 }
 
 std::optional<CTraceView::Section> CTraceView::FindSection() const {
