@@ -51,9 +51,9 @@ public:
     }
     ~CWatchWindowRows() override { m_app.m_translators.m_names.SetWatchRows(nullptr); }
 
-    int ViewCount() const override { return static_cast<int>(Views().size()); }
+    int ViewCount() const override { return static_cast<int>(CWatchView::AllViews(m_docs).size()); }
     std::optional<std::string> FindRow(int view, std::uint32_t key) const override {
-        const std::vector<CWatchView*> views = Views();
+        const std::vector<CWatchView*> views = CWatchView::AllViews(m_docs);
         if (view < 0 || view >= static_cast<int>(views.size())) return std::nullopt;
         for (const CWatchModel::Row& r : views[view]->Model().m_rows)
             if (r.key == key) return r.name;
@@ -61,14 +61,6 @@ public:
     }
 
 private:
-    std::vector<CWatchView*> Views() const {
-        std::vector<CWatchView*> out;
-        if (CDocTemplate* t = m_docs.FindByType("Watch"))
-            for (CDocument* d : t->Documents())
-                for (CView* v : d->Views())
-                    if (auto* w = dynamic_cast<CWatchView*>(v)) out.push_back(w);
-        return out;
-    }
     CDocManager& m_docs;
     CDebuggerApp& m_app;
 };
