@@ -26,6 +26,7 @@ namespace {
 
 constexpr std::size_t kLineRead = 255;
 constexpr int kMenuLines = 50;  // lines from the first visible one the right click looks at
+constexpr std::uint32_t kFindHelp = 0x20000 + 185;  // "TraceFindDlg"
 
 bool IsAccessLine(const std::string& line) {
     return (!line.empty() && line[0] == '@') || (line.size() > 1 && line[1] == '@');
@@ -92,7 +93,7 @@ void CTraceView::Disassembly() {
 
 bool CTraceView::RunFindDialog(TraceFindData& data) {
     CTraceFindDlg dlg(data, this);
-    dlg.m_onHelp = [this] { m_app.WinHelp(0x20000u + 185); };
+    dlg.m_onHelp = [this] { m_app.WinHelp(kFindHelp); };
     return dlg.exec() == QDialog::Accepted;
 }
 

@@ -24,6 +24,7 @@ namespace {
 constexpr int kInitialWidth = 400;
 // The client area holds the control with this much room to its right and below it.
 constexpr int kMargin = 4;
+constexpr std::uint32_t kFilterHelp = 0x20000 + 179;  // "TraceFilterDlg"
 }  // namespace
 
 CTraceView::CTraceView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_docs(docs) {
@@ -92,7 +93,7 @@ bool CTraceView::ReadSource(std::string& out) const {
 
 bool CTraceView::RunFilterDialog(TraceFilterData& data) {
     CTraceFilterDlg dlg(data, this);
-    dlg.m_onHelp = [this] { m_app.WinHelp(0x20000u + 179); };
+    dlg.m_onHelp = [this] { m_app.WinHelp(kFilterHelp); };
     return dlg.exec() == QDialog::Accepted;
 }
 
