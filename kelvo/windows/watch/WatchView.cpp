@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -100,6 +101,9 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
         },
         [this] { HideEdit(); });
     m_edit->installEventFilter(this);
+    // A box left over a cell that scrolled away would edit a row it no longer covers.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEdit(); });
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEdit(); });
 
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         CellClicked(m_list->indexOfTopLevelItem(item), column);
