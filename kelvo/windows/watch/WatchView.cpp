@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -100,6 +101,9 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
         },
         [this] { HideEdit(); });
     m_edit->installEventFilter(this);
+    // A box left over a cell that scrolled away would edit a row it no longer covers.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEdit(); });
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEdit(); });
 
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         CellClicked(m_list->indexOfTopLevelItem(item), column);
@@ -296,12 +300,18 @@ void CWatchView::EditWatch(int isNew, const std::string& expression) {
     Push();
 }
 
-std::vector<const CWatchModel::Row*> CWatchView::AllLenders(CDocManager& docs) {
-    std::vector<const CWatchModel::Row*> out;
+std::vector<CWatchView*> CWatchView::AllViews(const CDocManager& docs) {
+    std::vector<CWatchView*> out;
     if (CDocTemplate* t = docs.FindByType("Watch"))
         for (CDocument* d : t->Documents())
             for (CView* v : d->Views())
-                if (auto* w = dynamic_cast<CWatchView*>(v)) w->m_model.Lenders(out);
+                if (auto* w = dynamic_cast<CWatchView*>(v)) out.push_back(w);
+    return out;
+}
+
+std::vector<const CWatchModel::Row*> CWatchView::AllLenders(const CDocManager& docs) {
+    std::vector<const CWatchModel::Row*> out;
+    for (CWatchView* w : AllViews(docs)) w->m_model.Lenders(out);
     return out;
 }
 

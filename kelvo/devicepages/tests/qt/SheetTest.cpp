@@ -3,6 +3,7 @@
 #include "kelvo/devicepages/CruPage.h"
 #include "kelvo/devicepages/RegisterBitsDlg.h"
 #include "kelvo/devicepages/tests/qt/DevicesRig.h"
+#include "kelvo/target/ConsoleCard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -156,6 +158,43 @@ TEST_F(DevicesOnDemo, RegisterBitsInBothModes) {
     QTest::mouseClick(wide.SetButton(), Qt::LeftButton);
     EXPECT_EQ(sixteen.m_word, 0x1234);
     EXPECT_EQ(sixteen.m_byte, 0x12);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kelvo;
+
+TEST_F(DevicesOnDemo, ChangeLoadsTheChosenFileAndSizesGoByTheField) {
+    {
+        std::ofstream f(folder / "Pad.bin", std::ios::binary);
+        f << "PAD!";
+    }
+    CCardPage* page = ShowPage("Console");
+    ASSERT_NE(page, nullptr);
+    QString startedIn;
+    page->m_browse = [&](const QString& from) {
+        startedIn = from;
+        return QString::fromStdString((folder / "Pad.bin").string());
+    };
+    prompt.Queue(plat::PromptAnswer::No);
+    QTest::mouseClick(page->Button(1481), Qt::LeftButton);  // "Change" of "Pad RAM:"
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Save memory to existing file?");
+    EXPECT_EQ(startedIn.toStdString(), app->m_simulationFolder.string());
+    CChip& pad = sim->m_console->m_images[2];
+    EXPECT_EQ(pad.m_fileName, (folder / "Pad.bin").string());
+    EXPECT_EQ(pad.Bytes()[0], 'P');
+    EXPECT_EQ(page->Edit(1575)->text().toStdString(), (folder / "Pad.bin").string());
+    // The size field by the keyboard: typed, then left.
+    QLineEdit* size = page->Edit(1506);
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "80");
+    LoseFocus(size);
+    EXPECT_EQ(size->text(), "00000080");
+    EXPECT_EQ(pad.m_size, 0x80u);
 }
 
 }  // namespace
