@@ -475,6 +475,18 @@ TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekTheAccessedAddress
     ASSERT_EQ(watch->Documents().size(), 1u);
 }
 
+TEST_F(TraceWindow, DisassemblyOfAGplLineShowsGplCode) {
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
+    ASSERT_TRUE(v);
+    ContextItem(v, 1, "Disassembly");  // "G>6000   DST >8300,>1234"
+    CDocTemplate* assm = kelvo->Docs().FindByType("Assm");
+    ASSERT_EQ(assm->Documents().size(), 1u);
+    auto* a = dynamic_cast<CAssmView*>(assm->FirstDocument()->FirstView());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->LanguageCombo()->currentText(), "GPL");
+    EXPECT_EQ(a->AddressCombo()->currentText(), "6000");
+}
+
 TEST_F(TraceWindow, TheWorkspaceRecordRestoresLinesFilterAndColoursAndAsksOncePerWindow) {
     Step(2);
     CTraceView* v = OpenTrace(0x8000);
