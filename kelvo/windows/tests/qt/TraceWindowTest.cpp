@@ -12,6 +12,7 @@
 #include "kelvo/windows/trace/TraceModel.h"
 #include "kelvo/windows/trace/TraceText.h"
 #include "kelvo/windows/trace/TraceView.h"
+#include "kelvo/windows/watch/WatchDlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -432,7 +433,7 @@ TEST_F(TraceWindow, CountShowsTheKindsOfTheSelectedLines) {
               "Manual changes: 0\nMemory edit: 0\nProgram patches: 0\nProgram load: 0");
 }
 
-TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekWaitsForTheWatchWindow) {
+TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekTheAccessedAddress) {
     Step(4);
     CTraceView* v = OpenTrace();
     ASSERT_TRUE(v);
@@ -446,11 +447,11 @@ TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekWaitsForTheWatchWi
     EXPECT_EQ(a->LanguageCombo()->currentIndex(), 0);
     EXPECT_EQ(a->AddressCombo()->currentText().toStdString(), first.substr(1, 4));
 
-    // On an access line Disassembly is greyed; Peek stays greyed until the Watch window
-    // is there.
+    // On an access line Disassembly is greyed and Peek opens a Watch window's dialog on the
+    // line's text up to its first blank; the caret goes to the line clicked.
     const int write = LineOf(v, "@>");
     ASSERT_GE(write, 0);
-    ContextItem(v, 0, "Expand");  // any item: the menu is built for line 0 first
+    const std::string access = BlockText(v->Control()->document()->findBlockByNumber(write));
     QTextEdit* edit = v->Control();
     QTextCursor c(edit->document()->findBlockByNumber(write));
     const QPoint at = edit->cursorRect(c).center() + QPoint(4, 0);
@@ -458,9 +459,32 @@ TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekWaitsForTheWatchWi
     QApplication::sendEvent(edit->viewport(), &event);
     ASSERT_TRUE(v->ContextMenu());
     EXPECT_FALSE(ItemEnabled(v->ContextMenu(), "Disassembly"));
-    EXPECT_EQ(ItemEnabled(v->ContextMenu(), "Peek"), CTraceView::PeekAvailable());
-    EXPECT_EQ(edit->textCursor().block().blockNumber(), write);  // the caret went to the line
+    EXPECT_EQ(edit->textCursor().block().blockNumber(), write);
     v->ContextMenu()->close();
+    std::string peeked;
+    OnNextDialog<CWatchDlg>([&peeked](CWatchDlg& d) {
+        peeked = d.AddressEdit()->text().toStdString();
+        EXPECT_EQ(d.OkButton()->text(), "Watch");
+        QTest::mouseClick(d.CancelButton(), Qt::LeftButton);  // "Done"
+    });
+    ContextItem(v, write, "Peek");
+    std::string expression = access.substr(0, access.find(' '));
+    for (char& ch : expression) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(peeked, expression);  // the Watch dialog upper-cases what it is given
+    CDocTemplate* watch = kelvo->Docs().FindByType("Watch");
+    ASSERT_EQ(watch->Documents().size(), 1u);
+}
+
+TEST_F(TraceWindow, DisassemblyOfAGplLineShowsGplCode) {
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
+    ASSERT_TRUE(v);
+    ContextItem(v, 1, "Disassembly");  // "G>6000   DST >8300,>1234"
+    CDocTemplate* assm = kelvo->Docs().FindByType("Assm");
+    ASSERT_EQ(assm->Documents().size(), 1u);
+    auto* a = dynamic_cast<CAssmView*>(assm->FirstDocument()->FirstView());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->LanguageCombo()->currentText(), "GPL");
+    EXPECT_EQ(a->AddressCombo()->currentText(), "6000");
 }
 
 TEST_F(TraceWindow, TheWorkspaceRecordRestoresLinesFilterAndColoursAndAsksOncePerWindow) {
