@@ -32,7 +32,14 @@ CCardPage::CCardPage(int templateId, std::unique_ptr<CCardPageModel> model, QWid
     };
 }
 
-CCardPage::~CCardPage() = default;
+CCardPage::~CCardPage() {
+    // The controls go while the page and its model are still whole: a field that has the
+    // focus loses it as it goes, and its handler must find nothing to do.
+    m_busy = true;
+    const QList<QWidget*> children = findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    m_controls.clear();
+    qDeleteAll(children);
+}
 
 void CCardPage::Register(int id, QWidget* w) {
     w->setObjectName(QString::number(id));
@@ -139,9 +146,12 @@ void CCardPage::OnSetActive() {
 }
 
 void CCardPage::Handle(const std::function<void()>& handler) {
+    if (m_busy) return;
+    m_busy = true;
     ReadControls();
     handler();
     WriteControls();
+    m_busy = false;
 }
 
 void CCardPage::OnClicked(QAbstractButton* button, std::function<void()> handler) {

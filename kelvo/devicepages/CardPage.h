@@ -93,6 +93,9 @@ private:
 
     int m_templateId;
     std::unique_ptr<CCardPageModel> m_model;
+    // Set while a handler runs (a message box it shows takes the focus, and the field
+    // losing it must not start another) and while the page goes.
+    bool m_busy = false;
     std::map<int, QWidget*> m_controls;
     std::vector<std::pair<QCheckBox*, bool*>> m_checks;
     std::vector<std::pair<QLineEdit*, std::string*>> m_edits;

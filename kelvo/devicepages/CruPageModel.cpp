@@ -21,9 +21,10 @@ constexpr NamedBase kNamedBases[] = {{"TMS9901", 0}, {"Ramdisk", 1}, {"IDE", 2},
 }  // namespace
 
 const std::vector<std::string>& CCruPageModel::AddressList() {
-    static const std::vector<std::string> list = {"TMS9901",     "Ramdisk",   "IDE card",
-                                                  "USB-SM card", "SuperAMS",  "P-code card",
-                                                  "GramKarte",   "P-Gram card", "HSGPL card"};
+    // Every card with CRU bits, the RS232 card included, which the name search knows too.
+    static const std::vector<std::string> list = {"TMS9901",    "Ramdisk",     "IDE card",  "USB-SM card",
+                                                  "SuperAMS",   "RS232 card",  "P-code card", "GramKarte",
+                                                  "P-Gram card", "HSGPL card"};
     return list;
 }
 

@@ -38,6 +38,8 @@ constexpr int TraceExecution = 32836, TracePatches = 32839, Hits = 32963,
 // Trace menu items that the Trace window handles.
 constexpr int TraceReload = 32840, TraceFilter = 32841, TraceExpand = 32842,
               TraceCollapse = 32845, TraceBacktrack = 32868, TraceForward = 32899;
+// The Trace window's context menu: peek at a line's address, show a line's instruction.
+constexpr int TracePeek = 32960, TraceDisassembly = 32962;
 
 // Setup menu.
 constexpr int SetupRemote = 32881, SetupSimulation = 32882, CruMap = 32812, Devices = 32813,

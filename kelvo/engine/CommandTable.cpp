@@ -133,41 +133,41 @@ constexpr int kToolbar[] = {
 
 struct ButtonText {
     int id;
-    const char* text;
-    const char* glyph;
+    const char* text;  // the tooltip
+    const char* icon;  // the picture's name in the icon set
 };
 
 constexpr ButtonText kButtonTexts[] = {
-    {cmd::FileNew, "New", "New"},
-    {cmd::FileOpen, "Open", "Opn"},
-    {cmd::FileSave, "Save", "Sav"},
-    {cmd::LoadMemory, "Load memory", "Ld"},
-    {cmd::DumpMemory, "Dump memory", "Dmp"},
-    {cmd::EditCut, "Cut", "Cut"},
-    {cmd::EditCopy, "Copy", "Cpy"},
-    {cmd::EditPaste, "Paste", "Pst"},
-    {cmd::FindAgain, "Find again", "F>"},
-    {cmd::EditReplace, "Replace", "Rpl"},
-    {cmd::Run, "Run", "Run"},
-    {cmd::Jog, "Jog", "Jog"},
-    {cmd::Walk, "Walk", "Wlk"},
-    {cmd::Step, "Step", "Stp"},
-    {cmd::Skip, "Skip", "Skp"},
-    {cmd::ForceJump, "JMP", "JMP"},
-    {cmd::ForceRt, "RT", "RT"},
-    {cmd::ForceRtwp, "RTWP", "RTW"},
-    {cmd::GplRun, "GPL Run", "gRn"},
-    {cmd::GplJog, "GPL Jog", "gJg"},
-    {cmd::GplWalk, "GPL Walk", "gWk"},
-    {cmd::GplStep, "GPL Step", "gSt"},
-    {cmd::GplSkip, "GPL Skip", "gSk"},
-    {cmd::GplRtnc, "RTNC", "RTN"},
-    {cmd::ObeyBreakpoints, "Breakpoints", "BP"},
-    {cmd::TraceExecution, "Trace Execution", "Trc"},
-    {cmd::Devices, "Devices", "Dev"},
-    {cmd::FilePrint, "Print", "Prt"},
-    {cmd::AppAbout, "About", "?"},
-    {cmd::ContextHelp, "Help", "?>"},
+    {cmd::FileNew, "New", "new"},
+    {cmd::FileOpen, "Open", "open"},
+    {cmd::FileSave, "Save", "save"},
+    {cmd::LoadMemory, "Load memory", "loadmemory"},
+    {cmd::DumpMemory, "Dump memory", "dumpmemory"},
+    {cmd::EditCut, "Cut", "cut"},
+    {cmd::EditCopy, "Copy", "copy"},
+    {cmd::EditPaste, "Paste", "paste"},
+    {cmd::FindAgain, "Find again", "findagain"},
+    {cmd::EditReplace, "Replace", "replace"},
+    {cmd::Run, "Run", "run"},
+    {cmd::Jog, "Jog", "jog"},
+    {cmd::Walk, "Walk", "walk"},
+    {cmd::Step, "Step", "step"},
+    {cmd::Skip, "Skip", "skip"},
+    {cmd::ForceJump, "JMP", "forcejump"},
+    {cmd::ForceRt, "RT", "forcert"},
+    {cmd::ForceRtwp, "RTWP", "forcertwp"},
+    {cmd::GplRun, "GPL Run", "gplrun"},
+    {cmd::GplJog, "GPL Jog", "gpljog"},
+    {cmd::GplWalk, "GPL Walk", "gplwalk"},
+    {cmd::GplStep, "GPL Step", "gplstep"},
+    {cmd::GplSkip, "GPL Skip", "gplskip"},
+    {cmd::GplRtnc, "RTNC", "gplrtnc"},
+    {cmd::ObeyBreakpoints, "Breakpoints", "breakpoints"},
+    {cmd::TraceExecution, "Trace Execution", "trace"},
+    {cmd::Devices, "Devices", "devices"},
+    {cmd::FilePrint, "Print", "print"},
+    {cmd::AppAbout, "About", "about"},
+    {cmd::ContextHelp, "Help", "contexthelp"},
 };
 
 }  // namespace
@@ -182,9 +182,9 @@ const char* ToolbarText(int id) {
     return "";
 }
 
-const char* ToolbarGlyph(int id) {
+const char* ToolbarIcon(int id) {
     for (const ButtonText& b : kButtonTexts)
-        if (b.id == id) return b.glyph;
+        if (b.id == id) return b.icon;
     return "";
 }
 

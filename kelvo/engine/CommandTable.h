@@ -21,7 +21,7 @@ std::span<const int> ToolbarButtons();
 
 // Short name of a toolbar button, shown as its tool tip.
 const char* ToolbarText(int id);
-// The few letters drawn on a toolbar button.
-const char* ToolbarGlyph(int id);
+// The name of a toolbar button's picture in the program's icon set.
+const char* ToolbarIcon(int id);
 
 }  // namespace kelvo

@@ -923,7 +923,12 @@ void CDebuggerApp::ApplyRemoteOptions() {
 }
 void CDebuggerApp::OnUpdateRemote(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 2) != 0); }
 void CDebuggerApp::OnUpdateSimulation(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 1) != 0); }
-void CDebuggerApp::OnHelpFinder() { WinHelp(0); }
+// Help > Help Topics opens the index page whatever was asked before: through the help id
+// 0 it would open nothing at all until a window's help had been asked for.
+void CDebuggerApp::OnHelpFinder() {
+    m_helpId = 0;
+    OpenHelpPage("/Kelvo.htm");
+}
 
 const char* CDebuggerApp::HelpPage(int id, bool* remembered) {
     for (const HelpRow& r : kHelpPages)
@@ -944,8 +949,20 @@ void CDebuggerApp::WinHelp(std::uint32_t helpId, int) {
     bool remembered = false;
     const char* page = HelpPage(static_cast<int>(helpId & 0xFFFF), &remembered);
     if (remembered) m_helpId = helpId;
+    OpenHelpPage(page);
+}
+
+void CDebuggerApp::OpenHelpPage(const std::string& page) {
+    // A page of the user's own in the simulation folder comes first; the program's own
+    // pages are the ones installed beside it.
+    std::filesystem::path base = m_simulationFolder;
+    std::error_code ec;
+    const std::string name = page.substr(page.starts_with('/') ? 1 : 0);
+    if (!std::filesystem::exists(m_simulationFolder / name, ec) && !m_helpFolder.empty() &&
+        std::filesystem::exists(m_helpFolder / name, ec))
+        base = m_helpFolder;
     // "file://" and an absolute path that starts with its own "/".
-    std::string folder = m_simulationFolder.generic_string();
+    std::string folder = base.generic_string();
     std::string url = folder.starts_with('/') ? "file://" + folder : "file:///" + folder;
     if (m_shell) m_shell->OpenUrl(url + page);
 }

@@ -113,6 +113,9 @@ public:
 
     void UpdateAllDocuments(bool all);
     void WinHelp(std::uint32_t helpId, int command = 0);
+    // Opens a help page ("/Kelvo.htm") from the simulation folder, or from the program's
+    // own help folder when the simulation folder has no such page.
+    void OpenHelpPage(const std::string& page);
     // Page of a help id's low 16 bits, "/Kelvo.htm" for any other.
     static const char* HelpPage(int id, bool* remembered = nullptr);
 
@@ -182,6 +185,8 @@ public:
     std::uint32_t m_system = 0;
     std::filesystem::path m_workingFolder;
     std::filesystem::path m_simulationFolder;
+    // Where the program's own help pages are installed; empty: none.
+    std::filesystem::path m_helpFolder;
     std::filesystem::path m_workspacePath;
     std::array<std::vector<std::string>, 3> m_recentFiles;
     std::map<std::uint32_t, std::string> m_comments;

@@ -151,6 +151,15 @@ void CLoadDlgModel::Probe(const std::string& path) {
     Fb6Trailer trailer;
     bool trailerOk = false;
     if (m_format != fmtBin && !TakeHeader(file, &trailer, &trailerOk)) return;
+    if (m_format == fmtBin) {
+        // A plain dump has no header: its size is its length, and an address that came
+        // from the header of the file chosen before is no address of this one.  An address
+        // the user gave a dump stays for the next.
+        m_sizeText = Hex4(static_cast<int>(std::min<std::size_t>(file.size(), 0xFFFF)));
+        if (m_headerFields) m_addressText.clear();
+        m_flagsText.clear();
+    }
+    m_headerFields = m_format != fmtBin;
     const int memory = m_memory;
     ApplyFormatEffects();
     SetMemory(memory);

@@ -77,6 +77,9 @@ public:
     // The device of an ".fb6" device record for this memory, or the device as it is.
     static int TrailerDevice(CSimulator& sim, const std::string& name, int memory, int device);
     CSimulator* m_sim = nullptr;  // for the names of ".fb6" device records
+
+private:
+    bool m_headerFields = false;  // Flags, Address and Size came from the last file's header
 };
 
 // The command.  showDialog runs the dialog on the model (true for "Load"); remote is the

@@ -35,7 +35,9 @@ public:
     std::uint16_t m_hookWorkspace = 0xA180;  // "Hook routine workspace:"
     std::int32_t m_breakpointXop = 1;   // "XOP used for breakpoints:" 0 to 15
     std::int32_t m_timeout = 0;         // "Timeout value:"
-    std::int32_t m_handshakeOut = 0;    // "Handshake out:" Ack, Select, Busy*, PaperOut, Error
+    // "Handshake out:" Ack, Select, Busy*, PaperOut, Error.  Busy*, the line the link
+    // starts with: the page shows what the link uses, and OK without a change keeps it.
+    std::int32_t m_handshakeOut = 2;
     std::int32_t m_handshakeIn = 0;     // "Handshake in:" Strobe*, Init, SelectIn*, AutoLF*
     std::int32_t m_pcPort = 0;          // "PC port used:" LPT1: to LPT4:
     std::int32_t m_contact = 2;         // "Contact:", the link's contact mode

@@ -37,14 +37,18 @@ void COptionsFields::FieldLeft(Field field, const std::string& typed) {
     m_text[field] = f.text;
     const std::int32_t v = f.value;
     if (v < 0) {
-        // "-" and "~" work on 32 bits here, so "-2" reads as a negative number, which sets
-        // nothing: the field shows the setting again rather than a value not taken.
-        if (v != kNoNumber) field < breakpointXop ? ActivateExecute() : ActivateRemote();
+        // "-" and "~" work on 32 bits here, so "-1" or "~0" reads as a negative number,
+        // which sets nothing: the field shows the setting again rather than a value not
+        // taken.
+        field < breakpointXop ? ActivateExecute() : ActivateRemote();
         return;
     }
     switch (field) {
     case walkSpeed:
+        // Outside 1 to 1000 the speed is kept in range; the field shows the speed the
+        // delay gives.
         m_options.m_walkDelay = 1000 / std::clamp(v, kMinWalkSpeed, kMaxWalkSpeed);
+        ActivateExecute();
         break;
     case jogSimulation:
         m_options.m_jogSimulation = v;

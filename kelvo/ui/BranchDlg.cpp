@@ -13,7 +13,7 @@
 namespace kelvo {
 
 CBranchDlg::CBranchDlg(CBranchDlgModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
-    setWindowTitle("Brach at");
+    setWindowTitle("Branch at");
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_kind = new QComboBox;

@@ -1,5 +1,5 @@
 #pragma once
-// "Brach at" (Execute > "Branch..."): a view of CBranchDlgModel.
+// "Branch at" (Execute > "Branch..."): a view of CBranchDlgModel.
 #include "kelvo/engine/Branch.h"
 
 #include <QDialog>

@@ -114,6 +114,18 @@ void CChildFrame::Serialize(plat::CArchive& ar) {
     area->setActiveSubWindow(area->subWindowList(QMdiArea::StackingOrder).last());
 }
 
+void CChildFrame::KeepInsideArea() {
+    QMdiArea* area = mdiArea();
+    if (!area) return;
+    const QSize room = area->viewport()->size();
+    QRect r = geometry();
+    if (r.right() >= room.width()) r.moveLeft(std::max(0, room.width() - r.width()));
+    if (r.bottom() >= room.height()) r.moveTop(std::max(0, room.height() - r.height()));
+    if (r.left() < 0) r.moveLeft(0);
+    if (r.top() < 0) r.moveTop(0);
+    if (r.topLeft() != pos()) move(r.topLeft());
+}
+
 void CChildFrame::FitToView() {
     if (isMaximized() || isMinimized()) return;
     CView* view = GetView();

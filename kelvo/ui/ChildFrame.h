@@ -37,6 +37,12 @@ public:
     // nothing while the frame is maximised or minimised.
     void FitToView();
 
+    // A new window opens where the area placed it, moved back inside the visible part when
+    // its fitted size took it past the right or bottom edge; one larger than the visible
+    // part starts at its top left corner, and the area's scroll bars reach the rest.  A
+    // view whose initial update asks the user something calls it before asking.
+    void KeepInsideArea();
+
     // 1 plus the number of sibling frames above this one.
     int RankFromTop() const;
     QRect NormalGeometry() const;

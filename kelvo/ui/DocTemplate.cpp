@@ -10,23 +10,6 @@
 
 namespace kelvo {
 
-namespace {
-
-// A new window opens where the area placed it, moved back inside the visible part when
-// its fitted size took it past the right or bottom edge; one larger than the visible part
-// starts at its top left corner, and the area's scroll bars reach the rest.
-void KeepInside(QMdiArea& area, QWidget& frame) {
-    const QSize room = area.viewport()->size();
-    QRect r = frame.geometry();
-    if (r.right() >= room.width()) r.moveLeft(std::max(0, room.width() - r.width()));
-    if (r.bottom() >= room.height()) r.moveTop(std::max(0, room.height() - r.height()));
-    if (r.left() < 0) r.moveLeft(0);
-    if (r.top() < 0) r.moveTop(0);
-    if (r.topLeft() != frame.pos()) frame.move(r.topLeft());
-}
-
-}  // namespace
-
 CDocTemplate::CDocTemplate(CTemplateStrings strings, DocFactory makeDoc, ViewFactory makeView)
     : m_strings(std::move(strings)), m_makeDoc(std::move(makeDoc)),
       m_makeView(std::move(makeView)) {}
@@ -70,7 +53,7 @@ CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     frame->resize(CChildFrame::kInitialWidth, frame->height());
     frame->show();
     view->OnInitialUpdate();
-    if (area) KeepInside(*area, *frame);
+    frame->KeepInsideArea();
     return view;
 }
 

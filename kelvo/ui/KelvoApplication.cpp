@@ -10,6 +10,7 @@
 #include "kelvo/ui/PropertySheet.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/QtPrompt.h"
+#include "kelvo/resources/SvgIcon.h"
 #include "platform/KeyState.h"
 
 #include <QApplication>
@@ -42,7 +43,10 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_docs = std::make_unique<CDocManager>();
     // The information windows register their types here as they come.
     if (m_registerWindows) m_registerWindows(*m_docs, m_app);
+    // The program icon: the main frame's, the About box's and every window's.
+    QApplication::setWindowIcon(ProgramIcon("kelvo"));
     m_frame = std::make_unique<CMainFrame>(*m_docs);
+    m_frame->setWindowIcon(ProgramIcon("kelvo"));
     m_prompt->SetParent(m_frame.get());
     m_shell = new CKelvoShell(m_app, *m_docs, *m_frame);
     m_devicesSheet = std::make_unique<CPropertySheet>("Devices");
@@ -60,6 +64,7 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_frame->AddCommandTarget(m_memoryCommands.get());
     m_frame->AddCommandTarget(&m_app);
     m_frame->m_saveAllModified = [this] { return m_app.SaveAllModified(); };
+    m_app.m_helpFolder = QCoreApplication::applicationDirPath().toStdString() + "/help";
     m_app.InitInstance(startFolder);
     // The last step of the start: the default workspace, silently when there is none.
     m_app.LoadWorkspace({});

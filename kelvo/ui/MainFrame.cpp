@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/CommandTable.h"
+#include "kelvo/resources/SvgIcon.h"
 #include "kelvo/ui/AboutDlg.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
@@ -20,11 +21,8 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QPainter>
-#include <QPixmap>
 #include <QPointer>
 
-#include <cstring>
 
 namespace kelvo {
 
@@ -88,11 +86,7 @@ void CMainFrame::CreateActions() {
     // F1 asks for the help of the active window; it has no menu item of its own.
     make(cmd::Help, "Help\tF1");
     addAction(Action(cmd::Help));
-    CDocument::SetSavePathAsker([this](CDocument& d) {
-        QString file = QFileDialog::getSaveFileName(this, "Save As",
-                                                    QString::fromStdString(d.GetTitle()));
-        return std::filesystem::path(file.toStdString());
-    });
+    CDocument::SetSavePathAsker([this](CDocument& d) { return AskSavePath(d); });
 }
 
 QAction* CMainFrame::Action(int id) const {
@@ -143,29 +137,11 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
     setMenuBar(bar);
 }
 
-namespace {
-
-// A 22 x 24 button face with the command's few letters, drawn here rather than shipped.
-QIcon ButtonIcon(const char* glyph) {
-    QPixmap pm(22, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    QFont f = p.font();
-    f.setPixelSize(std::strlen(glyph) > 2 ? 8 : 10);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(0, 0, 96));
-    p.drawText(pm.rect(), Qt::AlignCenter, QString::fromUtf8(glyph));
-    p.end();
-    return QIcon(pm);
-}
-
-}  // namespace
 
 void CMainFrame::BuildToolBar() {
     m_toolBar = addToolBar("Toolbar");
     m_toolBar->setObjectName("Toolbar");
-    m_toolBar->setIconSize(QSize(22, 24));
+    m_toolBar->setIconSize(QSize(16, 16));
     m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     for (int id : ToolbarButtons()) {
         if (id == 0) {
@@ -174,7 +150,7 @@ void CMainFrame::BuildToolBar() {
         }
         // The buttons carry their short names ("GPL Run" beside "Run") on actions of
         // their own that run the same command and follow the item's state.
-        auto* a = new QAction(ButtonIcon(ToolbarGlyph(id)), QString::fromUtf8(ToolbarText(id)), this);
+        auto* a = new QAction(SetIcon(ToolbarIcon(id)), QString::fromUtf8(ToolbarText(id)), this);
         a->setToolTip(QString::fromUtf8(ToolbarText(id)));
         a->setData(id);
         connect(a, &QAction::triggered, this, [this, id] { RunCommand(id); });
@@ -246,7 +222,7 @@ void CMainFrame::LoadRecentFiles() {
     m_recent.clear();
     for (int i = 1; i <= kRecentFiles; ++i) {
         QString f = profile.value(QString("Recent File List/File%1").arg(i)).toString();
-        if (!f.isEmpty()) m_recent << f;
+        if (!f.isEmpty() && m_docs.FindByExtension(f.toStdString())) m_recent << f;
     }
 }
 
@@ -427,19 +403,37 @@ bool CMainFrame::FileSave(bool askName) {
     if (!d) return false;
     std::filesystem::path path = d->GetPathName();
     if (askName || path.empty()) {
-        const CTemplateStrings& s = d->GetDocTemplate()->Strings();
-        QString filter = s.extension.empty() ? QString("All Files (*)")
-                                             : QString::fromStdString(s.filterName + ";;All Files (*)");
-        QString file = QFileDialog::getSaveFileName(this, "Save As",
-                                                    QString::fromStdString(d->GetTitle()), filter);
-        if (file.isEmpty()) return false;
-        path = file.toStdString();
+        path = AskSavePath(*d);
+        if (path.empty()) return false;
     }
     if (!d->OnSaveDocument(path)) return false;
     d->SetPathName(path);
-    AddRecentFile(QString::fromStdString(path.string()));
+    // Only files that File > Open can open again go into the list: a text report does not.
+    if (m_docs.FindByExtension(path)) AddRecentFile(QString::fromStdString(path.string()));
     if (auto* f = v->GetParentFrame()) f->setWindowTitle(QString::fromStdString(d->GetTitle()));
+    setWindowTitle(QString("Kelvo - %1").arg(QString::fromStdString(d->GetTitle())));
     return true;
+}
+
+std::filesystem::path CMainFrame::AskSavePath(CDocument& d) {
+    const CTemplateStrings& s = d.GetDocTemplate()->Strings();
+    QFileDialog dlg(this, "Save As", QString::fromStdString(d.GetTitle()));
+    dlg.setObjectName("SaveAsDialog");
+    QStringList filters;
+    if (!s.extension.empty() && !s.filterName.empty()) filters << QString::fromStdString(s.filterName);
+    filters << "All Files (*)";
+    dlg.setNameFilters(filters);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
+    std::filesystem::path path = dlg.selectedFiles().front().toStdString();
+    // A name without an extension under the type's own filter gets the type's extension,
+    // so that the file is written in the type's format and opens again; under "All Files"
+    // the name stays as typed (a text report).
+    if (!s.extension.empty() && dlg.selectedNameFilter() == QString::fromStdString(s.filterName) &&
+        !path.filename().has_extension())
+        path += s.extension;
+    return path;
 }
 
 }  // namespace kelvo

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <vector>
@@ -23,6 +24,7 @@ namespace kelvo {
 
 class CDocManager;
 class CDocTemplate;
+class CDocument;
 class CView;
 
 class CMainFrame : public QMainWindow, public CCommandTarget {
@@ -81,6 +83,8 @@ private:
     void FileNew();
     void FileOpen();
     bool FileSave(bool askName);
+    // The Save As dialog for a document; empty when cancelled.
+    std::filesystem::path AskSavePath(CDocument& d);
 
     CDocManager& m_docs;
     QMdiArea* m_area;

@@ -1,5 +1,7 @@
 #include "portutils/quorin/QuorinSheet.h"
 
+#include "kelvo/resources/SvgIcon.h"
+
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPushButton>
@@ -9,6 +11,7 @@ namespace quorin {
 
 CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent), m_app(app) {
     setWindowTitle("Parallel port controller");
+    setWindowIcon(kelvo::ProgramIcon("quorin"));
     auto* lay = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
     m_spp = new CSppDlg(app);
@@ -62,6 +65,7 @@ void CQuorinSheet::ShowAccess() {
 void CQuorinSheet::ShowAbout() {
     QMessageBox box(this);
     box.setWindowTitle("About Quorin");
+    box.setIconPixmap(windowIcon().pixmap(32, 32));
     box.setText("Quorin Version 1.0");
     box.setInformativeText("A handy tool to control the parallel port");
     box.setStandardButtons(QMessageBox::Ok);

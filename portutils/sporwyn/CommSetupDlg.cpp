@@ -23,8 +23,8 @@ CCommSetupDlg::CCommSetupDlg(QWidget* parent) : QDialog(parent) {
     for (const auto& l : portio::kInputLines) m_inLine->addItem(QString::fromUtf8(l.text.data(), int(l.text.size())));
     form->addRow("LPT port:", m_portField);
     form->addRow("Timeout (sec):", m_timeoutField);
-    form->addRow("Hanshake_Out:", m_outLine);
-    form->addRow("Hanshake_In:", m_inLine);
+    form->addRow("Handshake_Out:", m_outLine);
+    form->addRow("Handshake_In:", m_inLine);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -1,5 +1,7 @@
 #include "portutils/sporwyn/TransferDlg.h"
 
+#include "kelvo/resources/SvgIcon.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -45,6 +47,7 @@ QCheckBox* Box(QWidget* parent, const char* name, const char* text) {
 
 CTransferDlg::CTransferDlg(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Sporwyn");
+    setWindowIcon(kelvo::ProgramIcon("sporwyn"));
     auto* lay = new QVBoxLayout(this);
 
     auto* fileRow = new QHBoxLayout;

@@ -38,6 +38,17 @@ TEST(CruPageModel, AddressesAreNumbersOrDeviceNames) {
     }
 }
 
+TEST(CruPageModel, EveryNameOfTheListFindsItsCard) {
+    PageRig rig;
+    CCruPageModel page(*rig.app);
+    for (const std::string& name : CCruPageModel::AddressList()) {
+        SCOPED_TRACE(name);
+        page.m_address = name;
+        page.OnRead();
+        EXPECT_EQ(rig.Asked(), std::vector<std::string>{});
+    }
+}
+
 TEST(CruPageModel, RowsAreLabelledWithTheBitsInTheirBlock) {
     PageRig rig;
     CCruPageModel page(*rig.app);

@@ -362,6 +362,24 @@ TEST_F(DebuggerAppTest, HelpRemembersWindowIdsOnce) {
                               base + "/TraceSetupDlg.htm", base + "/Kelvo.htm"}));
 }
 
+// Help > Help Topics opens the index at once; the program's own pages stand in for the
+// simulation folder's where it has none.
+TEST_F(DebuggerAppTest, HelpTopicsOpensTheIndexAndOwnPagesFillIn) {
+    const std::filesystem::path own = m.folder.Path() / "help";
+    std::filesystem::create_directories(own);
+    for (const char* page : {"Kelvo.htm", "RegistersWnd.htm"})
+        ASSERT_TRUE(plat::WriteFileAtomic(own / page, std::vector<std::uint8_t>{'x'}));
+    ASSERT_TRUE(plat::WriteFileAtomic(m.folder.Path() / "RegistersWnd.htm", std::vector<std::uint8_t>{'y'}));
+    app.m_helpFolder = own;
+    const std::string sim = "file://" + m.folder.Path().generic_string();
+    const std::string mine = "file://" + own.generic_string();
+    app.OnCommand(cmd::HelpFinder);
+    app.WinHelp(0x20000 + 129);
+    app.WinHelp(182);
+    EXPECT_EQ(shell.urls, (std::vector<std::string>{mine + "/Kelvo.htm", sim + "/RegistersWnd.htm",
+                                                    sim + "/TraceSetupDlg.htm"}));
+}
+
 TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
     kelvo::CCmdUI ui;
     for (int id : {cmd::Devices, cmd::Options, cmd::LoadMemory, cmd::Branch})

@@ -186,6 +186,34 @@ TEST_F(LoadMemoryTest, ProbeFillsTheFieldsAndWarns) {
     EXPECT_EQ(Told().back(), "Cannot open file " + PathOf("GONE.EA5"));
 }
 
+// Each file chosen gives its own fields: a header file its header's, a plain dump its
+// length, and no address from the header of the file before.
+TEST_F(LoadMemoryTest, BrowsingAnotherFileRefreshesAddressAndSize) {
+    ByteString ea5 = Header(0xFFFF, 6, 0xA000);
+    ea5.insert(ea5.end(), {1, 2});
+    WriteFile("P.EA5", ea5);
+    WriteFile("data.bin", ByteString(0x123, 7));
+    WriteFile("more.bin", ByteString(0x20, 7));
+    CLoadDlgModel d;
+    d.m_sim = m.sim.get();
+    std::filesystem::path folder = m.folder.Path();
+    d.Open({}, "");
+    d.Browse(PathOf("P.EA5"), 0, folder);
+    EXPECT_EQ(d.m_addressText, "A000");
+    EXPECT_EQ(d.m_sizeText, "0006");
+    d.Browse(PathOf("data.bin"), 0, folder);
+    EXPECT_EQ(d.m_format, fmtBin);
+    EXPECT_EQ(d.m_sizeText, "0123");
+    EXPECT_EQ(d.m_addressText, "") << "the .ea5's address is not this file's";
+    d.m_addressText = "B000";
+    d.Browse(PathOf("more.bin"), 0, folder);
+    EXPECT_EQ(d.m_sizeText, "0020");
+    EXPECT_EQ(d.m_addressText, "B000") << "the address the user gave stays";
+    d.Browse(PathOf("P.EA5"), 0, folder);
+    EXPECT_EQ(d.m_addressText, "A000");
+    EXPECT_EQ(d.m_sizeText, "0006");
+}
+
 TEST_F(LoadMemoryTest, MemoryChoiceSwitchesIncompatibleFormats) {
     CLoadDlgModel d;
     d.SetFormat(fmtEa5);

@@ -30,9 +30,18 @@ TEST(OptionsPages, TypedFields) {
     } const cases[] = {
         {F::walkSpeed, "A", &COptions::m_walkDelay, 100, "000A"},
         {F::walkSpeed, "3E8", &COptions::m_walkDelay, 1, "03E8"},
-        // Outside 1 to 1000 the delay is kept in range instead of dividing by zero.
-        {F::walkSpeed, "0", &COptions::m_walkDelay, 1000, "0000"},
-        {F::walkSpeed, "1000", &COptions::m_walkDelay, 1, "1000"},
+        // Outside 1 to 1000 the delay is kept in range instead of dividing by zero, and
+        // the field shows the speed in effect.
+        {F::walkSpeed, "0", &COptions::m_walkDelay, 1000, "0001"},
+        {F::walkSpeed, "3E9", &COptions::m_walkDelay, 1, "03E8"},
+        {F::walkSpeed, "1000", &COptions::m_walkDelay, 1, "03E8"},
+        {F::walkSpeed, "190", &COptions::m_walkDelay, 2, "01F4"},
+        // Negative over 32 bits sets nothing, and the field shows the setting again.
+        {F::walkSpeed, "-1", &COptions::m_walkDelay, 333, "0003"},
+        {F::jogSimulation, "~0", &COptions::m_jogSimulation, 6000, "1770"},
+        {F::jogRemote, "-1", &COptions::m_jogRemote, 60, "003C"},
+        {F::timeout, "-1", &COptions::m_timeout, 0, "00000000"},
+        {F::timeout, "~0", &COptions::m_timeout, 0, "00000000"},
         {F::walkSpeed, "zz", &COptions::m_walkDelay, 333, "0003"},
         {F::jogSimulation, "1", &COptions::m_jogSimulation, 1, "0001"},
         {F::jogRemote, "0", &COptions::m_jogRemote, 0, "0000"},
@@ -60,6 +69,11 @@ TEST(OptionsPages, HookFieldsKeepSixteenBits) {
     f.FieldLeft(F::hookWorkspace, "-2");
     EXPECT_EQ(o.m_hookWorkspace, 0xA180) << "negative over 32 bits sets nothing";
     EXPECT_EQ(f.m_text[F::hookWorkspace], "A180");
+    for (const char* typed : {"-1", "~0"}) {
+        f.FieldLeft(F::hookLocation, typed);
+        EXPECT_EQ(o.m_hookLocation, 0x2345) << typed;
+        EXPECT_EQ(f.m_text[F::hookLocation], "2345") << typed;
+    }
 }
 
 TEST(OptionsPages, ZeroWalkDelayShowsTheFastestSpeed) {

@@ -21,7 +21,7 @@ TEST(OptionsTest, DefaultsOfTheSettings) {
         {"load recent", o.m_loadRecent, 1}, {"statistics", o.m_statistics, 1},
         {"hook location", o.m_hookLocation, 0xA000}, {"hook workspace", o.m_hookWorkspace, 0xA180},
         {"xop", o.m_breakpointXop, 1}, {"time-out", o.m_timeout, 0},
-        {"handshake out", o.m_handshakeOut, 0}, {"handshake in", o.m_handshakeIn, 0},
+        {"handshake out", o.m_handshakeOut, 2}, {"handshake in", o.m_handshakeIn, 0},
         {"pc port", o.m_pcPort, 0}, {"contact", o.m_contact, 2}, {"slow down", o.m_slowDown, 1},
         {"jog remote", o.m_jogRemote, 60}, {"jog simulation", o.m_jogSimulation, 6000},
         {"walk delay", o.m_walkDelay, 333}, {"G@", o.m_gAtNotation, 1},

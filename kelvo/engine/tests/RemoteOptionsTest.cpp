@@ -45,6 +45,17 @@ TEST_F(RemoteOptionsTest, TestReadsTheHooksPlaceAndLeavesThePageLinesInTheLink) 
     EXPECT_EQ(remote.m_link.m_timeout, 0x1234) << "the page's time-out, not the test's";
 }
 
+// The link as the program starts it, and what the Remote page shows and gives back on OK.
+TEST(RemoteOptionsAtStart, TheDefaultLinesAreTheLinksOwn) {
+    CPioLink link;
+    const int port = link.m_port, in = link.m_hsInLine, out = link.m_hsOutLine;
+    COptions page;
+    GiveLinkLines(link, page);
+    EXPECT_EQ(link.m_port, port);
+    EXPECT_EQ(link.m_hsInLine, in);
+    EXPECT_EQ(link.m_hsOutLine, out) << "Busy*";
+}
+
 // Right after the user loads and starts the hook, the console has not run one instruction
 // of it yet: the test's waits run it until it listens.
 TEST(RemoteOptionsAtStart, TestRightAfterStartingTheHookWorks) {

@@ -379,8 +379,15 @@ TEST_F(DocViewTest, RecentFilesKeepTheNewestFourInTheProfile) {
     EXPECT_EQ(frame->RecentFiles(), made.mid(0, 4));
     {
         CDocManager otherDocs;
+        otherDocs.AddTemplate(NoteTemplate("Probe", ".prb"));
         CMainFrame again(otherDocs);  // a new start reads them back
         EXPECT_EQ(again.RecentFiles(), made.mid(0, 4));
+    }
+    {
+        // A program that cannot open them any more does not list them.
+        CDocManager noTypes;
+        CMainFrame again(noTypes);
+        EXPECT_TRUE(again.RecentFiles().isEmpty());
     }
     // One that is gone is reported and leaves the list.
     plat::ScriptedPrompt prompt;

@@ -106,7 +106,7 @@ TEST(MemFileDlgTest, BranchDialogRewritesTheAddressWhenLeft) {
     TestApp();
     CBranchDlgModel model;
     CBranchDlg dlg(model);
-    EXPECT_EQ(dlg.windowTitle(), "Brach at");
+    EXPECT_EQ(dlg.windowTitle(), "Branch at");
     EXPECT_EQ(dlg.Kind()->currentText(), "B       @");
     EXPECT_EQ(dlg.Page()->currentText(), "Curr");
     EXPECT_TRUE(dlg.PlaceCru()->isChecked());

@@ -27,7 +27,11 @@ void CBpDoc::Serialize(plat::CArchive& ar) {
     }
     auto* view = dynamic_cast<CBpView*>(FirstView());
     if (!view) return;
-    const std::vector<CBpModel::Row>& rows = view->Model().m_rows;
+    // A row whose breakpoint went since the list was filled is not written: its object is gone.
+    std::vector<CBpModel::Row> rows;
+    const CBpModel& model = view->Model();
+    for (int i = 0; i < static_cast<int>(model.m_rows.size()); ++i)
+        if (model.Live(i)) rows.push_back(model.m_rows[static_cast<std::size_t>(i)]);
     if (PathHasExtension(m_savePath, ".bp")) {
         WriteBpsFile(ar, rows);
     } else {

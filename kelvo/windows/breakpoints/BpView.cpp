@@ -89,7 +89,9 @@ CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
     OnCellEditorKeys(
         m_editor,
         [this] {
-            OnActInact();
+            // An edit that a refill dropped leaves nothing to apply: Enter only closes.
+            if (m_model.EditPending()) OnActInact();
+            else CloseEditor();
             m_list->setFocus();
         },
         [this] {
@@ -150,6 +152,7 @@ void CBpView::Pull() {
 void CBpView::Refresh() {
     Pull();
     m_model.Refresh();
+    if (!m_model.EditPending() && m_editor->isVisible()) CloseEditor();
     ShowRows();
 }
 

@@ -16,6 +16,8 @@
 #include "kelvo/windows/registers/RegView.h"
 #include "kelvo/windows/screen/ScreenDoc.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/trace/TraceDoc.h"
+#include "kelvo/windows/trace/TraceView.h"
 #include "kelvo/windows/watch/WatchDoc.h"
 #include "kelvo/windows/watch/WatchView.h"
 
@@ -49,9 +51,9 @@ public:
     }
     ~CWatchWindowRows() override { m_app.m_translators.m_names.SetWatchRows(nullptr); }
 
-    int ViewCount() const override { return static_cast<int>(Views().size()); }
+    int ViewCount() const override { return static_cast<int>(CWatchView::AllViews(m_docs).size()); }
     std::optional<std::string> FindRow(int view, std::uint32_t key) const override {
-        const std::vector<CWatchView*> views = Views();
+        const std::vector<CWatchView*> views = CWatchView::AllViews(m_docs);
         if (view < 0 || view >= static_cast<int>(views.size())) return std::nullopt;
         for (const CWatchModel::Row& r : views[view]->Model().m_rows)
             if (r.key == key) return r.name;
@@ -59,14 +61,6 @@ public:
     }
 
 private:
-    std::vector<CWatchView*> Views() const {
-        std::vector<CWatchView*> out;
-        if (CDocTemplate* t = m_docs.FindByType("Watch"))
-            for (CDocument* d : t->Documents())
-                for (CView* v : d->Views())
-                    if (auto* w = dynamic_cast<CWatchView*>(v)) out.push_back(w);
-        return out;
-    }
     CDocManager& m_docs;
     CDebuggerApp& m_app;
 };
@@ -108,6 +102,9 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     CBreakpointDlg::SetHelp([&app] { app.WinHelp(kDialogHelp + 139); });
     docs.AddTemplate("Memory", [] { return std::make_unique<CMemDoc>(); },
                      [&app] { return new CMemView(app); });
+    CDocManager* manager = &docs;
+    docs.AddTemplate("Trace", [&app] { return std::make_unique<CTraceDoc>(app); },
+                     [&app, manager] { return new CTraceView(app, *manager); });
     // The Watch windows lend their rows' names to the disassembly for as long as the type
     // is registered.
     auto rows = std::make_shared<CWatchWindowRows>(docs, app);
@@ -116,7 +113,6 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;
-    CDocManager* manager = &docs;
     screen->SetMenuHook([manager](QMenuBar& bar) {
         // Both popups go to the end of the View menu, "Monitor" first.
         QMenu* view = nullptr;

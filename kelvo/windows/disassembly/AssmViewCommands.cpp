@@ -1,7 +1,11 @@
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
+#include "kelvo/ui/DocManager.h"
+#include "kelvo/windows/common/InformationWindows.h"
 #include "kelvo/windows/common/RowMenu.h"
+#include "kelvo/windows/disassembly/AssmPeekModel.h"
 #include "kelvo/windows/disassembly/AssmView.h"
+#include "kelvo/windows/watch/WatchView.h"
 #include "platform/TextCodec.h"
 
 #include <QKeyEvent>
@@ -14,7 +18,7 @@ namespace kelvo {
 
 namespace {
 
-// Menu 161 in its order; "Peek argument 1" to "3" join it with the Watch window.
+// Menu 161 in its order; "Peek argument 1" to "3" follow, and go to the Watch window.
 struct MenuItem {
     const char* text;
     void (CAssmCommands::*command)(int);
@@ -39,6 +43,8 @@ CAssmViewCommands::CAssmViewCommands(CAssmView& view, CDebuggerApp& app)
         if (item.command == &CAssmCommands::SetClearBreakpoint) m_setClear = a;
         if (item.command == &CAssmCommands::ActivateBreakpoint) m_activate = a;
     }
+    for (int n = 1; n <= 3; ++n)
+        connect(m_menu->addAction(QString("Peek argument %1").arg(n)), &QAction::triggered, this, [this, n] { Peek(n); });
     OnRowContextMenu(list, [this, list](QTreeWidgetItem* row, const QPoint& at) {
         PrepareMenu(list->indexOfTopLevelItem(row));
         m_menu->popup(at);
@@ -83,6 +89,16 @@ void CAssmViewCommands::Run(void (CAssmCommands::*command)(int)) {
     m_view.Push();
 }
 
+void CAssmViewCommands::Peek(int n) {
+    const int row = CurrentRow();
+    const auto& rows = m_view.Model().m_rows;
+    if (row < 0 || row >= static_cast<int>(rows.size())) return;
+    const std::string operand = PeekArgument(rows[row].text, n);
+    CDocManager* docs = CDocManager::Instance();
+    if (operand.empty() || !docs) return;
+    if (CWatchView* watch = WatchWindowToShow(*docs)) watch->EditWatch(1, operand);
+}
+
 void CAssmViewCommands::OpenEditor(int row, int column) {
     QTreeWidget* list = m_view.List();
     QTreeWidgetItem* item = list->topLevelItem(row);
@@ -110,7 +126,9 @@ void CAssmViewCommands::Set() {
 }
 
 bool CAssmViewCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view.List() && event->type() == QEvent::KeyPress) {
+    // The type first: the list still sends events while the view's QWidget part deletes
+    // it, when the view itself is gone and must not be asked for its list.
+    if (event->type() == QEvent::KeyPress && watched == m_view.List()) {
         // The keyboard's way into the cells: F2 "Disassembly", Shift+F2 "Values", Ctrl+F2
         // "Comments".
         auto* k = static_cast<QKeyEvent*>(event);

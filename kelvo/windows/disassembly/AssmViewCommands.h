@@ -29,6 +29,10 @@ public:
     // The command of a menu item, on the focused row.
     void Run(void (CAssmCommands::*command)(int));
 
+    // "Peek argument n": the watch dialog on operand n of the focused row, in the first
+    // Watch window (one is opened when none is).
+    void Peek(int n);
+
     void OpenEditor(int row, int column);
     // "Set", or Enter in the editor.
     void Set();

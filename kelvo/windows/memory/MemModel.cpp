@@ -163,7 +163,7 @@ int CMemModel::ResolveStart(int step) {
         }
         if (address < 0) return -1;
         if (step == 0) m_start = address;
-        else address = m_start + step;
+        else address = Wrap(m_start + step);
         if (m_space == spCpu) {
             const int page = remote->GetAmsPage(address & 0xFFFF, m_device);
             if (page != -1) m_currentPage = Hex4(page);
@@ -174,7 +174,7 @@ int CMemModel::ResolveStart(int step) {
     case spCpu: {
         if (curr) address = m_sim.m_pc;
         if (step == 0) m_start = address;
-        else address = m_start + step;
+        else address = Wrap(m_start + step);
         int device = m_device;
         if (device == 0) {
             device = m_sim.DeviceAt(address & 0xFFFF, nullptr, nullptr, -1);
@@ -212,7 +212,7 @@ int CMemModel::ResolveStart(int step) {
         if (step == 0) {
             if (address != -1) m_start = address;
         } else {
-            address = m_start + step;
+            address = Wrap(m_start + step);
         }
         if (!number) m_currentPage = Hex4(base & 0xFFFC);
         if (m_device == 0) {
@@ -236,14 +236,26 @@ void CMemModel::Refresh(int step) {
     if (Has(m_page, "ny") || m_page.empty()) page = 0;
     else if (Has(m_page, "urr")) page = -1;
     else page = Number(m_page, m_page);
-    ByteString out;
+    // The lines run on past the end of the space from its start: one read up to the end,
+    // one from 0, and a short first part ends the read there.
     CRemoteSystem* remote = m_target != 0 ? m_app.Remote() : nullptr;
-    int n = remote ? remote->ReadBlock(out, m_space, m_start, m_lines * 16, m_device, page)
-                   : m_sim.ReadDeviceMemory(out, m_space, m_start, m_lines * 16, m_device, page);
-    if (n < 0) n = 0;
-    out.resize(static_cast<std::size_t>(n) < out.size() ? static_cast<std::size_t>(n) : out.size());
-    m_bytes.assign(out.begin(), out.end());
+    int at = m_start, left = m_lines * 16;
+    while (left > 0) {
+        const int count = std::min(left, SpaceEnd() - at);
+        ByteString out;
+        int n = remote ? remote->ReadBlock(out, m_space, at, count, m_device, page)
+                       : m_sim.ReadDeviceMemory(out, m_space, at, count, m_device, page);
+        n = std::clamp(n, 0, static_cast<int>(out.size()));
+        m_bytes.insert(m_bytes.end(), out.begin(), out.begin() + n);
+        if (n < count) break;
+        left -= count;
+        at = 0;
+    }
 }
+
+int CMemModel::SpaceEnd() const { return m_space == spVdp ? 0x4000 : 0x10000; }
+
+int CMemModel::Wrap(int address) const { return address & (SpaceEnd() - 1); }
 
 void CMemModel::FormatDump() {
     m_addressText.clear();
@@ -324,15 +336,18 @@ bool CMemModel::WriteBack() {
     int page = -1;
     if (!Has(m_page, "ny") && !Has(m_page, "urr") && !m_page.empty()) page = Number(m_page, m_page);
     const int count = static_cast<int>(m_bytes.size());
-    if (count > 0) {
-        ByteString data(m_bytes.begin(), m_bytes.end());
+    // Bytes shown past the end of the space go back to its start, as they were read.
+    for (int done = 0, at = m_start; done < count; at = 0) {
+        const int part = std::min(count - done, SpaceEnd() - at);
+        ByteString data(m_bytes.begin() + done, m_bytes.begin() + done + part);
         if (m_target != 0) {
             CRemoteSystem* remote = m_app.Remote();
-            if (!remote || remote->WriteBlock(data, m_space, m_start, count, m_device, page) != count) return false;
+            if (!remote || remote->WriteBlock(data, m_space, at, part, m_device, page) != part) return false;
         } else {
-            m_sim.WriteDeviceMemory(data, m_space, m_start, count, m_device, page);
+            m_sim.WriteDeviceMemory(data, m_space, at, part, m_device, page);
             if (m_space == spVdp && m_sim.m_vdp) m_sim.m_vdp->m_screenChanged = 1;
         }
+        done += part;
     }
     m_app.m_traceLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);
     m_app.m_patchLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);

@@ -64,6 +64,9 @@ public:
     std::string SaveText() const;
 
 private:
+    // One past the last address of the space, and an address wrapped into it.
+    int SpaceEnd() const;
+    int Wrap(int address) const;
     int Bias() const { return m_textMode == 1 ? 0x60 : 0; }
     CDebuggerApp& m_app;
     CSimulator& m_sim;

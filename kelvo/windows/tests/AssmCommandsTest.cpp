@@ -4,7 +4,10 @@
 #include "kelvo/engine/tests/HookConsole.h"
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/RemoteSystem.h"
+#include "kelvo/windows/breakpoints/BpFile.h"
 #include "kelvo/windows/breakpoints/BpModel.h"
+#include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
+#include "platform/Archive.h"
 #include "kelvo/windows/disassembly/AssmCommandsModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/tests/WindowTestApp.h"
@@ -135,6 +138,26 @@ TEST_F(AssmCommandsTest, GplRowsTypedAsTheyStandWriteNothing) {
     Edit(0, CAssmCommands::cValues, model.m_rows[0].values + " ");
     Edit(0, CAssmCommands::cDisassembly, model.m_rows[0].text + " ");
     EXPECT_EQ(Patches(), "");
+}
+
+TEST_F(AssmCommandsTest, GplBreakpointsOnARowForAnyPortOrOneBase) {
+    model.m_language = CAssmModel::langGpl;
+    model.LanguageChange();
+    model.m_address = "0010";
+    model.Fill(0);
+    ASSERT_FALSE(model.m_rows.empty());
+    const std::uint32_t a = static_cast<std::uint32_t>(model.m_rows[0].address);
+    commands.SetClearBreakpoint(0);
+    CBp* bp = w.app->m_bpMaps[1].Find(a | 0x2FF00000u | 0x10000000u);
+    ASSERT_NE(bp, nullptr);
+    EXPECT_EQ(bp->m_type, CBp::tGplPc);
+    model.Fill(0);
+    EXPECT_EQ(model.m_rows[0].bp, "*");
+    commands.SetClearBreakpoint(0);
+    EXPECT_TRUE(w.app->m_bpMaps[1].IsEmpty());
+    model.m_page = "9804";
+    commands.SetClearBreakpoint(0);
+    EXPECT_NE(w.app->m_bpMaps[1].Find(a | (4u << 18) | 0x10000000u), nullptr);
 }
 
 TEST_F(AssmCommandsTest, CommentsAreKeptAndRemovedWithoutAPatch) {
@@ -286,6 +309,59 @@ TEST_F(RemoteAssmCommandsTest, JumpAndRunToHereOnTheConsoleStopAtTheRowAndTakeTh
     EXPECT_EQ(console.Word(0xB004), 0x0581);
     EXPECT_TRUE(remote.m_breakpoints.empty());
     EXPECT_EQ(w.app->m_pTempBp, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The Breakpoints window's services on the console: the dialog's type 0 and a ".bps" list.
+TEST_F(RemoteAssmCommandsTest, TypeZeroThroughTheDialogIsPlacedAndItsDeletionPutsTheWordBack) {
+    CBpService service(*w.app);
+    const auto runner = [](CBreakpointDlgModel& d) {
+        if (d.m_type == CBp::tRemotePc && d.m_addressText == "B004") return false;
+        d.m_type = CBp::tRemotePc;
+        d.ControlUpdate();
+        d.m_addressText = "B004";
+        return true;
+    };
+    ASSERT_EQ(service.EditBreakpoint(nullptr, -1, 0, 1, 1, runner), 1);
+    EXPECT_EQ(console.Word(0xB004), remote.BreakWord());
+    CBp* bp = remote.m_breakpoints.at(0xB004);
+    EXPECT_EQ(bp->m_savedWord, 0x0581);
+    CBpModel list(*w.app);
+    list.Refresh();
+    ASSERT_EQ(list.m_rows.size(), 1u);
+    EXPECT_EQ(list.m_rows[0].typeText, "TI-99");
+    EXPECT_EQ(list.m_rows[0].address, "B004");
+    list.Remove({0});
+    EXPECT_EQ(console.Word(0xB004), 0x0581);
+    EXPECT_TRUE(remote.m_breakpoints.empty());
+}
+
+TEST_F(RemoteAssmCommandsTest, TypeZeroFromAFileIsPlacedOnlyWhileTheConsoleIsSelected) {
+    // key >B004, active, enables, not counting, size 0, counter 0, type 0, old 0, "".
+    const std::vector<std::uint8_t> file = {1, 0, 0, 0, 0x04, 0xB0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0,
+                                            0, 0, 0, 0, 0,    0,    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    CBpService service(*w.app);
+    w.app->m_system = 1;
+    plat::CArchive unselected(file);
+    ASSERT_TRUE(ReadBpsFile(unselected, service));
+    ASSERT_EQ(remote.m_breakpoints.count(0xB004), 1u);
+    EXPECT_EQ(remote.m_breakpoints.at(0xB004)->m_wordKnown, 0);
+    EXPECT_EQ(console.Word(0xB004), 0x0581);
+    // Deleting it writes nothing into the console.
+    console.Put(0xB004, {0x0582});
+    service.DeleteBreakpoint(remote.m_breakpoints.at(0xB004));
+    EXPECT_EQ(console.Word(0xB004), 0x0582);
+
+    w.app->m_system = 3;
+    plat::CArchive selected(file);
+    ASSERT_TRUE(ReadBpsFile(selected, service));
+    EXPECT_EQ(console.Word(0xB004), remote.BreakWord());
+    EXPECT_EQ(remote.m_breakpoints.at(0xB004)->m_savedWord, 0x0582);
+    service.DeleteBreakpoint(remote.m_breakpoints.at(0xB004));
+    EXPECT_EQ(console.Word(0xB004), 0x0582);
 }
 
 }  // namespace

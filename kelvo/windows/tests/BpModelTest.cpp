@@ -81,6 +81,8 @@ TEST_F(BpModelTest, KeysOfTheNineTypesFromTheDialogsFields) {
     };
     const Case cases[] = {
         {1, "A001", "Any", 0, 1, 1, 0xFFF0A000},        // even address, any page and device
+        {3, "A001", "Any", 0, 1, 0, 0xFFF0A000},
+        {3, "Any", "Any", 0, 1, 0, 0xFFF0FFFF},
         {1, "Any", "Any", 0, 1, 1, 0xFFF0FFFF},
         {1, "6000", "0012", 3, 1, 1, 0x01226000},       // device id 2 on page >012
         {1, "6000", "Any", 3, 1, 1, 0xFFF26000},
@@ -114,6 +116,58 @@ TEST_F(BpModelTest, KeysOfTheNineTypesFromTheDialogsFields) {
         EXPECT_EQ(bp->m_key, c.key) << std::hex << c.type << " " << c.address;
         EXPECT_EQ(bp->m_type, c.type);
     }
+}
+
+TEST_F(BpModelTest, CurrentTakesThePcOrTheGromAddressAndTheDevicesPage) {
+    w.m.AddRam();
+    w.S().m_pc = 0xA012;
+    ASSERT_EQ(Edit(nullptr, {[](CBreakpointDlgModel& d) {
+        Fields(1, "Current")(d);
+        d.m_pageText = "Current";
+        d.m_device = 0;
+    }}), 1);
+    // Without a device there is no page to take: any page.
+    EXPECT_NE(w.app->m_bpMaps[0].Find(0xFFF0A012), nullptr);
+    w.S().SetGromAddress(0x6123, 0x9800);
+    ASSERT_EQ(Edit(nullptr, {[](CBreakpointDlgModel& d) {
+        Fields(2, "Current")(d);
+        d.m_pageText = "9800";
+        d.m_device = 0;
+    }}), 1);
+    ASSERT_EQ(w.app->m_bpMaps[1].Breakpoints().size(), 1u);
+    EXPECT_EQ(w.app->m_bpMaps[1].Breakpoints()[0]->m_key & 0xFFFF, static_cast<std::uint32_t>(w.S().GetGromAddress(nullptr, nullptr, -1)));
+}
+
+TEST_F(BpModelTest, PresetsOfTheHitMapAndTheCurrentDevice) {
+    // The Hit map window passes a type, its address and its access choice.
+    CBreakpointDlgModel opened(std::vector<std::string>(13));
+    const auto runner = [&opened](CBreakpointDlgModel& d) {
+        d.InitialDisplay();
+        opened = d;
+        return true;
+    };
+    ASSERT_EQ(model.Service().EditBreakpoint(nullptr, CBp::tVdpMemory, 0x1234, 0, 1, runner), 1);
+    EXPECT_EQ(opened.m_type, CBp::tVdpMemory);
+    EXPECT_EQ(opened.m_addressText, "1234");
+    EXPECT_EQ(opened.m_read, 0);
+    EXPECT_EQ(opened.m_write, 1);
+    EXPECT_TRUE(opened.m_pageText.empty());  // no page for VDP memory
+    CBp* bp = Only(CBp::MapIndex(CBp::tVdpMemory));
+    ASSERT_NE(bp, nullptr);
+    EXPECT_EQ(bp->m_key, 0x1234u);
+    EXPECT_EQ(bp->m_readEnable, 0);
+    EXPECT_EQ(bp->m_writeEnable, 1);
+
+    // "Current" as the device: the one that answers the address in the simulation.
+    w.m.AddRam();
+    const int device = w.S().DeviceAt(0xA000, nullptr, nullptr, -1);
+    ASSERT_EQ(Edit(nullptr, {[](CBreakpointDlgModel& d) {
+        Fields(1, "A000")(d);
+        d.m_pageText = "Any";
+        d.m_device = 1;
+    }}), 1);
+    const std::uint32_t key = device > 0 ? 0xFFF0A000u | (static_cast<std::uint32_t>(device) << 16) : 0xFFF0A000u;
+    EXPECT_NE(w.app->m_bpMaps[0].Find(key), nullptr) << device;
 }
 
 TEST_F(BpModelTest, EveryOpcodeKeyOfTheDialogIsOneTheRunLoopTries) {

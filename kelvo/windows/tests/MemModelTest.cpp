@@ -71,6 +71,57 @@ TEST_F(MemModelTest, ScrollingWrapsAtTheEndsOfEachSpace) {
     EXPECT_EQ(model.m_start, 0x3F80);
 }
 
+// The start wraps at the ends of the space, a start of >FFFF included, and the lines read
+// on from the space's start past its end.
+TEST_F(MemModelTest, ScrollingOntoTheLastAddressAndReadingPastTheEndWrap) {
+    w.m.AddRam();
+    w.m.Put(0xFFF0, {0xF0F1, 0xF2F3, 0xF4F5, 0xF6F7, 0xF8F9, 0xFAFB, 0xFCFD, 0xFEFF});
+    w.m.Put(0x0000, {0x0001, 0x0203});
+    w.S().WriteDeviceMemory({0x3F}, spaceVdp, 0x3FFF, 1, 0, -1);
+    w.S().WriteDeviceMemory({0x40}, spaceVdp, 0x0000, 1, 0, -1);
+    struct Case {
+        int space, start;
+        std::vector<int> steps;
+        int shown;       // the start after the steps
+        int firstByte;   // the byte at the start
+        int wrappedAt;   // index in the bytes of the space's first byte, -1 none
+        int wrappedByte;
+    } const cases[] = {
+        {CMemModel::spCpu, 0x000F, {-16}, 0xFFFF, 0xFF, 1, 0x00},
+        {CMemModel::spCpu, 0x007F, {-128}, 0xFFFF, 0xFF, 1, 0x00},
+        {CMemModel::spCpu, 0x0000, {-16}, 0xFFF0, 0xF0, 16, 0x00},
+        {CMemModel::spCpu, 0xFFFF, {16}, 0x000F, -1, -1, 0},
+        {CMemModel::spCpu, 0xFFF8, {}, 0xFFF8, 0xF8, 8, 0x00},
+        {CMemModel::spVdp, 0x000F, {-16}, 0x3FFF, 0x3F, 1, 0x40},
+        {CMemModel::spVdp, 0x0000, {-128}, 0x3F80, -1, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        model.ShowMemory(0, c.space, c.start, 0, -1);
+        for (int step : c.steps) model.Refresh(step);
+        model.FormatDump();
+        EXPECT_EQ(model.m_start, c.shown);
+        ASSERT_EQ(model.m_bytes.size(), 32u) << "every line has its bytes";
+        if (c.firstByte >= 0) {
+            EXPECT_EQ(model.m_bytes[0], c.firstByte);
+        }
+        if (c.wrappedAt >= 0) {
+            EXPECT_EQ(model.m_bytes[static_cast<std::size_t>(c.wrappedAt)], c.wrappedByte);
+        }
+    }
+    EXPECT_EQ(model.m_addressText, "3F80\r\n3F90");
+
+    // Set writes the bytes past the end at the start again.
+    model.ShowMemory(0, CMemModel::spCpu, 0xFFFE, 0, -1);
+    model.m_hexText = "11 22 33 44";
+    ASSERT_TRUE(model.WriteBack());
+    ByteString back;
+    ASSERT_EQ(w.S().ReadDeviceMemory(back, spaceCpu, 0xFFFE, 2, 0, -1), 2);
+    EXPECT_EQ(back, (ByteString{0x11, 0x22}));
+    ASSERT_EQ(w.S().ReadDeviceMemory(back, spaceCpu, 0x0000, 2, 0, -1), 2);
+    EXPECT_EQ(back, (ByteString{0x33, 0x44}));
+}
+
 TEST_F(MemModelTest, SetWritesTheBytesAndLogsTheEdit) {
     model.ShowMemory(0, CMemModel::spVdp, 0x0300, 0, -1);
     w.S().m_vdp->m_screenChanged = 0;

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 
@@ -90,7 +91,19 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     m_lines = m_model.m_lines;
 
     m_edit = MakeCellEditor(m_list);
+    // Losing the focus keeps the edit pending, so that a click on "Set" still commits it.
+    OnCellEditorKeys(
+        m_edit, [this] { OnSet(); },
+        [this] {
+            HideEdit();
+            m_model.m_editRow = -1;
+            m_list->setFocus();
+        },
+        [this] { HideEdit(); });
     m_edit->installEventFilter(this);
+    // A box left over a cell that scrolled away would edit a row it no longer covers.
+    connect(m_list->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEdit(); });
+    connect(m_list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { HideEdit(); });
 
     connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
         CellClicked(m_list->indexOfTopLevelItem(item), column);
@@ -103,7 +116,6 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     });
     OnRowContextMenu(m_list, [this](QTreeWidgetItem*, const QPoint& at) {
         Pull();
-
         m_menu->popup(at);
     });
     BuildMenu();
@@ -173,16 +185,6 @@ void CWatchView::HideEdit() {
 
 bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_edit) {
-        // The box keeps its row pending when it loses the focus, so that "Set" commits.
-        if (event->type() == QEvent::FocusOut) HideEdit();
-        if (event->type() == QEvent::KeyPress) {
-            // Enter commits here and goes no further: the list would take it for its own.
-            const int k = static_cast<QKeyEvent*>(event)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                OnSet();
-                return true;
-            }
-        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             // The second click of a double click lands on the box the first one opened.
             HideEdit();
@@ -298,12 +300,18 @@ void CWatchView::EditWatch(int isNew, const std::string& expression) {
     Push();
 }
 
-std::vector<const CWatchModel::Row*> CWatchView::AllLenders(CDocManager& docs) {
-    std::vector<const CWatchModel::Row*> out;
+std::vector<CWatchView*> CWatchView::AllViews(const CDocManager& docs) {
+    std::vector<CWatchView*> out;
     if (CDocTemplate* t = docs.FindByType("Watch"))
         for (CDocument* d : t->Documents())
             for (CView* v : d->Views())
-                if (auto* w = dynamic_cast<CWatchView*>(v)) w->m_model.Lenders(out);
+                if (auto* w = dynamic_cast<CWatchView*>(v)) out.push_back(w);
+    return out;
+}
+
+std::vector<const CWatchModel::Row*> CWatchView::AllLenders(const CDocManager& docs) {
+    std::vector<const CWatchModel::Row*> out;
+    for (CWatchView* w : AllViews(docs)) w->m_model.Lenders(out);
     return out;
 }
 

@@ -59,8 +59,10 @@ public:
     // Menu 204 as it opens on the list.
     QMenu* ContextMenu() const { return m_menu; }
 
+    // Every open Watch window's view, in document and view order.
+    static std::vector<CWatchView*> AllViews(const CDocManager& docs);
     // The rows of every open Watch window that lend their names to the disassembly.
-    static std::vector<const CWatchModel::Row*> AllLenders(CDocManager& docs);
+    static std::vector<const CWatchModel::Row*> AllLenders(const CDocManager& docs);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

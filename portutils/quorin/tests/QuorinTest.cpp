@@ -107,6 +107,11 @@ TEST_F(QuorinTest, StartsOnSppPageAtDefaultBaseAndMode) {
     EXPECT_FALSE(Sheet().Epp()->TimerRunning());
 }
 
+TEST_F(QuorinTest, CarriesItsProgramIcon) {
+    EXPECT_FALSE(Sheet().windowIcon().isNull());
+    EXPECT_FALSE(Sheet().windowIcon().pixmap(16, 16).toImage().isNull());
+}
+
 TEST_F(QuorinTest, BaseTypedOnSppPageIsUsedByTheOtherPages) {
     Port(0x3BC).Write(reg::Data, 0xA7);
     QComboBox* base = Find<QComboBox>("base");

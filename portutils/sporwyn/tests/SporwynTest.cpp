@@ -95,6 +95,15 @@ TEST_F(SporwynTest, StartsWithDefaultsAndProbesEcr) {
     EXPECT_EQ(dlg->StatusText(), "Use Vostrel on the TI-99/4A");
 }
 
+TEST_F(SporwynTest, CarriesItsProgramIconAndSpellsItsHandshakeLines) {
+    EXPECT_FALSE(dlg->windowIcon().isNull());
+    CCommSetupDlg setup(dlg.get());
+    QStringList labels;
+    for (QLabel* l : setup.findChildren<QLabel*>()) labels << l->text();
+    EXPECT_TRUE(labels.contains("Handshake_Out:"));
+    EXPECT_TRUE(labels.contains("Handshake_In:"));
+}
+
 TEST_F(SporwynTest, ModeChangesEnableControlsAndShowHints) {
     struct Case {
         int mode;

@@ -3,6 +3,7 @@
 #include "kelvo/devicepages/CruPage.h"
 #include "kelvo/devicepages/RegisterBitsDlg.h"
 #include "kelvo/devicepages/tests/qt/DevicesRig.h"
+#include "kelvo/target/ConsoleCard.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,12 +12,15 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <fstream>
+#include <functional>
+
 namespace {
 
 using namespace kelvo;
 
-// The tabs the sheet has now, in the sheet's order; the pages of the cards still to come
-// keep their places between them.
+// The tabs the sheet has now, in the sheet's order; the IDE, USB-SM, USB DC and Ramdisk
+// pages will take their places between them.
 const QStringList kTabs = {"CRU", "VDP", "9901", "Console", "Widget", "32K", "SAMS", "RS232", "p-code", "GramKarte"};
 
 TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
@@ -28,13 +32,44 @@ TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
     auto* tabs = Sheet().findChild<QTabWidget*>();
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
-    QStringList expected;
-    for (const QString& t : kTabs)
-        if (titles.contains(t)) expected << t;
-    EXPECT_EQ(titles, expected);
-    EXPECT_EQ(titles.first(), "CRU");
+    EXPECT_EQ(titles, kTabs);
     EXPECT_EQ(static_cast<CPropertyPage*>(tabs->widget(0))->HelpId(), 145);
     EXPECT_EQ(app->m_pCruPage.get(), dynamic_cast<CDevicePage*>(tabs->widget(0)));
+}
+
+TEST_F(DevicesOnDemo, AFieldWithTheFocusGoesQuietlyWithTheProgram) {
+    CCardPage* page = ShowPage("VDP");
+    ASSERT_NE(page, nullptr);
+    QLineEdit* vr7 = page->Edit(1445);
+    Sheet().activateWindow();
+    vr7->setFocus();
+    vr7->setText("G");
+    kelvo.reset();  // the field loses the focus as the pages go
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+TEST_F(DevicesOnDemo, AMessageOfAHandlerStartsNoSecondOne) {
+    CCardPage* page = ShowPage("CRU");
+    ASSERT_NE(page, nullptr);
+    QComboBox* address = page->List(1100);
+    address->setEditText("xyz");
+    // The message box takes the focus from the field whose handler shows it.
+    struct FocusTaker : plat::ScriptedPrompt {
+        std::function<void()> take;
+        plat::PromptAnswer Ask(std::string_view text, std::string_view caption, plat::PromptButtons buttons,
+                               plat::PromptIcon icon) override {
+            if (take) take();
+            return ScriptedPrompt::Ask(text, caption, buttons, icon);
+        }
+    } taker;
+    taker.take = [&] { LoseFocus(address->lineEdit()); };
+    {
+        plat::PromptGuard use(taker);
+        QTest::mouseClick(page->Button(1037), Qt::LeftButton);  // "="
+    }
+    ASSERT_EQ(taker.asked.size(), 1u);
+    EXPECT_EQ(taker.asked[0].text, "Invalid address");
+    EXPECT_EQ(address->currentText(), "0000");
 }
 
 TEST_F(DevicesOnDemo, EveryPageHasItsScreenshot) {
@@ -123,6 +158,43 @@ TEST_F(DevicesOnDemo, RegisterBitsInBothModes) {
     QTest::mouseClick(wide.SetButton(), Qt::LeftButton);
     EXPECT_EQ(sixteen.m_word, 0x1234);
     EXPECT_EQ(sixteen.m_byte, 0x12);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace kelvo;
+
+TEST_F(DevicesOnDemo, ChangeLoadsTheChosenFileAndSizesGoByTheField) {
+    {
+        std::ofstream f(folder / "Pad.bin", std::ios::binary);
+        f << "PAD!";
+    }
+    CCardPage* page = ShowPage("Console");
+    ASSERT_NE(page, nullptr);
+    QString startedIn;
+    page->m_browse = [&](const QString& from) {
+        startedIn = from;
+        return QString::fromStdString((folder / "Pad.bin").string());
+    };
+    prompt.Queue(plat::PromptAnswer::No);
+    QTest::mouseClick(page->Button(1481), Qt::LeftButton);  // "Change" of "Pad RAM:"
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Save memory to existing file?");
+    EXPECT_EQ(startedIn.toStdString(), app->m_simulationFolder.string());
+    CChip& pad = sim->m_console->m_images[2];
+    EXPECT_EQ(pad.m_fileName, (folder / "Pad.bin").string());
+    EXPECT_EQ(pad.Bytes()[0], 'P');
+    EXPECT_EQ(page->Edit(1575)->text().toStdString(), (folder / "Pad.bin").string());
+    // The size field by the keyboard: typed, then left.
+    QLineEdit* size = page->Edit(1506);
+    size->setFocus();
+    size->selectAll();
+    QTest::keyClicks(size, "80");
+    LoseFocus(size);
+    EXPECT_EQ(size->text(), "00000080");
+    EXPECT_EQ(pad.m_size, 0x80u);
 }
 
 }  // namespace

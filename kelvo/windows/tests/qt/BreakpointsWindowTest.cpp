@@ -1,6 +1,8 @@
 // The Breakpoints window and its dialog on the demo console, driven by mouse and keys:
 // "New" through the dialog, the in-place count, "Remove", the files, and screenshots.
+#include "kelvo/engine/CommandIds.h"
 #include "kelvo/target/Bp.h"
+#include "platform/Archive.h"
 #include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
@@ -193,6 +195,49 @@ TEST_F(BreakpointsWindow, BpsFileAndReportSaveWhatIsListedAndOpenBack) {
     EXPECT_EQ(second->List()->topLevelItemCount(), 1);
     // The first window shows it as well.
     EXPECT_EQ(view->List()->topLevelItemCount(), 1);
+
+    // Taken out behind the window's back (no refresh): the save leaves its row out.
+    CBp* gone = app->m_bpMaps[2].Find(0xFFF0A000);
+    view->DeleteBreakpoint(gone);
+    ASSERT_TRUE(doc->OnSaveDocument(folder / "after.bps"));
+    EXPECT_EQ(ReadText(folder / "after.bps"), std::string(4, '\0'));
+    QTest::mouseClick(view->Button("Act/Inact"), Qt::LeftButton);
+    QTest::mouseClick(view->Button("Remove"), Qt::LeftButton);
+}
+
+TEST_F(BreakpointsWindow, LinesSizeTheListAndTheWorkspaceRecordBringsBackLinesAndBoxes) {
+    CBpView* view = OpenBp();
+    EXPECT_EQ(view->List()->size(), QSize(400, 14 * 10 + 22));
+    int answer = 0;
+    CView::SetLinesAsker([&answer](int) { return std::optional<int>(answer); });
+    for (int refused : {0, 44}) {
+        answer = refused;
+        view->OnCommand(cmd::Lines);
+        EXPECT_EQ(view->GetLineCount(), 10);
+    }
+    answer = 5;
+    view->OnCommand(cmd::Lines);
+    CView::SetLinesAsker(nullptr);
+    EXPECT_EQ(view->GetLineCount(), 5);
+    EXPECT_EQ(view->List()->size(), QSize(400, 14 * 5 + 22));
+    view->Box(CBpModel::bGrom)->click();
+
+    plat::CArchive out;
+    view->Serialize(out);
+    // The frame's record, then nineteen values: the lines first, the boxes after.
+    ASSERT_GE(out.Data().size(), 19u * 4);
+    const std::size_t at = out.Data().size() - 19 * 4;
+    EXPECT_EQ(out.Data()[at], 5);
+    EXPECT_EQ(out.Data()[at + 4 * (1 + CBpModel::bGrom)], 0);
+
+    CBpView* other = OpenBp();
+    plat::CArchive in(out.Data());
+    other->Serialize(in);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(other->GetLineCount(), 5);
+    EXPECT_FALSE(other->Box(CBpModel::bGrom)->isChecked());
+    EXPECT_TRUE(other->Box(CBpModel::bPc)->isChecked());
+    EXPECT_EQ(other->List()->size(), QSize(400, 14 * 5 + 22));
 }
 
 TEST_F(BreakpointsWindow, ScreenshotsOfTheWindowTheMarkedDisassemblyAndTheDialog) {

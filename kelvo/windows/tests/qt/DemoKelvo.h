@@ -59,6 +59,41 @@ inline QApplication& TestApp() {
     return *app;
 }
 
+// Helpers waiting for a modal dialog; a test that ends drops the ones still waiting.
+struct DialogWaits {
+    static int& Pending() {
+        static int n = 0;
+        return n;
+    }
+    static int& Generation() {
+        static int g = 0;
+        return g;
+    }
+};
+
+// Answers the next modal dialog of type D that no helper has answered yet, once it runs
+// its own loop (looked for every 10 ms for three seconds).
+template <class D> void OnNextDialog(std::function<void(D&)> answer, int tries = 300) {
+    if (tries == 300) ++DialogWaits::Pending();
+    const int generation = DialogWaits::Generation();
+    QTimer::singleShot(tries == 300 ? 0 : 10, [answer, tries, generation] {
+        if (generation != DialogWaits::Generation()) return;
+        auto* d = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible() || d->property("answered").toBool()) {
+            if (tries > 0) {
+                OnNextDialog<D>(answer, tries - 1);
+            } else {
+                --DialogWaits::Pending();
+                ADD_FAILURE() << "no dialog of the expected kind opened";
+            }
+            return;
+        }
+        --DialogWaits::Pending();
+        d->setProperty("answered", true);
+        answer(*d);
+    });
+}
+
 class WindowsOnDemo : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -77,6 +112,9 @@ protected:
         Start();
     }
     void TearDown() override {
+        if (DialogWaits::Pending() > 0) ADD_FAILURE() << "a dialog the test waited for never opened";
+        DialogWaits::Pending() = 0;
+        ++DialogWaits::Generation();
         Stop();
         plat::SetKeys(nullptr);
         std::error_code ec;
@@ -146,6 +184,9 @@ void WhenModal(std::function<void(D&)> act) {
             QTimer::singleShot(10, *attempt);
             return;
         }
+        // The stored attempt holds itself for the next try; the timer runs a copy, so
+        // this lets go of it (LeakSanitizer saw the cycle) once the dialog is there.
+        *attempt = nullptr;
         act(*dlg);
     };
     QTimer::singleShot(0, *attempt);

@@ -1,5 +1,6 @@
 // The Watch window on a copy of the demo folder, driven as a user drives it: File > New,
 // the buttons, the dialog, clicks in the list and its context menu.
+#include "kelvo/windows/disassembly/AssmViewCommands.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchView.h"
@@ -11,6 +12,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -20,11 +22,14 @@ namespace {
 using namespace demo_kelvo;
 
 class WatchWindow : public WindowsOnDemo {
+public:
+    QTimer* WhenDialogOpens(std::function<void(CWatchDlg&)> act) { return WhenDialog(std::move(act)); }
+
 protected:
     CWatchView* NewWatchWindow() { return Open<CWatchView>("Watch"); }
     // Calls act on the next "Watched variable" dialog as soon as it is up (a timer of this
     // test's frame, so that one left waiting ends with the test).
-    void WhenDialog(std::function<void(CWatchDlg&)> act) {
+    QTimer* WhenDialog(std::function<void(CWatchDlg&)> act) {
         auto* timer = new QTimer(&kelvo->Frame());
         QObject::connect(timer, &QTimer::timeout, [timer, act] {
             if (auto* d = qobject_cast<CWatchDlg*>(QApplication::activeModalWidget()); d && d->isVisible()) {
@@ -34,6 +39,7 @@ protected:
             }
         });
         timer->start(5);
+        return timer;
     }
     static void Type(QLineEdit* edit, const QString& text) {
         edit->selectAll();
@@ -352,6 +358,66 @@ TEST_F(WatchWindow, LinesResizeAndTheWorkspaceRecord) {
     ASSERT_TRUE(back);
     EXPECT_EQ(back->GetLineCount(), 53);
     EXPECT_EQ(back->List()->height(), 53 * 14 + 30);
+}
+
+// "Peek argument n" of the Disassembly window on the demo's row with text: a right click on
+// the row, then a click on the item.  Returns the address the watch dialog showed, after
+// check looked at the dialog; the dialog closes with "Done".
+std::string PeekFromTheDisassembly(WatchWindow& t, CAssmView* assm, const QString& text, int n,
+                                   std::function<void(CWatchDlg&)> check = {}) {
+    QTreeWidget* list = assm->List();
+    int row = -1;
+    for (int i = 0; i < list->topLevelItemCount() && row < 0; ++i)
+        if (list->topLevelItem(i)->text(2) == text) row = i;
+    if (row < 0) return "no row " + text.toStdString();
+    const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &e);
+    QMenu* menu = assm->Commands()->Menu();
+    if (!menu->isVisible()) return "no menu";
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == QString("Peek argument %1").arg(n)) item = a;
+    if (!item) return "no item";
+    std::string seen = "no dialog";
+    QPointer<QTimer> waiting = t.WhenDialogOpens([&](CWatchDlg& d) {
+        seen = d.AddressEdit()->text().toStdString();
+        if (check) check(d);
+        QTest::mouseClick(d.CancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    // The dialog is modal: once the click returns it has come and gone, or never came.
+    delete waiting.data();
+    return seen;
+}
+
+TEST_F(WatchWindow, PeekArgumentTwoOfTheDemosMoveOpensTheDialogOnR0) {
+    CAssmView* assm = Open<CAssmView>("Assm");
+    ASSERT_TRUE(assm);
+    assm->GoTo(0, "0000");
+    assm->Model().m_lines = 300;
+    assm->OnUpdate();
+    CDocTemplate* t = kelvo->Docs().FindByType("Watch");
+    ASSERT_TRUE(t->Documents().empty());
+    EXPECT_EQ(PeekFromTheDisassembly(*this, assm, "MOV  @>83A4,R0", 2, [](CWatchDlg& d) {
+                  EXPECT_EQ(d.OkButton()->text(), "Watch");
+                  EXPECT_EQ(d.CancelButton()->text(), "Done");
+                  EXPECT_EQ(d.ValueEdit()->text().left(1), ">");
+              }),
+              "R0");
+    ASSERT_EQ(t->Documents().size(), 1u);  // the show rule opened one Watch window
+    auto* watch = dynamic_cast<CWatchView*>(t->FirstDocument()->FirstView());
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->List()->topLevelItemCount(), 0);  // "Done" adds nothing
+    // An instruction with one operand has no second one: no dialog.
+    EXPECT_EQ(PeekFromTheDisassembly(*this, assm, "CLR  @>83A0", 2), "no dialog");
+    EXPECT_EQ(PeekFromTheDisassembly(*this, assm, "CLR  @>83A0", 1), "@>83A0");
+
+    // With CURSOR lent to the disassembly the row reads @CURSOR, and the watch gets the
+    // address the name stands for.
+    AddRow(watch, "cursor", "@>83A4", true);
+    assm->OnUpdate();
+    EXPECT_EQ(PeekFromTheDisassembly(*this, assm, "MOV  @CURSOR,R0", 1), "@>83A4");
 }
 
 TEST_F(WatchWindow, ScreenshotOfTheWindowAndItsDialog) {

@@ -24,6 +24,8 @@ protected:
     std::vector<CView*> OpenEveryType() {
         std::vector<CView*> views;
         for (CDocTemplate* t : kelvo->Docs().Templates()) {
+            // A new Trace window asks for its display filter first; Cancel leaves it empty.
+            if (t->TypeWord() == "Trace") OnNextDialog<QDialog>([](QDialog& d) { d.reject(); });
             CDocument* d = kelvo->Docs().OpenNew(t);
             if (d && d->FirstView()) views.push_back(d->FirstView());
         }

@@ -248,8 +248,11 @@ TEST_F(WindowsOnDemo, RegistersFileChoosesItsFormatByTheNameAndReadsBack) {
 
     // Opened again: the texts come back into the fields, then the refresh shows the
     // machine for everything but the workspace box.
+    // ".txt" names the Trace type, not the Registers type: a Trace window asks for its filter.
+    OnNextDialog<QDialog>([](QDialog& d) { d.reject(); });
     CDocument* opened = kelvo->Docs().OpenFile(folder / "a.rgs.txt");
-    ASSERT_FALSE(opened);  // ".txt" names the Trace type, not the Registers type
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(opened->GetDocTemplate()->TypeWord(), "Trace");
     fs::copy_file(folder / "a.rgs.txt", folder / "b.rgs");
     opened = kelvo->Docs().OpenFile(folder / "b.rgs");
     ASSERT_TRUE(opened);
