@@ -65,6 +65,7 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
         const std::uint16_t r = rd(ra);
         address = r;
         const std::uint16_t v = rd(r);
+        m_previousValue = r;  // the trace line of the increment shows the register's old value
         WriteMemory(ra, static_cast<std::uint16_t>(r + (byteOperand ? 1 : 2)), cycles);
         return v;
     }
