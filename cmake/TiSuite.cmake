@@ -14,10 +14,11 @@ function(suite_test name)
   endif()
 endfunction()
 
-# suite_benchmark(NAME SOURCES ... LIBS ...): built by ./test, run by hand.
+# suite_benchmark(NAME SOURCES ... LIBS ...): built by ./test, run by hand; not built with
+# TISUITE_BENCHMARKS off (the sanitizer build measures nothing).
 function(suite_benchmark name)
   cmake_parse_arguments(B "" "" "SOURCES;LIBS" ${ARGN})
-  if(TARGET benchmark::benchmark)
+  if(TARGET benchmark::benchmark AND TISUITE_BENCHMARKS)
     add_executable(${name} ${B_SOURCES})
     target_link_libraries(${name} PRIVATE ${B_LIBS} benchmark::benchmark benchmark::benchmark_main)
   endif()

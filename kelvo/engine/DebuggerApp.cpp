@@ -1,4 +1,5 @@
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/FmtRule.h"
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/Disasm9900.h"
@@ -18,8 +19,6 @@
 #include <cstdio>
 
 namespace {
-
-bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
 struct HelpRow {
     int id;
@@ -836,13 +835,8 @@ void CDebuggerApp::OnGplBranch() {
 }
 
 int CDebuggerApp::IsInFmtInterpreter() {
-    if (m_sim.m_wp != 0x83E0) return 0;
-    int pc = m_sim.m_pc;
-    if (In(pc, 0x04DE, 0x05A0)) return 1;
-    int r6 = Word(m_sim.m_wp + 0x0C), r11 = Word(m_sim.m_wp + 0x16);
-    bool caller = In(r6, 0x04DE, 0x05A0) || In(r11, 0x04DE, 0x05A0);
-    bool helper = In(pc, 0x05B8, 0x05C6) || In(pc, 0x0880, 0x08D4) || In(pc, 0x0778, 0x082A);
-    return caller && helper ? 1 : 0;
+    return ::IsInFmtInterpreter(m_sim.m_wp, m_sim.m_pc, [this](int a) { return static_cast<int>(Word(a)); }) ? 1
+                                                                                                              : 0;
 }
 
 void CDebuggerApp::OnFmtOn() {

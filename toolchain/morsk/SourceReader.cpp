@@ -83,8 +83,19 @@ int CSourceReader::Read(Entry& e) {
 
 int CSourceReader::ReadChar() {
     while (!m_stack.empty()) {
-        int c = Read(m_stack.back());
-        if (c != kEnd) return c;
+        Entry& e = m_stack.back();
+        int c = Read(e);
+        if (c != kEnd) {
+            e.midLine = c != kLineEnd;
+            return c;
+        }
+        // A last line without its line end still ends with its file: read on, it would
+        // be joined to the next line of the file that included this one, and an include
+        // there would run after this file was closed, over and over.
+        if (e.midLine) {
+            e.midLine = false;
+            return kLineEnd;
+        }
         // a pushed-back end of file stays at the end of its file
         m_stack.pop_back();
     }

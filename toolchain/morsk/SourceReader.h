@@ -41,6 +41,7 @@ private:
         unsigned line = 1;
         unsigned lastLine = 1;
         int pendingEnd = 0;  // '\r', '\n' or 0
+        bool midLine = false;  // characters read since the last line end
     };
     int Raw(Entry& e);
     int Get(Entry& e);

@@ -10,6 +10,8 @@
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/disassembly/AssmDoc.h"
 #include "kelvo/windows/disassembly/AssmView.h"
+#include "kelvo/windows/gpl/GplDoc.h"
+#include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/memory/MemDoc.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/registers/RegDoc.h"
@@ -95,6 +97,8 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
 
     docs.AddTemplate("Regs", [] { return std::make_unique<CRegDoc>(); },
                      [&app] { return new CRegView(app); });
+    docs.AddTemplate("Gpl", [] { return std::make_unique<CGplDoc>(); },
+                     [&app] { return new CGplView(app); });
     docs.AddTemplate("Assm", [&app] { return std::make_unique<CAssmDoc>(app); },
                      [&app] { return new CAssmView(app); });
     docs.AddTemplate("Breakpoints", [&app] { return std::make_unique<CBpDoc>(app); },

@@ -126,7 +126,9 @@ void CAssmViewCommands::Set() {
 }
 
 bool CAssmViewCommands::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view.List() && event->type() == QEvent::KeyPress) {
+    // The type first: the list still sends events while the view's QWidget part deletes
+    // it, when the view itself is gone and must not be asked for its list.
+    if (event->type() == QEvent::KeyPress && watched == m_view.List()) {
         // The keyboard's way into the cells: F2 "Disassembly", Shift+F2 "Values", Ctrl+F2
         // "Comments".
         auto* k = static_cast<QKeyEvent*>(event);

@@ -6,6 +6,7 @@
 #include "kelvo/windows/trace/TraceSourceFile.h"
 
 #include "WindowTestApp.h"
+#include "kelvo/target/ConsoleCard.h"
 #include "platform/Files.h"
 
 #include <gtest/gtest.h>
@@ -96,6 +97,8 @@ TEST(TraceRanges, MarkersAreWholeLines) {
         {"a name ending in _ before the marker", "Modified my_\r\n_\r\n", {{0, 14}}},
     };
     for (const Case& c : cases) EXPECT_EQ(TraceRanges(c.source), c.ranges) << c.name;
+    // A log that holds only its marker shows nothing: its range has no bytes.
+    EXPECT_TRUE(TraceLinesOf("_\r\n", TraceRanges("_\r\n")[0], kTraceAllKinds).empty());
 }
 
 TEST(TraceRanges, AWrappedLogShowsItsOlderPartFirstAndNoMarker) {
@@ -286,6 +289,18 @@ TEST(TraceReplay, BacktrackPutsTheOldValueBackAndTheFirstInstructionsPc) {
     ReplayTraceLines(sim, {"V@>0300w = 77"}, false);
     sim.ReadDeviceMemory(vdp, spaceVdp, 0x0300, 1, 0, -1);
     EXPECT_EQ(vdp[0], 0x5A);
+
+    // CRU output bits on side 1 (the console's switch bits at >0400), the count decimal.
+    const std::vector<std::string> cru = {"W@>0400 05 -> 0A (4 bits) PC: 0300"};
+    ReplayTraceLines(sim, cru, true);
+    EXPECT_EQ(sim.ReadCru(0x0400, 4, 1), 0xA);
+    ReplayTraceLines(sim, cru, false);
+    EXPECT_EQ(sim.ReadCru(0x0400, 4, 1), 0x5);
+    // A GPL instruction line sets the GROM address of the port whose base is at >83FA.
+    ASSERT_EQ(sim.ReadMemory(0x83FA, nullptr), 0u);
+    ReplayTraceLines(sim, {"G>6010   DST >8300,>1234"}, false);
+    ASSERT_TRUE(sim.m_console);
+    EXPECT_EQ(sim.m_console->m_gromAddress, 0x6010);
 }
 
 TEST(TraceCount, TheTwelveLineMessage) {

@@ -8,6 +8,7 @@
 #include "kelvo/windows/trace/TraceFindDlg.h"
 #include "kelvo/windows/trace/TraceReplayModel.h"
 #include "kelvo/windows/trace/TraceText.h"
+#include "kelvo/windows/watch/WatchView.h"
 #include "platform/UserPrompt.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr std::size_t kLineRead = 255;
 constexpr int kMenuLines = 50;  // lines from the first visible one the right click looks at
+constexpr std::uint32_t kFindHelp = 0x20000 + 185;  // "TraceFindDlg"
 
 bool IsAccessLine(const std::string& line) {
     return (!line.empty() && line[0] == '@') || (line.size() > 1 && line[1] == '@');
@@ -40,7 +42,6 @@ QTextBlock FirstVisibleBlock(const QTextEdit& edit) {
 
 }  // namespace
 
-bool CTraceView::PeekAvailable() { return false; }
 
 std::string CTraceView::StartLine() const {
     const QTextCursor c = m_edit->textCursor();
@@ -73,7 +74,10 @@ void CTraceView::Replay(bool forward) {
 
 void CTraceView::Peek() {
     const std::string line = StartLine();
-    if (!IsAccessLine(line) || !PeekAvailable()) return;
+    if (!IsAccessLine(line)) return;
+    // "@>8300w = ..." peeks at "@>8300w", as the watch expressions read an access.
+    const std::string expression = line.substr(0, line.find(' '));
+    if (CWatchView* watch = WatchWindowToShow(m_docs)) watch->EditWatch(1, expression);
 }
 
 void CTraceView::Disassembly() {
@@ -89,7 +93,7 @@ void CTraceView::Disassembly() {
 
 bool CTraceView::RunFindDialog(TraceFindData& data) {
     CTraceFindDlg dlg(data, this);
-    dlg.m_onHelp = [this] { m_app.WinHelp(0x20000u + 185); };
+    dlg.m_onHelp = [this] { m_app.WinHelp(kFindHelp); };
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -176,7 +180,7 @@ void CTraceView::ShowContextMenu(QPoint pos) {
         {"Filter...", &CTraceView::FilterSection, true},
         {"Backtrack", &CTraceView::Backtrack, true},
         {"Forward", &CTraceView::Forward, true},
-        {"Peek", &CTraceView::Peek, IsAccessLine(line) && PeekAvailable()},
+        {"Peek", &CTraceView::Peek, IsAccessLine(line)},
         {"Disassembly", &CTraceView::Disassembly, IsInstructionLine(line)},
     };
     for (const Item& item : items) {

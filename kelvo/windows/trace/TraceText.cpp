@@ -3,6 +3,7 @@
 #include "platform/TextCodec.h"
 
 #include <QContextMenuEvent>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -57,6 +58,22 @@ void InsertTraceLines(QTextCursor& cursor, std::string_view source,
             cursor.insertBlock();
         }
     cursor.endEditBlock();
+}
+
+void FillTraceControl(QTextEdit& edit, std::string_view source, const std::vector<TraceRange>& ranges,
+                      std::uint16_t filter, const TraceColours& colours) {
+    // The control deletes a document of its own when it gets another; ours it leaves.
+    QPointer<QTextDocument> old = edit.document();
+    auto* doc = new QTextDocument(&edit);
+    doc->setDefaultFont(edit.font());
+    doc->setDocumentMargin(old->documentMargin());
+    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    QTextCursor cursor(doc);
+    InsertTraceLines(cursor, source, ranges, filter, colours);
+    edit.setDocument(doc);
+    if (old && old->parent() == &edit) delete old;
+    // The caret stays at the top: one put after the last line would have the whole text
+    // laid out at once, several times the cost of filling it.
 }
 
 std::string TraceBlockText(const QTextBlock& block) { return ToLog(block.text()); }

@@ -30,6 +30,11 @@ QColor TraceQColor(TraceRgb c);
 void InsertTraceLines(QTextCursor& cursor, std::string_view source,
                       const std::vector<TraceRange>& ranges, std::uint16_t filter,
                       const TraceColours& colours);
+// Replaces the whole text of the control with those lines, the caret at the top.  The
+// lines go into a document of their own first, which takes a fraction of the time of
+// filling the shown one.
+void FillTraceControl(QTextEdit& edit, std::string_view source, const std::vector<TraceRange>& ranges,
+                      std::uint16_t filter, const TraceColours& colours);
 // A shown line as the log had it (Windows-1252), the invisible offset included.
 std::string TraceBlockText(const QTextBlock& block);
 std::vector<TraceParagraph> TraceParagraphs(const QTextDocument& doc);

@@ -24,6 +24,7 @@ namespace {
 constexpr int kInitialWidth = 400;
 // The client area holds the control with this much room to its right and below it.
 constexpr int kMargin = 4;
+constexpr std::uint32_t kFilterHelp = 0x20000 + 179;  // "TraceFilterDlg"
 }  // namespace
 
 CTraceView::CTraceView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_docs(docs) {
@@ -92,7 +93,7 @@ bool CTraceView::ReadSource(std::string& out) const {
 
 bool CTraceView::RunFilterDialog(TraceFilterData& data) {
     CTraceFilterDlg dlg(data, this);
-    dlg.m_onHelp = [this] { m_app.WinHelp(0x20000u + 179); };
+    dlg.m_onHelp = [this] { m_app.WinHelp(kFilterHelp); };
     return dlg.exec() == QDialog::Accepted;
 }
 
@@ -120,10 +121,7 @@ void CTraceView::LoadTrace() {
     if (!ReadSource(source)) return;
     m_loaded = TraceRanges(source);
     ApplyBackground();
-    m_edit->clear();
-    QTextCursor cursor(m_edit->document());
-    InsertTraceLines(cursor, source, m_loaded, m_settings.filter, m_settings.colours);
-    m_edit->setTextCursor(cursor);
+    FillTraceControl(*m_edit, source, m_loaded, m_settings.filter, m_settings.colours);
 }
 
 std::optional<CTraceView::Section> CTraceView::FindSection() const {
@@ -220,6 +218,7 @@ bool CTraceView::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::TraceCollapse:
     case cmd::TraceBacktrack:
     case cmd::TraceForward:
+    case cmd::TracePeek:
     case cmd::TraceDisassembly:
     case cmd::TraceCount:
     case cmd::EditFind:
@@ -228,9 +227,6 @@ bool CTraceView::OnUpdateCommand(int id, CCmdUI& ui) {
     case cmd::EditCopy:
     case cmd::EditPaste:
         ui.Enable(true);
-        return true;
-    case cmd::TracePeek:
-        ui.Enable(PeekAvailable());
         return true;
     default:
         return CView::OnUpdateCommand(id, ui);

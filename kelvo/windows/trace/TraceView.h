@@ -62,9 +62,6 @@ public:
     QMenu* ContextMenu() const { return m_menu; }
     CTraceDoc* Doc() const;
 
-    // Whether the context menu's "Peek" can reach a Watch window in this program.
-    static bool PeekAvailable();
-
 protected:
     // The text takes the client area as the frame grows or shrinks.
     void resizeEvent(QResizeEvent* event) override;

@@ -117,6 +117,21 @@ TEST_F(CommandLine, DevicesAndPipesAreNoSources) {
     }
 }
 
+TEST_F(CommandLine, AnIncludedFileEndsWithItsLastLineWithoutALineEnd) {
+    // Its last line was read on into the including file's next line.
+    WriteFile("inc.gpl", "  DATA 2");
+    WriteFile("main.gpl", "  .include \"inc.gpl\"\n  DATA 3\n");
+    RunResult joined = Run({"main.gpl"});
+    EXPECT_EQ(Hex(CodeBytes(joined.out)), "00 02 00 03") << joined.err;
+    // A file that includes itself on such a line: the include ran again after the file
+    // had been closed, for ever.  It stops at the nesting limit like any other.
+    WriteFile("self.gpl", "  DATA 1\n  .include \"self.gpl\"");
+    RunResult self = Run({"self.gpl"});
+    std::string ten;
+    for (int i = 0; i < 10; ++i) ten += i ? " 00 01" : "00 01";
+    EXPECT_EQ(Hex(CodeBytes(self.out)), ten);
+}
+
 TEST_F(CommandLine, HelpWaitsTwiceAroundTheCredits) {
     WriteFile("a.gpl", "  DATA 1\n");
     RunResult r = Run({"a.gpl", "-h", "-v"}, "\n\n");

@@ -184,6 +184,9 @@ void WhenModal(std::function<void(D&)> act) {
             QTimer::singleShot(10, *attempt);
             return;
         }
+        // The stored attempt holds itself for the next try; the timer runs a copy, so
+        // this lets go of it (LeakSanitizer saw the cycle) once the dialog is there.
+        *attempt = nullptr;
         act(*dlg);
     };
     QTimer::singleShot(0, *attempt);

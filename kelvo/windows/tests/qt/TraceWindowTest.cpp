@@ -12,6 +12,7 @@
 #include "kelvo/windows/trace/TraceModel.h"
 #include "kelvo/windows/trace/TraceText.h"
 #include "kelvo/windows/trace/TraceView.h"
+#include "kelvo/windows/watch/WatchDlg.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -28,6 +29,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -312,6 +314,31 @@ TEST_F(TraceWindow, ExpandShowsHiddenLinesInTheirColoursAndCollapseHidesThem) {
     EXPECT_EQ(Shown(v), before);
 }
 
+TEST_F(TraceWindow, AWrappedLogShowsItsOlderPartFirstAndExpandsAcrossTheSeam) {
+    // Newer lines, the marker, what is left of the older lines, the old marker.
+    const std::string log = "Modified A = 1\r\n>0200\r\n_\r\n04 older\r\n>0106\r\nModified B = 2\r\n_\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(folder / "wrapped.txt", log));
+    AnswerFilter(std::nullopt);
+    CDocument* doc = kelvo->Docs().OpenFile(folder / "wrapped.txt");
+    ASSERT_TRUE(doc);
+    auto* v = dynamic_cast<CTraceView*>(doc->FirstView());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(ShownLogLines(v), (std::vector<std::string>{"04 older", ">0106", ">0200"}));
+    // The first stretch starts on the marker's LF: no kind, colour 1, that offset.
+    const std::size_t marker = log.find("_\r\n");
+    EXPECT_EQ(TraceLineOffset(Shown(v)[0]), marker + 2);
+    EXPECT_EQ(v->Control()->document()->firstBlock().begin().fragment().charFormat().property(kTraceColourProperty).toInt(), 1);
+
+    SelectLines(v, 1, 1);
+    Menu(cmd::TraceExpand);
+    EXPECT_EQ(ShownLogLines(v),
+              (std::vector<std::string>{"04 older", ">0106", "Modified B = 2", "Modified A = 1", ">0200"}));
+    // Backtrack over the older part runs up to the seam and no further.
+    SelectLines(v, 0, 1);
+    Menu(cmd::TraceBacktrack);
+    EXPECT_EQ(sim->m_pc, 0x0106);
+}
+
 TEST_F(TraceWindow, TheFilterCommandRendersASectionWithTheDialogsChoiceInSectionMode) {
     CTraceView* v = OpenSmallLog(std::nullopt);
     ASSERT_TRUE(v);
@@ -360,6 +387,27 @@ TEST_F(TraceWindow, BacktrackOverACpuWritePutsTheOldValueBackAndThePc) {
     SelectLines(v, 0, write);
     Menu(cmd::TraceForward);
     EXPECT_EQ(sim->ReadMemory(static_cast<int>(address), nullptr), newValue);
+}
+
+TEST_F(TraceWindow, BacktrackOverTheWholeStartPutsBackEveryWordItWrote) {
+    Step(12);  // the demo's start, with MOVB *R1+ among its instructions
+    CTraceView* v = OpenTrace();
+    ASSERT_TRUE(v);
+    // Each write's old value is what the last write to that word left, auto-increments of
+    // registers included; the first write's old value is what Backtrack puts back.
+    std::map<unsigned, unsigned> last, first;
+    for (const std::string& line : ShownLogLines(v)) {
+        unsigned address = 0, oldValue = 0, newValue = 0;
+        if (std::sscanf(line.c_str(), "@>%4xw = %4x -> %4x", &address, &oldValue, &newValue) != 3) continue;
+        if (last.count(address)) EXPECT_EQ(oldValue, last[address]) << line;
+        else first[address] = oldValue;
+        last[address] = newValue;
+    }
+    ASSERT_GE(first.size(), 3u);
+    v->Control()->selectAll();
+    Menu(cmd::TraceBacktrack);
+    for (const auto& [address, value] : first)
+        EXPECT_EQ(sim->ReadMemory(static_cast<int>(address), nullptr), value) << std::hex << address;
 }
 
 TEST_F(TraceWindow, FindGoesToAMatchOfTheTypeAndAsksBeforeSearchingFromTheTop) {
@@ -432,7 +480,7 @@ TEST_F(TraceWindow, CountShowsTheKindsOfTheSelectedLines) {
               "Manual changes: 0\nMemory edit: 0\nProgram patches: 0\nProgram load: 0");
 }
 
-TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekWaitsForTheWatchWindow) {
+TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekTheAccessedAddress) {
     Step(4);
     CTraceView* v = OpenTrace();
     ASSERT_TRUE(v);
@@ -446,11 +494,11 @@ TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekWaitsForTheWatchWi
     EXPECT_EQ(a->LanguageCombo()->currentIndex(), 0);
     EXPECT_EQ(a->AddressCombo()->currentText().toStdString(), first.substr(1, 4));
 
-    // On an access line Disassembly is greyed; Peek stays greyed until the Watch window
-    // is there.
+    // On an access line Disassembly is greyed and Peek opens a Watch window's dialog on the
+    // line's text up to its first blank; the caret goes to the line clicked.
     const int write = LineOf(v, "@>");
     ASSERT_GE(write, 0);
-    ContextItem(v, 0, "Expand");  // any item: the menu is built for line 0 first
+    const std::string access = BlockText(v->Control()->document()->findBlockByNumber(write));
     QTextEdit* edit = v->Control();
     QTextCursor c(edit->document()->findBlockByNumber(write));
     const QPoint at = edit->cursorRect(c).center() + QPoint(4, 0);
@@ -458,9 +506,32 @@ TEST_F(TraceWindow, DisassemblyShowsTheLinesInstructionAndPeekWaitsForTheWatchWi
     QApplication::sendEvent(edit->viewport(), &event);
     ASSERT_TRUE(v->ContextMenu());
     EXPECT_FALSE(ItemEnabled(v->ContextMenu(), "Disassembly"));
-    EXPECT_EQ(ItemEnabled(v->ContextMenu(), "Peek"), CTraceView::PeekAvailable());
-    EXPECT_EQ(edit->textCursor().block().blockNumber(), write);  // the caret went to the line
+    EXPECT_EQ(edit->textCursor().block().blockNumber(), write);
     v->ContextMenu()->close();
+    std::string peeked;
+    OnNextDialog<CWatchDlg>([&peeked](CWatchDlg& d) {
+        peeked = d.AddressEdit()->text().toStdString();
+        EXPECT_EQ(d.OkButton()->text(), "Watch");
+        QTest::mouseClick(d.CancelButton(), Qt::LeftButton);  // "Done"
+    });
+    ContextItem(v, write, "Peek");
+    std::string expression = access.substr(0, access.find(' '));
+    for (char& ch : expression) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(peeked, expression);  // the Watch dialog upper-cases what it is given
+    CDocTemplate* watch = kelvo->Docs().FindByType("Watch");
+    ASSERT_EQ(watch->Documents().size(), 1u);
+}
+
+TEST_F(TraceWindow, DisassemblyOfAGplLineShowsGplCode) {
+    CTraceView* v = OpenSmallLog(kTraceAllKinds);
+    ASSERT_TRUE(v);
+    ContextItem(v, 1, "Disassembly");  // "G>6000   DST >8300,>1234"
+    CDocTemplate* assm = kelvo->Docs().FindByType("Assm");
+    ASSERT_EQ(assm->Documents().size(), 1u);
+    auto* a = dynamic_cast<CAssmView*>(assm->FirstDocument()->FirstView());
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->LanguageCombo()->currentText(), "GPL");
+    EXPECT_EQ(a->AddressCombo()->currentText(), "6000");
 }
 
 TEST_F(TraceWindow, TheWorkspaceRecordRestoresLinesFilterAndColoursAndAsksOncePerWindow) {

@@ -1,0 +1,28 @@
+// A ".hit" file of hit counts: read, written and read back alike.
+#include "fuzz/FuzzSupport.h"
+#include "kelvo/target/HitCounts.h"
+#include "platform/Archive.h"
+
+std::vector<fuzz::Bytes> fuzz::Seeds() {
+    CHitCounts hits;
+    for (int i = 0; i < 3; ++i) hits.CountCpu(0x8300, true, 0x6000);
+    hits.CountCpu(0xA000, false, 0x6002);
+    hits.CountCpu(0x6000, true, 0x6000);
+    hits.CountVdp(0x0300, false, 0x6004);
+    hits.CountGrom(0x6010, true, 0x6006, 0x6010);
+    hits.CountCru(0x1100, true, 1, 1);
+    hits.CountCru(0x1102, false, 0, 1);
+    CHitCounts none;
+    return {fuzz::Stored(hits), fuzz::Stored(none)};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static CHitCounts hits, copy;  // a few hundred kilobytes of counters, cleared by each read
+    plat::CArchive in(fuzz::Bytes(data, data + size));
+    hits.Serialize(in);
+    const fuzz::Bytes written = fuzz::Stored(hits);
+    plat::CArchive again(written);
+    copy.Serialize(again);
+    fuzz::Check(fuzz::Stored(copy) == written, "hit counts do not read back");
+    return 0;
+}

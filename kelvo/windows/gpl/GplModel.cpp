@@ -1,0 +1,395 @@
+#include "kelvo/windows/gpl/GplModel.h"
+
+#include "kelvo/common/Number.h"
+#include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/FmtRule.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "kelvo/target/Simulator.h"
+#include "platform/Archive.h"
+
+#include <cstdio>
+
+namespace {
+
+// The interpreter's words in the scratch pad.
+constexpr int kPointers = 0x8372;  // data stack pointer (high byte), subroutine stack (low)
+constexpr int kStatus = 0x837C;
+constexpr int kScreen = 0x837E;    // row (high byte), column (low)
+constexpr int kLoops = 0x83F2;
+constexpr int kBase = 0x83FA;
+
+std::string Hex(const char* format, int v) {
+    char b[48];
+    std::snprintf(b, sizeof b, format, v);
+    return b;
+}
+
+bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
+
+// A text read as one hexadecimal number and nothing behind it, -1 otherwise.
+int PlainHex(const std::string& text) {
+    unsigned v = 0;
+    char extra = 0;
+    return std::sscanf(text.c_str(), "%x%c", &v, &extra) == 1 ? static_cast<int>(v & 0xFFFF) : -1;
+}
+
+constexpr int kStBits[] = {0x80, 0x40, 0x20, 0x10, 0x08};
+
+}  // namespace
+
+int CGplModel::Number(std::string& text, const std::string& restore, bool byte) {
+    NumberField r = GetNumber(NumberVariant::GplView, text, restore, byte ? 2 : 4);
+    text = r.text;
+    return r.value;
+}
+
+bool CGplModel::TakeBitsFromSt() {
+    unsigned v = 0;
+    char extra = 0;
+    if (std::sscanf(m_texts[tSt].c_str(), "%x%c", &v, &extra) != 1) return false;
+    for (int b = 0; b < bitCount; ++b) m_bits[b] = (v & kStBits[b]) ? 1 : 0;
+    return true;
+}
+
+void CGplModel::StFromBits() {
+    int v = 0;
+    for (int b = 0; b < bitCount; ++b)
+        if (m_bits[b]) v |= kStBits[b];
+    m_texts[tSt] = Hex("%2X", v);
+}
+
+bool CGplModel::CheckBit(const std::string& text, int& value) {
+    int v = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), " %d %c", &v, &extra) != 1 || v < 0 || v > 1) return false;
+    value = v;
+    return true;
+}
+
+bool CGplModel::ShowsRemote() const { return m_app.RemoteSelected(); }
+
+int CGplModel::Pc() const { return ShowsRemote() ? m_app.Remote()->m_pc : m_app.Simulator().m_pc; }
+
+void CGplModel::StLostFocus(const std::string& restore) {
+    if (Number(m_texts[tSt], restore, true) >= 0) TakeBitsFromSt();
+}
+
+void CGplModel::LoopsLostFocus(const std::string& restore) {
+    const int v = Number(m_texts[tLoops], restore, false);
+    if (v >= 0) m_loopSpin = v & 0xFFFF;
+}
+
+void CGplModel::MarkPointer(Stack s, int pointer) {
+    StackList& list = m_stacks[s];
+    for (Row& r : list.rows) r.mark = false;
+    list.scrollTo = -1;
+    const int row = MarkedRow(list.base, pointer);
+    if (row >= 0 && row < static_cast<int>(list.rows.size())) {
+        list.rows[row].mark = true;
+        list.scrollTo = row;
+    }
+}
+
+void CGplModel::FillStack(Stack s, int pointer) {
+    StackList& list = m_stacks[s];
+    list.rows.clear();
+    ByteString bytes;
+    if (ShowsRemote()) {
+        const int n = m_app.Remote()->ReadBlock(bytes, 0, list.base, 32, 0, 0);
+        // A read that failed shows no rows; one cut short shows the words it brought.
+        bytes.resize(n > 0 ? std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(n)) : 0);
+    } else {
+        m_app.Simulator().ReadDeviceMemory(bytes, spaceCpu, list.base, 32, 0, -1);
+    }
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const int w = bytes[i] << 8 | bytes[i + 1];
+        list.rows.insert(list.rows.begin(), Row{Hex("%04X", w), w, false});
+    }
+    MarkPointer(s, pointer);
+}
+
+void CGplModel::SetPointerField(Stack s, int pointer) {
+    m_texts[s == sSub ? tSub : tData] = Hex("%04X", pointer);
+}
+
+void CGplModel::PointerLostFocus(Stack s, const std::string& restore) {
+    std::string& field = m_texts[s == sSub ? tSub : tData];
+    const int v = Number(field, restore, false);
+    if (v < 0) return;
+    const int p = 0x8300 | (v & 0xFF);
+    SetPointerField(s, p);
+    m_stacks[s].base = StackBase(p);
+    FillStack(s, p);
+    m_stacks[s].spin = p / 2;
+}
+
+void CGplModel::LoopSpin(int step) {
+    m_loopSpin = std::clamp(m_loopSpin + step, 0, 0xFFFF);
+    m_texts[tLoops] = Hex("%04X", m_loopSpin);
+}
+
+bool CGplModel::PointerSpin(Stack s, int step) {
+    StackList& list = m_stacks[s];
+    const int position = std::clamp(list.spin + step, kSpinMin, kSpinMax);
+    const int p = (position & 0xFFFF) * 2;
+    if (p < list.base - 2 || p > list.base + 30) return false;
+    list.spin = position;
+    SetPointerField(s, p);
+    MarkPointer(s, p);
+    return true;
+}
+
+void CGplModel::RowEdited(Stack s, int row, std::string text) {
+    StackList& list = m_stacks[s];
+    if (row < 0 || row >= static_cast<int>(list.rows.size())) return;
+    const int v = Number(text, list.rows[row].text, false);
+    if (v < 0) return;
+    list.rows[row].value = v & 0xFFFF;
+    list.rows[row].text = Hex("%04X", v & 0xFFFF);
+}
+
+void CGplModel::Read() {
+    enum { wPointers, wStatus, wScreen, wLoops, wBase, wordCount };
+    const int addresses[wordCount] = {kPointers, kStatus, kScreen, kLoops, kBase};
+    std::array<int, wordCount> w;
+    w.fill(-1);
+    CSimulator& sim = m_app.Simulator();
+    CRemoteSystem* remote = ShowsRemote() ? m_app.Remote() : nullptr;
+    for (int i = 0; i < wordCount; ++i) {
+        if (!remote) {
+            w[i] = static_cast<int>(sim.ReadMemory(addresses[i], nullptr) & 0xFFFF);
+            continue;
+        }
+        // The words after the first failure count as failed too.
+        w[i] = remote->ReadWord(addresses[i], -1);
+        if (w[i] < 0) break;
+    }
+
+    if (w[wBase] < 0) {
+        m_texts[tBase].clear();
+    } else {
+        m_texts[tBase] = Hex("%04X", w[wBase]);
+        int base = w[wBase], device = 0;
+        const int gpl = remote ? remote->ReadGromAddress(base) : sim.GetGromAddress(&base, &device, -1);
+        m_texts[tGpl] = gpl >= 0 ? Hex("%04X", gpl & 0xFFFF) : std::string();
+    }
+
+    if (w[wPointers] < 0) {
+        m_texts[tSub].clear();
+        m_texts[tData].clear();
+        for (StackList& l : m_stacks) l.rows.clear();
+    } else {
+        const int sub = 0x8300 | (w[wPointers] & 0xFF), data = 0x8300 | (w[wPointers] >> 8);
+        const int pointers[stackCount] = {sub, data};
+        for (int s = 0; s < stackCount; ++s) {
+            SetPointerField(static_cast<Stack>(s), pointers[s]);
+            m_stacks[s].spin = pointers[s] / 2;
+            m_stacks[s].base = StackBase(pointers[s]);
+            FillStack(static_cast<Stack>(s), pointers[s]);
+        }
+    }
+
+    const int wp = remote ? remote->m_wp : sim.m_wp;
+    const int pc = Pc();
+    m_fmt = IsInFmtInterpreter(wp, pc, [&](int a) {
+                return remote ? remote->ReadWord(a & 0xFFFF, -1)
+                              : static_cast<int>(sim.ReadMemory(a & 0xFFFF, nullptr) & 0xFFFF);
+            })
+                ? 1
+                : 0;
+    m_fmtEnabled = In(pc, 0x0070, 0x0078) || pc == 0x04E6;
+
+    if (m_fmt && w[wLoops] >= 0) {
+        m_texts[tLoops] = Hex("%04X", w[wLoops]);
+        m_loopSpin = w[wLoops];
+    } else {
+        m_texts[tLoops].clear();
+    }
+    if (w[wScreen] >= 0) {
+        m_texts[tCol] = Hex("%02X", w[wScreen] & 0xFF);
+        m_texts[tRow] = Hex("%02X", w[wScreen] >> 8);
+    }
+    m_texts[tSt] = w[wStatus] >= 0 ? Hex("%02X", w[wStatus] >> 8) : std::string();
+    TakeBitsFromSt();
+}
+
+void CGplModel::Set() {
+    auto number = [this](Text t) { return Number(m_texts[t], m_texts[t], false); };
+    const int base = number(tBase), gpl = number(tGpl), st = number(tSt);
+    const int loops = m_fmt ? number(tLoops) : -1;
+    const int sub = number(tSub), data = number(tData);
+    const int pointers = sub >= 0 && data >= 0 ? (data & 0xFF) << 8 | (sub & 0xFF) : -1;
+    const int row = number(tRow), col = number(tCol);
+    const int screen = row >= 0 && col >= 0 ? ((row * 256 + col) & 0xFFFF) : -1;
+
+    std::array<ByteString, stackCount> blocks;
+    for (int s = 0; s < stackCount; ++s)
+        for (auto r = m_stacks[s].rows.rbegin(); r != m_stacks[s].rows.rend(); ++r) {
+            std::string text = r->text;
+            const int v = Number(text, text, false);
+            if (v < 0) continue;
+            blocks[s].push_back(static_cast<std::uint8_t>(v >> 8));
+            blocks[s].push_back(static_cast<std::uint8_t>(v));
+        }
+
+    if ((m_app.m_system & 1)) {
+        CSimulator& sim = m_app.Simulator();
+        auto put = [&sim](int address, int value) {
+            sim.WriteMemory(address, static_cast<std::uint16_t>(value), nullptr);
+        };
+        if (st >= 0) put(kStatus, (st & 0xFF) << 8 | (sim.ReadMemory(kStatus, nullptr) & 0xFF));
+        if (base >= 0) {
+            put(kBase, base);
+            if (gpl >= 0) sim.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF);
+        }
+        if (pointers >= 0) put(kPointers, pointers);
+        if (loops >= 0) put(kLoops, loops);
+        if (screen >= 0) put(kScreen, screen);
+        for (int s = 0; s < stackCount; ++s)
+            sim.WriteDeviceMemory(blocks[s], spaceCpu, m_stacks[s].base, static_cast<int>(blocks[s].size()), 0, -1);
+    }
+    if (m_app.RemoteSelected()) {
+        CRemoteSystem& remote = *m_app.Remote();
+        // The first write the console does not take ends the remote writes.
+        auto put = [&remote](int address, int value) { return remote.WriteWord(address, value & 0xFFFF, -1) == 1; };
+        auto block = [&remote](const ByteString& b, int at) {
+            const int n = static_cast<int>(b.size());
+            return n == 0 || remote.WriteBlock(b, 0, at, n, 0, 0) == n;
+        };
+        [&] {
+            if (st >= 0) {
+                const int now = remote.ReadWord(kStatus, -1);
+                if (now < 0 || !put(kStatus, (st & 0xFF) << 8 | (now & 0xFF))) return;
+            }
+            if (base >= 0) {
+                if (!put(kBase, base)) return;
+                if (gpl >= 0 && remote.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF) <= 0) return;
+            }
+            if (pointers >= 0 && !put(kPointers, pointers)) return;
+            if (loops >= 0 && !put(kLoops, loops)) return;
+            if (screen >= 0 && !put(kScreen, screen)) return;
+            if (!block(blocks[sSub], m_stacks[sSub].base)) return;
+            block(blocks[sData], m_stacks[sData].base);
+        }();
+    }
+}
+
+bool CGplModel::FmtSwitch(int newFlag) {
+    const int old = m_fmt;
+    m_fmt = newFlag ? 1 : 0;
+    bool changed = false;
+    // Switching on moves the PC from the interpreter's fetch loop into FMT, switching off
+    // moves it back; a switch that neither PC allows falls back to the old state.
+    auto apply = [&](std::uint16_t& pc) {
+        if (m_fmt == old) return;  // nothing asked of this system
+        if (m_fmt && In(pc, 0x0070, 0x0078)) {
+            pc = 0x04E6;
+            changed = true;
+        } else if (!m_fmt && pc == 0x04E6) {
+            pc = 0x0078;
+            changed = true;
+        } else {
+            m_fmt = old;
+        }
+    };
+    if ((m_app.m_system & 1)) apply(m_app.Simulator().m_pc);
+    if (m_app.RemoteSelected()) apply(m_app.Remote()->m_pc);
+    return changed;
+}
+
+CGplModel::File CGplModel::ToFile() const {
+    File f;
+    f.texts = m_texts;
+    f.subBase = m_stacks[sSub].base;
+    f.dataBase = m_stacks[sData].base;
+    f.fmt = m_fmt;
+    for (int s = 0; s < stackCount; ++s)
+        for (int r = 0; r < kRows && r < static_cast<int>(m_stacks[s].rows.size()); ++r)
+            f.words[s][r] = m_stacks[s].rows[r].value;
+    return f;
+}
+
+void CGplModel::FromFile(const File& f) {
+    m_texts = f.texts;
+    m_stacks[sSub].base = f.subBase;
+    m_stacks[sData].base = f.dataBase;
+    m_fmt = f.fmt ? 1 : 0;
+    TakeBitsFromSt();
+    for (int s = 0; s < stackCount; ++s) {
+        StackList& list = m_stacks[s];
+        list.rows.clear();
+        for (int w : f.words[s]) list.rows.push_back(Row{Hex("%04X", w), w, false});
+        const int pointer = PlainHex(m_texts[s == sSub ? tSub : tData]);
+        if (pointer >= 0) list.spin = std::clamp(pointer / 2, kSpinMin, kSpinMax);
+        MarkPointer(static_cast<Stack>(s), pointer);
+        // A pointer below the base shows the bottom of the stack.
+        if (list.scrollTo < 0) list.scrollTo = kRows - 1;
+    }
+    const int loops = PlainHex(m_texts[tLoops]);
+    if (loops >= 0) m_loopSpin = loops;
+}
+
+void CGplModel::WriteFile(plat::CArchive& ar, const File& f) {
+    ar.WriteString(f.texts[tGpl]);
+    ar.WriteString(f.texts[tSt]);
+    ar.WriteString(f.texts[tBase]);
+    ar.WriteValue<std::int32_t>(f.subBase);
+    ar.WriteString(f.texts[tSub]);
+    ar.WriteValue<std::int32_t>(f.dataBase);
+    ar.WriteString(f.texts[tData]);
+    ar.WriteValue<std::int32_t>(f.fmt);
+    ar.WriteString(f.texts[tLoops]);
+    ar.WriteString(f.texts[tRow]);
+    ar.WriteString(f.texts[tCol]);
+    for (const auto& list : f.words)
+        for (int w : list) ar.WriteValue<std::int32_t>(w);
+}
+
+bool CGplModel::ReadFile(plat::CArchive& ar, File& out) {
+    File f;
+    f.texts[tGpl] = ar.ReadString();
+    f.texts[tSt] = ar.ReadString();
+    f.texts[tBase] = ar.ReadString();
+    f.subBase = ar.ReadValue<std::int32_t>();
+    f.texts[tSub] = ar.ReadString();
+    f.dataBase = ar.ReadValue<std::int32_t>();
+    f.texts[tData] = ar.ReadString();
+    f.fmt = ar.ReadValue<std::int32_t>();
+    f.texts[tLoops] = ar.ReadString();
+    f.texts[tRow] = ar.ReadString();
+    f.texts[tCol] = ar.ReadString();
+    for (auto& list : f.words)
+        for (int& w : list) w = ar.ReadValue<std::int32_t>() & 0xFFFF;
+    if (ar.Failed()) return false;
+    out = f;
+    return true;
+}
+
+std::string CGplModel::TextReport() const {
+    const auto& t = m_texts;
+    std::string s = "GPL " + t[tGpl] + "  Base " + t[tBase] + "  Status " + t[tSt] + "\r\n";
+    for (int b = 0; b < bitCount; ++b) s += std::to_string(m_bits[b]) + " ";
+    s += "\r\nL A E C O \r\n";
+    s += m_fmt ? "FMT on  Loops " + t[tLoops] + "  Screen row " : std::string("FMT off  Screen row ");
+    s += t[tRow] + "  column " + t[tCol] + "\r\n";
+    s += Hex("Sub stack base %04X  ptr ", m_stacks[sSub].base) + t[tSub] + "\r\n";
+    s += Hex("Data stack base %04X  ptr ", m_stacks[sData].base) + t[tData] + "\r\n";
+    const char* names[stackCount] = {"Subroutine stack ", "Data stack "};
+    for (int k = 0; k < stackCount; ++k) {
+        if (k) s += "\r\n";
+        s += names[k];
+        const auto& rows = m_stacks[k].rows;
+        for (auto r = rows.rbegin(); r != rows.rend(); ++r) s += r->text + " ";
+    }
+    s += "\r\n";
+    return s;
+}
+
+void CGplModel::SerializeLines(plat::CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteValue<std::int32_t>(m_lines);
+        return;
+    }
+    const int lines = ar.ReadValue<std::int32_t>();
+    if (!ar.Failed()) m_lines = std::clamp(lines, kMinLines, kMaxLines);
+}
