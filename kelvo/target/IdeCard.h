@@ -8,11 +8,13 @@
 // equals input bit 1), 2 page by write, 3 paging of >4000->4FFF, 4 SRAM at >6000->7FFF,
 // 5 write protect, 6 ATA reset (with bit 7 clear).  Input bits 4 and 5 follow the output
 // bits; input bit 2 is the clock's interrupt output (0 = interrupt).
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <string>
 
 #include "kelvo/target/Card.h"
+#include "kelvo/target/CardTime.h"
 
 class CIdeCard : public CCard {
 public:
@@ -50,14 +52,32 @@ public:
     std::uint8_t ReadClock(int reg, int chip, int raw);
     void WriteClock(int reg, int value, int chip, int raw);
     void SetClockFromPc();
+    // The clock register copy of the IDE page: hours, minutes, seconds, hundredths, date,
+    // month, year, weekday (1-7), alarm hours, minutes, seconds and date, registers A-D.
+    std::array<std::uint8_t, 16> ClockCopy();
+    void SetClockCopy(const std::array<std::uint8_t, 16>& copy);
     // The task-file reset of CRU bit 6 and device control bit 2.
     void ResetTaskFile();
+
+    // The simulator's direct path keeps the card's time (CardTime.h): every operation
+    // first settles it; so does whoever changes the card's fields directly.
+    void Settle() {
+        if (m_time) m_time->Settle();
+    }
+    // The direct path's counted time, less than QuietNs: the countdowns pass no mark.
+    void Drain(std::int64_t lag);
+    // Nanoseconds from now within which no tick can change anything.
+    std::int64_t QuietNs() const;
+    CCardTime* m_time = nullptr;
 
     struct Drive {
         std::fstream file;
         std::string name;
         std::uint32_t size = 0;
         bool open = false;
+        // The sector read last, so that a transfer reads the file once a sector.
+        std::uint64_t cachedSector = ~0ull;
+        std::uint8_t cache[512] = {};
     };
 
     std::uint8_t m_rtcRam[64] = {};
@@ -104,5 +124,6 @@ private:
     void DaylightSaving();
     void CloseDrive(Drive& drive);
     int OpenDriveFile(Drive& drive);
+
     int Transfer(ByteString* out, const ByteString* data, int space, int address, int count, int page);
 };
