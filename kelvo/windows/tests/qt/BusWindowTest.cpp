@@ -303,4 +303,29 @@ TEST_F(BusWindow, WorkspaceRecordRoundTripAndTheBusFile) {
     EXPECT_EQ(Text(opened, 0, 1), "");
 }
 
+TEST_F(BusWindow, WorkspaceFileHoldsTheBusGroup) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ClickTab(view->Tabs(), 1);
+    CView::SetLinesAsker([](int) { return std::optional<int>(5); });
+    kelvo->Frame().RunCommand(cmd::Lines);
+    CView::SetLinesAsker(nullptr);
+    view->List()->setColumnWidth(1, 70);
+    const fs::path saved = folder / "Bus.wrk";
+    ASSERT_EQ(app->SaveWorkspace(saved), 1);
+    ASSERT_EQ(app->LoadWorkspace(saved), 1);
+    CDocTemplate* t = kelvo->Docs().FindByType("Bus");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->FirstDocument(), nullptr);
+    auto* back = dynamic_cast<CBusView*>(t->FirstDocument()->FirstView());
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, view);
+    EXPECT_EQ(back->Model().m_tab, 1);
+    EXPECT_EQ(back->GetLineCount(), 5);
+    EXPECT_EQ(back->List()->height(), 17 * 5 + 28);  // USB HC keeps the loaded size
+    EXPECT_EQ(back->List()->columnWidth(1), 70);
+    EXPECT_EQ(back->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
 }  // namespace
