@@ -5,8 +5,10 @@
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/HitCounts.h"
 #include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/hitmap/HitmapModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/watch/WatchModel.h"
@@ -140,5 +142,20 @@ void WatchRefresh(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 53);
 }
 BENCHMARK(WatchRefresh);
+
+// A full drawing of the CPU map: 32768 words asked, all 262144 bytes written.
+void HitmapDrawCpu(benchmark::State& state) {
+    CHitCounts counts;
+    counts.SetEnabled(true);
+    for (int a = 0; a < 0x10000; a += 2)
+        for (int k = 0; k < (a >> 9); ++k) counts.CountCpu(a, true, 0);
+    CHitmapModel map;
+    map.m_now.read = map.m_now.instructions = 1;
+    for (auto _ : state) {
+        map.Draw(counts, 0, 0);
+        benchmark::DoNotOptimize(map.m_mapBitmap.data());
+    }
+}
+BENCHMARK(HitmapDrawCpu);
 
 }  // namespace
