@@ -52,9 +52,17 @@ struct Folder {
 
 enum class Instruments { off, emptyHooksLogging, hitCounting };
 
-void RunLoop(benchmark::State& state, Instruments instruments, const std::vector<std::uint16_t>& program = kLoop) {
+enum class Roster { full, withoutIdeAndUsbsm };
+
+void RunLoop(benchmark::State& state, Instruments instruments, const std::vector<std::uint16_t>& program = kLoop,
+             Roster roster = Roster::full) {
     Folder folder;
     CSimulator sim(folder.path);
+    // The machine as it was before the IDE and USB-SM cards joined it, to compare with.
+    if (roster == Roster::withoutIdeAndUsbsm) {
+        sim.InstallDevice(CSimulator::slotIde, nullptr);
+        sim.InstallDevice(CSimulator::slotUsbsm, nullptr);
+    }
     ByteString code;
     for (std::uint16_t w : program) {
         code.push_back(static_cast<std::uint8_t>(w >> 8));
@@ -93,6 +101,12 @@ void RunLoop(benchmark::State& state, Instruments instruments, const std::vector
 void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, Instruments::off); }
 void BM_ScratchPadLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting); }
 void BM_PortLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting, kPortLoop); }
+void BM_ScratchPadLoopWithoutIdeAndUsbsm(benchmark::State& state) {
+    RunLoop(state, Instruments::off, kLoop, Roster::withoutIdeAndUsbsm);
+}
+void BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm(benchmark::State& state) {
+    RunLoop(state, Instruments::hitCounting, kLoop, Roster::withoutIdeAndUsbsm);
+}
 // Every instrument switch on, with hooks that do nothing: the cost of the bus's general
 // instrument path alone.
 void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
@@ -104,4 +118,6 @@ void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
 BENCHMARK(BM_ScratchPadLoop);
 BENCHMARK(BM_ScratchPadLoopHitCounting);
 BENCHMARK(BM_PortLoopHitCounting);
+BENCHMARK(BM_ScratchPadLoopWithoutIdeAndUsbsm);
+BENCHMARK(BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm);
 BENCHMARK(BM_ScratchPadLoopLoggingAndCounting);

@@ -6,6 +6,7 @@
 #include "kelvo/devicepages/KartePage.h"
 #include "kelvo/devicepages/Mem32kPage.h"
 #include "kelvo/devicepages/PcodePage.h"
+#include "kelvo/devicepages/RamdiskPage.h"
 #include "kelvo/devicepages/Rs232Page.h"
 #include "kelvo/devicepages/Tms9901Page.h"
 #include "kelvo/devicepages/VdpPage.h"
@@ -47,7 +48,7 @@ const PageEntry kPages[] = {
     // when it is built.
     {"USB DC", CSimulator::slotUsbsm, {}},
     {"RS232", CSimulator::slotRs232, Make<CRS232Page>},
-    {"Ramdisk", CSimulator::slotRamdisk, {}},
+    {"Ramdisk", CSimulator::slotRamdisk, Make<CHorizonPage>},
     {"p-code", CSimulator::slotPcode, Make<CpCodePage>},
     {"GramKarte", CSimulator::slotKarte, Make<CKartePage>},
 };

@@ -1,6 +1,7 @@
 #include "kelvo/target/IdeCard.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "kelvo/target/CardBlocks.h"
@@ -99,6 +100,7 @@ int CIdeCard::Init(int id, const std::string& name, int cruBase, int switchedOn,
 // --- drives ----------------------------------------------------------------------
 
 void CIdeCard::CloseDrive(Drive& drive) {
+    drive.cachedSector = ~0ull;
     if (drive.open) drive.file.close();
     drive.file.clear();
     drive.open = false;
@@ -166,6 +168,7 @@ int CIdeCard::Decode(int address, int) {
 
 int CIdeCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int) {
     if (!Decode(address, -1)) return 0;
+    Settle();
     if (m_image >= 0) {
         const CChip& chip = m_images[m_image];
         value = chip.WordFits(m_offset)
@@ -180,6 +183,7 @@ int CIdeCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int) 
 
 int CIdeCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
     if (!Decode(address, -1)) return 0;
+    Settle();
     if (m_image >= 0) {
         CChip& chip = m_images[m_image];
         // Write protect (bit 5) covers the SRAM, not the clock's extended RAM.
@@ -199,17 +203,22 @@ int CIdeCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
 }
 
 int CIdeCard::CruWrite(int cruAddress, int value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
+    Settle();
     const int answered = CCard::CruWrite(cruAddress, value, bitCount, side);
     if (answered && side && (m_cruOut & 0xC0) == 0x40) ResetTaskFile();
     return answered;
 }
 
 int CIdeCard::CruRead(int cruAddress, int& value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
+    Settle();
     m_cruIn = (m_cruIn & ~0x30u) | (m_cruOut & 0x30u);
     return CCard::CruRead(cruAddress, value, bitCount, side);
 }
 
 int CIdeCard::SetPage(int address, int page) {
+    Settle();
     if (address < 0x4020 && m_clockType == clockRtc65271) {
         const int old = m_xramPage;
         if (page != -1) m_xramPage = page;
@@ -358,12 +367,16 @@ std::uint16_t CIdeCard::ReadData() {
         // Only a word that lies wholly inside the drive is read.
         const std::uint64_t offset = WordOffset();
         if (drive.open && offset + 2 <= drive.size) {
-            char bytes[2] = {0, 0};
-            drive.file.seekg(static_cast<std::streamoff>(offset));
-            drive.file.read(bytes, 2);
-            if (drive.file.gcount() == 2)
-                value = static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[0]) << 8 | static_cast<std::uint8_t>(bytes[1]));
-            drive.file.clear();
+            const std::uint64_t sector = offset / 512;
+            if (drive.cachedSector != sector) {
+                std::fill(std::begin(drive.cache), std::end(drive.cache), 0);
+                drive.file.seekg(static_cast<std::streamoff>(sector * 512));
+                drive.file.read(reinterpret_cast<char*>(drive.cache), 512);
+                drive.file.clear();
+                drive.cachedSector = sector;
+            }
+            const std::size_t at = static_cast<std::size_t>(offset % 512);
+            value = static_cast<std::uint16_t>(drive.cache[at] << 8 | drive.cache[at + 1]);
         }
         break;
     }
@@ -388,6 +401,10 @@ void CIdeCard::WriteData(std::uint16_t value) {
             const char bytes[2] = {static_cast<char>(value >> 8), static_cast<char>(value)};
             drive.file.seekp(static_cast<std::streamoff>(offset));
             drive.file.write(bytes, 2);
+            if (drive.cachedSector == offset / 512) {
+                drive.cache[offset % 512] = static_cast<std::uint8_t>(bytes[0]);
+                drive.cache[offset % 512 + 1] = static_cast<std::uint8_t>(bytes[1]);
+            }
             // The file on the PC is up to date at the end of each sector.
             if (((m_dataIndex + 1) & 255) == 0) drive.file.flush();
             drive.file.clear();
@@ -465,6 +482,7 @@ std::uint8_t* CIdeCard::ClockField(int reg, int chip, int& kind) {
 }
 
 std::uint8_t CIdeCard::ReadClock(int reg, int chip, int raw) {
+    Settle();
     if (m_pcClock) SetClockFromPc();
     int kind = 0;
     std::uint8_t* field = ClockField(reg, chip, kind);
@@ -484,6 +502,7 @@ std::uint8_t CIdeCard::ReadClock(int reg, int chip, int raw) {
 }
 
 void CIdeCard::WriteClock(int reg, int value, int chip, int raw) {
+    Settle();
     int kind = 0;
     std::uint8_t* field = ClockField(reg, chip, kind);
     if (!field) return;
@@ -519,6 +538,7 @@ void CIdeCard::WriteClock(int reg, int value, int chip, int raw) {
 }
 
 void CIdeCard::SetClockFromPc() {
+    Settle();
     const plat::LocalTime t = plat::TheClock().Local();
     m_seconds = static_cast<std::uint8_t>(t.second);
     m_minutes = static_cast<std::uint8_t>(t.minute);
@@ -572,6 +592,7 @@ void CIdeCard::DaylightSaving() {
 }
 
 int CIdeCard::Tick(int, std::int64_t elapsedNs) {
+    Settle();
     if (m_clockType < clockRtc65271 || m_clockType > clockBq4852) return 0;
     // Periodic interrupt; rate 0 has no period and raises no flag.
     if (m_periodicNs <= elapsedNs) {
@@ -603,6 +624,27 @@ int CIdeCard::Tick(int, std::int64_t elapsedNs) {
     return 0;
 }
 
+// --- time as the direct path passes it ----------------------------------------------
+
+std::int64_t CIdeCard::QuietNs() const {
+    if (m_clockType < clockRtc65271 || m_clockType > clockBq4852) return INT64_MAX;
+    std::int64_t quiet = INT64_MAX;
+    // With no period the countdown stays at 0 and raises nothing.
+    if (PeriodNs() > 0) quiet = m_periodicNs;
+    if (m_watchdogNs > 0) quiet = std::min(quiet, m_watchdogNs);
+    if (!m_pcClock && !(m_clockType == clockRtc65271 && (m_regA & 0x70) == 0))
+        quiet = std::min(quiet, kStepNs - m_tickNs);
+    return quiet;
+}
+
+void CIdeCard::Drain(std::int64_t lag) {
+    // Less than QuietNs: the countdowns pass no mark.
+    if (m_clockType < clockRtc65271 || m_clockType > clockBq4852) return;
+    m_periodicNs = m_periodicNs > lag ? m_periodicNs - lag : 0;
+    if (m_watchdogNs > lag) m_watchdogNs -= lag;
+    if (!m_pcClock && !(m_clockType == clockRtc65271 && (m_regA & 0x70) == 0)) m_tickNs += lag;
+}
+
 int CIdeCard::GetInterruptLines() {
     bool interrupt = false;
     switch (m_clockType) {
@@ -632,6 +674,7 @@ int CIdeCard::GetInterruptLines() {
 }
 
 void CIdeCard::Reset(int kind) {
+    Settle();
     if (kind & 1) {
         if (m_clockType == clockRtc65271) {
             m_regD = 0x80;
@@ -652,6 +695,7 @@ void CIdeCard::Reset(int kind) {
 // --- record ----------------------------------------------------------------------
 
 void CIdeCard::Serialize(plat::CArchive& ar, int apply) {
+    Settle();
     if (ar.IsStoring()) {
         StoreCard(ar);
         ar.WriteValue<std::int32_t>(m_clockType);

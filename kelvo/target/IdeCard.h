@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kelvo/target/Card.h"
+#include "kelvo/target/CardTime.h"
 
 class CIdeCard : public CCard {
 public:
@@ -53,11 +54,25 @@ public:
     // The task-file reset of CRU bit 6 and device control bit 2.
     void ResetTaskFile();
 
+    // The simulator's direct path keeps the card's time (CardTime.h): every operation
+    // first settles it; so does whoever changes the card's fields directly.
+    void Settle() {
+        if (m_time) m_time->Settle();
+    }
+    // The direct path's counted time, less than QuietNs: the countdowns pass no mark.
+    void Drain(std::int64_t lag);
+    // Nanoseconds from now within which no tick can change anything.
+    std::int64_t QuietNs() const;
+    CCardTime* m_time = nullptr;
+
     struct Drive {
         std::fstream file;
         std::string name;
         std::uint32_t size = 0;
         bool open = false;
+        // The sector read last, so that a transfer reads the file once a sector.
+        std::uint64_t cachedSector = ~0ull;
+        std::uint8_t cache[512] = {};
     };
 
     std::uint8_t m_rtcRam[64] = {};
@@ -104,5 +119,6 @@ private:
     void DaylightSaving();
     void CloseDrive(Drive& drive);
     int OpenDriveFile(Drive& drive);
+
     int Transfer(ByteString* out, const ByteString* data, int space, int address, int count, int page);
 };

@@ -3,8 +3,10 @@
 #include <typeinfo>
 
 #include "kelvo/common/Types.h"
+#include "kelvo/target/IdeCard.h"
 #include "kelvo/target/Mem32kCard.h"
 #include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/UsbsmCard.h"
 #include "kelvo/target/VdpCard.h"
 #include "platform/Archive.h"
 
@@ -59,6 +61,9 @@ CSimulator::CSimulator(const std::filesystem::path& folder)
 }
 
 CSimulator::~CSimulator() {
+    m_cardTime.Settle();
+    m_cardTime.ide = nullptr;
+    m_cardTime.usbsm = nullptr;
     for (int i = slotCount - 1; i >= 0; --i) m_devices[i].reset();
 }
 
@@ -132,9 +137,22 @@ void CSimulator::BuildOrders() {
     m_plainVdp = m_vdp && typeid(*m_vdp) == typeid(CVdpCard) ? m_vdp : nullptr;
     m_plainRs232 = rs232 && typeid(*rs232) == typeid(CRS232Card) ? static_cast<CRS232Card*>(rs232) : nullptr;
     m_plainMem32k = mem32k && typeid(*mem32k) == typeid(CMem32kCard) ? mem32k : nullptr;
-    m_plainRoster = m_plainRs232 && m_plain9901 && m_plainVdp && m_console && tms9901 == m_plain9901 &&
-                    m_used.tick == 3 && m_tickOrder[0] == rs232 && m_tickOrder[1] == tms9901 &&
+    m_plainIde = ide && typeid(*ide) == typeid(CIdeCard) ? static_cast<CIdeCard*>(ide) : nullptr;
+    m_plainUsbsm = usbsm && typeid(*usbsm) == typeid(CUsbsmCard) ? static_cast<CUsbsmCard*>(usbsm) : nullptr;
+    const bool plainOthers = m_plainRs232 && m_plain9901 && m_plainVdp && m_console && tms9901 == m_plain9901;
+    m_plainRoster = plainOthers && m_used.tick == 3 && m_tickOrder[0] == rs232 && m_tickOrder[1] == tms9901 &&
                     m_tickOrder[2] == vdp && m_used.interrupt == 1 && m_interruptOrder[0] == vdp;
+    m_plainFullRoster = plainOthers && m_plainIde && m_plainUsbsm && m_used.tick == 5 && m_tickOrder[0] == ide &&
+                        m_tickOrder[1] == usbsm && m_tickOrder[2] == rs232 && m_tickOrder[3] == tms9901 &&
+                        m_tickOrder[4] == vdp && m_used.interrupt == 3 && m_interruptOrder[0] == ide &&
+                        m_interruptOrder[1] == usbsm && m_interruptOrder[2] == vdp;
+    // The two cards keep their time with the direct path only on it (InstallDevice gave
+    // them the time counted before).
+    m_cardTime.Settle();
+    m_cardTime.ide = m_plainFullRoster ? m_plainIde : nullptr;
+    m_cardTime.usbsm = m_plainFullRoster ? m_plainUsbsm : nullptr;
+    if (m_plainIde) m_plainIde->m_time = m_plainFullRoster ? &m_cardTime : nullptr;
+    if (m_plainUsbsm) m_plainUsbsm->m_time = m_plainFullRoster ? &m_cardTime : nullptr;
 }
 
 int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kelvo/target/Card.h"
+#include "kelvo/target/CardTime.h"
 #include "kelvo/target/ConsoleCard.h"
 #include "kelvo/target/DebugContext.h"
 #include "kelvo/target/GromCard.h"
@@ -21,6 +22,8 @@ namespace plat { class CArchive; }
 // answers CCard::UpdateInterrupt.
 class CVdpCard;
 class CRS232Card;
+class CIdeCard;
+class CUsbsmCard;
 
 enum MemorySpaceValue { spaceCpu = 0, spaceVdp = 1, spaceGrom = 2 };
 
@@ -458,6 +461,12 @@ private:
     // The devices that tick and drive interrupt lines are the plain RS232 card, TMS9901
     // and VDP, in the machine's order: AdvanceAndInterrupt calls them directly.
     bool m_plainRoster = false;
+    // The same with the plain IDE and USB-SM cards before them (the full roster): they
+    // are called directly too, and count time until something can happen on them.
+    bool m_plainFullRoster = false;
+    CIdeCard* m_plainIde = nullptr;
+    CUsbsmCard* m_plainUsbsm = nullptr;
+    CCardTime m_cardTime;
 
     std::array<SwitchCache, switchUses> m_switchCache{};
     std::uint64_t m_cruStamp = 1;

@@ -3,6 +3,9 @@
 // bus with the instruction's cycle counter.
 #include "kelvo/target/Simulator.h"
 
+#include "kelvo/target/IdeCard.h"
+#include "kelvo/target/UsbsmCard.h"
+
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/Tms9901Card.h"
 #include "kelvo/target/VdpCard.h"
@@ -62,6 +65,7 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
         const std::uint16_t r = rd(ra);
         address = r;
         const std::uint16_t v = rd(r);
+        m_previousValue = r;  // the trace line of the increment shows the register's old value
         WriteMemory(ra, static_cast<std::uint16_t>(r + (byteOperand ? 1 : 2)), cycles);
         return v;
     }
@@ -71,19 +75,23 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
 // Device time and interrupts after each instruction; inlined into ExecuteInstruction.
 [[gnu::always_inline]] inline void CSimulator::AdvanceAndInterrupt(int cycles) {
     EndConsoleOnly();
-    if (m_plainRoster) {
-        // What AdvanceTime and PendingInterrupt do with the roster as built (the RS232
-        // card, the TMS9901 and the VDP tick in this order, the VDP alone drives a line),
-        // without their loops: this runs after every instruction.
+    if (m_plainRoster | m_plainFullRoster) {
+        // What AdvanceTime and PendingInterrupt do with the roster as built (the IDE and
+        // USB-SM cards when they are there, the RS232 card, the TMS9901 and the VDP tick in
+        // this order; the VDP and the two cards drive lines), without their loops: this
+        // runs after every instruction.  The two cards add no cycles.
         const std::int64_t period = ClockPeriod();
         const std::int64_t ns = cycles * period;
+        int lines = 0;
+        if (m_plainFullRoster) lines = m_cardTime.Pass(ns);
         int c = cycles;
         c += m_plainRs232->CRS232Card::Tick(c, ns);
         c += m_plain9901->C9901Card::Tick(c, ns);
         c += m_plainVdp->CVdpCard::Tick(c, ns);
         m_timeNs += c * period;
         m_cycles += cycles;
-        int level = m_plain9901->C9901Card::UpdateInterrupt(m_plainVdp->CVdpCard::GetInterruptLines()) ? 1 : 0;
+        lines |= m_plainVdp->CVdpCard::GetInterruptLines();
+        int level = m_plain9901->C9901Card::UpdateInterrupt(lines) ? 1 : 0;
         if (level != 0) {
             if (m_console->m_nmiState != 0) level = NmiLevel(level);
             TakeInterrupt(level, 0);

@@ -1,6 +1,9 @@
 #include "kelvo/target/SmartMediaChip.h"
 
+#include "kelvo/target/UsbsmCard.h"
+
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/Archive.h"
@@ -37,6 +40,7 @@ CSmartMediaChip::CSmartMediaChip() { CSmartMediaChip::Reset(3); }
 CSmartMediaChip::~CSmartMediaChip() { CloseCard(); }
 
 void CSmartMediaChip::CloseCard() {
+    m_cache.clear();
     if (m_open) m_file.close();
     m_file.clear();
     m_open = false;
@@ -44,11 +48,27 @@ void CSmartMediaChip::CloseCard() {
 
 bool CSmartMediaChip::ReadBytes(std::uint64_t offset, std::uint8_t* bytes, std::size_t n) {
     if (!m_open) return false;
-    m_file.seekg(static_cast<std::streamoff>(offset));
-    m_file.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(n));
-    const bool whole = m_file.gcount() == static_cast<std::streamsize>(n);
-    m_file.clear();
-    return whole;
+    // Reads come from a window of the file kept in memory; the chip's own writes go to the
+    // file at once and into the window, so it always shows the file.
+    constexpr std::uint64_t kWindow = 4096;
+    if (offset < m_cacheStart || offset + n > m_cacheStart + m_cache.size()) {
+        if (n > kWindow) {
+            m_file.seekg(static_cast<std::streamoff>(offset));
+            m_file.read(reinterpret_cast<char*>(bytes), static_cast<std::streamsize>(n));
+            const bool whole = m_file.gcount() == static_cast<std::streamsize>(n);
+            m_file.clear();
+            return whole;
+        }
+        m_cacheStart = offset & ~(kWindow - 1);
+        m_cache.resize(2 * kWindow);
+        m_file.seekg(static_cast<std::streamoff>(m_cacheStart));
+        m_file.read(reinterpret_cast<char*>(m_cache.data()), static_cast<std::streamsize>(m_cache.size()));
+        m_cache.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, m_file.gcount())));
+        m_file.clear();
+        if (offset + n > m_cacheStart + m_cache.size()) return false;
+    }
+    std::memcpy(bytes, m_cache.data() + (offset - m_cacheStart), n);
+    return true;
 }
 
 bool CSmartMediaChip::WriteBytes(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) {
@@ -58,6 +78,11 @@ bool CSmartMediaChip::WriteBytes(std::uint64_t offset, const std::uint8_t* bytes
     m_file.flush();
     const bool ok = static_cast<bool>(m_file);
     m_file.clear();
+    // The window takes what it holds of the bytes written.
+    const std::uint64_t from = std::max(offset, m_cacheStart);
+    const std::uint64_t to = std::min(offset + n, m_cacheStart + m_cache.size());
+    if (ok && from < to) std::memcpy(m_cache.data() + (from - m_cacheStart), bytes + (from - offset), to - from);
+    if (!ok) m_cache.clear();
     return ok;
 }
 
@@ -66,6 +91,7 @@ void CSmartMediaChip::ClearPending() {
 }
 
 void CSmartMediaChip::Reset(int) {
+    SettleOwner(m_owner);
     m_state = 0;
     m_column = 0;
     m_row = 0;
@@ -89,6 +115,7 @@ int CSmartMediaChip::Tick(int, std::int64_t elapsedNs) {
 // --- the register window ---------------------------------------------------------
 
 int CSmartMediaChip::ReadPort(int address, std::uint16_t& value, int*) {
+    SettleOwner(m_owner);
     if (!m_present || (address & 0xE) != 0) return -1;
     value = 0;
     std::uint8_t byte = 0;
@@ -122,6 +149,7 @@ int CSmartMediaChip::ReadPort(int address, std::uint16_t& value, int*) {
 }
 
 int CSmartMediaChip::WritePort(int address, std::uint16_t value, int*) {
+    SettleOwner(m_owner);
     if (!m_present) return -1;
     const int b = value >> 8;
     switch ((address >> 1) & 3) {
@@ -296,6 +324,7 @@ int CSmartMediaChip::Format() {
 }
 
 int CSmartMediaChip::OpenImage(const std::string& fileName, std::int64_t size) {
+    SettleOwner(m_owner);
     if (fileName.empty()) return 0;
     CloseCard();
     m_fileName = fileName;
@@ -385,6 +414,7 @@ void CSmartMediaChip::ApplyRecord(const Record& r) {
 }
 
 void CSmartMediaChip::Serialize(plat::CArchive& ar, int apply) {
+    SettleOwner(m_owner);
     if (ar.IsStoring()) {
         StoreCard(ar);
         ar.WriteValue<std::int32_t>(m_present);

@@ -11,6 +11,8 @@
 
 #include "kelvo/target/Card.h"
 
+class CUsbsmCard;
+
 class CSmartMediaChip : public CCard {
 public:
     CSmartMediaChip();
@@ -70,6 +72,10 @@ public:
     std::int32_t m_pending[4] = {-1, -1, -1, -1};
     std::vector<std::uint8_t> m_pageBuffer[4];
 
+    // The USB-SM card that keeps this chip's time for the simulator's direct path: every
+    // operation first gives it the time counted so far (see CUsbsmCard::Settle).
+    CUsbsmCard* m_owner = nullptr;
+
 private:
     void Command(int b);
     void Address(int b);
@@ -87,4 +93,6 @@ private:
 
     std::fstream m_file;
     bool m_open = false;
+    std::vector<std::uint8_t> m_cache;
+    std::uint64_t m_cacheStart = 0;
 };

@@ -1,5 +1,7 @@
 #include "kelvo/target/UsbDcChip.h"
 
+#include "kelvo/target/UsbsmCard.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -42,6 +44,7 @@ void CUsbDcChip::CommonReset() {
 }
 
 void CUsbDcChip::Reset(int kind) {
+    SettleOwner(m_owner);
     if (kind == 0) return;
     if (kind == -1) {
         m_mode &= static_cast<std::uint8_t>(~0x70);
@@ -97,12 +100,14 @@ int CUsbDcChip::GetInterruptLines() {
 }
 
 void CUsbDcChip::Suspend(std::int64_t ns) {
+    SettleOwner(m_owner);
     m_locked = 1;
     m_wakeUpNs = 0;
     m_suspendingNs = ns;
 }
 
 int CUsbDcChip::WakeUp(int busActivity) {
+    SettleOwner(m_owner);
     const bool suspended = (m_interrupt & 0x80) != 0;
     if (!suspended && m_wakeUpNs == 0) return 1;
     // Only a suspended chip resumes: activity during the wake-up delay leaves it running.
@@ -122,6 +127,7 @@ int CUsbDcChip::WakeUp(int busActivity) {
 // --- the TI's side -------------------------------------------------------------------
 
 int CUsbDcChip::ReadPort(int, std::uint16_t& value, int*) {
+    SettleOwner(m_owner);
     WakeUp(0);
     if (m_locked) return 0;
     const int c = m_lastCommand;
@@ -161,6 +167,7 @@ int CUsbDcChip::ReadPort(int, std::uint16_t& value, int*) {
 }
 
 int CUsbDcChip::WritePort(int address, std::uint16_t value, int*) {
+    SettleOwner(m_owner);
     WakeUp(0);
     if (address & 0x0002) {
         const int command = value >> 8;
@@ -269,6 +276,7 @@ void CUsbDcChip::Data(std::uint16_t value) {
 }
 
 int CUsbDcChip::LayoutBuffers() {
+    SettleOwner(m_owner);
     for (Endpoint& ep : m_endpoints) {
         ep.config = 0;
         ep.position = ep.areaStart = ep.areaEnd = 0;
@@ -312,6 +320,7 @@ int CUsbDcChip::PacketLength(std::uint32_t offset, std::uint32_t end) const {
 }
 
 int CUsbDcChip::HostToken(int pid, int address, int endpoint) {
+    SettleOwner(m_owner);
     if (endpoint < 0 || endpoint > 14) return 0;
     if (m_address != ((address & 0x7F) | 0x80) || !WakeUp(1)) return 0;
     const int index = endpoint == 0 && pid != pidIn ? 0 : endpoint + 1;
@@ -361,6 +370,7 @@ int CUsbDcChip::HostToken(int pid, int address, int endpoint) {
 }
 
 int CUsbDcChip::HostData(int& pid, int& length, std::uint8_t* data) {
+    SettleOwner(m_owner);
     WakeUp(1);
     Endpoint& ep = m_endpoints[m_index];
     const Half half = HostHalf(ep);
@@ -416,6 +426,7 @@ int CUsbDcChip::HostData(int& pid, int& length, std::uint8_t* data) {
 }
 
 int CUsbDcChip::HostHandshake(int& pid) {
+    SettleOwner(m_owner);
     WakeUp(1);
     Endpoint& ep = m_endpoints[m_index];
     if (Iso(ep)) return 1;
@@ -441,6 +452,7 @@ int CUsbDcChip::HostHandshake(int& pid) {
 }
 
 int CUsbDcChip::HostSof(int pid, int frame) {
+    SettleOwner(m_owner);
     if (pid != pidSof) return 0;
     WakeUp(1);
     m_frame = static_cast<std::uint16_t>(frame >= 0 ? frame & 0x7FFF : (m_frame + 1) & 0x7FFF);
@@ -467,6 +479,7 @@ int CUsbDcChip::HostLastPacket(int& address, int& endpoint, int& tokenPid, int& 
 }
 
 int CUsbDcChip::HostBusEvent(int address, int index, int code) {
+    SettleOwner(m_owner);
     if (address != (m_address & 0x7F)) return 0;
     if (code < 256) {
         SetError(index & 15, code);
@@ -478,6 +491,7 @@ int CUsbDcChip::HostBusEvent(int address, int index, int code) {
 }
 
 void CUsbDcChip::SetError(int index, int code) {
+    SettleOwner(m_owner);
     Endpoint& ep = m_endpoints[index & 15];
     ep.error = static_cast<std::uint8_t>(ep.error > 1 ? 0x80 : 0);
     ep.error |= static_cast<std::uint8_t>(code);

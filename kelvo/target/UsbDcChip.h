@@ -11,6 +11,8 @@
 
 #include "kelvo/target/Card.h"
 
+class CUsbsmCard;
+
 class CUsbDcChip : public CCard {
 public:
     static constexpr int kBufferBytes = 2462;
@@ -85,6 +87,10 @@ public:
     int m_interruptLevel = 0;
     int m_poweredOff = 0;
     std::int64_t m_frameTimer = 0, m_suspendTimer = 0, m_suspendingNs = 0, m_wakeUpNs = 0;
+
+    // The USB-SM card that keeps this chip's time for the simulator's direct path: every
+    // operation first gives it the time counted so far (see CUsbsmCard::Settle).
+    CUsbsmCard* m_owner = nullptr;
 
 private:
     struct Half {

@@ -1,6 +1,7 @@
 #include "kelvo/target/UsbsmCard.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "kelvo/target/CardBlocks.h"
 #include "platform/Archive.h"
@@ -23,7 +24,11 @@ std::uint8_t QueryEntry(int entry) {
 
 }  // namespace
 
-CUsbsmCard::CUsbsmCard() { ResetFlash(); }
+CUsbsmCard::CUsbsmCard() {
+    ResetFlash();
+    m_smartMedia.m_owner = this;
+    m_usbDc.m_owner = this;
+}
 
 int CUsbsmCard::Init(int id, const std::string& name, int cruBase, int switchedOn, const std::string& file0,
                      std::uint32_t size0, int type0, const std::string& file1, std::uint32_t size1, int type1) {
@@ -50,6 +55,7 @@ void CUsbsmCard::ResetFlash() {
 }
 
 void CUsbsmCard::Reset(int kind) {
+    Settle();
     if (kind != 0) ResetFlash();
 }
 
@@ -71,6 +77,7 @@ int CUsbsmCard::Decode(int address, int) {
 
 int CUsbsmCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) {
     if (!Decode(address, -1)) return 0;
+    Settle();
     if (m_image == 1) return CCard::ReadWord(address, value, accessTime, delta);
     if (m_image == 0) return ReadFlash(address, value, accessTime);
     if (address < 0x5000) {
@@ -87,6 +94,7 @@ int CUsbsmCard::ReadWord(int address, std::uint16_t& value, int* accessTime, int
 
 int CUsbsmCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
     if (!Decode(address, -1)) return 0;
+    Settle();
     if (m_image < 0 && address < 0x5000 && (m_cruOut & 0x08)) {
         m_cruIn |= 0x20;
         return m_smartMedia.WritePort(address, value, accessTime);
@@ -107,6 +115,19 @@ int CUsbsmCard::WriteWord(int address, std::uint16_t value, int* accessTime) {
     }
     if (accessTime) *accessTime += 4;
     return 1;
+}
+
+// The interrupt enable and the input bits: the counted time first.
+int CUsbsmCard::CruWrite(int cruAddress, int value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
+    Settle();
+    return CCard::CruWrite(cruAddress, value, bitCount, side);
+}
+
+int CUsbsmCard::CruRead(int cruAddress, int& value, int bitCount, int side) {
+    if ((cruAddress & 0xFF00) != m_cruBase) return 0;
+    Settle();
+    return CCard::CruRead(cruAddress, value, bitCount, side);
 }
 
 // --- flash -----------------------------------------------------------------------------
@@ -316,6 +337,7 @@ void CUsbsmCard::FlashCommand(int command) {
 // --- time, interrupts, pages -------------------------------------------------------------
 
 int CUsbsmCard::Tick(int cycles, std::int64_t elapsedNs) {
+    Settle();
     m_smartMedia.Tick(cycles, elapsedNs);
     m_cruIn = (m_cruIn & ~0x20u) | ((m_smartMedia.m_status & 0x40) ? 0x20u : 0u);
     const std::int64_t left = static_cast<std::int64_t>(m_busyNs) - elapsedNs;
@@ -331,6 +353,52 @@ int CUsbsmCard::Tick(int cycles, std::int64_t elapsedNs) {
     return 0;
 }
 
+// --- time as the direct path passes it ----------------------------------------------------
+
+std::int64_t CUsbsmCard::QuietNs() const {
+    std::int64_t quiet = INT64_MAX;
+    auto upTo = [&quiet](std::int64_t ns) { quiet = std::min(quiet, std::max<std::int64_t>(ns, 0)); };
+    // The SmartMedia chip: its busy time, or ready with the status it sets at every tick.
+    const CSmartMediaChip& sm = m_smartMedia;
+    if (sm.m_busyNs > 0) upTo(sm.m_busyNs);
+    else if (sm.m_busyNs != 0 || sm.m_status != 0xC0) upTo(0);
+    if (((m_cruIn >> 5) & 1) != ((sm.m_status >> 6) & 1u)) upTo(0);
+    // The flash: its busy time, or ready with its ready bits set.
+    if (m_busyNs > 0) {
+        upTo(m_busyNs);
+        if (!(m_configuration & 0x03) && (m_cruIn & 0x10)) upTo(0);
+    } else if (!(m_status & 0x80) || !(m_cruIn & 0x10)) {
+        upTo(0);
+    }
+    // The USB device controller's timers: each acts when it falls below 0.
+    const CUsbDcChip& dc = m_usbDc;
+    upTo(dc.m_frameTimer + 1);
+    if (!(dc.m_mode & 0x01)) {
+        const std::uint32_t bits = (dc.m_interruptEnable & 0x04) | 0x80;
+        const bool suspendedAlready = dc.m_suspendTimer == 0 && (dc.m_interrupt & bits) == bits;
+        if (!suspendedAlready) upTo(dc.m_suspendTimer + 1);
+    }
+    if (dc.m_suspendingNs > 0) {
+        if ((dc.m_hwConfig & 0x0004) && !dc.m_poweredOff) upTo(dc.m_suspendingNs - 2000000 + 1);
+        upTo(dc.m_suspendingNs);
+    } else if (dc.m_suspendingNs < 0) {
+        upTo(0);
+    }
+    if (dc.m_wakeUpNs > 0) upTo(dc.m_wakeUpNs);
+    return quiet;
+}
+
+void CUsbsmCard::Drain(std::int64_t lag) {
+    // Less than QuietNs: no countdown passes its mark.
+    if (m_smartMedia.m_busyNs > 0) m_smartMedia.m_busyNs -= static_cast<std::int32_t>(lag);
+    if (m_busyNs > 0) m_busyNs -= static_cast<std::int32_t>(lag);
+    CUsbDcChip& dc = m_usbDc;
+    dc.m_frameTimer -= lag;
+    if (dc.m_mode & 0x01 || dc.m_suspendTimer != 0) dc.m_suspendTimer -= lag;
+    if (dc.m_suspendingNs > 0) dc.m_suspendingNs -= lag;
+    if (dc.m_wakeUpNs > 0) dc.m_wakeUpNs -= lag;
+}
+
 int CUsbsmCard::GetInterruptLines() {
     if (!m_usbDc.GetInterruptLines()) return 0;
     m_cruIn |= 0x02;
@@ -338,6 +406,7 @@ int CUsbsmCard::GetInterruptLines() {
 }
 
 int CUsbsmCard::SetPage(int address, int page) {
+    Settle();
     const bool flash = address < 0x5000;
     const int old = flash ? static_cast<int>((m_cruOut >> 5) & 0x7FF) : RamPage();
     m_page = old;
@@ -388,6 +457,7 @@ int CUsbsmCard::WriteBlock(const ByteString& data, int space, int address, int c
 // --- record ------------------------------------------------------------------------------
 
 void CUsbsmCard::Serialize(plat::CArchive& ar, int apply) {
+    Settle();
     if (ar.IsStoring()) {
         StoreCard(ar);
         ar.WriteValue<std::uint32_t>(static_cast<std::uint32_t>(m_lockBits >> 32));

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kelvo/target/Card.h"
+#include "kelvo/target/CardTime.h"
 #include "kelvo/target/SmartMediaChip.h"
 #include "kelvo/target/UsbDcChip.h"
 
@@ -26,6 +27,8 @@ public:
     int Decode(int address, int gromAddress) override;
     int ReadWord(int address, std::uint16_t& value, int* accessTime, int delta) override;
     int WriteWord(int address, std::uint16_t value, int* accessTime) override;
+    int CruWrite(int cruAddress, int value, int bitCount, int side) override;
+    int CruRead(int cruAddress, int& value, int bitCount, int side) override;
     int Tick(int cycles, std::int64_t elapsedNs) override;
     int GetInterruptLines() override;
     // Below >5000 the flash page (CRU bits 5-15), else the RAM page (bits 16-23).
@@ -39,6 +42,17 @@ public:
         return static_cast<int>((m_cruOut >> 5) & mask);
     }
     int RamPage() const { return static_cast<int>((m_cruOut >> 16) & 0xFF); }
+    // The simulator's direct path keeps the card's time (CardTime.h): every operation
+    // first settles it; so does whoever changes the card's fields directly.
+    void Settle() {
+        if (m_time) m_time->Settle();
+    }
+    // The direct path's counted time, less than QuietNs: the countdowns pass no mark.
+    void Drain(std::int64_t lag);
+    // Nanoseconds from now within which no tick can change anything.
+    std::int64_t QuietNs() const;
+    CCardTime* m_time = nullptr;
+
     int Locked(std::uint32_t offset) const { return static_cast<int>((m_lockBits >> ((offset / 0x20000) & 63)) & 1); }
 
     // Flash state.
@@ -68,4 +82,10 @@ private:
     void BufferedProgram(std::uint16_t v);
     void ResetFlash();
     int Transfer(ByteString* out, const ByteString* data, int space, int address, int count, int page);
+
 };
+
+// What the chips call at the start of their operations.
+inline void SettleOwner(CUsbsmCard* owner) {
+    if (owner) owner->Settle();
+}

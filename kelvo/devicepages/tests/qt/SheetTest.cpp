@@ -19,9 +19,10 @@ namespace {
 
 using namespace kelvo;
 
-// The tabs the sheet has now, in the sheet's order; the IDE, USB-SM, USB DC and Ramdisk
-// pages will take their places between them.
-const QStringList kTabs = {"CRU", "VDP", "9901", "Console", "Widget", "32K", "SAMS", "RS232", "p-code", "GramKarte"};
+// The tabs the sheet has now, in the sheet's order; the IDE, USB-SM and USB DC pages will
+// take their places after SAMS.
+const QStringList kTabs = {"CRU",   "VDP",     "9901",   "Console", "Widget",   "32K",
+                           "SAMS",  "RS232",   "Ramdisk", "p-code", "GramKarte"};
 
 TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
     kelvo->Frame().UpdateActions();

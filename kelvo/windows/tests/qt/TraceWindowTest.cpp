@@ -29,6 +29,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <map>
 #include <optional>
 
 namespace {
@@ -313,6 +314,31 @@ TEST_F(TraceWindow, ExpandShowsHiddenLinesInTheirColoursAndCollapseHidesThem) {
     EXPECT_EQ(Shown(v), before);
 }
 
+TEST_F(TraceWindow, AWrappedLogShowsItsOlderPartFirstAndExpandsAcrossTheSeam) {
+    // Newer lines, the marker, what is left of the older lines, the old marker.
+    const std::string log = "Modified A = 1\r\n>0200\r\n_\r\n04 older\r\n>0106\r\nModified B = 2\r\n_\r\n";
+    ASSERT_TRUE(plat::WriteFileAtomic(folder / "wrapped.txt", log));
+    AnswerFilter(std::nullopt);
+    CDocument* doc = kelvo->Docs().OpenFile(folder / "wrapped.txt");
+    ASSERT_TRUE(doc);
+    auto* v = dynamic_cast<CTraceView*>(doc->FirstView());
+    ASSERT_TRUE(v);
+    EXPECT_EQ(ShownLogLines(v), (std::vector<std::string>{"04 older", ">0106", ">0200"}));
+    // The first stretch starts on the marker's LF: no kind, colour 1, that offset.
+    const std::size_t marker = log.find("_\r\n");
+    EXPECT_EQ(TraceLineOffset(Shown(v)[0]), marker + 2);
+    EXPECT_EQ(v->Control()->document()->firstBlock().begin().fragment().charFormat().property(kTraceColourProperty).toInt(), 1);
+
+    SelectLines(v, 1, 1);
+    Menu(cmd::TraceExpand);
+    EXPECT_EQ(ShownLogLines(v),
+              (std::vector<std::string>{"04 older", ">0106", "Modified B = 2", "Modified A = 1", ">0200"}));
+    // Backtrack over the older part runs up to the seam and no further.
+    SelectLines(v, 0, 1);
+    Menu(cmd::TraceBacktrack);
+    EXPECT_EQ(sim->m_pc, 0x0106);
+}
+
 TEST_F(TraceWindow, TheFilterCommandRendersASectionWithTheDialogsChoiceInSectionMode) {
     CTraceView* v = OpenSmallLog(std::nullopt);
     ASSERT_TRUE(v);
@@ -361,6 +387,27 @@ TEST_F(TraceWindow, BacktrackOverACpuWritePutsTheOldValueBackAndThePc) {
     SelectLines(v, 0, write);
     Menu(cmd::TraceForward);
     EXPECT_EQ(sim->ReadMemory(static_cast<int>(address), nullptr), newValue);
+}
+
+TEST_F(TraceWindow, BacktrackOverTheWholeStartPutsBackEveryWordItWrote) {
+    Step(12);  // the demo's start, with MOVB *R1+ among its instructions
+    CTraceView* v = OpenTrace();
+    ASSERT_TRUE(v);
+    // Each write's old value is what the last write to that word left, auto-increments of
+    // registers included; the first write's old value is what Backtrack puts back.
+    std::map<unsigned, unsigned> last, first;
+    for (const std::string& line : ShownLogLines(v)) {
+        unsigned address = 0, oldValue = 0, newValue = 0;
+        if (std::sscanf(line.c_str(), "@>%4xw = %4x -> %4x", &address, &oldValue, &newValue) != 3) continue;
+        if (last.count(address)) EXPECT_EQ(oldValue, last[address]) << line;
+        else first[address] = oldValue;
+        last[address] = newValue;
+    }
+    ASSERT_GE(first.size(), 3u);
+    v->Control()->selectAll();
+    Menu(cmd::TraceBacktrack);
+    for (const auto& [address, value] : first)
+        EXPECT_EQ(sim->ReadMemory(static_cast<int>(address), nullptr), value) << std::hex << address;
 }
 
 TEST_F(TraceWindow, FindGoesToAMatchOfTheTypeAndAsksBeforeSearchingFromTheTop) {
