@@ -550,6 +550,31 @@ void CIdeCard::SetClockFromPc() {
     m_hundredths = static_cast<std::uint8_t>(t.millisecond / 10);
 }
 
+namespace {
+
+template <class Card> auto ClockFields(Card& c) {
+    return std::array<decltype(&c.m_hours), 16>{
+        &c.m_hours,      &c.m_minutes,      &c.m_seconds,      &c.m_hundredths, &c.m_date, &c.m_month,
+        &c.m_year,       &c.m_weekday,      &c.m_alarmHours,   &c.m_alarmMinutes, &c.m_alarmSeconds,
+        &c.m_alarmDate,  &c.m_regA,         &c.m_regB,         &c.m_regC,       &c.m_regD};
+}
+
+}  // namespace
+
+std::array<std::uint8_t, 16> CIdeCard::ClockCopy() {
+    Settle();
+    std::array<std::uint8_t, 16> copy{};
+    const auto fields = ClockFields(*this);
+    for (std::size_t i = 0; i < 16; ++i) copy[i] = *fields[i];
+    return copy;
+}
+
+void CIdeCard::SetClockCopy(const std::array<std::uint8_t, 16>& copy) {
+    Settle();
+    const auto fields = ClockFields(*this);
+    for (std::size_t i = 0; i < 16; ++i) *fields[i] = copy[i];
+}
+
 std::int64_t CIdeCard::PeriodNs() const {
     const int rate = (m_clockType == clockRtc65271 || m_clockType == clockBq4847 ? m_regA : m_regB) & 15;
     return RatePeriod(m_clockType, rate);

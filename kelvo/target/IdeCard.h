@@ -8,6 +8,7 @@
 // equals input bit 1), 2 page by write, 3 paging of >4000->4FFF, 4 SRAM at >6000->7FFF,
 // 5 write protect, 6 ATA reset (with bit 7 clear).  Input bits 4 and 5 follow the output
 // bits; input bit 2 is the clock's interrupt output (0 = interrupt).
+#include <array>
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -51,6 +52,10 @@ public:
     std::uint8_t ReadClock(int reg, int chip, int raw);
     void WriteClock(int reg, int value, int chip, int raw);
     void SetClockFromPc();
+    // The clock register copy of the IDE page: hours, minutes, seconds, hundredths, date,
+    // month, year, weekday (1-7), alarm hours, minutes, seconds and date, registers A-D.
+    std::array<std::uint8_t, 16> ClockCopy();
+    void SetClockCopy(const std::array<std::uint8_t, 16>& copy);
     // The task-file reset of CRU bit 6 and device control bit 2.
     void ResetTaskFile();
 

@@ -429,6 +429,19 @@ TEST_F(Ide, ClockHeldStoppedOrFollowingThePc) {
     EXPECT_EQ(card->m_date, 4);
 }
 
+TEST_F(Ide, ClockCopyOfTheIdePageInItsOrder) {
+    const std::array<std::uint8_t, 16> copy = {23, 59, 58, 97, 31, 12, 99, 7, 0xC0, 1, 2, 3, 0x11, 0x22, 0x33, 0x44};
+    card->SetClockCopy(copy);
+    EXPECT_EQ(card->m_hours, 23);
+    EXPECT_EQ(card->m_hundredths, 97);
+    EXPECT_EQ(card->m_weekday, 7);
+    EXPECT_EQ(card->m_alarmHours, 0xC0);
+    EXPECT_EQ(card->m_alarmDate, 3);
+    EXPECT_EQ(card->m_regA, 0x11);
+    EXPECT_EQ(card->m_regD, 0x44);
+    EXPECT_EQ(card->ClockCopy(), copy);
+}
+
 TEST_F(Ide, DaylightSaving) {
     card->m_clockType = CIdeCard::clockRtc65271;
     card->m_regA = 0x20;

@@ -84,23 +84,27 @@ struct GeometryCase {
 };
 
 TEST_F(SmartMedia, GeometryByCardLength) {
+    // Files without a header take the geometry of their length (sparse files: no pages
+    // are written).
     const GeometryCase cases[] = {
         {0x8000000, 0xC0A578EC, 4, 32, 0x03}, {0x4000000, 0x000076EC, 4, 32, 0x03},
-        {0x2000000, 0x000075EC, 3, 32, 0},    {0x800000, 0x0000E6EC, 3, 16, 0},
-        {0x100000, 0x0000E8EC, 3, 16, 0},     {0x1000, 0, 3, 16, 0},
+        {0x2000000, 0x000075EC, 3, 32, 0},    {0x1000000, 0xC0A573EC, 3, 32, 0},
+        {0x800000, 0x0000E6EC, 3, 16, 0},     {0x400000, 0x0000E3EC, 3, 16, 0},
+        {0x200000, 0x0000EAEC, 3, 16, 0},     {0x100000, 0x0000E8EC, 3, 16, 0},
+        {0xFFFFF, 0, 3, 16, 0},
     };
     int n = 0;
     for (const GeometryCase& c : cases) {
         SCOPED_TRACE(c.size);
-        prompt.Queue(plat::PromptAnswer::Yes);
         const std::string name = "G" + std::to_string(n++) + ".smc";
-        ASSERT_EQ(sm.OpenImage(name, c.size), 1);
+        WriteFile(folder.Path() / name, ByteString{0x11});
+        fs::resize_file(folder.Path() / name, static_cast<std::uintmax_t>(c.size));
+        ASSERT_EQ(sm.OpenImage(name, -1), 1);
         EXPECT_EQ(sm.m_chipId, c.chipId);
         EXPECT_EQ(sm.m_addressCycles, c.cycles);
         EXPECT_EQ(sm.m_pagesPerBlock, c.pagesPerBlock);
-        EXPECT_EQ(sm.m_flags, c.flags);
+        EXPECT_EQ(sm.m_flags, 0x40 | c.flags);
         EXPECT_EQ(sm.m_pageSize, 512);
-        fs::resize_file(folder.Path() / name, 0);  // keep the folder small
     }
 }
 
@@ -219,6 +223,30 @@ TEST_F(SmartMedia, AShortPageIsProgrammedAndAProgramStopsAtItsPageEnd) {
     // Data bytes outside data input are refused.
     EXPECT_EQ(Put(1), -1);
     EXPECT_EQ(sm.WritePort(0x4FF6, 0x1200, nullptr), -1);
+}
+
+TEST_F(SmartMedia, DataInputEndsWithAnyProgramCommandAndNothingElse) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path path = Created();
+    struct Case {
+        int command;
+        int state;  // after it
+        bool programs;
+    } cases[] = {{0x70, 0x80, false}, {0x00, 0x80, false}, {0x11, 0x11, false}, {0x15, 0x15, true}, {0x10, 0x10, true}};
+    int row = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        sm.Tick(0, 1000000);
+        Cmd(0x80);
+        Page(0, row);
+        Put(0x5A);
+        Cmd(c.command);
+        EXPECT_EQ(sm.m_state, c.state);
+        const ByteString file = ReadFile(path);
+        EXPECT_EQ(file[16 + static_cast<std::size_t>(row) * 528], c.programs ? 0x5A : 0xFF);
+        if (sm.m_state == 0x80) Cmd(0xFF);
+        ++row;
+    }
 }
 
 TEST_F(SmartMedia, EraseAWholeBlockAndClipAtTheCardEnd) {

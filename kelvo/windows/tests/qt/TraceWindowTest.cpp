@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
@@ -387,6 +388,27 @@ TEST_F(TraceWindow, BacktrackOverACpuWritePutsTheOldValueBackAndThePc) {
     SelectLines(v, 0, write);
     Menu(cmd::TraceForward);
     EXPECT_EQ(sim->ReadMemory(static_cast<int>(address), nullptr), newValue);
+}
+
+TEST_F(TraceWindow, AColourButtonOffersTheFourteenColoursAsCustomColours) {
+    Step(2);
+    CTraceView* v = OpenTrace();
+    ASSERT_TRUE(v);
+    OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) {
+        OnNextDialog<QColorDialog>([](QColorDialog& c) {
+            for (int i = 0; i < kTraceColours; ++i)
+                EXPECT_EQ(QColorDialog::customColor(i), TraceQColor(DefaultTraceColours()[i])) << i;
+            c.setCurrentColor(QColor(1, 2, 3));
+            c.accept();
+        });
+        QTest::mouseClick(d.ColourButton(1), Qt::LeftButton);
+        EXPECT_EQ(d.Colours()[1], (TraceRgb{1, 2, 3}));
+        ClickButton(d, QDialogButtonBox::Ok);
+    });
+    Menu(cmd::TraceReload);
+    EXPECT_EQ(v->Settings().colours[1], (TraceRgb{1, 2, 3}));
+    const QTextBlock first = v->Control()->document()->firstBlock();
+    EXPECT_EQ(first.begin().fragment().charFormat().foreground().color(), QColor(1, 2, 3));
 }
 
 TEST_F(TraceWindow, BacktrackOverTheWholeStartPutsBackEveryWordItWrote) {
