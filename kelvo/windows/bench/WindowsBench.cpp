@@ -9,6 +9,7 @@
 #include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/hitmap/HitmapModel.h"
+#include "kelvo/windows/memory/CopyFindModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/watch/WatchModel.h"
@@ -157,5 +158,30 @@ void HitmapDrawCpu(benchmark::State& state) {
     }
 }
 BENCHMARK(HitmapDrawCpu);
+
+// "Replace all" of a one-byte pattern over the high 24K of the 32K expansion: every byte
+// a match, each search reading on from the write before it.
+void ReplaceAllOver32k(benchmark::State& state) {
+    Machine m;
+    CCopyFindModel model(m.app);
+    model.m_show = [](int, int, int, int, int) {};
+    for (auto _ : state) {
+        m.sim.WriteDeviceMemory(ByteString(0x6000, 0), spaceCpu, 0xA000, 0x6000, 0, -1);
+        CCopyFindModel::Choices c;
+        c.mode = CCopyFindModel::mFind;
+        c.src.target = c.dst.target = 0;
+        c.src.space = c.dst.space = spaceCpu;
+        model.FillSource(c);
+        c.from = "A000";
+        c.to = "10000";
+        c.findText = "00";
+        c.substText = "E5";
+        model.Accept(c);
+        model.Find();
+        model.ReplaceAll();
+    }
+    state.SetItemsProcessed(state.iterations() * 0x6000);
+}
+BENCHMARK(ReplaceAllOver32k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
