@@ -2,9 +2,12 @@
 
 #include "kelvo/resources/SvgIcon.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorin {
@@ -46,6 +49,24 @@ CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent)
 
 void CQuorinSheet::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (!m_sized) {
+        // A page lays itself out for good only once it has been in front; the sheet would
+        // grow, moving its buttons, the first time a wider one comes up.  Each page is
+        // brought up once, without activating it, and the sheet takes the largest size.
+        m_sized = true;
+        const int current = m_tabs->currentIndex();
+        {
+            QSignalBlocker quiet(m_tabs);
+            for (int i = 0; i < m_tabs->count(); ++i) {
+                m_tabs->setCurrentIndex(i);
+                m_tabs->currentWidget()->layout()->activate();
+                QCoreApplication::sendPostedEvents(m_tabs->currentWidget());
+            }
+            m_tabs->setCurrentIndex(current);
+        }
+        m_tabs->setMinimumSize(m_tabs->sizeHint());
+        adjustSize();
+    }
     ShowAccess();
 }
 

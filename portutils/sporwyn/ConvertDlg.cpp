@@ -16,6 +16,8 @@ CConvertDlg::CConvertDlg(QWidget* parent) : QDialog(parent) {
     auto* row = new QHBoxLayout;
     m_source = new QLineEdit(this);
     m_source->setObjectName("source");
+    // Room for a whole path of a disk dump.
+    m_source->setMinimumWidth(m_source->fontMetrics().averageCharWidth() * 48);
     auto* browse = new QPushButton("Browse", this);
     row->addWidget(m_source);
     row->addWidget(browse);

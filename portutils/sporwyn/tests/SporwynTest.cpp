@@ -15,6 +15,7 @@
 #include "TiPeer.h"
 #include "platform/ParportSim.h"
 #include "portutils/sporwyn/CommSetupDlg.h"
+#include "portutils/sporwyn/ConvertDlg.h"
 #include "portutils/sporwyn/TransferDlg.h"
 #include "portutils/transfer/Pc99Writer.h"
 
@@ -102,6 +103,16 @@ TEST_F(SporwynTest, CarriesItsProgramIconAndSpellsItsHandshakeLines) {
     for (QLabel* l : setup.findChildren<QLabel*>()) labels << l->text();
     EXPECT_TRUE(labels.contains("Handshake_Out:"));
     EXPECT_TRUE(labels.contains("Handshake_In:"));
+}
+
+TEST_F(SporwynTest, ConvertShowsAWholeSourcePath) {
+    CConvertDlg convert(dlg.get());
+    convert.show();
+    QApplication::processEvents();
+    auto* source = convert.findChild<QLineEdit*>("source");
+    ASSERT_NE(source, nullptr);
+    const QString path = "/home/someone/ti99/disks/GAMES-DISK-1.dsk";
+    EXPECT_GE(source->width(), source->fontMetrics().horizontalAdvance(path)) << source->width();
 }
 
 TEST_F(SporwynTest, ModeChangesEnableControlsAndShowHints) {

@@ -1,0 +1,36 @@
+#pragma once
+// The Bus window's rows and its ".bus" file: the five tabs with their columns, and the
+// text file that holds the rows of one tab (header, one line per row with each cell
+// followed by " , ", then "--").
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace BusFile {
+
+constexpr int kTabs = 5;
+constexpr int kColumns = 10;
+enum Tab { tUsbDc = 0, tUsbHc = 1, tPio = 2, tRs232a = 3, tRs232b = 4 };
+
+struct TabInfo {
+    const char* label;
+    int columns;
+    const char* header;
+};
+extern const TabInfo kTabInfo[kTabs];
+
+// One row of the list: always ten cells, of which the tab uses the first columns.
+using Row = std::vector<std::string>;
+
+// The file of a tab's list rows (column 0 is not written).
+std::string Write(int tab, const std::vector<Row>& rows);
+
+// Reads a file: returns its tab and appends, per row, the tab's column count of cells (an
+// empty marker first) as written, blanks kept.  Reading stops at "--" or at the end of
+// the text, keeping the rows read.
+int Read(std::string_view text, std::vector<std::string>& cells);
+
+// The tab that a header line names.
+int TabOfHeader(std::string_view header);
+
+}  // namespace BusFile

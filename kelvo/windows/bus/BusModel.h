@@ -1,0 +1,134 @@
+#pragma once
+// The Bus window's logic without Qt: the rows of the shown tab and the stores of the
+// others, the cell editing rules, the row commands, the frames exchanged with the
+// simulated USB device controller, PIO port and serial ports, and the stimulus script
+// that runs the rows.  The devices come through IBusDevices, which tests fake.
+#include "kelvo/windows/bus/BusFile.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CUsbDcChip;
+class CRS232Card;
+class CSimulator;
+
+// What the Bus window talks to: the simulation's present time and its two devices (null
+// when the machine has none).
+class IBusDevices {
+public:
+    virtual ~IBusDevices() = default;
+    virtual std::uint64_t NowNs() const = 0;
+    virtual CUsbDcChip* UsbDc() = 0;
+    virtual CRS232Card* Rs232() = 0;
+};
+
+// The devices of the simulated machine.
+class CSimBusDevices : public IBusDevices {
+public:
+    explicit CSimBusDevices(CSimulator& sim) : m_sim(sim) {}
+    std::uint64_t NowNs() const override;
+    CUsbDcChip* UsbDc() override;
+    CRS232Card* Rs232() override;
+
+private:
+    CSimulator& m_sim;
+};
+
+class CBusModel {
+public:
+    static constexpr int kListWidth = 630, kListHeight = 209;
+    static constexpr int kMinLines = 1, kMaxLines = 53;
+    static int ListHeight(int lines) { return 17 * lines + 28; }
+
+    // Columns of the tabs.
+    enum { cMarker = 0, cWhen = 1, cDir = 2, cPid1 = 3, cDev = 4, cEp = 5, cPid2 = 6, cPayload = 7, cSize = 8,
+           cPid3 = 9 };
+    enum { cPio = 3, cHout = 4, cHin = 5, cSout = 6, cSin = 7 };
+    enum { cData = 3, cCts = 4, cDcd = 5, cDtr = 6 };
+
+    explicit CBusModel(IBusDevices& devices);
+
+    // --- rows and tabs -----------------------------------------------------------
+    // The initial update's part: stored widths, line count, tabs, rows and time; the list
+    // shows the USB DC headings with a 220-pixel Payload column.
+    void Initialize();
+    // The rows that a ".bus" file gave, trimmed into the store of their tab, then shown.
+    void TakeFileRows(int tab, const std::vector<std::string>& cells);
+    // What showing a tab asks of the list besides its rows and widths.
+    enum class ListSize { keep, standard };
+    ListSize ShowTab(int tab, bool keep);
+    void InsertRow(int row);
+    int ColumnCount() const { return BusFile::kTabInfo[m_tab].columns; }
+    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    bool HasRow(int row) const { return row >= 0 && row < RowCount(); }
+    std::string& Cell(int row, int column) { return m_rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]; }
+
+    // --- row commands ------------------------------------------------------------
+    // "Delete": the selected rows (one flag per list row).
+    void DeleteSelected(const std::vector<bool>& selected);
+    void InsertAt(int focused);
+    void DeleteAt(int focused);
+    void JumpHere(int focused);
+    // "View memory": the page of the focused row's endpoint buffer (>5000 + index).
+    int MemoryPage(int focused);
+    bool ViewMemoryEnabled() const { return m_tab == BusFile::tUsbDc || m_tab == BusFile::tUsbHc; }
+
+    // --- in-place editing ----------------------------------------------------------
+    // The column under x (list coordinates, scroll included), edges counted from 1.
+    int ColumnAt(int x) const;
+    enum class Control { none, edit, combo };
+    struct CellEditor {
+        Control control = Control::none;
+        std::vector<std::string> choices;
+    };
+    CellEditor EditorFor(int column) const;
+    // The edit field's text taken into the cell; the combo's likewise.
+    void TakeEdit(int row, int column, const std::string& text);
+    void TakeCombo(int row, int column, const std::string& text);
+
+    // --- frames --------------------------------------------------------------------
+    void SendUsbFrame();
+    void SendPioFrame();
+    void SendSerialFrame(int port);
+    static int ParseHexBytes(const std::string& text, std::uint8_t* buffer, int maximum);
+    static std::string PidName(int value);
+    static int PidValue(const std::string& text);
+    bool MatchLine(int row, int column, int state);
+    // A number cell read on a copy (-1 when empty or unreadable).
+    static int Number(const std::string& text, int width);
+
+    // --- the script ----------------------------------------------------------------
+    void RunScript(bool step);
+
+    IBusDevices& m_devices;
+    int m_callDepth = 0;
+    std::array<int, 16> m_returnRows{};
+    std::uint64_t m_lastFrameNs = 0;
+    std::array<int, BusFile::kTabs> m_savedRows{};
+    std::array<std::vector<std::string>, BusFile::kTabs> m_stores;
+    std::array<std::array<int, BusFile::kColumns>, BusFile::kTabs> m_widths{};
+    int m_tab = 0;
+    int m_currentRow = 0;
+    int m_lines = 10;
+    // The list as it stands: its rows, column widths and headings.
+    std::vector<BusFile::Row> m_rows;
+    std::array<int, BusFile::kColumns> m_listWidths{};
+    std::array<std::string, BusFile::kColumns> m_headings;
+    // Runs at the end of every script call: the "Devices" sheet reads its device again.
+    std::function<void()> m_onCallEnd;
+
+private:
+    void MarkCurrent();
+    void SetLastFrameTime() { m_lastFrameNs = m_devices.NowNs(); }
+    void AfterDelete();
+    std::string ReadIntoCell(const std::string& cell, const std::string& value) const;
+    std::string TakeValueText(std::string& cell) const;
+    bool Condition(int row);
+    void RefreshResults(int returnRow);
+    // An ELSEIF row that a false IF or ELSEIF search reached, whose condition is tested
+    // next; -1 when none.
+    int m_testedElseIf = -1;
+};
