@@ -40,7 +40,8 @@ public:
                 std::function<void(const QPoint&, Qt::KeyboardModifiers)> clicked)
         : QWidget(parent), m_pixels(pixels), m_clicked(std::move(clicked)) {
         setFixedSize(CHitmapModel::kSide, CHitmapModel::kSide);
-        setFocusPolicy(Qt::StrongFocus);
+        // The map is a picture: the keyboard reaches its addresses through the fields.
+        setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_OpaquePaintEvent);
     }
 
@@ -118,6 +119,7 @@ CHitmapView::CHitmapView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_d
     // The last position is the start >FF00: the smallest map then ends at >FFFF.
     m_scroll->setRange(0, CHitmapModel::ScrollMax());
     m_scroll->setPageStep(16);
+    m_scroll->setFocusPolicy(Qt::NoFocus);  // the start field moves the map by keys
     m_scale = new QLabel(this);
     m_scale->setGeometry(kMapLeft + 278, kMapTop, 8, 256);
 
@@ -130,9 +132,9 @@ CHitmapView::CHitmapView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_d
     MakeLabel(this, "Maximum:", x, kMapTop + 82, 80);
     const char* totals[] = {"TotalRead", "TotalWrite", "TotalInstructions"};
     const char* maxima[] = {"MaxRead", "MaxWrite", "MaxInstructions"};
+    for (int i = 0; i < 3; ++i) m_totals[i] = MakeEdit(this, totals[i], x + 38 * i, kMapTop + 60, 36);
+    for (int i = 0; i < 3; ++i) m_maxima[i] = MakeEdit(this, maxima[i], x + 38 * i, kMapTop + 100, 36);
     for (int i = 0; i < 3; ++i) {
-        m_totals[i] = MakeEdit(this, totals[i], x + 38 * i, kMapTop + 60, 36);
-        m_maxima[i] = MakeEdit(this, maxima[i], x + 38 * i, kMapTop + 100, 36);
         m_totals[i]->setEnabled(false);
         m_maxima[i]->setEnabled(false);
     }
