@@ -3,6 +3,7 @@
 #include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/AmsPage.h"
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/IdePage.h"
 #include "kelvo/devicepages/KartePage.h"
 #include "kelvo/devicepages/Mem32kPage.h"
 #include "kelvo/devicepages/PcodePage.h"
@@ -42,7 +43,7 @@ const PageEntry kPages[] = {
     {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
     {"32K", CSimulator::slotMem32k, Make<CMem32kPage>},
     {"SAMS", CSimulator::slotSams, Make<CAmsPage>},
-    {"IDE", CSimulator::slotIde, {}},
+    {"IDE", CSimulator::slotIde, Make<CIdePage>},
     {"USB-SM", CSimulator::slotUsbsm, {}},
     // The USB device controller is a chip of the USB-SM card: its page finds its owner
     // when it is built.
