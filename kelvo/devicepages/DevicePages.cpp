@@ -10,6 +10,7 @@
 #include "kelvo/devicepages/RamdiskPage.h"
 #include "kelvo/devicepages/Rs232Page.h"
 #include "kelvo/devicepages/Tms9901Page.h"
+#include "kelvo/devicepages/UsbsmPage.h"
 #include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/devicepages/WidgetPage.h"
 #include "kelvo/engine/DebuggerApp.h"
@@ -44,7 +45,7 @@ const PageEntry kPages[] = {
     {"32K", CSimulator::slotMem32k, Make<CMem32kPage>},
     {"SAMS", CSimulator::slotSams, Make<CAmsPage>},
     {"IDE", CSimulator::slotIde, Make<CIdePage>},
-    {"USB-SM", CSimulator::slotUsbsm, {}},
+    {"USB-SM", CSimulator::slotUsbsm, Make<CUsbsmPage>},
     // The USB device controller is a chip of the USB-SM card: its page finds its owner
     // when it is built.
     {"USB DC", CSimulator::slotUsbsm, {}},

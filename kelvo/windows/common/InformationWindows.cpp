@@ -14,6 +14,8 @@
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/gpl/GplDoc.h"
 #include "kelvo/windows/gpl/GplView.h"
+#include "kelvo/windows/hitmap/HitmapDoc.h"
+#include "kelvo/windows/hitmap/HitmapView.h"
 #include "kelvo/windows/memory/MemDoc.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/registers/RegDoc.h"
@@ -119,6 +121,8 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     // The Bus window has no menu of its own: its rows' commands are on its context menu.
     docs.AddTemplate("Bus", [] { return std::make_unique<CBusDoc>(); },
                      [&app, &docs] { return new CBusView(app, docs); });
+    docs.AddTemplate("Hitmap", [&app] { return std::make_unique<CHitmapDoc>(app); },
+                     [&app, &docs] { return new CHitmapView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;
