@@ -22,7 +22,11 @@ std::string WriteAll(const std::vector<objcode::ObjectItem>& items) {
     objcode::CObjectWriter writer(text);
     for (const objcode::ObjectItem& item : items) {
         if (item.tag == ':') {
-            writer.WriteItem(':', 0, 0, item.text);
+            // A line of object text ends at CR LF as at LF: a CR at the end of the free
+            // text reads as part of the line end.
+            std::string_view text = item.text;
+            while (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+            writer.WriteItem(':', 0, 0, text);
             writer.EndRecord();
         } else if (item.tag != 'F') {
             writer.WriteItem(item.tag, item.value, item.second, item.name);

@@ -117,9 +117,19 @@ void AppendFb6Trailer(ByteString& out, int dataSize, const std::string& device, 
     out.push_back(kTrailerMark[1]);
     if (!device.empty()) {
         std::string name = device;
+        // The long count is a word: no record holds more.
+        if (name.size() > 2 * (0xFFFF - 2)) name.resize(2 * (0xFFFF - 2));
         if (name.size() & 1) name.push_back('\0');
         out.push_back(kTagDevice);
-        out.push_back(static_cast<std::uint8_t>(name.size() / 2 + 1));
+        // The count of words, the tag's own included, fits the short form up to 255; a
+        // longer record gives 0 there and its count, the long form's word included, after.
+        const std::size_t words = name.size() / 2 + 1;
+        if (words <= 255) {
+            out.push_back(static_cast<std::uint8_t>(words));
+        } else {
+            out.push_back(0);
+            PutWord(out, static_cast<int>(words + 1));
+        }
         out.insert(out.end(), name.begin(), name.end());
     }
     if (page >= 0) {

@@ -6,6 +6,9 @@
 #include "platform/Archive.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLayout>
 #include <QMdiArea>
 
 #include <algorithm>
@@ -117,7 +120,11 @@ void CChildFrame::Serialize(plat::CArchive& ar) {
 void CChildFrame::KeepInsideArea() {
     QMdiArea* area = mdiArea();
     if (!area) return;
-    const QSize room = area->viewport()->size();
+    // The menu bar of the window just activated may take another line: the area's size
+    // after the pending layouts is the room there is.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* frame = area->window()->layout()) frame->activate();
+    const QSize room = area->maximumViewportSize();
     QRect r = geometry();
     if (r.right() >= room.width()) r.moveLeft(std::max(0, room.width() - r.width()));
     if (r.bottom() >= room.height()) r.moveTop(std::max(0, room.height() - r.height()));

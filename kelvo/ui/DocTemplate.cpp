@@ -2,6 +2,7 @@
 
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/resources/TabOrder.h"
 #include "kelvo/ui/View.h"
 
 #include <QMdiArea>
@@ -54,6 +55,7 @@ CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     frame->show();
     view->OnInitialUpdate();
     frame->KeepInsideArea();
+    OrderTabsByPlace(view);
     return view;
 }
 

@@ -1,9 +1,14 @@
 #include "kelvo/ui/KeyFilter.h"
 
+#include "kelvo/resources/TabOrder.h"
 #include "platform/KeyState.h"
 
+#include <QDialog>
 #include <QEvent>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 
 namespace kelvo {
@@ -67,6 +72,17 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
             else m_keys.Release(plat::vk::LButton);
             // The click that stops a run is taken, as from the message queue.
             if (Running()) return true;
+        }
+        break;
+    case QEvent::Show:
+        // Our own dialogs take their tab order from their layout when they first show;
+        // Qt's standard dialogs keep theirs.
+        if (auto* d = qobject_cast<QDialog*>(watched); d && !d->property("tabsByPlace").toBool() &&
+                                                       !qobject_cast<QFileDialog*>(d) &&
+                                                       !qobject_cast<QMessageBox*>(d) &&
+                                                       !qobject_cast<QInputDialog*>(d)) {
+            d->setProperty("tabsByPlace", true);
+            OrderTabsByPlace(d);
         }
         break;
     default:

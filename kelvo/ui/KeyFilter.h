@@ -2,7 +2,8 @@
 // Feeds the program's key table from every key and mouse button event of the
 // application: the run loops read Escape and the left button there, the simulated
 // keyboard the rest.  While a run goes on, the Escape key and the left button are the
-// run's own: they stop it and reach no window.
+// run's own: they stop it and reach no window.  It also gives each of our dialogs, when it
+// first shows, the tab order of its layout.
 #include <QObject>
 
 #include <functional>

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -135,6 +136,12 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
     }
     if (active && active->GetMenuHook()) active->GetMenuHook()(*bar);
     setMenuBar(bar);
+    // Shown at once, so that the document area has its height when a new window is placed
+    // in it, not the menu bar's line more.
+    if (isVisible()) {
+        bar->show();
+        if (layout()) layout()->activate();
+    }
 }
 
 

@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/DumpMemory.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -35,6 +36,10 @@ void CMemFileDlg::Build(const QStringList& systems) {
     m_grid = new QGridLayout;
     outer->addLayout(m_grid);
     m_files = new QComboBox;
+    // Room for a whole path; a longer one shows its end, where the file's name is.
+    m_files->setMinimumContentsLength(48);
+    m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_files->view()->setTextElideMode(Qt::ElideLeft);
     auto* browse = new QPushButton("Browse...");
     m_grid->addWidget(new QLabel("Filename:"), 0, 0);
     m_grid->addWidget(m_files, 0, 1, 1, 2);

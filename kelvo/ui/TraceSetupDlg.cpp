@@ -2,14 +2,16 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace kelvo {
 
@@ -17,22 +19,36 @@ CTraceSetupDlg::CTraceSetupDlg(CTraceSetup& data, QWidget* parent)
     : QDialog(parent), m_data(data) {
     setWindowTitle("Trace mode setup");
     auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    outer->addLayout(grid);
+    auto* columnsRow = new QHBoxLayout;
+    outer->addLayout(columnsRow);
 
-    // One group box per group, in the order the groups first appear.
-    std::map<std::string, QVBoxLayout*> groups;
-    int next = 0;
+    // One group box per group, in the order the groups first appear, stacked in four
+    // columns: each group goes to the column with the fewest boxes so far, so that a tall
+    // group leaves no empty row beside it.
+    constexpr int kColumns = 4;
     const auto& boxes = CTraceSetup::Boxes();
+    std::map<std::string, int> groupSizes;
+    std::vector<std::string> groupOrder;
+    for (const TraceSetupField& b : boxes)
+        if (groupSizes[b.group]++ == 0) groupOrder.push_back(b.group);
+    QVBoxLayout* columns[kColumns];
+    int filled[kColumns] = {};
+    for (QVBoxLayout*& c : columns) {
+        c = new QVBoxLayout;
+        columnsRow->addLayout(c);
+    }
+    std::map<std::string, QVBoxLayout*> groups;
+    for (const std::string& name : groupOrder) {
+        const int c = static_cast<int>(std::min_element(filled, filled + kColumns) - filled);
+        auto* g = new QGroupBox(QString::fromUtf8(name.c_str()), this);
+        groups[name] = new QVBoxLayout(g);
+        columns[c]->addWidget(g);
+        filled[c] += groupSizes[name] + 1;
+    }
+    for (QVBoxLayout* c : columns) c->addStretch();
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         const TraceSetupField& b = boxes[i];
-        QVBoxLayout*& layout = groups[b.group];
-        if (!layout) {
-            auto* g = new QGroupBox(QString::fromUtf8(b.group), this);
-            layout = new QVBoxLayout(g);
-            grid->addWidget(g, next / 4, next % 4);
-            ++next;
-        }
+        QVBoxLayout* layout = groups[b.group];
         auto* box = new QCheckBox(QString::fromUtf8(b.label), this);
         box->setObjectName(QString::number(b.control));
         box->setChecked(data.m_checks[i] != 0);
@@ -41,6 +57,7 @@ CTraceSetupDlg::CTraceSetupDlg(CTraceSetup& data, QWidget* parent)
         m_boxes[i] = box;
     }
     m_noteLabel = new QLabel(QString::fromStdString(data.m_note), this);
+    m_noteLabel->setWordWrap(true);
     outer->addWidget(m_noteLabel);
     auto* sizeRow = new QHBoxLayout;
     sizeRow->addWidget(new QLabel("Maximum file size (kB):", this));

@@ -1,15 +1,20 @@
 #include "portutils/quorin/QuorinSheet.h"
 
 #include "kelvo/resources/SvgIcon.h"
+#include "kelvo/resources/TabOrder.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace quorin {
 
 CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent), m_app(app) {
+    kelvo::OrderTabsWhenShown(this);
     setWindowTitle("Parallel port controller");
     setWindowIcon(kelvo::ProgramIcon("quorin"));
     auto* lay = new QVBoxLayout(this);
@@ -46,6 +51,24 @@ CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent)
 
 void CQuorinSheet::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (!m_sized) {
+        // A page lays itself out for good only once it has been in front; the sheet would
+        // grow, moving its buttons, the first time a wider one comes up.  Each page is
+        // brought up once, without activating it, and the sheet takes the largest size.
+        m_sized = true;
+        const int current = m_tabs->currentIndex();
+        {
+            QSignalBlocker quiet(m_tabs);
+            for (int i = 0; i < m_tabs->count(); ++i) {
+                m_tabs->setCurrentIndex(i);
+                m_tabs->currentWidget()->layout()->activate();
+                QCoreApplication::sendPostedEvents(m_tabs->currentWidget());
+            }
+            m_tabs->setCurrentIndex(current);
+        }
+        m_tabs->setMinimumSize(m_tabs->sizeHint());
+        adjustSize();
+    }
     ShowAccess();
 }
 

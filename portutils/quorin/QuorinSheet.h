@@ -42,6 +42,7 @@ private:
     CPinsDlg* m_pinsPage;
     CPortPage* m_pages[4];
     int m_active = -1;
+    bool m_sized = false;  // every page has been laid out once
 };
 
 }  // namespace quorin

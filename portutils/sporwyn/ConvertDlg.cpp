@@ -1,5 +1,7 @@
 #include "portutils/sporwyn/ConvertDlg.h"
 
+#include "kelvo/resources/TabOrder.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -10,12 +12,15 @@
 namespace sporwyn {
 
 CConvertDlg::CConvertDlg(QWidget* parent) : QDialog(parent) {
+    kelvo::OrderTabsWhenShown(this);
     setWindowTitle("Convert a disk-dump file into PC99 format");
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel("Select the source file (disk dump):", this));
     auto* row = new QHBoxLayout;
     m_source = new QLineEdit(this);
     m_source->setObjectName("source");
+    // Room for a whole path of a disk dump.
+    m_source->setMinimumWidth(m_source->fontMetrics().averageCharWidth() * 48);
     auto* browse = new QPushButton("Browse", this);
     row->addWidget(m_source);
     row->addWidget(browse);

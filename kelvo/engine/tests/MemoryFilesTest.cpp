@@ -77,6 +77,19 @@ TEST(MemoryFiles, Fb6TrailerIsByteExactAndReadsBack) {
     EXPECT_EQ(t.page, -1);
 }
 
+TEST(MemoryFiles, ADeviceNameTooLongForTheShortCountTakesTheLongForm) {
+    // 255 words is the short count's most: the record's own word and 508 bytes of name.
+    for (std::size_t length : {std::size_t{508}, std::size_t{509}, std::size_t{600}}) {
+        SCOPED_TRACE(length);
+        const std::string name(length, 'D');
+        const ByteString f = WithTrailer(4, name, 7);
+        Fb6Trailer t;
+        ASSERT_EQ(ReadFb6Trailer(f, 4, t), 1);
+        EXPECT_EQ(t.device, name);
+        EXPECT_EQ(t.page, 7);
+    }
+}
+
 TEST(MemoryFiles, Fb6TrailerSkipsUnknownRecords) {
     ByteString f;
     AppendHeader(f, {0, 2, 0});

@@ -67,9 +67,11 @@ void FillTraceControl(QTextEdit& edit, std::string_view source, const std::vecto
     auto* doc = new QTextDocument(&edit);
     doc->setDefaultFont(edit.font());
     doc->setDocumentMargin(old->documentMargin());
-    doc->setUndoRedoEnabled(old->isUndoRedoEnabled());
+    // A reload is not undone: only what the user does to the text afterwards is.
+    doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc);
     InsertTraceLines(cursor, source, ranges, filter, colours);
+    doc->setUndoRedoEnabled(true);
     edit.setDocument(doc);
     if (old && old->parent() == &edit) delete old;
     // The caret stays at the top: one put after the last line would have the whole text
@@ -101,7 +103,6 @@ CTraceEdit::CTraceEdit(QWidget* parent) : QTextEdit(parent) {
     setLineWrapMode(QTextEdit::NoWrap);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setUndoRedoEnabled(false);
 }
 
 void CTraceEdit::contextMenuEvent(QContextMenuEvent* event) {

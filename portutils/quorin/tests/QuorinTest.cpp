@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabWidget>
+
+#include "kelvo/ui/tests/TabChain.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -110,6 +113,33 @@ TEST_F(QuorinTest, StartsOnSppPageAtDefaultBaseAndMode) {
 TEST_F(QuorinTest, CarriesItsProgramIcon) {
     EXPECT_FALSE(Sheet().windowIcon().isNull());
     EXPECT_FALSE(Sheet().windowIcon().pixmap(16, 16).toImage().isNull());
+}
+
+// The sheet keeps its size, and its buttons their places, whichever page is in front.
+TEST_F(QuorinTest, EveryPageShowsInTheSameSheet) {
+    Sheet().show();
+    QApplication::processEvents();
+    const QSize first = Sheet().size();
+    auto* tabs = Sheet().findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i : {1, 2, 3, 0, 2}) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        EXPECT_EQ(Sheet().size(), first) << tabs->tabText(i).toStdString();
+    }
+}
+
+TEST_F(QuorinTest, TabFollowsTheLayoutOfEveryPage) {
+    Sheet().show();
+    QApplication::processEvents();
+    auto* tabs = Sheet().findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        ExpectReadingOrder(tabs->widget(i));
+    }
 }
 
 TEST_F(QuorinTest, BaseTypedOnSppPageIsUsedByTheOtherPages) {

@@ -13,8 +13,10 @@
 #include <iterator>
 
 #include "TiPeer.h"
+#include "kelvo/ui/tests/TabChain.h"
 #include "platform/ParportSim.h"
 #include "portutils/sporwyn/CommSetupDlg.h"
+#include "portutils/sporwyn/ConvertDlg.h"
 #include "portutils/sporwyn/TransferDlg.h"
 #include "portutils/transfer/Pc99Writer.h"
 
@@ -102,6 +104,26 @@ TEST_F(SporwynTest, CarriesItsProgramIconAndSpellsItsHandshakeLines) {
     for (QLabel* l : setup.findChildren<QLabel*>()) labels << l->text();
     EXPECT_TRUE(labels.contains("Handshake_Out:"));
     EXPECT_TRUE(labels.contains("Handshake_In:"));
+}
+
+TEST_F(SporwynTest, TabFollowsTheLayout) {
+    dlg->show();
+    QApplication::processEvents();
+    ExpectReadingOrder(dlg.get());
+    CCommSetupDlg setup(dlg.get());
+    setup.show();
+    QApplication::processEvents();
+    ExpectReadingOrder(&setup);
+}
+
+TEST_F(SporwynTest, ConvertShowsAWholeSourcePath) {
+    CConvertDlg convert(dlg.get());
+    convert.show();
+    QApplication::processEvents();
+    auto* source = convert.findChild<QLineEdit*>("source");
+    ASSERT_NE(source, nullptr);
+    const QString path = "/home/someone/ti99/disks/GAMES-DISK-1.dsk";
+    EXPECT_GE(source->width(), source->fontMetrics().horizontalAdvance(path)) << source->width();
 }
 
 TEST_F(SporwynTest, ModeChangesEnableControlsAndShowHints) {

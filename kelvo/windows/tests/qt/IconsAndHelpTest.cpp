@@ -48,10 +48,14 @@ namespace {
 
 class FirstStart : public WindowsOnDemo {
 protected:
+    FirstStart() { frameSize = QSize(900, 700); }
     void SetUp() override {
         WindowsOnDemo::SetUp();
         if (IsSkipped()) return;
-        kelvo->Frame().resize(900, 700);
+        // The frame, shown at its default size, and its area are laid out before a window
+        // is placed in it.
+        for (int i = 0; i < 100 && !kelvo->Frame().Area()->isVisible(); ++i) QTest::qWait(5);
+        QTest::qWait(20);
         QDesktopServices::setUrlHandler("file", &help, "open");
         app->m_helpFolder = HELP_DIR;
         QTest::qWait(10);

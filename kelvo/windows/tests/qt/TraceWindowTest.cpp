@@ -659,6 +659,12 @@ TEST_F(TraceWindow, TheEditItemsWorkOnTheTextAndPasteTakesPlainText) {
     const std::vector<std::string> lines = Shown(v);
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2], lines[0]);
+    // The paste is undone from the keyboard; the reload before it is not.
+    v->Control()->setFocus();
+    QTest::keyClick(v->Control(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(v).size(), 2u);
+    QTest::keyClick(v->Control(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Shown(v).size(), 2u);
     kelvo->Frame().UpdateActions();
     EXPECT_FALSE(kelvo->Frame().Action(cmd::FilePrint)->isEnabled());
 }

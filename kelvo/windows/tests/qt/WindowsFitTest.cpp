@@ -2,6 +2,7 @@
 // keep their controls in place when their frame grows while the list, panes or picture
 // take the room, the Screen window scrolls a picture larger than its frame, and the
 // Window menu lists the open windows.
+#include "kelvo/ui/tests/TabChain.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 
 #include <QMenuBar>
@@ -15,10 +16,14 @@ using namespace demo_kelvo;
 
 class WindowsFit : public WindowsOnDemo {
 protected:
+    WindowsFit() { frameSize = QSize(900, 700); }
     void SetUp() override {
         WindowsOnDemo::SetUp();
         if (IsSkipped()) return;
-        kelvo->Frame().resize(900, 700);
+        // The frame, shown at its default size, and its area are laid out before a window
+        // is placed in it.
+        for (int i = 0; i < 100 && !kelvo->Frame().Area()->isVisible(); ++i) QTest::qWait(5);
+        QTest::qWait(20);
         QTest::qWait(10);
     }
     std::vector<CView*> OpenEveryType() {
@@ -124,6 +129,24 @@ TEST_F(WindowsFit, TheScreenWindowScrollsAPictureLargerThanItsFrame) {
     f->resize(f->size() / 2);
     QTest::qWait(5);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+}
+
+// Tab goes through a window's controls as they stand: ST and its bits, PC, WS, Grom and Base,
+// the buttons, then the registers row by row.
+TEST_F(WindowsFit, TabFollowsTheLayoutOfEveryWindow) {
+    for (CView* v : OpenEveryType()) {
+        SCOPED_TRACE(v->GetDocument()->GetDocTemplate()->TypeWord());
+        if (TabChain(v).size() > 2) ExpectReadingOrder(v);
+    }
+    CRegView* regs = dynamic_cast<CRegView*>(kelvo->Docs().FindByType("Regs")->FirstDocument()->FirstView());
+    ASSERT_TRUE(regs);
+    const std::vector<QWidget*> chain = TabChain(regs);
+    ASSERT_GE(chain.size(), 9u);
+    EXPECT_EQ(chain[0], regs->Edit(CRegModel::tSt));
+    EXPECT_EQ(chain[9], regs->Edit(CRegModel::tPc));
+    EXPECT_EQ(chain[10], regs->Edit(CRegModel::tWs));
+    EXPECT_EQ(chain[13], regs->SetStatusButton());
+    EXPECT_EQ(chain[14], regs->ReadButton());
 }
 
 TEST_F(WindowsFit, TheWindowMenuListsTheOpenWindowsWithTheActiveOneChecked) {
