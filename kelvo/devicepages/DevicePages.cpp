@@ -3,12 +3,14 @@
 #include "kelvo/devicepages/ConsolePage.h"
 #include "kelvo/devicepages/AmsPage.h"
 #include "kelvo/devicepages/CruPage.h"
+#include "kelvo/devicepages/IdePage.h"
 #include "kelvo/devicepages/KartePage.h"
 #include "kelvo/devicepages/Mem32kPage.h"
 #include "kelvo/devicepages/PcodePage.h"
 #include "kelvo/devicepages/RamdiskPage.h"
 #include "kelvo/devicepages/Rs232Page.h"
 #include "kelvo/devicepages/Tms9901Page.h"
+#include "kelvo/devicepages/UsbsmPage.h"
 #include "kelvo/devicepages/VdpPage.h"
 #include "kelvo/devicepages/WidgetPage.h"
 #include "kelvo/engine/DebuggerApp.h"
@@ -42,8 +44,8 @@ const PageEntry kPages[] = {
     {"Widget", CSimulator::slotCartridge, Make<CWidgetPage>},
     {"32K", CSimulator::slotMem32k, Make<CMem32kPage>},
     {"SAMS", CSimulator::slotSams, Make<CAmsPage>},
-    {"IDE", CSimulator::slotIde, {}},
-    {"USB-SM", CSimulator::slotUsbsm, {}},
+    {"IDE", CSimulator::slotIde, Make<CIdePage>},
+    {"USB-SM", CSimulator::slotUsbsm, Make<CUsbsmPage>},
     // The USB device controller is a chip of the USB-SM card: its page finds its owner
     // when it is built.
     {"USB DC", CSimulator::slotUsbsm, {}},

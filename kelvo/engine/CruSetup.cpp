@@ -269,5 +269,7 @@ void CDebuggerApp::OnCruMap() {
         if (!again) break;
     }
     model.Apply(m_sim, m_pRemote);
+    // An open "Devices" sheet shows the new bases without being clicked again.
+    m_shell->ReactivateDevicePage();
     UpdateAllDocuments(true);
 }

@@ -185,6 +185,7 @@ int CDebuggerApp::LoadWorkspace(const std::filesystem::path& path) {
 
     m_workspacePath = file;
     ReadWorkspaceParts(ar, flags, flags.windows != 0, placement);
+    if (flags.devices && m_shell) m_shell->ReactivateDevicePage();
     if (!flags.windows) return 1;
     if (m_shell) m_shell->SetFramePlacement(placement);
     // The windows' records can only be read by their views: the section applies as far

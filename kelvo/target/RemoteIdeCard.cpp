@@ -55,7 +55,9 @@ int CRemoteIdeCard::ReadRtc(int reg) {
 
 int CRemoteIdeCard::WriteRtc(int reg, int value) {
     if (m_link->WriteWord(0x4020, reg << 8 | reg, m_cru) != 1) return 0;
-    return m_link->WriteWord(0x4030, value & 0xFF, m_cru) == 1;
+    // The card takes the byte in the word's high half, as the bus carries it; both halves
+    // hold it, as in the register select above.
+    return m_link->WriteWord(0x4030, (value & 0xFF) * 0x101, m_cru) == 1;
 }
 
 std::uint8_t CRemoteIdeCard::ReadClock(int reg, int chip, int raw) {
@@ -88,12 +90,14 @@ std::uint8_t CRemoteIdeCard::ReadClock(int reg, int chip, int raw) {
     case chipBq4852: {
         const int saved = m_page;
         if (SelectPage(0xFFFF) < 0) return 0;
-        const int v = m_link->ReadWord(0x5FF0 + (reg & 0x0E), m_cru);
+        const int w = m_link->ReadWord(0x5FF0 + (reg & 0x0E), m_cru);
         SelectPage(saved);
-        if (v < 0) return 0;
+        if (w < 0) return 0;
+        // A word holds an even register in its high half and the odd one after it low.
         const int r = reg & 15;
+        const int v = (r & 1) ? w & 0xFF : (w >> 8) & 0xFF;
         if (r == 0 || (r >= 6 && r <= 8)) return static_cast<std::uint8_t>(v);
-        return ToBcd(v & 0xFF, raw, chip);
+        return ToBcd(v, raw, chip);
     }
     default:
         return 0;
@@ -139,17 +143,17 @@ void CRemoteIdeCard::WriteClock(int reg, int value, int chip, int raw) {
         const int v = r <= 5 ? FromBcd(value, raw, chip) : value;
         const int saved = m_page;
         if (SelectPage(0xFFFF) < 0) return;
-        if (r >= 9) {
-            // The control register's write bit holds the clock while a register changes.
-            const int control = m_link->ReadWord(0x5FF8, m_cru);
-            if (control >= 0) {
-                m_link->WriteWord(0x5FF8, control | 0x8000, m_cru);
-                m_link->WriteWord(0x5FF0 + (r & 0x0E), v, m_cru);
-                const int low = r == 9 ? v : control & 0xFF;
-                m_link->WriteWord(0x5FF8, (control & 0xFF00) | low, m_cru);
-            }
-        } else {
-            m_link->WriteWord(0x5FF0 + (r & 0x0E), v, m_cru);
+        // Registers go in pairs, the even one in a word's high half: the other half is
+        // written back as it was.  The control register's write bit (register 8, bit 7)
+        // holds the clock while a time register changes.
+        const int control = m_link->ReadWord(0x5FF8, m_cru);
+        if (control >= 0) {
+            const int word = 0x5FF0 + (r & 0x0E);
+            const int held = r >= 9 ? control | 0x8000 : control;
+            if (r >= 9) m_link->WriteWord(0x5FF8, held, m_cru);
+            const int old = word == 0x5FF8 ? held : m_link->ReadWord(word, m_cru);
+            if (old >= 0) m_link->WriteWord(word, (r & 1) ? (old & 0xFF00) | v : (v << 8) | (old & 0xFF), m_cru);
+            if (r >= 9) m_link->WriteWord(0x5FF8, (control & 0xFF00) | (r == 9 ? v : control & 0xFF), m_cru);
         }
         SelectPage(saved);
         return;

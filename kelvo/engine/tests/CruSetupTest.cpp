@@ -252,6 +252,7 @@ public:
     void PostAgain(unsigned, int) override {}
     bool RunTraceSetup(CTraceSetup&) override { return false; }
     void OpenUrl(const std::string&) override {}
+    void ReactivateDevicePage() override { ++pageReads; }
     bool RunCruMap(CCruSetupModel& model) override {
         seen.push_back(model.Choice(M::rowRamdisk, 0));
         if (runs++ == 0) {
@@ -260,7 +261,7 @@ public:
         }
         return runs <= okRuns;
     }
-    int runs = 0, okRuns = 2, updates = 0;
+    int runs = 0, okRuns = 2, updates = 0, pageReads = 0;
     std::vector<int> seen;
 };
 
@@ -282,12 +283,14 @@ TEST_F(CruSetupTest, CancelOnAWarningShowsTheDialogAgainWithTheChoices) {
     // Accepted: both cards on the same base.
     EXPECT_EQ(Card(CSimulator::slotRamdisk).m_cruBase, 0x1100);
     EXPECT_EQ(shell.updates, 1);
+    EXPECT_EQ(shell.pageReads, 1) << "an open Devices page shows the new bases";
 
     // Cancel in the dialog changes nothing.
     shell.runs = 5;
     Card(CSimulator::slotRamdisk).m_cruBase = 0x1500;
     ASSERT_TRUE(app.OnCommand(cmd::CruMap));
     EXPECT_EQ(Card(CSimulator::slotRamdisk).m_cruBase, 0x1500);
+    EXPECT_EQ(shell.pageReads, 1);
     app.SetShell(nullptr);
 }
 

@@ -28,6 +28,7 @@ public:
     void OpenUrl(const std::string&) override {}
     CFramePlacement GetFramePlacement() override { return placement; }
     void SetFramePlacement(const CFramePlacement& p) override { placement = p; }
+    void ReactivateDevicePage() override { ++pageReads; }
     bool SerializeWindows(plat::CArchive& ar, const fs::path& folder, int* loading) override {
         if (ar.IsLoading()) {
             ++windowLoads;
@@ -49,7 +50,7 @@ public:
     }
 
     CFramePlacement placement;
-    int windowLoads = 0, questions = 0, loadingSeen = -1;
+    int windowLoads = 0, questions = 0, loadingSeen = -1, pageReads = 0;
     bool documentsAgree = true;
     fs::path windowFolder, chosen, dialogFolder, dialogStart;
     std::vector<bool> dialogs;
@@ -224,8 +225,9 @@ TEST_F(WorkspaceTest, EachClearedFlagKeepsItsPartAndTheLaterPartsLandInPlace) {
         ASSERT_EQ(app.SaveWorkspace(file), 1);
         SetState(1);
         app.m_options.*c.flag = 0;
-        const int windowLoads = shell.windowLoads;
+        const int windowLoads = shell.windowLoads, pageReads = shell.pageReads;
         ASSERT_EQ(app.LoadWorkspace(file), 1);
+        EXPECT_EQ(shell.pageReads - pageReads, c.expected.devices ? 0 : 1) << "the Devices page reads its card again";
         Parts p = Observe();
         EXPECT_EQ(p.options, c.expected.options);
         EXPECT_EQ(p.trace, c.expected.trace);

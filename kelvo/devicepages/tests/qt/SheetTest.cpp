@@ -19,10 +19,10 @@ namespace {
 
 using namespace kelvo;
 
-// The tabs the sheet has now, in the sheet's order; the IDE, USB-SM and USB DC pages will
-// take their places after SAMS.
-const QStringList kTabs = {"CRU",   "VDP",     "9901",   "Console", "Widget",   "32K",
-                           "SAMS",  "RS232",   "Ramdisk", "p-code", "GramKarte"};
+// The tabs the sheet has now, in the sheet's order; the USB DC page will take its place
+// after USB-SM.
+const QStringList kTabs = {"CRU", "VDP",    "9901",  "Console", "Widget", "32K",      "SAMS",
+                           "IDE", "USB-SM", "RS232", "Ramdisk", "p-code", "GramKarte"};
 
 TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
     kelvo->Frame().UpdateActions();
@@ -76,8 +76,11 @@ TEST_F(DevicesOnDemo, AMessageOfAHandlerStartsNoSecondOne) {
 TEST_F(DevicesOnDemo, EveryPageHasItsScreenshot) {
     kelvo->Frame().RunCommand(cmd::Devices);
     auto* tabs = Sheet().findChild<QTabWidget*>();
+    // These pages' own tests take their screenshots with the page filled in.
+    const QStringList ownShots = {"IDE", "USB-SM", "USB DC", "Ramdisk"};
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
+        if (ownShots.contains(tabs->tabText(i))) continue;
         Screenshot(&Sheet(), tabs->tabText(i).toLower().toStdString());
     }
     EXPECT_TRUE(prompt.asked.empty());
