@@ -2,7 +2,7 @@
 
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
-#include "kelvo/ui/TabOrder.h"
+#include "kelvo/resources/TabOrder.h"
 #include "kelvo/ui/View.h"
 
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #include "kelvo/ui/KeyFilter.h"
 
-#include "kelvo/ui/TabOrder.h"
+#include "kelvo/resources/TabOrder.h"
 #include "platform/KeyState.h"
 
 #include <QDialog>

@@ -1,6 +1,7 @@
 #include "portutils/quorin/QuorinSheet.h"
 
 #include "kelvo/resources/SvgIcon.h"
+#include "kelvo/resources/TabOrder.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -13,6 +14,7 @@
 namespace quorin {
 
 CQuorinSheet::CQuorinSheet(CPortTestApp& app, QWidget* parent) : QDialog(parent), m_app(app) {
+    kelvo::OrderTabsWhenShown(this);
     setWindowTitle("Parallel port controller");
     setWindowIcon(kelvo::ProgramIcon("quorin"));
     auto* lay = new QVBoxLayout(this);

@@ -1,11 +1,14 @@
 #include "portutils/sporwyn/CommSetupDlg.h"
 
+#include "kelvo/resources/TabOrder.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 
 namespace sporwyn {
 
 CCommSetupDlg::CCommSetupDlg(QWidget* parent) : QDialog(parent) {
+    kelvo::OrderTabsWhenShown(this);
     setWindowTitle("Communication setup");
     auto* form = new QFormLayout(this);
     m_portField = new QComboBox(this);

@@ -1,5 +1,7 @@
 #include "portutils/sporwyn/ConvertDlg.h"
 
+#include "kelvo/resources/TabOrder.h"
+
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 namespace sporwyn {
 
 CConvertDlg::CConvertDlg(QWidget* parent) : QDialog(parent) {
+    kelvo::OrderTabsWhenShown(this);
     setWindowTitle("Convert a disk-dump file into PC99 format");
     auto* lay = new QVBoxLayout(this);
     lay->addWidget(new QLabel("Select the source file (disk dump):", this));

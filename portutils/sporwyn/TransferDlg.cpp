@@ -1,6 +1,7 @@
 #include "portutils/sporwyn/TransferDlg.h"
 
 #include "kelvo/resources/SvgIcon.h"
+#include "kelvo/resources/TabOrder.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -46,6 +47,7 @@ QCheckBox* Box(QWidget* parent, const char* name, const char* text) {
 }  // namespace
 
 CTransferDlg::CTransferDlg(QWidget* parent) : QDialog(parent) {
+    kelvo::OrderTabsWhenShown(this);
     setWindowTitle("Sporwyn");
     setWindowIcon(kelvo::ProgramIcon("sporwyn"));
     auto* lay = new QVBoxLayout(this);

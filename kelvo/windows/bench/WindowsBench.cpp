@@ -5,8 +5,11 @@
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/HitCounts.h"
 #include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/hitmap/HitmapModel.h"
+#include "kelvo/windows/memory/CopyFindModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/watch/WatchModel.h"
@@ -140,5 +143,45 @@ void WatchRefresh(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 53);
 }
 BENCHMARK(WatchRefresh);
+
+// A full drawing of the CPU map: 32768 words asked, all 262144 bytes written.
+void HitmapDrawCpu(benchmark::State& state) {
+    CHitCounts counts;
+    counts.SetEnabled(true);
+    for (int a = 0; a < 0x10000; a += 2)
+        for (int k = 0; k < (a >> 9); ++k) counts.CountCpu(a, true, 0);
+    CHitmapModel map;
+    map.m_now.read = map.m_now.instructions = 1;
+    for (auto _ : state) {
+        map.Draw(counts, 0, 0);
+        benchmark::DoNotOptimize(map.m_mapBitmap.data());
+    }
+}
+BENCHMARK(HitmapDrawCpu);
+
+// "Replace all" of a one-byte pattern over the high 24K of the 32K expansion: every byte
+// a match, each search reading on from the write before it.
+void ReplaceAllOver32k(benchmark::State& state) {
+    Machine m;
+    CCopyFindModel model(m.app);
+    model.m_show = [](int, int, int, int, int) {};
+    for (auto _ : state) {
+        m.sim.WriteDeviceMemory(ByteString(0x6000, 0), spaceCpu, 0xA000, 0x6000, 0, -1);
+        CCopyFindModel::Choices c;
+        c.mode = CCopyFindModel::mFind;
+        c.src.target = c.dst.target = 0;
+        c.src.space = c.dst.space = spaceCpu;
+        model.FillSource(c);
+        c.from = "A000";
+        c.to = "10000";
+        c.findText = "00";
+        c.substText = "E5";
+        model.Accept(c);
+        model.Find();
+        model.ReplaceAll();
+    }
+    state.SetItemsProcessed(state.iterations() * 0x6000);
+}
+BENCHMARK(ReplaceAllOver32k)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -12,6 +12,8 @@
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/gpl/GplDoc.h"
 #include "kelvo/windows/gpl/GplView.h"
+#include "kelvo/windows/hitmap/HitmapDoc.h"
+#include "kelvo/windows/hitmap/HitmapView.h"
 #include "kelvo/windows/memory/MemDoc.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/registers/RegDoc.h"
@@ -114,6 +116,8 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     auto rows = std::make_shared<CWatchWindowRows>(docs, app);
     docs.AddTemplate("Watch", [rows] { return std::make_unique<CWatchDoc>(); },
                      [&app, &docs] { return new CWatchView(app, docs); });
+    docs.AddTemplate("Hitmap", [&app] { return std::make_unique<CHitmapDoc>(app); },
+                     [&app, &docs] { return new CHitmapView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
     if (!screen) return;

@@ -64,7 +64,15 @@ const Scroller kScrollers[] = {{"^^", -128}, {"^", -16}, {"=", 0}, {"v", 16}, {"
 
 }  // namespace
 
-CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()) {
+CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()), m_copyFind(app) {
+    m_copyFind.m_show = [this](int target, int space, int address, int device, int page) {
+        ShowMemory(target, space, address, device, page);
+    };
+    m_copyFind.m_refresh = [this] {
+        m_model.Refresh(0);
+        m_model.FormatDump();
+        Push();
+    };
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setSpacing(3);

@@ -2,6 +2,7 @@
 // The Memory window: sixteen bytes a line of CPU memory, VDP memory or GROM of the
 // simulation, in hexadecimal and as characters, edited in place and written back.
 #include "kelvo/ui/View.h"
+#include "kelvo/windows/memory/CopyFindModel.h"
 #include "kelvo/windows/memory/MemModel.h"
 
 class CDebuggerApp;
@@ -29,6 +30,13 @@ public:
     void ShowMemory(int target, int space, int address, int device, int page);
 
     CMemModel& Model() { return m_model; }
+    CCopyFindModel& CopyFind() { return m_copyFind; }
+
+    // The Edit menu's range commands: memory copy, compare, find and replace.
+    bool OnCommand(int id) override;
+    bool OnUpdateCommand(int id, CCmdUI& ui) override;
+    // Runs the copy/compare/find dialog; true when the command may run.
+    bool RunCopyFindDialog(int mode);
     void Pull();
     void Push();
 
@@ -54,6 +62,7 @@ private:
 
     CDebuggerApp& m_app;
     CMemModel m_model;
+    CCopyFindModel m_copyFind;
     QComboBox* m_target = nullptr;
     QComboBox* m_space = nullptr;
     QComboBox* m_address = nullptr;

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QTabWidget>
+
+#include "kelvo/ui/tests/TabChain.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -124,6 +126,19 @@ TEST_F(QuorinTest, EveryPageShowsInTheSameSheet) {
         tabs->setCurrentIndex(i);
         QApplication::processEvents();
         EXPECT_EQ(Sheet().size(), first) << tabs->tabText(i).toStdString();
+    }
+}
+
+TEST_F(QuorinTest, TabFollowsTheLayoutOfEveryPage) {
+    Sheet().show();
+    QApplication::processEvents();
+    auto* tabs = Sheet().findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        QApplication::processEvents();
+        SCOPED_TRACE(tabs->tabText(i).toStdString());
+        ExpectReadingOrder(tabs->widget(i));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "TiPeer.h"
+#include "kelvo/ui/tests/TabChain.h"
 #include "platform/ParportSim.h"
 #include "portutils/sporwyn/CommSetupDlg.h"
 #include "portutils/sporwyn/ConvertDlg.h"
@@ -103,6 +104,16 @@ TEST_F(SporwynTest, CarriesItsProgramIconAndSpellsItsHandshakeLines) {
     for (QLabel* l : setup.findChildren<QLabel*>()) labels << l->text();
     EXPECT_TRUE(labels.contains("Handshake_Out:"));
     EXPECT_TRUE(labels.contains("Handshake_In:"));
+}
+
+TEST_F(SporwynTest, TabFollowsTheLayout) {
+    dlg->show();
+    QApplication::processEvents();
+    ExpectReadingOrder(dlg.get());
+    CCommSetupDlg setup(dlg.get());
+    setup.show();
+    QApplication::processEvents();
+    ExpectReadingOrder(&setup);
 }
 
 TEST_F(SporwynTest, ConvertShowsAWholeSourcePath) {

@@ -6,5 +6,7 @@ class QWidget;
 namespace kelvo {
 
 void OrderTabsByPlace(QWidget* form);
+// The same when the form first shows, laid out as the user sees it.
+void OrderTabsWhenShown(QWidget* form);
 
 }  // namespace kelvo
