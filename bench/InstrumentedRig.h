@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/Simulated.h"
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/DebugHooks.h"
 #include "kelvo/target/HitCounts.h"
@@ -52,6 +53,7 @@ struct InstrumentedRig {
     // Reports x_realtime, simulated time over wall time.
     void RunLikeTheLoop(benchmark::State& state) {
         const std::int64_t start = sim.m_timeNs;
+        const std::uint32_t first = sim.m_instructionCount;
         for (auto _ : state) {
             trace.LogInstruction(sim.m_pc);
             sim.ExecuteInstruction();
@@ -59,6 +61,7 @@ struct InstrumentedRig {
         }
         const double simulatedSeconds = static_cast<double>(sim.m_timeNs - start) * 1e-9;
         state.counters["x_realtime"] = benchmark::Counter(simulatedSeconds, benchmark::Counter::kIsRate);
+        ReportSimulated(state, first, sim.m_instructionCount);
     }
 
     std::filesystem::path dir;

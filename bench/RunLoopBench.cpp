@@ -2,6 +2,7 @@
 // with empty breakpoint maps and with a program-counter breakpoint that never matches;
 // and Run slices (20 ms of wall time each) with hit counting off and on, as x_realtime
 // (simulated time over wall time).
+#include "bench/Simulated.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/UserPrompt.h"
@@ -46,7 +47,9 @@ void JogSlice(benchmark::State& state, bool withBreakpoint) {
         app.m_bpMaps[0].Add(std::move(bp));
     }
     app.RunLoop(6000);
+    const std::uint32_t first = rig.m.S().m_instructionCount;
     for (auto _ : state) app.AgainDue(shell.last);
+    ReportSimulated(state, first, rig.m.S().m_instructionCount);
     state.SetItemsProcessed(state.iterations() * 6000);
 }
 
@@ -59,9 +62,11 @@ void RunSlices(benchmark::State& state, bool hitCounting) {
     if (hitCounting != app.m_hitCounts.IsEnabled()) app.m_hitCounts.SetEnabled(hitCounting);
     app.RunLoop(0);
     const std::int64_t start = m.S().m_timeNs;
+    const std::uint32_t first = m.S().m_instructionCount;
     for (auto _ : state) app.AgainDue(shell.last);
     state.counters["x_realtime"] =
         benchmark::Counter(static_cast<double>(m.S().m_timeNs - start) * 1e-9, benchmark::Counter::kIsRate);
+    ReportSimulated(state, first, m.S().m_instructionCount);
 }
 
 void BM_JogSlice(benchmark::State& state) { JogSlice(state, false); }
@@ -71,7 +76,7 @@ void BM_JogSliceWithPcBreakpoint(benchmark::State& state) { JogSlice(state, true
 
 }  // namespace
 
-BENCHMARK(BM_JogSlice);
-BENCHMARK(BM_JogSliceWithPcBreakpoint);
-BENCHMARK(BM_RunSlice)->UseRealTime();
-BENCHMARK(BM_RunSliceHitCounting)->UseRealTime();
+BENCHMARK(BM_JogSlice)->Apply(FixedIterations);
+BENCHMARK(BM_JogSliceWithPcBreakpoint)->Apply(FixedIterations);
+BENCHMARK(BM_RunSlice)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_RunSliceHitCounting)->Apply(FixedIterations)->UseRealTime();

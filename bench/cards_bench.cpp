@@ -94,9 +94,9 @@ void BM_SmartMediaPageReadLoop(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_Loop32kHitCounting)->UseRealTime();
-BENCHMARK(BM_Loop32kNoInstruments)->UseRealTime();
-BENCHMARK(BM_Loop32kHitCountingWithoutIdeAndUsbsm)->UseRealTime();
-BENCHMARK(BM_Loop32kNoInstrumentsWithoutIdeAndUsbsm)->UseRealTime();
-BENCHMARK(BM_IdeSectorReadLoop)->UseRealTime();
-BENCHMARK(BM_SmartMediaPageReadLoop)->UseRealTime();
+BENCHMARK(BM_Loop32kHitCounting)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_Loop32kNoInstruments)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_Loop32kHitCountingWithoutIdeAndUsbsm)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_Loop32kNoInstrumentsWithoutIdeAndUsbsm)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_IdeSectorReadLoop)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_SmartMediaPageReadLoop)->Apply(FixedIterations)->UseRealTime();

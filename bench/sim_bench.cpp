@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "bench/Simulated.h"
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/BreakpointMap.h"
 #include "kelvo/target/DebugHooks.h"
@@ -88,6 +89,7 @@ void RunLoop(benchmark::State& state, Instruments instruments, const std::vector
     sim.m_pc = 0x0100;
     sim.m_wp = 0x8300;
     const std::int64_t start = sim.m_cycles;
+    const std::uint32_t first = sim.m_instructionCount;
     for (auto _ : state) {
         for (int i = 0; i < 1000; ++i) sim.ExecuteInstruction();
     }
@@ -95,6 +97,7 @@ void RunLoop(benchmark::State& state, Instruments instruments, const std::vector
     state.counters["x_realtime"] = benchmark::Counter(cycles / 3e6, benchmark::Counter::kIsRate);
     state.counters["instructions"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
                                                         benchmark::Counter::kIsRate);
+    ReportSimulated(state, first, sim.m_instructionCount);
     sim.SetContext(nullptr);
 }
 
@@ -115,9 +118,9 @@ void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ScratchPadLoop);
-BENCHMARK(BM_ScratchPadLoopHitCounting);
-BENCHMARK(BM_PortLoopHitCounting);
-BENCHMARK(BM_ScratchPadLoopWithoutIdeAndUsbsm);
-BENCHMARK(BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm);
-BENCHMARK(BM_ScratchPadLoopLoggingAndCounting);
+BENCHMARK(BM_ScratchPadLoop)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopHitCounting)->Apply(FixedIterations);
+BENCHMARK(BM_PortLoopHitCounting)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopWithoutIdeAndUsbsm)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopLoggingAndCounting)->Apply(FixedIterations);

@@ -55,8 +55,8 @@ void BM_ExecutionTraceWithDisassembly(benchmark::State& state) { Run(state, true
 
 }  // namespace
 
-BENCHMARK(BM_NoInstruments)->UseRealTime();
-BENCHMARK(BM_HitCountsNoBreakpoints)->UseRealTime();
-BENCHMARK(BM_HitCountsCpuBreakpointElsewhere)->UseRealTime();
-BENCHMARK(BM_ExecutionTraceOn)->UseRealTime();
-BENCHMARK(BM_ExecutionTraceWithDisassembly)->UseRealTime();
+BENCHMARK(BM_NoInstruments)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_HitCountsNoBreakpoints)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_HitCountsCpuBreakpointElsewhere)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_ExecutionTraceOn)->Apply(FixedIterations)->UseRealTime();
+BENCHMARK(BM_ExecutionTraceWithDisassembly)->Apply(FixedIterations)->UseRealTime();

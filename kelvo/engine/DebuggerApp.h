@@ -179,7 +179,7 @@ public:
     CBp* m_pTempBp = nullptr;
     CDebugContext m_context;                 // the bus's view: obey flag, stop breakpoint
     CBp*& m_pStopBp = m_context.m_pStopBp;
-    int& m_obeyBreakpoints = m_context.m_obeyBreakpoints;
+    CBusField<int>& m_obeyBreakpoints = m_context.m_obeyBreakpoints;
     std::int64_t m_runStart = 0;
     int m_runMode = 0;
     std::uint32_t m_system = 0;

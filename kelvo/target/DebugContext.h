@@ -5,6 +5,8 @@
 // works with a default context (everything off) until then.
 #include <cstdint>
 
+#include "kelvo/target/BusField.h"
+
 class CBp;
 class CHitCounts;
 
@@ -63,15 +65,17 @@ inline bool BreakpointMayStand(const std::uint64_t* lowBits, std::uint32_t addre
 
 class CDebugContext {
 public:
-    // The bus reads these flags on every timed access before it calls a hook.
-    int m_obeyBreakpoints = 1;   // 0: memory, VDP and GROM accesses are neither logged, counted nor tested
-    bool m_cpuBps = false;       // the CPU-memory breakpoint map holds a breakpoint
+    // The bus reads these flags on every timed access before it calls a hook.  What the
+    // fast path of the console's memory is settled on is counted (BusField.h): the bus
+    // looks at those again only when one of them has changed.
+    CBusField<int> m_obeyBreakpoints = 1;   // 0: memory, VDP and GROM accesses are neither logged, counted nor tested
+    CBusField<bool> m_cpuBps = false;      // the CPU-memory breakpoint map holds a breakpoint
     bool m_gromBps = false;      // the GROM map
     bool m_vdpBps = false;       // the VDP-memory map
     bool m_cruBps = false;       // the CRU map
-    bool m_traceOn = false;      // the execution trace takes access lines
-    bool m_patchOn = false;      // the patch log takes access lines
-    bool m_hitCounting = false;  // the hit counters count
+    CBusField<bool> m_traceOn = false;     // the execution trace takes access lines
+    CBusField<bool> m_patchOn = false;    // the patch log takes access lines
+    CBusField<bool> m_hitCounting = false; // the hit counters count
     // Execute options: show a message box for conflicts of reads / writes.
     int m_reportReadConflicts = 1;
     int m_reportWriteConflicts = 0;
@@ -82,10 +86,10 @@ public:
     CBusHooks* m_pHooks = &s_noHooks;
     // Set when the hooks count CPU accesses straight into these counters: the bus then
     // counts there itself, without the call through the hooks.
-    CHitCounts* m_pHits = nullptr;
+    CBusField<CHitCounts*> m_pHits = nullptr;
     // Set when the CPU map's addresses are known (CBreakpointMap::LowBits): the bus asks
     // for the device of an access and tests it only where a breakpoint may stand.
-    const std::uint64_t* m_cpuBpAddresses = nullptr;
+    CBusField<const std::uint64_t*> m_cpuBpAddresses = nullptr;
 
     bool Logging() const { return m_traceOn || m_patchOn; }
     bool AnyMemoryInstrument() const {

@@ -163,7 +163,10 @@ public:
     static int CruBaseOfId(int device);
 
     // The application's debugging context; nullptr restores the default (all off).
-    void SetContext(CDebugContext* context) { m_ctx = context ? context : &m_defaultContext; }
+    void SetContext(CDebugContext* context) {
+        m_ctx = context ? context : &m_defaultContext;
+        m_begin.stamp = 0;  // another context may have come to the same address
+    }
     CDebugContext& Context() { return *m_ctx; }
 
     const std::filesystem::path& Folder() const { return m_folder; }
@@ -294,16 +297,47 @@ private:
     static bool EveryConsoleAccessHooked(const CDebugContext& ctx) {
         return ctx.m_traceOn | (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
     }
-    void BeginInstruction() {
+    // What the instruments and the fast path were settled on is all counted (the CRU
+    // picture, the context's flags, BusField.h): while neither the counts nor the context
+    // moved, the start of an instruction is the one worked out last, taken back as a whole.
+    [[gnu::always_inline]] void BeginInstruction() {
+        if (m_begin.ctx == m_ctx && m_begin.stamp == m_cruStamp && CruUnchanged()) {
+            m_consoleQuiet = m_begin.quiet;
+            m_consoleFast = m_begin.fast;
+            m_consoleCounting = m_begin.counting;
+            m_fast.bpAddresses = m_begin.bpAddresses;
+            m_fast.hits = m_begin.hits;
+            m_fast.counting = m_begin.countingHooks;
+            m_fast.on = m_begin.on;
+            return;
+        }
+        BeginInstructionAnew();
+    }
+    [[gnu::noinline]] void BeginInstructionAnew() {
         if (!CruUnchanged()) TakeCruPicture();
         const CDebugContext& ctx = *m_ctx;
         const bool obey = ctx.m_obeyBreakpoints != 0;
         m_consoleQuiet = !(obey && (ctx.m_traceOn | ctx.m_hitCounting | ctx.m_cpuBps));
         m_consoleFast = !(obey && EveryConsoleAccessHooked(ctx));
         m_consoleCounting = m_consoleFast && obey && ctx.m_hitCounting;
-        m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses : nullptr;
+        m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses.Value() : nullptr;
         PrepareFastConsole();
+        // Kept when the outcome holds for as long as the picture: the fast path is off by
+        // the instruments, or settled on the picture of now.  A settling that failed is
+        // tried again at the next instruction, as before.
+        m_begin.stamp = 0;
+        if (m_consoleFast && m_console && !(m_fast.settled && m_fast.cruStamp == m_cruStamp)) return;
+        m_begin = {m_ctx,           m_cruStamp,        m_consoleQuiet,  m_consoleFast, m_consoleCounting,
+                   m_fast.counting, m_fast.on,         m_fast.bpAddresses, m_fast.hits};
     }
+    struct {
+        const CDebugContext* ctx = nullptr;
+        std::uint64_t stamp = 0;  // 0: nothing kept
+        bool quiet = false, fast = false, counting = false, countingHooks = false;
+        std::uint8_t on = 0;
+        const std::uint64_t* bpAddresses = nullptr;
+        CHitCounts* hits = nullptr;
+    } m_begin;
     // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
     // address (such an access takes the general path, which tests it and ends the fast
     // path for the rest of the instruction).  Without breakpoints one compare.

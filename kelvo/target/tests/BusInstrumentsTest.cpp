@@ -435,7 +435,7 @@ TEST_F(BusInstruments, LogsWithoutAccessLinesStayOffTheBus) {
     const struct {
         CTraceLog* log;
         int sw;
-        bool CDebugContext::*flag;
+        CBusField<bool> CDebugContext::*flag;
     } cases[] = {
         {&trace, tsCpuRead, &CDebugContext::m_traceOn},
         {&patch, tsGromWrite, &CDebugContext::m_patchOn},

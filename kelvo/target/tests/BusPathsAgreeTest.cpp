@@ -294,3 +294,75 @@ TEST(BusPathsAgree, BreakpointsOfKnownAddressesRunAsTheGeneralPath) {
 }
 
 }  // namespace
+
+namespace {
+
+// The start of an instruction is worked out once and taken back while nothing it depends
+// on moved.  The context's switches changed between instructions, as the debugger's
+// commands change them, must take effect at the next instruction: a run that has the
+// start worked out anew before every instruction (handing the context over again does
+// that) ends up the same, with the same counts, tests and stops.
+BreakpointRun RunContextChanges(unsigned seed, bool anew) {
+    TestMachine m;
+    LoadRandomProgram(m, seed);
+    LookingHooks hooks;
+    CBp fired;
+    hooks.fireCpu = &fired;
+    std::array<std::uint64_t, 0x10000 / 64> bits{}, otherBits{};
+    for (std::uint32_t a : {0x8300u, 0x8320u, 0xA100u, 0x2100u}) bits[a >> 6] |= 1ull << (a & 63);
+    otherBits[0x8302 >> 6] |= 1ull << (0x8302 & 63);
+    CHitCounts counts;
+    counts.SetEnabled(true);
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    m.S().SetContext(&ctx);
+    std::mt19937 rng(seed * 7727u);
+    BreakpointRun out;
+    for (int i = 1; i <= 3000; ++i) {
+        if (rng() % 8 == 0) {
+            switch (rng() % 7) {
+            case 0: ctx.m_hitCounting = !ctx.m_hitCounting; break;
+            case 1: ctx.m_cpuBps = !ctx.m_cpuBps; break;
+            case 2: ctx.m_cpuBpAddresses = rng() % 3 == 0 ? nullptr : rng() % 2 ? bits.data() : otherBits.data(); break;
+            case 3: ctx.m_pHits = ctx.m_pHits ? nullptr : &counts; break;
+            case 4: ctx.m_obeyBreakpoints = !ctx.m_obeyBreakpoints; break;
+            case 5: ctx.m_traceOn = rng() % 4 == 0; break;
+            default: ctx.m_patchOn = !ctx.m_patchOn; break;
+            }
+        }
+        if (anew) m.S().SetContext(&ctx);
+        m.Step();
+        if (ctx.m_pStopBp) hooks.calls.push_back("stop after " + std::to_string(i));
+        ctx.m_pStopBp = nullptr;
+        if (i % 100 == 0) out.pictures.push_back(Picture(m, i == 3000));
+    }
+    m.S().SetContext(nullptr);
+    for (const std::string& line : hooks.calls)
+        if (line.rfind("count ", 0) == 0 || line.rfind("test ", 0) == 0 || line.rfind("stop ", 0) == 0)
+            out.lines.push_back(line);
+    std::ostringstream sums;
+    for (int a = 0; a < 0x10000; a += 0x800)
+        sums << ' ' << counts.SumInRange(CHitCounts::sCpu, true, true, true, a, a + 0x7FE);
+    out.lines.push_back("counters" + sums.str());
+    return out;
+}
+
+TEST(BusPathsAgree, ContextChangesBetweenInstructionsTakeEffectAtTheNext) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const BreakpointRun kept = RunContextChanges(seed, false);
+        const BreakpointRun anew = RunContextChanges(seed, true);
+        ASSERT_EQ(kept.pictures.size(), anew.pictures.size());
+        for (std::size_t i = 0; i < kept.pictures.size(); ++i) {
+            ASSERT_EQ(kept.pictures[i], anew.pictures[i]) << "after " << (i + 1) * 100 << " instructions";
+        }
+        ASSERT_EQ(kept.lines.size(), anew.lines.size());
+        for (std::size_t i = 0; i < kept.lines.size(); ++i) {
+            ASSERT_EQ(kept.lines[i], anew.lines[i]) << "line " << i;
+        }
+    }
+}
+
+}  // namespace

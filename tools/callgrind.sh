@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Host instructions per simulated instruction of the simulator's benchmark loops, counted by
+# callgrind, which the load of a shared machine does not move (wall-clock figures swing by
+# a factor of two).  Each benchmark runs twice, with a short and a long fixed number of
+# iterations (BENCH_ITERATIONS, see bench/Simulated.h); the difference of the host
+# instructions over the difference of the simulated ones cancels the set-up.
+#   tools/callgrind.sh            every loop below
+#   tools/callgrind.sh REGEX      only the benchmarks whose name matches
+# Needs valgrind and the benchmarks built (./test or cmake --build build).
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BENCH="${BENCH_DIR:-$ROOT/build/bench}"  # BENCH_DIR: another build's bench/
+command -v valgrind >/dev/null || { echo "tools/callgrind.sh needs valgrind (apt-get install valgrind)"; exit 1; }
+filter="${1:-.}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# program, benchmark, short and long iteration counts (an iteration of sim_bench is 1000
+# instructions, of the rig loops one, of a Jog slice 6000, of a Run slice 20 ms).
+loops=(
+  "sim_bench BM_ScratchPadLoop 20 60"
+  "sim_bench BM_ScratchPadLoopHitCounting 20 60"
+  "sim_bench BM_PortLoopHitCounting 20 60"
+  "cards_bench BM_Loop32kHitCounting 20000 60000"
+  "cards_bench BM_Loop32kNoInstruments 20000 60000"
+  "trace_bench BM_NoInstruments 20000 60000"
+  "trace_bench BM_HitCountsNoBreakpoints 20000 60000"
+  "trace_bench BM_HitCountsCpuBreakpointElsewhere 20000 60000"
+  "trace_bench BM_ExecutionTraceOn 5000 15000"
+  "trace_bench BM_ExecutionTraceWithDisassembly 5000 15000"
+  "RunLoopBench BM_JogSlice 3 9"
+  "RunLoopBench BM_JogSliceWithPcBreakpoint 3 9"
+  "RunLoopBench BM_RunSlice 2 6"
+  "RunLoopBench BM_RunSliceHitCounting 2 6"
+)
+
+# One run: prints "host-instructions simulated-instructions".
+measure() {
+  local program="$1" name="$2" iterations="$3" out="$work/out.$RANDOM"
+  BENCH_ITERATIONS="$iterations" valgrind --tool=callgrind --callgrind-out-file="$out" \
+    "$BENCH/bench_$program" --benchmark_filter="^$name(/|$)" --benchmark_format=json \
+    >"$out.json" 2>"$out.log" || { cat "$out.log" >&2; exit 1; }
+  python3 - "$out" "$out.json" <<'PY'
+import json, sys
+ir = None
+for line in open(sys.argv[1]):
+    if line.startswith(("summary:", "totals:")):
+        ir = int(line.split()[1])
+runs = json.load(open(sys.argv[2]))["benchmarks"]
+print(ir, int(runs[0]["simulated"]))
+PY
+}
+
+printf '%-16s %-36s %s\n' program benchmark "host/simulated instruction"
+for entry in "${loops[@]}"; do
+  read -r program name short long <<<"$entry"
+  [[ "$name" =~ $filter ]] || continue
+  read -r ir1 n1 < <(measure "$program" "$name" "$short")
+  read -r ir2 n2 < <(measure "$program" "$name" "$long")
+  python3 -c "import sys; a,b,c,d=map(int,sys.argv[1:]); print('%-16s %-36s %.1f' % ('$program','$name',(c-a)/(d-b)))" \
+    "$ir1" "$n1" "$ir2" "$n2"
+done
