@@ -17,9 +17,6 @@ constexpr std::uint8_t kPresetValues[6][8] = {
     {0x00, 0xF0, 0x02, 0x2F, 0x00, 0x18, 0x00, 0x17},  // "p-code card"
 };
 
-// The real console's VDP write-address port: a register write is its value, then >80 + r.
-constexpr int kVdpAddressPort = 0x8C02;
-
 }  // namespace
 
 const int CVdpPageModel::kRegisterIds[9] = {1437, 1439, 1440, 1441, 1442, 1443, 1444, 1445, 1466};
