@@ -93,7 +93,7 @@ public:
 
     bool Logging() const { return m_traceOn || m_patchOn; }
     bool AnyMemoryInstrument() const {
-        return m_traceOn | m_patchOn | m_hitCounting | m_cpuBps | m_gromBps | m_vdpBps;
+        return m_traceOn || m_patchOn || m_hitCounting || m_cpuBps || m_gromBps || m_vdpBps;
     }
 
 private:

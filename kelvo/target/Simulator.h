@@ -295,7 +295,7 @@ private:
     // memory: the execution trace, and CPU breakpoints whose addresses are not known.
     // The patch log and the GROM and VDP maps take only port accesses.
     static bool EveryConsoleAccessHooked(const CDebugContext& ctx) {
-        return ctx.m_traceOn | (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
+        return ctx.m_traceOn || (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
     }
     // What the instruments and the fast path were settled on is all counted (the CRU
     // picture, the context's flags, BusField.h): while neither the counts nor the context
@@ -317,7 +317,7 @@ private:
         if (!CruUnchanged()) TakeCruPicture();
         const CDebugContext& ctx = *m_ctx;
         const bool obey = ctx.m_obeyBreakpoints != 0;
-        m_consoleQuiet = !(obey && (ctx.m_traceOn | ctx.m_hitCounting | ctx.m_cpuBps));
+        m_consoleQuiet = !(obey && (ctx.m_traceOn || ctx.m_hitCounting || ctx.m_cpuBps));
         m_consoleFast = !(obey && EveryConsoleAccessHooked(ctx));
         m_consoleCounting = m_consoleFast && obey && ctx.m_hitCounting;
         m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses.Value() : nullptr;

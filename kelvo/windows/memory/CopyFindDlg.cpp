@@ -140,7 +140,7 @@ CCopyFindDlg::CCopyFindDlg(QWidget* parent, const CCopyFindModel& model, CCopyFi
 }
 
 void CCopyFindDlg::Check(QComboBox* field, std::string& member) {
-    OnFocusOut(field, [this, field, &member] {
+    OnFocusOut(field, [field, &member] {
         std::string text = FieldText(field);
         CCopyFindModel::CheckField(text, member);
         member = text;
