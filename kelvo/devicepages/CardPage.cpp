@@ -270,4 +270,14 @@ void CCardPage::AddDipSwitch(QGridLayout* grid, int row, int column, int n, cons
     OnClicked(box, [&m, n] { m.OnDipSwitch(n); });
 }
 
+QPushButton* CCardPage::AddExplainButton(int id, std::function<void()> handler) {
+    QPushButton* b = AddButton(id, "?");
+    b->setFixedWidth(24);
+    connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
+        Handle(handler);
+        setFocus();
+    });
+    return b;
+}
+
 }  // namespace kelvo

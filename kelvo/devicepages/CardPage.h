@@ -74,6 +74,9 @@ protected:
     // for bit place or one's own.
     QWidget* AddForcePair(int place, std::function<void(int value)> onForce = {});
     void AddDipSwitch(QGridLayout* grid, int row, int column, int n, const QString& text);
+    // A narrow "?" beside a register field: the handler runs, then the focus comes back
+    // to the page.
+    QPushButton* AddExplainButton(int id, std::function<void()> handler);
 
     // Runs a handler between reading and writing the controls.
     void Handle(const std::function<void()>& handler);

@@ -146,13 +146,7 @@ CIdePage::CIdePage(CDebuggerApp& app, QWidget* parent)
         const int r = 4 + k / 2, c = 4 * (k % 2);
         cg->addWidget(AddLabel(M::idFieldLabel + k, ""), r, c);
         cg->addWidget(number(M::idField + k, &m.m_field[M::fReg1 + k], 36), r, c + 1, 1, 2);
-        QPushButton* explain = AddButton(M::idExplain + k, "?");
-        explain->setFixedWidth(24);
-        cg->addWidget(explain, r, c + 3);
-        connect(explain, &QPushButton::clicked, this, [this, &m, k] {
-            Handle([this, &m, k] { m.Explain(k, m_explain); });
-            setFocus();
-        });
+        cg->addWidget(AddExplainButton(M::idExplain + k, [this, &m, k] { m.Explain(k, m_explain); }), r, c + 3);
     }
     cg->addWidget(AddLabel(M::idRegisterLabel, "#"), 6, 0);
     QComboBox* reg = AddList(M::idRegister, {}, &m.m_register);

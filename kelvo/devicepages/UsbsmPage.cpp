@@ -63,15 +63,6 @@ CUsbsmPage::CUsbsmPage(CDebuggerApp& app, QWidget* parent)
             [&m] { m.OnKillFocusEepromPage(); }, [&m] { m.OnSetEepromPage(); });
     middle->addLayout(bits);
 
-    auto explainButton = [this](int id, std::function<void()> handler) {
-        QPushButton* b = AddButton(id, "?");
-        b->setFixedWidth(24);
-        connect(b, &QPushButton::clicked, this, [this, handler = std::move(handler)] {
-            Handle(handler);
-            setFocus();
-        });
-        return b;
-    };
     auto field = [&](QGridLayout* g, int row, const char* label, int id, std::string* member, int width,
                      std::function<void()> lost) {
         g->addWidget(AddLabel(-1, label), row, 0);
@@ -85,12 +76,12 @@ CUsbsmPage::CUsbsmPage(CDebuggerApp& app, QWidget* parent)
     auto* fg = new QGridLayout(flash);
     fg->setVerticalSpacing(2);
     field(fg, 0, "Command:", M::idFlashCommand, &m.m_flashCommand, 30, [&m] { m.OnFlashCommand(); });
-    fg->addWidget(explainButton(M::idExplainFlashCommand, [&m] { m.NameFlashCommand(); }), 0, 2);
+    fg->addWidget(AddExplainButton(M::idExplainFlashCommand, [&m] { m.NameFlashCommand(); }), 0, 2);
     field(fg, 0 + 1, "Busy:", M::idBusy, &m.m_busy, 80, [&m] { m.OnBusy(); });
     field(fg, 2, "Status:", M::idFlashStatus, &m.m_flashStatus, 30, [&m] { m.OnFlashStatus(); });
-    fg->addWidget(explainButton(M::idExplainFlashStatus, [this, &m] { m.Explain(M::regFlashStatus, m_explain); }), 2, 2);
+    fg->addWidget(AddExplainButton(M::idExplainFlashStatus, [this, &m] { m.Explain(M::regFlashStatus, m_explain); }), 2, 2);
     field(fg, 3, "Config:", M::idConfig, &m.m_config, 30, [&m] { m.OnConfig(); });
-    fg->addWidget(explainButton(M::idExplainConfig, [this, &m] { m.Explain(M::regConfig, m_explain); }), 3, 2);
+    fg->addWidget(AddExplainButton(M::idExplainConfig, [this, &m] { m.Explain(M::regConfig, m_explain); }), 3, 2);
     fg->addWidget(AddLabel(-1, "Locked:"), 4, 0);
     QLineEdit* locked = AddEdit(M::idLocked, &m.m_locked, 140);
     fg->addWidget(locked, 4, 1, 1, 2);
@@ -148,11 +139,11 @@ CUsbsmPage::CUsbsmPage(CDebuggerApp& app, QWidget* parent)
     sg->addWidget(extended, 6, 1);
     OnLost(extended, [&m] { m.OnExtendedId(); });
     field(sg, 7, "Flags:", M::idFlags, &m.m_flags, 30, [&m] { m.OnFlags(); });
-    sg->addWidget(explainButton(M::idExplainFlags, [this, &m] { m.Explain(M::regFlags, m_explain); }), 7, 2);
+    sg->addWidget(AddExplainButton(M::idExplainFlags, [this, &m] { m.Explain(M::regFlags, m_explain); }), 7, 2);
     field(sg, 8, "Command:", M::idSmCommand, &m.m_smCommand, 30, [&m] { m.OnSmCommand(); });
-    sg->addWidget(explainButton(M::idExplainSmCommand, [&m] { m.NameSmartMediaCommand(); }), 8, 2);
+    sg->addWidget(AddExplainButton(M::idExplainSmCommand, [&m] { m.NameSmartMediaCommand(); }), 8, 2);
     field(sg, 9, "Status:", M::idSmStatus, &m.m_smStatus, 30, [&m] { m.OnSmStatus(); });
-    sg->addWidget(explainButton(M::idExplainSmStatus, [this, &m] { m.Explain(M::regSmStatus, m_explain); }), 9, 2);
+    sg->addWidget(AddExplainButton(M::idExplainSmStatus, [this, &m] { m.Explain(M::regSmStatus, m_explain); }), 9, 2);
     right->addWidget(card);
     right->addStretch();
     middle->addLayout(right);

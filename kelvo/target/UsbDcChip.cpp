@@ -142,6 +142,9 @@ int CUsbDcChip::ReadPort(int, std::uint16_t& value, int*) {
         m_interrupt &= ~(0x100u << (c & 15));
     } else if (c >= 0xD0 && c <= 0xDF) {
         value = static_cast<std::uint16_t>(ep.status << 8);
+    } else if (c >= 0xA0 && c <= 0xAF) {
+        // The endpoint's error code, as the USB DC page reads it.
+        value = static_cast<std::uint16_t>(ep.error << 8);
     } else {
         switch (c) {
         case 0xB3: value = Swap(m_scratch); break;

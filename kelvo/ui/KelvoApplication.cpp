@@ -50,6 +50,7 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_prompt->SetParent(m_frame.get());
     m_shell = new CKelvoShell(m_app, *m_docs, *m_frame);
     m_devicesSheet = std::make_unique<CPropertySheet>("Devices");
+    m_devicesSheet->m_docs = m_docs.get();
     m_devicesSheet->m_onHelp = [this](int id) {
         m_app.WinHelp(0x20000u + static_cast<std::uint32_t>(id));
     };

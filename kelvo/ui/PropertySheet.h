@@ -12,6 +12,8 @@ class QTabWidget;
 
 namespace kelvo {
 
+class CDocManager;
+
 class CPropertyPage : public QWidget {
     Q_OBJECT
 public:
@@ -36,6 +38,8 @@ public:
     void SetActivePage(int index);
     // The help button asks for the current page's help.
     std::function<void(int helpId)> m_onHelp;
+    // The windows of the program, for pages that open one (the USB DC page's "View").
+    CDocManager* m_docs = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

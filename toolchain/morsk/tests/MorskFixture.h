@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "platform/Clock.h"
 #include "toolchain/morsk/Morsk.h"
 
@@ -30,7 +32,9 @@ protected:
         m_clock.SetMs(1797681600000ull);
         plat::SetClock(&m_clock);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("morsk_") + info->test_suite_name() + "_" + info->name();
+        // The process in the name: other builds may run the same test at the same time.
+        std::string name = std::string("morsk_") + std::to_string(::getpid()) + "_" + info->test_suite_name() + "_" +
+                           info->name();
         for (char& c : name) c = c == '/' ? '_' : c;
         m_dir = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(m_dir);

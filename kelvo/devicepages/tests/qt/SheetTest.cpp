@@ -19,10 +19,9 @@ namespace {
 
 using namespace kelvo;
 
-// The tabs the sheet has now, in the sheet's order; the USB DC page will take its place
-// after USB-SM.
-const QStringList kTabs = {"CRU", "VDP",    "9901",  "Console", "Widget", "32K",      "SAMS",
-                           "IDE", "USB-SM", "RS232", "Ramdisk", "p-code", "GramKarte"};
+// The tabs of the sheet, in the sheet's order.
+const QStringList kTabs = {"CRU",    "VDP",    "9901",  "Console", "Widget", "32K",   "SAMS",     "IDE",
+                           "USB-SM", "USB DC", "RS232", "Ramdisk", "p-code", "GramKarte"};
 
 TEST_F(DevicesOnDemo, SetupDevicesShowsThePagesInTheSheetsOrder) {
     kelvo->Frame().UpdateActions();
