@@ -23,6 +23,9 @@ int ReleaseRemoteBreakpoints(CRemoteSystem& remote) {
         if (!bp || !objects.insert(bp).second) continue;
         const auto own = remote.m_breakpoints.find(bp->m_key);
         if (!answering || own == remote.m_breakpoints.end() || own->second != bp) continue;
+        // One read from a list and never placed has no word of the console's to give back,
+        // even where the console holds the XOP (another breakpoint's, or its own program's).
+        if (!bp->m_wordKnown) continue;
         const int address = static_cast<int>(bp->m_key & 0xFFFF);
         const int word = remote.ReadWord(address, -1);
         if (word < 0) answering = false;

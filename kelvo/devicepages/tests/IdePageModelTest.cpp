@@ -260,3 +260,65 @@ TEST(IdePageModel, OnTheHookConsoleTheBq4842ReadsBothHalvesOfItsWords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clock's "Set" on the real console, frame by frame: the registers each chip takes, in
+// order, until the read that follows.
+TEST(IdePageModel, SetClockFramesForEachChip) {
+    struct Case {
+        int chip;
+        Log writes;
+    };
+    const Case cases[] = {
+        // RTC65271: select, then the byte in both halves; registers 0 to 9, then A and B.
+        {1,
+         {"remote write >4020 00 00 cru >1D00", "remote write >4030 59 59 cru >1D00",
+          "remote write >4020 01 01 cru >1D00", "remote write >4030 09 09 cru >1D00",
+          "remote write >4020 02 02 cru >1D00", "remote write >4030 47 47 cru >1D00",
+          "remote write >4020 03 03 cru >1D00", "remote write >4030 08 08 cru >1D00",
+          "remote write >4020 04 04 cru >1D00", "remote write >4030 09 09 cru >1D00",
+          "remote write >4020 05 05 cru >1D00", "remote write >4030 07 07 cru >1D00",
+          "remote write >4020 06 06 cru >1D00", "remote write >4030 05 05 cru >1D00",
+          "remote write >4020 07 07 cru >1D00", "remote write >4030 28 28 cru >1D00",
+          "remote write >4020 08 08 cru >1D00", "remote write >4030 11 11 cru >1D00",
+          "remote write >4020 09 09 cru >1D00", "remote write >4030 26 26 cru >1D00",
+          "remote write >4020 0A 0A cru >1D00", "remote write >4030 A1 A1 cru >1D00",
+          "remote write >4020 0B 0B cru >1D00", "remote write >4030 B2 B2 cru >1D00"}},
+        // bq4847: registers 0 to 10, then 11, 12 and 14; never its status register 13.
+        {2,
+         {"remote write >4020 59 59 cru >1D00", "remote write >4022 09 09 cru >1D00",
+          "remote write >4024 47 47 cru >1D00", "remote write >4026 08 08 cru >1D00",
+          "remote write >4028 09 09 cru >1D00", "remote write >402A 07 07 cru >1D00",
+          "remote write >402C 28 28 cru >1D00", "remote write >402E 15 15 cru >1D00",
+          "remote write >4030 05 05 cru >1D00", "remote write >4032 11 11 cru >1D00",
+          "remote write >4034 26 26 cru >1D00", "remote write >4036 A1 A1 cru >1D00",
+          "remote write >4038 B2 B2 cru >1D00", "remote write >403C D4 D4 cru >1D00"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chip);
+        IdeRig rig;
+        rig.card.m_clockType = c.chip;
+        rig.Select(2);
+        rig.page.OnSetActive();
+        const std::pair<int, const char*> fields[] = {
+            {M::fHours, "9"},        {M::fMinutes, "47"},      {M::fSeconds, "59"},      {M::fDay, "28"},
+            {M::fMonth, "11"},       {M::fYear, "26"},         {M::fAlarmHours, "7"},    {M::fAlarmMinutes, "8"},
+            {M::fAlarmSeconds, "9"}, {M::fAlarmDay, "15"},     {M::fReg1, "A1"},         {M::fReg2, "B2"},
+            {M::fReg3, "C3"},        {M::fReg4, "D4"}};
+        for (const auto& [f, text] : fields) rig.page.m_field[static_cast<std::size_t>(f)] = text;
+        rig.page.m_weekday = 4;
+        rig.Take();
+        rig.page.SetClock();
+        Log writes;
+        for (const std::string& e : rig.Take()) {
+            if (e.rfind("remote read", 0) == 0) break;
+            if (e.rfind("remote write", 0) == 0) writes.push_back(e);
+        }
+        // The read that follows starts with a register select of its own.
+        if (writes.size() > c.writes.size()) writes.resize(c.writes.size());
+        EXPECT_EQ(writes, c.writes);
+    }
+}
+
+}  // namespace

@@ -253,3 +253,38 @@ TEST(UsbdcPageModel, OnTheHookConsoleTheSixteenConfigurationsAreRewritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// Setting one endpoint's bits on the real console reads all sixteen configurations and
+// writes all sixteen back, in order.
+TEST(UsbdcPageModel, TheSixteenConfigurationRewriteOnTheRecordedLink) {
+    PageRig rig(CSimulator::slotPcode);
+    rig.Select(2);
+    M page(*rig.app);
+    page.OnSetActive();
+    rig.Take();
+    for (int k = 0; k < 16; ++k) rig.link.ReplyWords({(0x80 | k) << 8});
+    page.m_columns[0].in = true;
+    page.OnIn(0);
+    Log expect;
+    char line[64];
+    for (int k = 0; k < 16; ++k) {
+        expect.push_back("remote S >1802");
+        std::snprintf(line, sizeof line, "remote write >5FFE %02X cru >1800", 0x30 + k);
+        expect.push_back(line);
+        expect.push_back("remote read >5FF4 #2 cru >1800");
+    }
+    for (int k = 0; k < 16; ++k) {
+        std::snprintf(line, sizeof line, "remote write >5FFE %02X cru >1800", 0x20 + k);
+        expect.push_back(line);
+        std::snprintf(line, sizeof line, "remote write >5FFC %02X cru >1800", k == 0 ? 0xC0 : 0x80 | k);
+        expect.push_back(line);
+    }
+    Log log = rig.Take();
+    ASSERT_GE(log.size(), expect.size());
+    log.resize(expect.size());
+    EXPECT_EQ(log, expect);
+}
+
+}  // namespace

@@ -22,6 +22,7 @@ protected:
         const int old = remote.SetBreakWord(address);
         EXPECT_GE(old, 0);
         bp->m_savedWord = static_cast<std::uint16_t>(old);
+        bp->m_wordKnown = 1;
         remote.m_breakpoints[bp->m_key] = bp;
         return bp;
     }
@@ -38,6 +39,12 @@ TEST_F(RemoteBreakpointsTest, PlacedWordsGoBackAndEveryBreakpointGoesOnce) {
     unplaced->m_type = CBp::tRemotePc;
     unplaced->m_key = 0xB008;
     remote.m_breakpoints[0xB008] = unplaced;
+    // The same, where the console already holds the XOP: it is not the breakpoint's to undo.
+    console.Put(0xB00A, {static_cast<std::uint16_t>(remote.BreakWord())});
+    auto* overXop = new CBp;
+    overXop->m_type = CBp::tRemotePc;
+    overXop->m_key = 0xB00A;
+    remote.m_breakpoints[0xB00A] = overXop;
     ASSERT_EQ(console.Word(0xB000), remote.BreakWord());
 
     EXPECT_EQ(ReleaseRemoteBreakpoints(remote), 2);
@@ -46,6 +53,7 @@ TEST_F(RemoteBreakpointsTest, PlacedWordsGoBackAndEveryBreakpointGoesOnce) {
     EXPECT_EQ(console.Word(0xB004), 0x0202);
     EXPECT_EQ(console.Word(0xB006), 0x5678);
     EXPECT_EQ(console.Word(0xB008), 0x0203);
+    EXPECT_EQ(console.Word(0xB00A), remote.BreakWord());
 }
 
 TEST_F(RemoteBreakpointsTest, AConsoleThatIsGoneStillLetsGoAndTheTimeoutComesBack) {

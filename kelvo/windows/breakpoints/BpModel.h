@@ -138,6 +138,8 @@ public:
 
     // Rebuilds the rows from the maps and the boxes.
     void Refresh();
+    // Whether two lists show the same breakpoints with the same settings, in order.
+    static bool SameListed(const std::vector<Row>& a, const std::vector<Row>& b);
     // The row's breakpoint, or null when its map no longer files it under the row's key.
     CBp* Live(int row) const;
 

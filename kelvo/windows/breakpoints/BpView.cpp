@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/ui/ChildFrame.h"
+#include "kelvo/ui/Document.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "platform/TextCodec.h"
@@ -104,9 +105,11 @@ CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
         if (!item) return;
         m_list->setCurrentItem(item);
-        Pull();
-        m_model.Edit(m_list->indexOfTopLevelItem(item), Runner());
-        UpdateAll();
+        Changing([&] {
+            Pull();
+            m_model.Edit(m_list->indexOfTopLevelItem(item), Runner());
+            UpdateAll();
+        });
     });
 
     m_menu = new QMenu("Context", this);
@@ -123,9 +126,11 @@ CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
         connect(m_menu->addAction(text), &QAction::triggered, this, [this, go] {
             const int row = CurrentRow();
             if (row < 0) return;
-            Pull();
-            go(row);
-            UpdateAll();
+            Changing([&] {
+                Pull();
+                go(row);
+                UpdateAll();
+            });
         });
     }
     OnRowContextMenu(m_list, [this](QTreeWidgetItem*, const QPoint& at) { m_menu->popup(at); });
@@ -195,30 +200,43 @@ int CBpView::CurrentRow() const {
 
 void CBpView::UpdateAll() { m_app.UpdateAllDocuments(true); }
 
+void CBpView::Changing(const std::function<void()>& command) {
+    const std::vector<CBpModel::Row> before = m_model.m_rows;
+    command();
+    if (!CBpModel::SameListed(before, m_model.m_rows))
+        if (CDocument* doc = GetDocument()) doc->SetModifiedFlag();
+}
+
 void CBpView::OnNew() {
-    Pull();
-    m_model.New(Runner());
-    UpdateAll();
+    Changing([this] {
+        Pull();
+        m_model.New(Runner());
+        UpdateAll();
+    });
 }
 
 void CBpView::OnActInact() {
-    const bool visible = m_editor->isVisible();
-    if (m_model.EditPending()) {
-        const int row = m_model.EditRow();
-        CloseEditor();
-        m_model.ActInact({}, visible);
-        ShowRow(row);
-        return;
-    }
-    Pull();
-    if (m_model.ActInact(SelectedRows(), false)) UpdateAll();
+    Changing([this] {
+        const bool visible = m_editor->isVisible();
+        if (m_model.EditPending()) {
+            const int row = m_model.EditRow();
+            CloseEditor();
+            m_model.ActInact({}, visible);
+            ShowRow(row);
+            return;
+        }
+        Pull();
+        if (m_model.ActInact(SelectedRows(), false)) UpdateAll();
+    });
 }
 
 void CBpView::OnRemove() {
-    Pull();
-    m_model.Remove(SelectedRows());
-    ShowRows();
-    UpdateAll();
+    Changing([this] {
+        Pull();
+        m_model.Remove(SelectedRows());
+        ShowRows();
+        UpdateAll();
+    });
 }
 
 void CBpView::OnSelectAll() {

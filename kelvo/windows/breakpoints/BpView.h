@@ -6,6 +6,7 @@
 #include "kelvo/windows/breakpoints/BpModel.h"
 
 #include <array>
+#include <functional>
 
 class CDebuggerApp;
 class QCheckBox;
@@ -47,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Runs a command of the window and marks the document modified when the listed
+    // breakpoints changed by it.
+    void Changing(const std::function<void()>& command);
     void Pull();
     void ShowRows();
     void ShowRow(int row);

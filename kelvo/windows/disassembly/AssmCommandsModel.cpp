@@ -275,8 +275,16 @@ std::uint32_t CAssmCommands::CommentKey(int address, int page) const {
 void CAssmCommands::SetComment(int row) {
     const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
     const std::uint32_t key = CommentKey(a, PageNumber());
-    if (m_editText.empty()) m_app.m_comments.erase(key);
-    else m_app.m_comments[key] = m_editText;
+    auto it = m_app.m_comments.find(key);
+    const bool had = it != m_app.m_comments.end();
+    if (m_editText.empty()) {
+        if (!had) return;
+        m_app.m_comments.erase(it);
+    } else {
+        if (had && it->second == m_editText) return;
+        m_app.m_comments[key] = m_editText;
+    }
+    m_commentsChanged = true;
 }
 
 void CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues) {

@@ -43,6 +43,9 @@ public:
     // editor was still visible.
     int Apply(bool editorVisible);
     std::string m_editText;
+    // Set when an edit changed the comment map, which the window's ".cmt" file keeps;
+    // the window takes it over into its document's modified flag.
+    bool m_commentsChanged = false;
 
     // The "Values" parser: hexadecimal numbers between ">", "," and blanks; more than two
     // digits give the high and the low byte of their lower 16 bits.

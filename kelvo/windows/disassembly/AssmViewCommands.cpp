@@ -1,6 +1,7 @@
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
 #include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/Document.h"
 #include "kelvo/windows/common/InformationWindows.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/disassembly/AssmPeekModel.h"
@@ -120,6 +121,10 @@ void CAssmViewCommands::Set() {
     const int column = m_core.EditColumn();
     m_view.Pull();
     const int next = m_core.Apply(visible);
+    if (m_core.m_commentsChanged) {
+        m_core.m_commentsChanged = false;
+        if (CDocument* doc = m_view.GetDocument()) doc->SetModifiedFlag();
+    }
     m_view.Push();
     if (next >= 0) OpenEditor(next, column);
     else m_view.List()->setFocus();

@@ -97,6 +97,12 @@ int CWatchModel::SelectedCount() const {
     return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const Row& r) { return r.selected; }));
 }
 
+bool CWatchModel::SameSaved(const std::vector<Row>& a, const std::vector<Row>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Row& x, const Row& y) {
+        return x.name == y.name && x.address == y.address && x.spec == y.spec && x.key == y.key;
+    });
+}
+
 void CWatchModel::SwapRows(int a, int b) {
     std::swap(m_rows[a], m_rows[b]);
     if (m_focus == a) m_focus = b;

@@ -104,6 +104,9 @@ public:
     void MoveUp();
     void MoveDown();
     int SelectedCount() const;
+    // Whether two row lists keep the same ".wtc" contents: names, addresses, specs and
+    // item data, in order.
+    static bool SameSaved(const std::vector<Row>& a, const std::vector<Row>& b);
 
     // --- in-place edit ------------------------------------------------------------------
     // Starts editing a cell; false (nothing remembered) for columns other than Address

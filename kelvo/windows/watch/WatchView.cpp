@@ -177,6 +177,12 @@ void CWatchView::CellClicked(int row, int column) {
     SetDefault(m_set);
 }
 
+void CWatchView::NoteChanges(const std::vector<CWatchModel::Row>& before) {
+    // Values and marks are read again at every refresh; only what the file keeps counts.
+    if (!CWatchModel::SameSaved(before, m_model.m_rows))
+        if (CDocument* doc = GetDocument()) doc->SetModifiedFlag();
+}
+
 void CWatchView::HideEdit() {
     if (m_edit->isVisible()) m_edit->hide();
     SetDefault(m_new);
@@ -214,42 +220,52 @@ bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CWatchView::OnSet() {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     if (m_model.m_editRow < 0) return;
     const std::string text = plat::Utf8ToCp1252(m_edit->text().toStdString());
     HideEdit();
     Pull();
     m_model.CommitEdit(text);
     Push();
+    NoteChanges(before);
 }
 
 void CWatchView::OnDelete() {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     Pull();
     m_model.DeleteSelected();
     HideEdit();
     Push();
+    NoteChanges(before);
 }
 
 void CWatchView::OnDeleteFocused() {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     Pull();
     m_model.DeleteFocused();
     HideEdit();
     Push();
+    NoteChanges(before);
 }
 
 void CWatchView::OnUp() {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     m_list->setFocus();
     Pull();
     m_model.MoveUp();
     HideEdit();
     Push();
+    NoteChanges(before);
 }
 
 void CWatchView::OnDown() {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     m_list->setFocus();
     Pull();
     m_model.MoveDown();
     HideEdit();
     Push();
+    NoteChanges(before);
 }
 
 void CWatchView::OnRefresh() {
@@ -264,9 +280,11 @@ void CWatchView::RefreshRow(int row) {
 }
 
 void CWatchView::SetDisplayType(int type) {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     Pull();
     m_model.SetDisplayType(type);
     Push();
+    NoteChanges(before);
 }
 
 void CWatchView::OnViewMemory() {
@@ -277,6 +295,7 @@ void CWatchView::OnViewMemory() {
 }
 
 void CWatchView::EditWatch(int isNew, const std::string& expression) {
+    const std::vector<CWatchModel::Row> before = m_model.m_rows;
     Pull();
     CWatchModel::DialogData d;
     if (!isNew) {
@@ -298,6 +317,7 @@ void CWatchView::EditWatch(int isNew, const std::string& expression) {
         break;
     }
     Push();
+    NoteChanges(before);
 }
 
 std::vector<CWatchView*> CWatchView::AllViews(const CDocManager& docs) {

@@ -71,6 +71,8 @@ private:
     void BuildMenu();
     void CellClicked(int row, int column);
     void HideEdit();
+    // Marks the document modified when a command changed what its file keeps.
+    void NoteChanges(const std::vector<CWatchModel::Row>& before);
     void SetDefault(QPushButton* button);
 
     CDebuggerApp& m_app;

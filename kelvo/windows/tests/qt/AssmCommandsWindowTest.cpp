@@ -115,6 +115,31 @@ TEST_F(AssmCommandsWindow, ValuesTypedIntoTheCellWriteFourBytesAndAPatchLine) {
     EXPECT_EQ(Word(0xA000), 0x04C1);
 }
 
+TEST_F(AssmCommandsWindow, ACommentTypedMarksTheDocumentItsFileKeeps) {
+    CAssmView* assm = OpenAssm("A000");
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 2);
+    CDocument* doc = assm->GetDocument();
+    QLineEdit* editor = assm->Commands()->Editor();
+    auto typeComment = [&](const QString& text) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cComments));
+        ASSERT_TRUE(editor->isVisible());
+        editor->selectAll();
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, text);
+        QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    };
+    typeComment("start");
+    EXPECT_EQ(app->m_comments.size(), 1u);
+    EXPECT_TRUE(doc->IsModified());
+    doc->SetModifiedFlag(false);
+    typeComment("start");  // the same text changes nothing
+    EXPECT_FALSE(doc->IsModified());
+    typeComment("");  // an emptied cell takes the comment out
+    EXPECT_TRUE(app->m_comments.empty());
+    EXPECT_TRUE(doc->IsModified());
+}
+
 TEST_F(AssmCommandsWindow, RunToHereStopsAtTheRow) {
     CAssmView* assm = OpenAssm();
     QTreeWidget* list = assm->List();

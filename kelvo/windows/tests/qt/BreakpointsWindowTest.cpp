@@ -165,6 +165,40 @@ TEST_F(BreakpointsWindow, DoubleClickEditsAndTheContextMenuActsOnTheRow) {
     EXPECT_TRUE(app->m_bpMaps[2].IsEmpty());
 }
 
+TEST_F(BreakpointsWindow, ChangesMadeInTheWindowMarkItsDocument) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    CDocument* doc = view->GetDocument();
+    QTreeWidget* list = view->List();
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"New", [&] { NewMemoryBreakpoint(view, "A000", "8"); }},
+        {"Count in place", [&] {
+             ClickCell(list, 0, CBpModel::cCount);
+             QTest::keyClicks(view->Editor(), "5");
+             QTest::keyClick(view->Editor(), Qt::Key_Return);
+         }},
+        {"Act/Inact", [&] {
+             ClickCell(list, 0, CBpModel::cType);
+             QTest::mouseClick(view->Button("Act/Inact"), Qt::LeftButton);
+         }},
+        {"Remove", [&] {
+             ClickCell(list, 0, CBpModel::cType);
+             QTest::mouseClick(view->Button("Remove"), Qt::LeftButton);
+         }},
+    };
+    for (const auto& [what, run] : steps) {
+        doc->SetModifiedFlag(false);
+        run();
+        EXPECT_TRUE(doc->IsModified()) << what;
+    }
+    // Looking changes nothing: a refresh, or a filter box.
+    NewMemoryBreakpoint(view, "B000", "2");
+    doc->SetModifiedFlag(false);
+    QTest::mouseClick(view->Button("Refresh"), Qt::LeftButton);
+    view->Box(CBpModel::bExpand)->click();
+    EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(BreakpointsWindow, FilterBoxesHideTheirRows) {
     CBpView* view = OpenBp();
     NewMemoryBreakpoint(view, "A000", "8");

@@ -149,4 +149,28 @@ TEST_F(HitmapWindow, ScreenshotOnTheRunningDemo) {
     ASSERT_TRUE(map->GetParentFrame()->grab().toImage().save(QString::fromStdString(out.string())));
 }
 
+TEST_F(HitmapWindow, WorkspaceRecordBringsBackEveryTabAndTheAutoWipe) {
+    auto* map = Open<CHitmapView>("Hitmap");
+    ASSERT_TRUE(map);
+    QTest::mouseClick(map->Box("Write"), Qt::LeftButton);
+    map->Tabs()->setCurrentIndex(1);
+    map->Slider("MinSlider")->setValue(0x10);
+    QTest::mouseClick(map->Box("Auto-wipe after"), Qt::LeftButton);
+    plat::CArchive out;
+    map->Serialize(out);
+
+    auto* other = Open<CHitmapView>("Hitmap");
+    ASSERT_TRUE(other);
+    plat::CArchive in(out.Data());
+    other->Serialize(in);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_TRUE(in.AtEnd());
+    EXPECT_EQ(other->Tabs()->currentIndex(), 1);
+    EXPECT_EQ(other->Field("Min")->text(), "0010");
+    EXPECT_TRUE(other->Box("Auto-wipe after")->isChecked());
+    other->Tabs()->setCurrentIndex(0);
+    EXPECT_TRUE(other->Box("Write")->isChecked());
+    EXPECT_FALSE(other->Box("Saturated = green")->isChecked());
+}
+
 }  // namespace

@@ -182,6 +182,56 @@ TEST_F(WatchWindow, UpAndDownMoveTheSelectedRows) {
     EXPECT_EQ(names(), "B");
 }
 
+TEST_F(WatchWindow, EveryChangeToTheRowsIsAskedAboutBeforeItIsLost) {
+    CWatchView* watch = NewWatchWindow();
+    ASSERT_TRUE(watch);
+    CDocument* doc = watch->GetDocument();
+    QTreeWidget* list = watch->List();
+    EXPECT_FALSE(doc->IsModified());
+    // Each command that changes what the ".wtc" file keeps marks the document; one that
+    // only reads values again or moves nothing does not.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"New", [&] { AddRow(watch, "b", "@>8300", false); }},
+        {"Address in place", [&] {
+             ClickCell(list, 0, CWatchModel::cAddress);
+             Type(watch->InPlaceEdit(), "@>8302");
+             Click(watch->Button("Set"));
+         }},
+        {"Format", [&] { watch->SetDisplayType(CWatchModel::tDecWords); }},
+        {"Up", [&] {
+             AddRow(watch, "a", "@>8304", false);
+             doc->SetModifiedFlag(false);
+             ClickCell(list, 1, CWatchModel::cName);
+             Click(watch->Button("Up"));
+         }},
+        {"Delete", [&] {
+             ClickCell(list, 0, CWatchModel::cName);
+             Click(watch->Button("Delete"));
+         }},
+    };
+    for (const auto& [what, run] : steps) {
+        doc->SetModifiedFlag(false);
+        run();
+        EXPECT_TRUE(doc->IsModified()) << what;
+    }
+    doc->SetModifiedFlag(false);
+    Click(watch->Button("Refresh"));
+    ClickCell(list, 0, CWatchModel::cName);
+    Click(watch->Button("Up"));  // the first row goes nowhere
+    ClickCell(list, 0, CWatchModel::cValue);
+    Type(watch->InPlaceEdit(), ">1234");
+    Click(watch->Button("Set"));  // a value goes to memory, not into the file
+    EXPECT_FALSE(doc->IsModified());
+
+    // What the frame asks before a workspace is opened or the program ends.
+    doc->SetModifiedFlag();
+    prompt.Queue(plat::PromptAnswer::Cancel);
+    EXPECT_FALSE(kelvo->Docs().SaveAllModified());
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text, "Save changes to " + doc->GetTitle() + "?");
+    app->m_patchLog.Flush();
+}
+
 TEST_F(WatchWindow, ViewMemoryPointsAMemoryWindowAtTheRow) {
     CWatchView* watch = NewWatchWindow();
     ASSERT_TRUE(watch);
