@@ -52,4 +52,7 @@ constexpr int Resize = 32861, Lines = 32862;
 constexpr int TraceCount = 32849, FindAgain = 32850, MemoryCopy = 32851,
               MemoryCompare = 32852, CompareAgain = 32853, ReplaceAll = 32855;
 
+// The Bus window's context menu (menu 207).
+constexpr int BusInsert = 32975, BusDelete = 32976, BusJumpHere = 32977, BusViewMemory = 32979;
+
 }  // namespace cmd

@@ -98,6 +98,11 @@ public:
     // path from the start folder, and the two logs created there.
     void InitInstance(const std::filesystem::path& startFolder);
     void SetShell(CAppShell* shell) { m_shell = shell; }
+    // The "Devices" sheet's current page reads its device again (after a Bus window's script
+    // call changed it).
+    void ReactivateDevicePage() {
+        if (m_shell) m_shell->ReactivateDevicePage();
+    }
     CSimulator& Simulator() { return m_sim; }
     // The remote TI-99/4A (theRemote in the program); without one the remote bit acts on
     // nothing.

@@ -1,4 +1,5 @@
 #include "kelvo/windows/bus/BusModel.h"
+#include "kelvo/windows/bus/BusText.h"
 
 #include "kelvo/common/Number.h"
 #include "kelvo/target/Rs232Card.h"
@@ -25,6 +26,10 @@ CRS232Card* CSimBusDevices::Rs232() { return dynamic_cast<CRS232Card*>(m_sim.m_r
 
 namespace {
 
+using bus_text::Has;
+using bus_text::Hex2;
+using bus_text::Upper;
+
 using Widths = std::array<int, kColumns>;
 const Widths kDefaultWidths[kTabs] = {
     {15, 50, 40, 60, 40, 40, 60, 180, 50, 60},
@@ -49,11 +54,6 @@ const Headings kDefaults[kTabs] = {
     {"", " ", "Wr", "", "", "", "", "", "", ""},
 };
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
 
 std::string Trim(const std::string& s) {
     const std::size_t b = s.find_first_not_of(" \t");
@@ -61,11 +61,6 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-std::string Hex2(int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%02X", static_cast<unsigned>(v));
-    return b;
-}
 
 // A line cell of a write row: 0 clears, 1 sets, -2 toggles, -1 keeps.
 int Level(const std::string& cell) {

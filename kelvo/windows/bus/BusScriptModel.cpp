@@ -2,6 +2,7 @@
 // rows until a frame is sent, a WAIT fails, a STOP halts or (in step mode) one row was
 // acted on.
 #include "kelvo/windows/bus/BusModel.h"
+#include "kelvo/windows/bus/BusText.h"
 
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/UsbDcChip.h"
@@ -12,11 +13,10 @@
 
 namespace {
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+using bus_text::Has;
+using bus_text::Hex2;
+using bus_text::Upper;
+
 
 enum Kind { kWait, kWhile, kLoop, kRepeat, kUntil, kFor, kNext, kEndif, kIf, kElse, kStop, kGosub, kReturn, kSub, kFrame };
 const char* const kKeywords[] = {"WAIT", "WHILE", "LOOP", "REPEAT", "UNTIL", "FOR", "NEXT",
@@ -32,11 +32,6 @@ Kind KindOf(const std::string& when) {
 }
 bool IsSubHead(const std::string& w) { return Has(w, "SUB") && !Has(w, "GOSUB") && !Has(w, "SUBEND"); }
 
-std::string Hex2(int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%02X", static_cast<unsigned>(v));
-    return b;
-}
 
 }  // namespace
 

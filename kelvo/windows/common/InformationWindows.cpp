@@ -8,6 +8,8 @@
 #include "kelvo/windows/breakpoints/BpDoc.h"
 #include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
+#include "kelvo/windows/bus/BusDoc.h"
+#include "kelvo/windows/bus/BusView.h"
 #include "kelvo/windows/disassembly/AssmDoc.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/gpl/GplDoc.h"
@@ -116,6 +118,9 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
     auto rows = std::make_shared<CWatchWindowRows>(docs, app);
     docs.AddTemplate("Watch", [rows] { return std::make_unique<CWatchDoc>(); },
                      [&app, &docs] { return new CWatchView(app, docs); });
+    // The Bus window has no menu of its own: its rows' commands are on its context menu.
+    docs.AddTemplate("Bus", [] { return std::make_unique<CBusDoc>(); },
+                     [&app, &docs] { return new CBusView(app, docs); });
     docs.AddTemplate("Hitmap", [&app] { return std::make_unique<CHitmapDoc>(app); },
                      [&app, &docs] { return new CHitmapView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },

@@ -1,0 +1,331 @@
+// The Bus window on a copy of the demo folder, driven as a user drives it: the buttons,
+// the tabs, clicks on cells with their edit field and drop-down box, the context menu,
+// "Lines...", "Auto" on Step, and the workspace record.
+#include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/UsbDcChip.h"
+#include "kelvo/target/UsbsmCard.h"
+#include "kelvo/windows/bus/BusView.h"
+#include "kelvo/windows/memory/MemView.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "platform/Archive.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QTabBar>
+
+namespace {
+
+using namespace demo_kelvo;
+
+class BusWindow : public WindowsOnDemo {
+protected:
+    CBusView* NewBusWindow() { return Open<CBusView>("Bus"); }
+    static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+    static void ClickCell(QTreeWidget* list, int row, int column) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        const int x = list->header()->sectionViewportPosition(column) + 4;
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(x, r.center().y()));
+    }
+    static void ClickTab(QTabBar* tabs, int tab) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+    }
+    static void RightClick(QTreeWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &e);
+    }
+    static void ChooseFromMenu(CBusView* view, int row, const QString& item) {
+        RightClick(view->List(), row);
+        QMenu* menu = view->ContextMenu();
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction* a : menu->actions())
+            if (a->text() == item) {
+                menu->hide();
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no item " << item.toStdString();
+    }
+    static QString Text(CBusView* view, int row, int column) {
+        return view->List()->topLevelItem(row)->text(column);
+    }
+    // Types into the in-place editor that a click opened, then clicks elsewhere.
+    static void Edit(CBusView* view, int row, int column, const QString& text, bool combo) {
+        ClickCell(view->List(), row, column);
+        QLineEdit* edit = combo ? view->InPlaceCombo()->lineEdit() : view->InPlaceEdit();
+        ASSERT_TRUE(combo ? view->InPlaceCombo()->isVisible() : edit->isVisible());
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        QTest::keyClick(edit, Qt::Key_Return);
+    }
+    CUsbDcChip& Dc() { return dynamic_cast<CUsbsmCard*>(sim->m_usbsm)->m_usbDc; }
+    CRS232Card& Rs232() { return *dynamic_cast<CRS232Card*>(sim->m_rs232); }
+    void Screenshot(CBusView* view, const char* name) {
+        fs::create_directories(SCREENSHOT_DIR);
+        QWidget* w = view->GetParentFrame() ? static_cast<QWidget*>(view->GetParentFrame()) : view;
+        ASSERT_TRUE(w->grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / name).string())));
+    }
+};
+
+TEST_F(BusWindow, NewRowsAndInPlaceEdits) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->List()->size(), QSize(630, 209));
+    EXPECT_EQ(view->List()->columnWidth(7), 220);
+    EXPECT_EQ(view->List()->columnWidth(0), 15);
+    EXPECT_TRUE(view->PacketsBox()->isVisibleTo(view));
+    Click(view->Button("New"));
+    Click(view->Button("New"));
+    ASSERT_EQ(view->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(Text(view, 0, 0), ">>");
+    EXPECT_EQ(Text(view, 1, 0), "");
+    EXPECT_EQ(Text(view, 0, 3), "OUT");
+
+    Edit(view, 0, 4, "80", false);
+    EXPECT_EQ(Text(view, 0, 4), "7F");
+    ClickCell(view->List(), 0, 5);
+    ASSERT_TRUE(view->InPlaceEdit()->isVisible());
+    view->InPlaceEdit()->selectAll();
+    QTest::keyClicks(view->InPlaceEdit(), "1F");
+    Click(view->Button("New"));  // the click elsewhere takes the edit
+    EXPECT_FALSE(view->InPlaceEdit()->isVisible());
+    EXPECT_EQ(Text(view, 0, 5), "F");
+    EXPECT_EQ(view->List()->topLevelItemCount(), 3);
+
+    Edit(view, 1, 3, "IN", true);
+    EXPECT_EQ(Text(view, 1, 3), "IN");
+    EXPECT_EQ(Text(view, 1, 2), "Rd");
+    EXPECT_EQ(Text(view, 1, 6), "");
+    // The combo offers its column's choices.
+    ClickCell(view->List(), 1, 9);
+    ASSERT_TRUE(view->InPlaceCombo()->isVisible());
+    EXPECT_EQ(view->InPlaceCombo()->count(), 4);
+    EXPECT_EQ(view->InPlaceCombo()->itemText(2), "STALL");
+    LoseFocus(view->InPlaceCombo()->lineEdit());
+    EXPECT_FALSE(view->InPlaceCombo()->isVisible());
+    // Column 0 and the USB HC tab open nothing; F2 and Tab reach the cells from the keys.
+    ClickCell(view->List(), 1, 0);
+    EXPECT_FALSE(view->InPlaceCombo()->isVisible());
+    EXPECT_FALSE(view->InPlaceEdit()->isVisible());
+    view->List()->setFocus();
+    QTest::keyClick(view->List(), Qt::Key_F2);
+    ASSERT_TRUE(view->InPlaceCombo()->isVisible());
+    QTest::keyClick(view->InPlaceCombo()->lineEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(view->InPlaceCombo()->isVisible());  // on to "Dir"
+    QTest::keyClick(view->InPlaceCombo()->lineEdit(), Qt::Key_Escape);
+    EXPECT_FALSE(view->InPlaceCombo()->isVisible());
+}
+
+TEST_F(BusWindow, TabsKeepRowsWidthsAndMarkerAndDeleteAboveIt) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    for (int i = 0; i < 3; ++i) Click(view->Button("New"));
+    ChooseFromMenu(view, 2, "Jump here");
+    EXPECT_EQ(Text(view, 2, 0), ">>");
+    EXPECT_EQ(Text(view, 0, 0), "");
+    view->List()->setColumnWidth(3, 77);
+
+    ClickTab(view->Tabs(), 2);
+    EXPECT_EQ(view->Model().m_tab, 2);
+    EXPECT_EQ(view->List()->topLevelItemCount(), 0);
+    EXPECT_EQ(view->List()->headerItem()->text(3), "PIO");
+    EXPECT_EQ(view->List()->columnWidth(8), 0);
+    EXPECT_FALSE(view->PacketsBox()->isVisibleTo(view));
+    Click(view->Button("New"));
+    EXPECT_EQ(Text(view, 0, 2), "Wr");
+    ClickTab(view->Tabs(), 0);
+    ASSERT_EQ(view->List()->topLevelItemCount(), 3);
+    EXPECT_EQ(Text(view, 2, 0), ">>");
+    EXPECT_EQ(view->List()->columnWidth(3), 77);
+    EXPECT_EQ(view->List()->headerItem()->text(3), "PID1");
+
+    // Delete above the marker: the marker stays on its row.
+    view->List()->topLevelItem(2)->setText(1, "mark");
+    view->Model().Cell(2, 1) = "mark";
+    view->List()->clearSelection();
+    QTest::mouseClick(view->List()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      view->List()->visualItemRect(view->List()->topLevelItem(0)).center());
+    ASSERT_TRUE(view->List()->topLevelItem(0)->isSelected());
+    Click(view->Button("Delete"));
+    ASSERT_EQ(view->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(Text(view, 1, 0), ">>");
+    EXPECT_EQ(Text(view, 1, 1), "mark");
+    // Insert at the marked row moves the marker down with it.
+    ChooseFromMenu(view, 1, "Insert");
+    EXPECT_EQ(Text(view, 2, 0), ">>");
+    EXPECT_EQ(view->Model().m_currentRow, 2);
+}
+
+TEST_F(BusWindow, ViewMemoryShowsTheEndpointBuffer) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    Click(view->Button("New"));
+    Edit(view, 0, 3, "IN", true);
+    Edit(view, 0, 5, "2", false);
+    ChooseFromMenu(view, 0, "View memory");
+    CMemView* mem = MemoryWindowToShow(kelvo->Docs());
+    ASSERT_NE(mem, nullptr);
+    EXPECT_EQ(mem->Model().m_page, "5003");
+    EXPECT_EQ(mem->Model().m_device, 3);
+    Edit(view, 0, 5, "0", false);
+    ChooseFromMenu(view, 0, "View memory");
+    EXPECT_EQ(mem->Model().m_page, "5001");
+    // Disabled on the PIO tab.
+    ClickTab(view->Tabs(), 2);
+    Click(view->Button("New"));
+    RightClick(view->List(), 0);
+    for (QAction* a : view->ContextMenu()->actions())
+        if (a->text() == "View memory") {
+            EXPECT_FALSE(a->isEnabled());
+        }
+    view->ContextMenu()->hide();
+}
+
+TEST_F(BusWindow, LinesThenATabSwitch) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    CView::SetLinesAsker([](int) { return std::optional<int>(20); });
+    kelvo->Frame().RunCommand(cmd::Lines);
+    CView::SetLinesAsker(nullptr);
+    EXPECT_EQ(view->List()->height(), 17 * 20 + 28);
+    ClickTab(view->Tabs(), 1);
+    EXPECT_EQ(view->List()->height(), 17 * 20 + 28);  // USB HC keeps the size
+    ClickTab(view->Tabs(), 3);
+    EXPECT_EQ(view->List()->height(), 209);
+    EXPECT_EQ(view->List()->headerItem()->text(4), "CTS");
+}
+
+TEST_F(BusWindow, AutoAdvancesADelayedRowOnStep) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ClickTab(view->Tabs(), 2);
+    Click(view->Button("New"));
+    Click(view->Button("New"));
+    Edit(view, 0, 1, "20.", true);
+    Edit(view, 0, 3, "41", false);
+    Rs232().CruWrite(0x1300 + 2, 1, 1, 1);  // the PIO port an input
+    Click(view->AutoBox());
+    int steps = 0;
+    while (view->Model().m_currentRow == 0 && steps < 200) {
+        kelvo->Frame().RunCommand(cmd::Step);
+        ++steps;
+    }
+    EXPECT_EQ(Text(view, 1, 0), ">>");
+    EXPECT_EQ(Rs232().m_pioData, 0x41);
+    EXPECT_GE(static_cast<std::int64_t>(view->Model().m_lastFrameNs), 20000);
+    EXPECT_GT(steps, 1);  // the delay held it for more than one step
+    Screenshot(view, "kelvo-bus-pio.png");
+}
+
+TEST_F(BusWindow, UsbScriptWithAnswers) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    // The TI's side: endpoint 0 and endpoint 1 IN enabled, a packet waiting on it.
+    CUsbDcChip& dc = Dc();
+    auto cmdWord = [&dc](int c) { dc.WritePort(0x5FF6, static_cast<std::uint16_t>(c << 8), nullptr); };
+    auto put = [&dc](std::uint16_t v) { dc.WritePort(0x5FF4, v, nullptr); };
+    for (int i = 0; i < 16; ++i) {
+        cmdWord(0x20 + i);
+        put(static_cast<std::uint16_t>((i == 0 ? 0x83 : i < 3 ? 0xC3 : 0) << 8));
+    }
+    cmdWord(0xB6);
+    put(0x8000);
+    cmdWord(2);
+    put(0x0300);
+    put(0x0102);
+    put(0x0300);
+    cmdWord(0x62);
+
+    for (int i = 0; i < 4; ++i) Click(view->Button("New"));
+    Edit(view, 0, 3, "SETUP", true);
+    Edit(view, 0, 7, "80 06 00 01 00 00 40 00", false);
+    Edit(view, 1, 3, "IN", true);
+    Edit(view, 1, 5, "1", false);
+    Edit(view, 1, 9, "ACK", true);
+    // Wait for the three bytes acknowledged on endpoint 1.
+    Edit(view, 2, 3, "IN", true);
+    Edit(view, 2, 1, "WAIT", true);
+    Edit(view, 2, 5, "1", false);
+    Edit(view, 2, 8, "3", false);
+    Edit(view, 2, 9, "ACK", true);
+    Edit(view, 3, 1, "STOP", true);
+    for (int i = 0; i < 3; ++i) Click(view->Button("Transmit"));
+    EXPECT_EQ(Text(view, 0, 9), "ACK");
+    EXPECT_EQ(Text(view, 1, 6), "DATA0");
+    EXPECT_EQ(Text(view, 1, 7), "01 02 03 ");
+    EXPECT_EQ(Text(view, 1, 8), "03");
+    EXPECT_EQ(Text(view, 3, 0), ">>");
+    Screenshot(view, "kelvo-bus.png");
+}
+
+TEST_F(BusWindow, WorkspaceRecordRoundTripAndTheBusFile) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    Click(view->Button("New"));
+    ClickTab(view->Tabs(), 3);
+    Click(view->Button("New"));
+    view->List()->setColumnWidth(3, 66);
+    CView::SetLinesAsker([](int) { return std::optional<int>(12); });
+    kelvo->Frame().RunCommand(cmd::Lines);
+    CView::SetLinesAsker(nullptr);
+    plat::CArchive out;
+    view->Serialize(out);
+
+    ClickTab(view->Tabs(), 0);
+    view->List()->setColumnWidth(3, 10);
+    plat::CArchive in(out.Data());
+    view->Serialize(in);
+    EXPECT_FALSE(in.Failed());
+    EXPECT_EQ(in.Remaining(), 0u);
+    EXPECT_EQ(view->Model().m_tab, 3);
+    EXPECT_EQ(view->Tabs()->currentIndex(), 3);
+    EXPECT_EQ(view->GetLineCount(), 12);
+    // Showing the RS232/1 tab gives the list its standard size again.
+    EXPECT_EQ(view->List()->height(), 209);
+    EXPECT_EQ(view->List()->columnWidth(3), 66);
+    EXPECT_EQ(view->List()->topLevelItemCount(), 1);
+
+    // Saved from the shown tab, opened again in a window of its own.
+    const fs::path file = folder / "serial.bus";
+    ASSERT_TRUE(view->GetDocument()->OnSaveDocument(file));
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(plat::ReadWholeFile(file, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "RS232/1\r\n  , Wr ,  ,  ,  ,  , \r\n--\r\n");
+    CDocument* doc = kelvo->Docs().OpenFile(file);
+    ASSERT_NE(doc, nullptr);
+    auto* opened = dynamic_cast<CBusView*>(doc->FirstView());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Model().m_tab, 3);
+    ASSERT_EQ(opened->List()->topLevelItemCount(), 1);
+    EXPECT_EQ(Text(opened, 0, 2), "Wr");
+    EXPECT_EQ(Text(opened, 0, 1), "");
+}
+
+TEST_F(BusWindow, WorkspaceFileHoldsTheBusGroup) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ClickTab(view->Tabs(), 1);
+    CView::SetLinesAsker([](int) { return std::optional<int>(5); });
+    kelvo->Frame().RunCommand(cmd::Lines);
+    CView::SetLinesAsker(nullptr);
+    view->List()->setColumnWidth(1, 70);
+    const fs::path saved = folder / "Bus.wrk";
+    ASSERT_EQ(app->SaveWorkspace(saved), 1);
+    ASSERT_EQ(app->LoadWorkspace(saved), 1);
+    CDocTemplate* t = kelvo->Docs().FindByType("Bus");
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->FirstDocument(), nullptr);
+    auto* back = dynamic_cast<CBusView*>(t->FirstDocument()->FirstView());
+    ASSERT_NE(back, nullptr);
+    EXPECT_NE(back, view);
+    EXPECT_EQ(back->Model().m_tab, 1);
+    EXPECT_EQ(back->GetLineCount(), 5);
+    EXPECT_EQ(back->List()->height(), 17 * 5 + 28);  // USB HC keeps the loaded size
+    EXPECT_EQ(back->List()->columnWidth(1), 70);
+    EXPECT_EQ(back->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+}  // namespace
