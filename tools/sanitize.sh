@@ -13,11 +13,11 @@ need_packages "${PACKAGES[@]}"
 
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 if [ ! -f "$BUILD/build.ninja" ]; then
-  # Unoptimised, with line tables only: the build is most of the run's time (a third less
-  # than with -O1), the tests take seconds either way, and reports still name lines.
+  # -O1 with line tables only: unoptimised, the build is a little quicker but the longest
+  # tests take twice as long; reports still name files and lines.
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTISUITE_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS_DEBUG="-O0 -gline-tables-only" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 fi
 cmake --build "$BUILD" -j "$(nproc)"

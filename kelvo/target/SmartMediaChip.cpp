@@ -406,7 +406,12 @@ void CSmartMediaChip::ApplyRecord(const Record& r) {
     m_present = r.present;
     m_fileName = r.fileName;
     m_cardLength = r.length;
-    if (!m_present || !OpenImage(r.fileName, r.length)) {
+    // The record keeps the card file's length, header included, while a card file made
+    // anew is given a data size: a card whose file went missing is made again at the
+    // length the record keeps, not a page longer at every load.
+    const std::uint32_t header = kHeader;
+    const std::int64_t size = r.length > header ? r.length - header : r.length;
+    if (!m_present || !OpenImage(r.fileName, size)) {
         CloseCard();
         m_fileName.clear();
         m_cardLength = 0;

@@ -325,4 +325,33 @@ TEST_F(SmartMedia, TheRecordReloadsTheCard) {
     EXPECT_EQ(third.m_cardLength, 0u);
 }
 
+TEST_F(SmartMedia, ACardFileMadeAgainFromTheRecordKeepsItsLength) {
+    // Records of card files that are gone: made again (Yes), they come back as long as
+    // the record says, and a length that is no whole number of pages settles at once.
+    struct Case {
+        std::uint32_t recorded, made;
+    };
+    const Case cases[] = {{0x1090, 0x1090}, {64 * 528 + 16, 64 * 528 + 16}, {1000, 2 * 528 + 16}, {5, 528 + 16}};
+    for (const Case& c : cases) {
+        std::uint32_t length = c.recorded;
+        for (int load = 0; load < 2; ++load) {
+            fs::remove(folder.Path() / "Gone.smc");
+            sm.m_present = 1;
+            sm.m_fileName = "Gone.smc";
+            sm.m_cardLength = length;
+            plat::CArchive out;
+            sm.Serialize(out, 1);
+            CSmartMediaChip other;
+            other.SetFolder(folder.Path());
+            prompt.Queue(plat::PromptAnswer::Yes);
+            plat::CArchive in(out.Data());
+            other.Serialize(in, 1);
+            ASSERT_TRUE(other.CardOpen()) << c.recorded;
+            EXPECT_EQ(other.m_cardLength, c.made) << c.recorded << " load " << load;
+            EXPECT_EQ(fs::file_size(folder.Path() / "Gone.smc"), c.made) << c.recorded;
+            length = other.m_cardLength;
+        }
+    }
+}
+
 }  // namespace

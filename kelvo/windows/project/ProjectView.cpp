@@ -212,8 +212,9 @@ void RegisterProjectWindow(CDocManager& docs) {
         for (const AddItem& a : kAddItems) items.emplace_back(add->addAction(a.text), a.id);
         items.emplace_back(menu->addAction("Remove file"), idRemove);
         items.emplace_back(menu->addAction("File properties..."), idProperties);
-        for (auto [action, id] : items)
-            QObject::connect(action, &QAction::triggered, &bar, [active, id] {
+        // A copy of the command id: clang does not capture a structured binding.
+        for (auto [action, itemId] : items)
+            QObject::connect(action, &QAction::triggered, &bar, [active, id = itemId] {
                 if (CProjectView* v = active()) v->OnCommand(id);
             });
         auto enable = [active, items] {

@@ -161,6 +161,11 @@ TEST_F(FirstStart, EveryWindowHasItsPageAndTheIndexLinksThemAll) {
         for (int id = 0; id < 0x10000 && !known; ++id) known = CDebuggerApp::HelpPage(id) == "/" + name;
         EXPECT_TRUE(known) << name << " is a page the program asks for";
     }
+    // And every page the program asks for is there, the device pages' too.
+    for (int id = 0; id < 0x10000; ++id) {
+        const std::string page = CDebuggerApp::HelpPage(id);
+        if (page.size() > 1) EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / page.substr(1))) << id << " " << page;
+    }
 }
 
 }  // namespace
