@@ -164,7 +164,9 @@ TEST_F(FirstStart, EveryWindowHasItsPageAndTheIndexLinksThemAll) {
     // And every page the program asks for is there, the device pages' too.
     for (int id = 0; id < 0x10000; ++id) {
         const std::string page = CDebuggerApp::HelpPage(id);
-        if (page.size() > 1) EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / page.substr(1))) << id << " " << page;
+        if (page.size() > 1) {
+            EXPECT_TRUE(fs::exists(fs::path(HELP_DIR) / page.substr(1))) << id << " " << page;
+        }
     }
 }
 
