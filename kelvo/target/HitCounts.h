@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "kelvo/target/BusField.h"
 #include "platform/Archive.h"
 
 class CHitCounts {
@@ -34,6 +35,17 @@ public:
         const int first = (instructionAddress & 0xFFFF) >> 1;
         Bump(index >= first && index < first + 3 ? m_cpuExecute[index] : m_cpuRead[index]);
     }
+    // CountCpu while counting is known to be on: the bus's fast path settles that once per
+    // instruction (the switch is a counted field, BusField.h).
+    [[gnu::always_inline]] void CountCpuOn(int address, bool read, int instructionAddress) {
+        const unsigned index = static_cast<unsigned>(address & 0xFFFF) >> 1;
+        if (!read) {
+            Bump(m_cpuWrite[index]);
+            return;
+        }
+        const unsigned first = static_cast<unsigned>(instructionAddress & 0xFFFF) >> 1;
+        Bump(index - first < 3 ? m_cpuExecute[index] : m_cpuRead[index]);
+    }
     void CountVdp(int vdpAddress, bool read, int cpuAddress);
     void CountGrom(int gromAddress, bool read, int cpuAddress, int gplAddress);
     void CountCru(int cruAddress, bool input, int value, int bitCount);
@@ -58,11 +70,9 @@ private:
     // The sets a selection picks in a space and the index range it covers.
     Sets Select(int space, bool read, bool write, bool execute) const;
     bool Range(int space, int from, int to, bool forClear, int& first, int& last) const;
-    static void Bump(std::uint16_t& c) {
-        if (c != 0xFFFF) ++c;
-    }
+    static void Bump(std::uint16_t& c) { c = static_cast<std::uint16_t>(c + (c != 0xFFFF)); }
 
-    std::int32_t m_enabled = 0;
+    CBusField<std::int32_t> m_enabled = 0;
     std::unique_ptr<std::uint16_t[]> m_store;  // every set in one block
     std::uint16_t* m_cpuRead;
     std::uint16_t* m_cpuWrite;

@@ -378,8 +378,10 @@ private:
     void PrepareFastConsole() {
         m_fast.on = fastOff;
         // Counted straight into the debugger's counters when its hooks own them.
-        m_fast.hits = m_consoleCounting ? m_ctx->m_pHits : nullptr;
-        m_fast.counting = m_consoleCounting && !m_fast.hits;
+        CHitCounts* const hits = m_consoleCounting ? m_ctx->m_pHits.Value() : nullptr;
+        // Counters switched off count nothing: the fast path leaves them out.
+        m_fast.hits = hits && hits->IsEnabled() ? hits : nullptr;
+        m_fast.counting = m_consoleCounting && !hits;
         if (!m_consoleFast || !m_console) return;
         // Everything the path was settled on is a counted field (BusField.h): while the
         // picture of the CRU and those fields is the one it was settled at, it holds.
@@ -436,7 +438,7 @@ private:
     // The hit count of a timed access of the fast path.
     [[gnu::always_inline]] void CountFast(int address, int write) {
         if (m_fast.hits)
-            m_fast.hits->CountCpu(address, !write, m_instructionAddress);
+            m_fast.hits->CountCpuOn(address, !write, m_instructionAddress);
         else if (m_fast.counting)
             CountCpu(address, write);
     }

@@ -320,13 +320,14 @@ BreakpointRun RunContextChanges(unsigned seed, bool anew) {
     BreakpointRun out;
     for (int i = 1; i <= 3000; ++i) {
         if (rng() % 8 == 0) {
-            switch (rng() % 7) {
+            switch (rng() % 8) {
             case 0: ctx.m_hitCounting = !ctx.m_hitCounting; break;
             case 1: ctx.m_cpuBps = !ctx.m_cpuBps; break;
             case 2: ctx.m_cpuBpAddresses = rng() % 3 == 0 ? nullptr : rng() % 2 ? bits.data() : otherBits.data(); break;
             case 3: ctx.m_pHits = ctx.m_pHits ? nullptr : &counts; break;
             case 4: ctx.m_obeyBreakpoints = !ctx.m_obeyBreakpoints; break;
             case 5: ctx.m_traceOn = rng() % 4 == 0; break;
+            case 6: counts.SetEnabled(!counts.IsEnabled()); break;
             default: ctx.m_patchOn = !ctx.m_patchOn; break;
             }
         }
