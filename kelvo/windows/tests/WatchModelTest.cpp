@@ -322,7 +322,7 @@ TEST_F(WatchModelTest, TheSizeQuestion) {
         EXPECT_EQ(now, c.memory);
         EXPECT_EQ(model.m_rows[row].spec, c.spec);
     }
-    // Yes keeps at most what the spec's byte can say: 255 bytes.
+    // Yes keeps at most what the row's size byte can say: 255 bytes.
     model.m_rows.clear();
     const int row = AddRow("@>A000", CWatchModel::tHexBytes, 2);
     std::string many;
