@@ -59,7 +59,7 @@ protected:
         r.handshake = dc.HostHandshake(hs);
         return r;
     }
-    int Setup(const std::vector<std::uint8_t>& bytes, int& handshake) {
+    int SendSetup(const std::vector<std::uint8_t>& bytes, int& handshake) {
         if (!dc.HostToken(CUsbDcChip::pidSetup, 0, 0)) return 0;
         int pid = CUsbDcChip::pidData0;
         int length = static_cast<int>(bytes.size());
@@ -206,7 +206,7 @@ TEST_F(UsbDc, ALengthWordBeyondTheAreaCopiesOnlyTheArea) {
 TEST_F(UsbDc, SetupLocksValidateAndClearUntilAcknowledged) {
     Enumerated();
     int hs = 0;
-    ASSERT_EQ(Setup({0x80, 0x06, 0, 1, 0, 0, 0x12, 0}, hs), 1);
+    ASSERT_EQ(SendSetup({0x80, 0x06, 0, 1, 0, 0, 0x12, 0}, hs), 1);
     EXPECT_EQ(hs, CUsbDcChip::pidAck);
     EXPECT_EQ(dc.m_endpoints[0].status & 0x04, 0x04);
     EXPECT_EQ(dc.m_setupAcknowledged, 0);
@@ -318,7 +318,7 @@ TEST_F(UsbDc, HostSequenceSetupInSuspendWakeUpAndTokensAgain) {
     Cmd(0xB8);
     Put(0x0000);  // not connected: the bus idles into suspend
     int hs = 0;
-    ASSERT_EQ(Setup({0x80, 0x06, 0, 1, 0, 0, 0x40, 0}, hs), 1);
+    ASSERT_EQ(SendSetup({0x80, 0x06, 0, 1, 0, 0, 0x40, 0}, hs), 1);
     Cmd(0xF4);
     TiPacket(1, {0x12, 0x01, 0x00, 0x02});
     InResult r = In(0);
