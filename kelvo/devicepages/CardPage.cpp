@@ -27,9 +27,13 @@ CCardPage::CCardPage(int templateId, std::unique_ptr<CCardPageModel> model, QWid
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix("bin");
         dialog.setOption(QFileDialog::ReadOnly, false);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return ChosenFile(dialog);
     };
+}
+
+QString CCardPage::ChosenFile(QFileDialog& dialog) {
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                    : QString();
 }
 
 CCardPage::~CCardPage() {

@@ -16,6 +16,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QFileDialog;
 class QComboBox;
 class QGridLayout;
 class QLabel;
@@ -48,6 +49,9 @@ public:
     std::function<QString(const QString& folder)> m_browse;
 
 protected:
+    // Runs a file dialog the page has set up: the file chosen, or "" when cancelled.
+    static QString ChosenFile(QFileDialog& dialog);
+
     // Controls bound to members of the model.
     QCheckBox* AddCheck(int id, const QString& text, bool* member);
     QLineEdit* AddEdit(int id, std::string* member, int width = 60);

@@ -26,8 +26,7 @@ CIdePage::CIdePage(CDebuggerApp& app, QWidget* parent)
         QFileDialog dialog(this, QString(), folder);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setDefaultSuffix("bin");
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return ChosenFile(dialog);
     };
     m_explain = [this](CRegisterBits& bits) { return CRegisterBitsDlg::Run(bits, this); };
 

@@ -35,8 +35,7 @@ CHorizonPage::CHorizonPage(CDebuggerApp& app, QWidget* parent)
         } else {
             dialog.setFileMode(QFileDialog::ExistingFile);
         }
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return ChosenFile(dialog);
     };
     auto chooser = [this](bool save, const std::filesystem::path& folder) {
         return m_chooseDisk ? m_chooseDisk(save, QString::fromStdString(folder.string())).toStdString() : std::string();

@@ -25,8 +25,7 @@ CUsbsmPage::CUsbsmPage(CDebuggerApp& app, QWidget* parent)
         dialog.setNameFilters({"Smartmedia card files (*.smc)", "All files (*.*) (*)"});
         dialog.setDefaultSuffix("smc");
         dialog.setFileMode(QFileDialog::AnyFile);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                        : QString();
+        return ChosenFile(dialog);
     };
     m_explain = [this](CRegisterBits& bits) { return CRegisterBitsDlg::Run(bits, this); };
 
