@@ -34,6 +34,15 @@ struct Rig {
         m.Put(0x0100, program);
         m.Start(0x0100, 0x8300);
     }
+    // A program-counter breakpoint at >0200, where the programs never go.
+    void AddUnmatchedPcBreakpoint() {
+        auto bp = std::make_unique<CBp>();
+        bp->m_type = CBp::tPc;
+        bp->m_key = 0xFFF00000u | 0x0200;
+        bp->m_size = 1;
+        bp->m_active = 1;
+        app.m_bpMaps[0].Add(std::move(bp));
+    }
     TestMachine m;
     CDebuggerApp app{m.S()};
     QuietShell shell;
@@ -43,14 +52,7 @@ void JogSlice(benchmark::State& state, bool withBreakpoint) {
     Rig rig(kJogProgram);
     CDebuggerApp& app = rig.app;
     QuietShell& shell = rig.shell;
-    if (withBreakpoint) {
-        auto bp = std::make_unique<CBp>();
-        bp->m_type = CBp::tPc;
-        bp->m_key = 0xFFF00000u | 0x0200;
-        bp->m_size = 1;
-        bp->m_active = 1;
-        app.m_bpMaps[0].Add(std::move(bp));
-    }
+    if (withBreakpoint) rig.AddUnmatchedPcBreakpoint();
     app.RunLoop(6000);
     const std::uint32_t first = rig.m.S().m_instructionCount;
     for (auto _ : state) app.AgainDue(shell.last);
@@ -81,14 +83,7 @@ void ExecuteCounts(benchmark::State& state, std::initializer_list<std::uint16_t>
     Rig rig(program);
     CDebuggerApp& app = rig.app;
     TestMachine& m = rig.m;
-    if (pcBreakpoint) {
-        auto bp = std::make_unique<CBp>();
-        bp->m_type = CBp::tPc;
-        bp->m_key = 0xFFF00000u | 0x0200;
-        bp->m_size = 1;
-        bp->m_active = 1;
-        app.m_bpMaps[0].Add(std::move(bp));
-    }
+    if (pcBreakpoint) rig.AddUnmatchedPcBreakpoint();
     if (hitCounting != app.m_hitCounts.IsEnabled()) app.m_hitCounts.SetEnabled(hitCounting);
     app.RunLoop(1);  // a walk's step, and its "AGAIN" brings the context up to date
     app.AgainDue(rig.shell.last);
