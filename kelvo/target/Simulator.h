@@ -205,6 +205,8 @@ public:
     std::array<std::unique_ptr<CCard>, slotCount> m_devices;
 
 private:
+    // One instruction: its start, its execution, then device time and interrupts.
+    void StepOne();
     void AdvanceAndInterrupt(int cycles);
     void Interpret(int& cycles);
     // The level after the NMI detector, given the TMS9901's level (console built, its

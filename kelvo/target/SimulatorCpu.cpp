@@ -72,7 +72,7 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
     }
 }
 
-// Device time and interrupts after each instruction; inlined into ExecuteInstruction.
+// Device time and interrupts after each instruction; inlined into StepOne.
 [[gnu::always_inline]] inline void CSimulator::AdvanceAndInterrupt(int cycles) {
     EndConsoleOnly();
     if (m_plainRoster | m_plainFullRoster) {
@@ -545,7 +545,8 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
     // >0000->01FF: undefined, no operation and no internal cycles.
 }
 
-void CSimulator::ExecuteInstruction() {
+// One instruction whole: what ExecuteInstruction does, and what Execute's loop repeats.
+[[gnu::always_inline]] inline void CSimulator::StepOne() {
     m_instructionAddress = m_pc;
     // Whatever the application changed since the last instruction is looked at once here.
     BeginInstruction();
@@ -553,3 +554,5 @@ void CSimulator::ExecuteInstruction() {
     Interpret(c);
     AdvanceAndInterrupt(c);
 }
+
+void CSimulator::ExecuteInstruction() { StepOne(); }
