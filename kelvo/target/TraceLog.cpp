@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <cstring>
 
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/BpMachine.h"
@@ -24,11 +25,45 @@ void Append(std::string& s, const char* format, ...) {
     if (n > 0) s.append(buf, static_cast<std::size_t>(std::min<int>(n, sizeof buf - 1)));
 }
 
-// The access lines are written for every simulated access when the trace is on, so their
-// numbers are formatted by hand rather than through printf.
+// The bus's lines are written for every simulated access when the trace is on, so they
+// are made in place in the pending run, their numbers by hand rather than through printf.
 constexpr char kDigits[] = "0123456789ABCDEF";
+// Room enough for any access line: fields and numbers of fixed width, a CRU bit count.
+constexpr std::size_t kAccessLineRoom = 96;
 
-void AddHex(std::string& s, unsigned v, int minDigits) {
+template <std::size_t N>
+char* Put(char* p, const char (&text)[N]) {
+    std::memcpy(p, text, N - 1);
+    return p + N - 1;
+}
+
+char* Put(char* p, const std::string& text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+// The two digits of every byte, so that a field of four digits takes two look-ups.
+struct HexPairs {
+    char digits[256][2];
+    constexpr HexPairs() : digits() {
+        for (int i = 0; i < 256; ++i) {
+            digits[i][0] = kDigits[i >> 4];
+            digits[i][1] = kDigits[i & 15];
+        }
+    }
+};
+constexpr HexPairs kHexPairs;
+
+// Four digits of the low 16 bits.
+inline char* Hex4(char* p, int v) {
+    const unsigned u = static_cast<unsigned>(v);
+    std::memcpy(p, kHexPairs.digits[(u >> 8) & 0xFF], 2);
+    std::memcpy(p + 2, kHexPairs.digits[u & 0xFF], 2);
+    return p + 4;
+}
+
+// As many digits as v needs, at least minDigits.
+char* Hex(char* p, unsigned v, int minDigits) {
     char buf[8];
     int n = 0;
     do {
@@ -36,26 +71,32 @@ void AddHex(std::string& s, unsigned v, int minDigits) {
         v >>= 4;
     } while (v && n < 8);
     while (n < minDigits) buf[n++] = '0';
-    std::reverse(buf, buf + n);
-    s.append(buf, static_cast<std::size_t>(n));
+    while (n) *p++ = buf[--n];
+    return p;
 }
 
-void AddHex4(std::string& s, int v) {
-    const unsigned u = static_cast<unsigned>(v);
-    const char digits[4] = {kDigits[(u >> 12) & 15], kDigits[(u >> 8) & 15], kDigits[(u >> 4) & 15], kDigits[u & 15]};
-    s.append(digits, 4);
+// v in decimal, as std::to_string writes it.
+char* Decimal(char* p, int v) {
+    unsigned u = static_cast<unsigned>(v);
+    if (v < 0) {
+        *p++ = '-';
+        u = 0u - u;
+    }
+    char buf[10];
+    int n = 0;
+    do {
+        buf[n++] = static_cast<char>('0' + u % 10);
+        u /= 10;
+    } while (u);
+    while (n) *p++ = buf[--n];
+    return p;
 }
 
 // " PC: %04X" and, for a GPL address that is not negative, " GPL: %04X".
-void AddPcFields(std::string& s, bool pcOn, int pc, bool gplOn, int gplAddress) {
-    if (pcOn) {
-        s += " PC: ";
-        AddHex4(s, pc);
-    }
-    if (gplOn && gplAddress >= 0) {
-        s += " GPL: ";
-        AddHex4(s, gplAddress);
-    }
+inline char* PcFields(char* p, bool pcOn, int pc, bool gplOn, int gplAddress) {
+    if (pcOn) p = Hex4(Put(p, " PC: "), pc);
+    if (gplOn && gplAddress >= 0) p = Hex4(Put(p, " GPL: "), gplAddress);
+    return p;
 }
 
 }  // namespace
@@ -84,7 +125,7 @@ void CTraceLog::Close() {
 }
 
 void CTraceLog::Clear() {
-    m_pending.clear();
+    m_pendingSize = 0;
     m_writePos = 0;
     if (m_file) m_file = std::freopen(m_fileName.c_str(), "w+b", m_file);
 }
@@ -101,14 +142,16 @@ void CTraceLog::Serialize(plat::CArchive& ar) {
 }
 
 void CTraceLog::Flush() {
-    if (m_pending.empty() || !m_file) {
-        m_pending.clear();
+    if (!m_pendingSize || !m_file) {
+        m_pendingSize = 0;
         return;
     }
+    // The buffer keeps room for the marker behind the run (see GrowPending).
+    std::memcpy(m_pending.data() + m_pendingSize, kMarker, kMarkerSize);
     std::fseek(m_file, static_cast<long>(m_pendingPos), SEEK_SET);
-    std::fwrite(m_pending.data(), 1, m_pending.size(), m_file);
+    std::fwrite(m_pending.data(), 1, m_pendingSize + kMarkerSize, m_file);
     std::fflush(m_file);
-    m_pending.clear();
+    m_pendingSize = 0;
 }
 
 std::FILE* CTraceLog::File() {
@@ -116,22 +159,35 @@ std::FILE* CTraceLog::File() {
     return m_file;
 }
 
-void CTraceLog::WriteLine(const std::string& line) {
-    if (!m_on || !m_file) return;
+void CTraceLog::GrowPending(std::size_t room) {
+    const std::size_t needed = m_pendingSize + room + 2 + kMarkerSize;
+    m_pending.resize(std::max({needed, 2 * m_pending.size(), kFlushSize + 2 * kAccessLineRoom}));
+}
+
+inline char* CTraceLog::BeginLine(std::size_t room) {
+    if (!m_on || !m_file) return nullptr;
     if (m_writePos >= m_maxSize) {
-        if (!m_circular) return;
+        if (!m_circular) return nullptr;
         m_writePos = 0;
     }
-    // The pending run continues only while the new line starts where its marker stands.
-    if (!m_pending.empty() && m_pendingPos + m_pending.size() - kMarkerSize != m_writePos)
-        Flush();
-    if (m_pending.empty()) m_pendingPos = m_writePos;
-    else m_pending.resize(m_pending.size() - kMarkerSize);
-    m_pending += line;
-    m_pending += "\r\n";
-    m_writePos += static_cast<std::uint32_t>(line.size() + 2);
-    m_pending.append(kMarker, kMarkerSize);
-    if (m_pending.size() >= kFlushSize) Flush();
+    // The pending run continues only while the new line starts where it ends.
+    if (m_pendingSize && m_pendingPos + m_pendingSize != m_writePos) Flush();
+    if (!m_pendingSize) m_pendingPos = m_writePos;
+    if (m_pendingSize + room + 2 + kMarkerSize > m_pending.size()) GrowPending(room);
+    return m_pending.data() + m_pendingSize;
+}
+
+inline void CTraceLog::EndLine(char* end) {
+    *end++ = '\r';
+    *end++ = '\n';
+    const std::size_t length = static_cast<std::size_t>(end - (m_pending.data() + m_pendingSize));
+    m_writePos += static_cast<std::uint32_t>(length);
+    m_pendingSize += length;
+    if (m_pendingSize + kMarkerSize >= kFlushSize) Flush();
+}
+
+void CTraceLog::WriteLine(const std::string& line) {
+    if (char* p = BeginLine(line.size())) EndLine(Put(p, line));
 }
 
 // What the user changed by hand is the record a crash must not take along: such lines
@@ -142,33 +198,40 @@ void CTraceLog::WriteUserLine(const std::string& line) {
 }
 
 void CTraceLog::WriteInstruction(int pc) {
-    std::string& line = m_line;
-    line.assign(1, '>');
-    AddHex4(line, pc);
-    if (Switch(tsDisassembly) && m_disTms9900 && m_source) {
+    // The disassembly is made (and memory peeked) before the line is known to be taken.
+    const bool disassembly = Switch(tsDisassembly) && m_disTms9900 && m_source;
+    if (disassembly) {
         const int w0 = m_source->PeekWord(pc & 0xFFFF);
         const int w1 = m_source->PeekWord((pc + 2) & 0xFFFF);
         const int w2 = m_source->PeekWord((pc + 4) & 0xFFFF);
         int extra = 0;
-        line += ' ';
-        line += m_disTms9900(w0, w1, w2, pc & 0xFFFF, extra, 0);
+        m_line = m_disTms9900(w0, w1, w2, pc & 0xFFFF, extra, 0);
     }
-    WriteLine(line);
+    char* p = BeginLine(disassembly ? 6 + m_line.size() : 5);
+    if (!p) return;
+    *p++ = '>';
+    p = Hex4(p, pc);
+    if (disassembly) {
+        *p++ = ' ';
+        p = Put(p, m_line);
+    }
+    EndLine(p);
 }
 
 void CTraceLog::LogGplInstruction(int gplAddress, int /*pc*/) {
     if (!Wants(tsGplInstructions)) return;
-    std::string& line = m_line;
-    line.assign("G>");
-    AddHex4(line, gplAddress);
-    if (Switch(tsGplDisassembly) && m_disGpl && m_source) {
+    const bool disassembly = Switch(tsGplDisassembly) && m_disGpl && m_source;
+    if (disassembly) {
         std::vector<std::uint8_t> bytes;
         m_source->ReadDeviceMemory(bytes, 2, gplAddress & 0xFFFF, 33, 0, -1);
         int length = 0, fmtDepth = 0;
-        line += "   ";
-        line += m_disGpl(bytes, gplAddress & 0xFFFF, length, fmtDepth, 0);
+        m_line = m_disGpl(bytes, gplAddress & 0xFFFF, length, fmtDepth, 0);
     }
-    WriteLine(line);
+    char* p = BeginLine(disassembly ? 9 + m_line.size() : 6);
+    if (!p) return;
+    p = Hex4(Put(p, "G>"), gplAddress);
+    if (disassembly) p = Put(Put(p, "   "), m_line);
+    EndLine(p);
 }
 
 void CTraceLog::LogMemory(int address, bool read, int value, int oldValue, int pc,
@@ -177,20 +240,18 @@ void CTraceLog::LogMemory(int address, bool read, int value, int oldValue, int p
     // The instruction's own opcode and operand words.
     if (Switch(tsCpuSkipInstruction) && (pc & 0xFFFF) <= address && address < (pc & 0xFFFF) + 6)
         return;
-    std::string& line = m_line;
-    line.assign("@>");
-    AddHex4(line, address);
-    line += read ? ' ' : 'w';
-    if (Switch(tsCpuValues)) {
-        line += " = ";
-        if (!read) {
-            AddHex4(line, oldValue);
-            line += " -> ";
-        }
-        AddHex4(line, value);
+    // Read before the line is made: a store through it could change any of them.
+    const bool values = Switch(tsCpuValues), pcOn = Switch(tsCpuPc), gplOn = Switch(tsCpuGpl);
+    char* p = BeginLine(kAccessLineRoom);
+    if (!p) return;
+    p = Hex4(Put(p, "@>"), address);
+    *p++ = read ? ' ' : 'w';
+    if (values) {
+        p = Put(p, " = ");
+        if (!read) p = Put(Hex4(p, oldValue), " -> ");
+        p = Hex4(p, value);
     }
-    AddPcFields(line, Switch(tsCpuPc), pc, Switch(tsCpuGpl), gplAddress);
-    WriteLine(line);
+    EndLine(PcFields(p, pcOn, pc, gplOn, gplAddress));
 }
 
 void CTraceLog::LogGrom(int address, bool read, int value, int pc, int gplAddress) {
@@ -198,54 +259,39 @@ void CTraceLog::LogGrom(int address, bool read, int value, int pc, int gplAddres
     if (Switch(tsGromSkipInstruction) && gplAddress >= 0 && gplAddress <= address &&
         address < gplAddress + 16)
         return;
-    std::string& line = m_line;
-    line.assign("G@>");
-    AddHex4(line, address);
-    line += read ? ' ' : 'w';
-    if (Switch(tsGromValues)) {
-        line += " = ";
-        AddHex(line, (static_cast<unsigned>(value) >> 8) & 0xFF, 2);
-    }
-    AddPcFields(line, Switch(tsGromPc), pc, Switch(tsGromGpl), gplAddress);
-    WriteLine(line);
+    char* p = BeginLine(kAccessLineRoom);
+    if (!p) return;
+    p = Hex4(Put(p, "G@>"), address);
+    *p++ = read ? ' ' : 'w';
+    if (Switch(tsGromValues)) p = Hex(Put(p, " = "), (static_cast<unsigned>(value) >> 8) & 0xFF, 2);
+    EndLine(PcFields(p, Switch(tsGromPc), pc, Switch(tsGromGpl), gplAddress));
 }
 
 void CTraceLog::LogVdp(int address, bool read, int value, int pc, int gplAddress) {
     if (!Wants(read ? tsVdpRead : tsVdpWrite)) return;
-    std::string& line = m_line;
-    line.assign("V@>");
-    AddHex4(line, address);
-    line += read ? ' ' : 'w';
-    if (Switch(tsVdpValues)) {
-        line += " = ";
-        AddHex(line, (static_cast<unsigned>(value) >> 8) & 0xFF, 2);
-    }
-    AddPcFields(line, Switch(tsVdpPc), pc, Switch(tsVdpGpl), gplAddress);
-    WriteLine(line);
+    char* p = BeginLine(kAccessLineRoom);
+    if (!p) return;
+    p = Hex4(Put(p, "V@>"), address);
+    *p++ = read ? ' ' : 'w';
+    if (Switch(tsVdpValues)) p = Hex(Put(p, " = "), (static_cast<unsigned>(value) >> 8) & 0xFF, 2);
+    EndLine(PcFields(p, Switch(tsVdpPc), pc, Switch(tsVdpGpl), gplAddress));
 }
 
 void CTraceLog::LogCru(int cruAddress, bool input, int value, int bitCount, int pc,
                        int gplAddress, int oldValue) {
     if (!Wants(input ? tsCruRead : tsCruWrite)) return;
-    std::string& line = m_line;
-    line.assign(input ? "U@>" : "W@>");
-    AddHex4(line, cruAddress);
+    char* p = BeginLine(kAccessLineRoom);
+    if (!p) return;
+    p = Hex4(Put(p, input ? "U@>" : "W@>"), cruAddress);
     if (Switch(tsCruValues)) {
         const unsigned mask = bitCount >= 16 ? 0xFFFF : bitCount < 1 ? 0 : (1u << bitCount) - 1;
-        if (input) {
-            line += " = ";
-        } else {
-            line += ' ';
-            AddHex(line, static_cast<unsigned>(oldValue) & mask, 2);
-            line += " -> ";
-        }
-        AddHex(line, static_cast<unsigned>(value) & mask, 2);
-        line += " (";
-        line += std::to_string(bitCount);
-        line += bitCount == 1 ? " bit) " : " bits)";
+        if (input) p = Put(p, " = ");
+        else p = Put(Hex(Put(p, " "), static_cast<unsigned>(oldValue) & mask, 2), " -> ");
+        p = Hex(p, static_cast<unsigned>(value) & mask, 2);
+        p = Decimal(Put(p, " ("), bitCount);
+        p = bitCount == 1 ? Put(p, " bit) ") : Put(p, " bits)");
     }
-    AddPcFields(line, Switch(tsCruPc), pc, Switch(tsCruGpl), gplAddress);
-    WriteLine(line);
+    EndLine(PcFields(p, Switch(tsCruPc), pc, Switch(tsCruGpl), gplAddress));
 }
 
 void CTraceLog::LogBreakpoint(const CBp& bp, int pc, int gplAddress) {

@@ -156,12 +156,21 @@ private:
     void WriteUserLine(const std::string& line);
     void AddMemoryRange(std::string& line, int space, int address, int device, int page,
                         int count);
+    // A line is written in place at the end of the pending run: BeginLine gives room for
+    // `room` characters (and the CR LF EndLine adds), or null when the log takes no line
+    // now; EndLine takes the line that ends before `end`.  Nothing may flush between.
+    char* BeginLine(std::size_t room);
+    void EndLine(char* end);
+    void GrowPending(std::size_t room);
 
     std::FILE* m_file = nullptr;
     std::int32_t m_switches[traceSwitchCount] = {};
-    // Lines not yet in the file: they belong at m_pendingPos and end with the marker.
-    std::string m_pending;
-    std::string m_line;  // the line being built, kept for its capacity
+    // Lines not yet in the file: the first m_pendingSize bytes, which belong at
+    // m_pendingPos; the file's marker follows them there when they are written.  The
+    // bus's lines are made in place here, one for every access while the trace is on.
+    std::vector<char> m_pending;
+    std::size_t m_pendingSize = 0;
+    std::string m_line;  // the disassembly being built, kept for its capacity
     std::uint32_t m_pendingPos = 0;
     CBpMachine* m_source = nullptr;
     Tms9900Disassembler m_disTms9900;
