@@ -24,6 +24,7 @@ class CVdpCard;
 class CRS232Card;
 class CIdeCard;
 class CUsbsmCard;
+class CTraceLog;
 
 enum MemorySpaceValue { spaceCpu = 0, spaceVdp = 1, spaceGrom = 2 };
 
@@ -44,6 +45,25 @@ public:
 
     // --- processor -------------------------------------------------------------
     void ExecuteInstruction();
+    // Why Execute returned, after the instruction that ended its run.
+    enum ExecuteStop {
+        executeCount,       // the count ran
+        executeCycles,      // m_cycles reached the cycle limit
+        executeBreakpoint,  // an access set the context's stop breakpoint
+        executePc           // the PC is now on an address of pcStops
+    };
+    struct ExecuteResult {
+        std::uint32_t ran;
+        ExecuteStop why;
+    };
+    // Up to count instructions, each exactly as ExecuteInstruction runs it, in one loop
+    // that pays the call once.  Each ends the run when, after it, the context's stop
+    // breakpoint is set (the caller clears it first), the PC may hold a breakpoint by the
+    // bits of pcStops (BreakpointMayStand's), or m_cycles has reached cycleLimit; these
+    // are tested in that order.  A trace log given takes each instruction's PC line
+    // before it runs.
+    ExecuteResult Execute(std::uint32_t count, std::int64_t cycleLimit = INT64_MAX,
+                          const std::uint64_t* pcStops = nullptr, CTraceLog* trace = nullptr);
     std::uint16_t FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles);
     void SetCompareBits(std::uint16_t a, std::uint16_t b);
     std::uint16_t SetParity(std::uint8_t byte);
@@ -220,6 +240,9 @@ public:
 private:
     // One instruction: its start, its execution, then device time and interrupts.
     void StepOne();
+    template <bool kTrace, bool kPcStops>
+    ExecuteResult ExecuteLoop(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
+                              CTraceLog* trace);
     void AdvanceAndInterrupt(int cycles);
     // The devices' ticks and the interrupt request after an instruction, as every
     // instruction had them before the count-down; then the count-down to the next tick.

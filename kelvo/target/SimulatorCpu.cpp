@@ -10,6 +10,7 @@
 
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/TraceLog.h"
 #include "kelvo/target/VdpCard.h"
 
 namespace {
@@ -611,3 +612,30 @@ void CSimulator::CatchUpLag() {
 }
 
 void CSimulator::ExecuteInstruction() { StepOne(); }
+
+template <bool kTrace, bool kPcStops>
+CSimulator::ExecuteResult CSimulator::ExecuteLoop(std::uint32_t count, std::int64_t cycleLimit,
+                                                  const std::uint64_t* pcStops, CTraceLog* trace) {
+    std::uint32_t ran = 0;
+    while (ran < count) {
+        if constexpr (kTrace) trace->LogInstruction(m_pc);
+        StepOne();
+        ++ran;
+        if (m_ctx->m_pStopBp) return {ran, executeBreakpoint};
+        if constexpr (kPcStops)
+            if (BreakpointMayStand(pcStops, m_pc & 0xFFFEu)) return {ran, executePc};
+        if (m_cycles >= cycleLimit) return {ran, executeCycles};
+    }
+    return {ran, executeCount};
+}
+
+// The loop without what is not asked for: no trace call and no PC test per instruction.
+CSimulator::ExecuteResult CSimulator::Execute(std::uint32_t count, std::int64_t cycleLimit,
+                                              const std::uint64_t* pcStops, CTraceLog* trace) {
+    if (trace) {
+        if (pcStops) return ExecuteLoop<true, true>(count, cycleLimit, pcStops, trace);
+        return ExecuteLoop<true, false>(count, cycleLimit, pcStops, trace);
+    }
+    if (pcStops) return ExecuteLoop<false, true>(count, cycleLimit, pcStops, trace);
+    return ExecuteLoop<false, false>(count, cycleLimit, pcStops, trace);
+}
