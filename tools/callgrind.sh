@@ -16,7 +16,8 @@ work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
 # program, benchmark, short and long iteration counts (an iteration of sim_bench is 1000
-# instructions, of the rig loops one, of a Jog slice 6000, of a Run slice 20 ms).
+# instructions, of the rig loops one, of a Jog slice and an Execute loop 6000, of a Run slice
+# 20 ms).
 loops=(
   "sim_bench BM_ScratchPadLoop 20 60"
   "sim_bench BM_ScratchPadLoopHitCounting 20 60"
@@ -32,6 +33,10 @@ loops=(
   "RunLoopBench BM_JogSliceWithPcBreakpoint 3 9"
   "RunLoopBench BM_RunSlice 2 6"
   "RunLoopBench BM_RunSliceHitCounting 2 6"
+  "RunLoopBench BM_ExecuteJogProgram 3 9"
+  "RunLoopBench BM_ExecuteJogProgramPcStops 3 9"
+  "RunLoopBench BM_ExecuteRunProgram 3 9"
+  "RunLoopBench BM_ExecuteRunProgramHitCounting 3 9"
 )
 
 # One run: prints "host-instructions simulated-instructions".

@@ -358,6 +358,42 @@ int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
 
 // --- run loops ------------------------------------------------------------------------
 
+// How many instructions a run goes between looks at the keys and the clock: a look costs
+// as much as several instructions, and a few thousand instructions take well under a
+// millisecond, so neither Escape, a click nor the end of a 20 ms slice waits noticeably.
+constexpr std::uint32_t kInstructionsPerLook = 1024;
+
+std::uint32_t CDebuggerApp::ExecuteTested(std::uint32_t count, std::int64_t cycleLimit, CBp*& found) {
+    CTraceLog* trace = m_traceLog.Wants(tsInstructions) ? &m_traceLog : nullptr;
+    // The opcode breakpoints need the next instruction's word: the maps are asked after
+    // every instruction then.  Otherwise only where the PC map may hold a breakpoint.
+    const bool everyPc = m_obeyBreakpoints && !m_bpMaps[6].IsEmpty();
+    const std::uint64_t* pcStops = m_bpMaps[0].IsEmpty() ? nullptr : m_bpMaps[0].LowBits();
+    std::uint32_t done = 0;
+    while (done < count) {
+        const CSimulator::ExecuteResult r =
+            m_sim.Execute(everyPc ? 1 : count - done, cycleLimit, everyPc ? nullptr : pcStops, trace);
+        done += r.ran;
+        if (r.why == CSimulator::executeBreakpoint) break;
+        if (everyPc || r.why == CSimulator::executePc) {
+            found = PcBreakpoints(m_sim.m_pc);
+            if (found) break;
+        }
+        if (m_sim.m_cycles >= cycleLimit) break;
+    }
+    return done;
+}
+
+std::int64_t CDebuggerApp::ThrottleCycles(int period) {
+    if (!m_options.m_slowDown || period <= 0) return INT64_MAX;
+    // EndOfSlice's test, "the emulated milliseconds (a 32-bit count) are more than the real
+    // ones", solved for the cycle count.
+    const std::int64_t ran = Now() - m_runStart;
+    if (ran < 0) return 0;
+    if (ran >= 0xFFFFFFFFll) return INT64_MAX;
+    return ((ran + 1) * 1000000 + period - 1) / period;
+}
+
 int CDebuggerApp::RunLoop(int mode) {
     if (mode != -1) m_runMode = mode;
     mode = m_runMode;
@@ -371,7 +407,8 @@ int CDebuggerApp::RunLoop(int mode) {
         if (found) break;
         // In a run the remote console runs free; walks and jog step it here.  A step that
         // fails on the link does not end the walk: Escape or a click does.
-        if (mode != 0 && RemoteSelected()) {
+        const bool remoteSteps = mode != 0 && RemoteSelected();
+        if (remoteSteps) {
             CBp* remoteBp = nullptr;
             m_traceLog.LogInstruction(m_pRemote->m_pc);
             m_pRemote->Step(m_obeyBreakpoints ? &remoteBp : nullptr);
@@ -380,22 +417,25 @@ int CDebuggerApp::RunLoop(int mode) {
                 break;
             }
         }
+        std::uint32_t ran = 1;
         if (Simulation()) {
-            TracePc();
-            m_sim.ExecuteInstruction();
-            if (m_pStopBp) break;
-            found = PcBreakpoints(m_sim.m_pc);
-            if (found) break;
+            // A walk and the remote console's steps go one instruction at a time; a jog
+            // to its count, a run to its next look or to where the throttle ends a slice.
+            std::uint32_t count = kInstructionsPerLook;
+            if (remoteSteps || mode == 1) count = 1;
+            else if (mode != 0) count = static_cast<std::uint32_t>(std::clamp<int>(jog, 1, kInstructionsPerLook));
+            ran = ExecuteTested(count, mode == 0 ? ThrottleCycles(period) : INT64_MAX, found);
+            if (m_pStopBp || found) break;
         }
         if (StopRequested()) break;
-        if (EndOfSlice(mode, jog, sliceStart, period)) return 1;
+        if (EndOfSlice(mode, jog, static_cast<int>(ran), sliceStart, period)) return 1;
     }
     return StopRun(found, false, period);
 }
 
-// After each instruction of a run, walk or jog: whether the slice ends here.  When it
+// After the instructions of a run, walk or jog: whether the slice ends here.  When it
 // does, the windows are refreshed as the mode wants and "AGAIN" is scheduled.
-bool CDebuggerApp::EndOfSlice(int mode, int& jog, std::int64_t sliceStart, int period) {
+bool CDebuggerApp::EndOfSlice(int mode, int& jog, int executed, std::int64_t sliceStart, int period) {
     if (mode == 0) {
         std::int64_t now = Now();
         bool sliceOver = now - sliceStart >= 20;
@@ -420,7 +460,8 @@ bool CDebuggerApp::EndOfSlice(int mode, int& jog, std::int64_t sliceStart, int p
         ScheduleAgain(static_cast<int>(sliceStart + m_options.m_walkDelay - Now()));
         return true;
     }
-    if (--jog <= 0) {
+    jog -= executed;
+    if (jog <= 0) {
         UpdateAllDocuments(true);
         ScheduleAgain(0);
         return true;
@@ -474,7 +515,7 @@ int CDebuggerApp::RunGpl(int mode) {
         found = GplBreakpoints(GromAddress(), m_sim.m_pc);
         if (found) break;
         if (StopRequested()) break;
-        if (EndOfSlice(mode, jog, sliceStart, period)) return 1;
+        if (EndOfSlice(mode, jog, 1, sliceStart, period)) return 1;
     }
     return StopRun(found, true, period);
 }
@@ -545,8 +586,7 @@ void CDebuggerApp::OnStep() {
     }
     if (Simulation()) {
         m_sim.m_gplAddress = -1;
-        TracePc();
-        m_sim.ExecuteInstruction();
+        m_sim.Execute(1, INT64_MAX, nullptr, &m_traceLog);  // its PC line first
     }
     UpdateAllDocuments(true);
 }

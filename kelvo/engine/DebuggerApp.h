@@ -234,7 +234,16 @@ private:
     void SetWord(int address, std::uint16_t value);
     void TracePc();
     bool StopRequested();
-    bool EndOfSlice(int mode, int& jog, std::int64_t sliceStart, int period);
+    // executed: instructions (GPL instructions in a GPL run) since the last call.
+    bool EndOfSlice(int mode, int& jog, int executed, std::int64_t sliceStart, int period);
+    // Up to count instructions of the simulation as the run loops go: each PC's trace line
+    // before it, the PC and opcode breakpoints after it; ends after the instruction at
+    // which a breakpoint fires (found, or the bus's m_pStopBp) or m_cycles reaches
+    // cycleLimit.  Returns how many ran.
+    std::uint32_t ExecuteTested(std::uint32_t count, std::int64_t cycleLimit, CBp*& found);
+    // The cycle count at which a throttled run is ahead of real time, as EndOfSlice sees
+    // it now (no limit when the run is not throttled).
+    std::int64_t ThrottleCycles(int period);
     void ClearStopKeys();
     void ScheduleAgain(int delayMs);
     void EndRun();
