@@ -206,7 +206,6 @@ private:
     [[gnu::noinline]] std::uint32_t ReadConsole(int address, int* cycles) {
         std::uint16_t value = 0;
         int w = 0;
-        SetDownMarks();
         m_fast.last = -1;  // decoded here, later than any access of the fast path
         if (m_console) {
             if (address < 0x2000) SetEepromBank();
@@ -220,7 +219,6 @@ private:
     }
     [[gnu::noinline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
         int w = 0;
-        SetDownMarks();
         m_fast.last = -1;
         if (m_console) {
             if (address < 0x2000) SetEepromBank();
@@ -271,9 +269,9 @@ private:
         return ctx.m_traceOn || (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
     }
     // How one instruction's accesses of the fast path's memory are made, chosen once at its
-    // start: plain (or the fast path off), counted by the hit counters or the hooks, or
-    // tested against the addresses CPU breakpoints may stand on.
-    enum class FastMode : std::uint8_t { plain, counting, checked };
+    // start: plain (or the fast path off), counted by the hit counters, or everything
+    // tested as it comes (CPU breakpoints of known addresses, counting by the hooks).
+    enum class FastMode : std::uint8_t { plain, hits, checked };
     // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
     // address (such an access takes the general path, which tests it and ends the fast
     // path for the rest of the instruction).
@@ -300,9 +298,9 @@ private:
         live.padBlock = 0x8000;
         live.romEnd = 0x2000;
         live.ram = m_fast.ram;
-        live.mode = on == fastOnWithBreakpoints       ? FastMode::checked
-                    : m_fast.hits || m_fast.counting ? FastMode::counting
-                                                     : FastMode::plain;
+        live.mode = on == fastOnWithBreakpoints || m_fast.counting ? FastMode::checked
+                    : m_fast.hits                               ? FastMode::hits
+                                                                : FastMode::plain;
         return live;
     }
     // What the instruments and the fast path were settled on is all counted (the CRU
@@ -340,19 +338,7 @@ private:
     } m_begin;
     bool m_consoleFast = false;
     bool m_consoleCounting = false;
-    // What an access of the fast path leaves besides the bytes, set down when the fast
-    // path ends: the EEPROM bank a ROM read selects, the dirty flags of the images written.
-    enum : std::uint8_t { markRom = 1, markPad = 2, markRam = 4 };
-    void SetDownMarks() {
-        const std::uint8_t marks = m_fast.marks;
-        if (!marks) return;
-        if (marks & markRom) m_console->m_eepromBank = m_fast.bank;
-        if (marks & markPad) m_fast.padChip->m_dirty = 1;
-        if (marks & markRam) m_fast.ramChip->m_dirty = 1;
-        m_fast.marks = 0;
-    }
     void EndConsoleOnly() {
-        SetDownMarks();
         // The console's decoding state ends as the last access of the fast path left it.
         if (m_fast.last >= 0) {
             // What DecodeMemory leaves, with the switches the fast path was settled on.
@@ -400,7 +386,6 @@ private:
     void SettleFastExpansion();
     struct {
         FastState on = fastOff;  // as settled at the start of the instruction
-        std::uint8_t marks = 0;
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
         const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these
@@ -431,17 +416,17 @@ private:
                 const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    if (M != FastMode::plain) CountFast(address, 0);
+                    Count<M>(address, 0);
                 }
                 return value;
             }
             if (address < m_live.romEnd) {
-                m_fast.marks |= markRom;
+                m_console->m_eepromBank = m_fast.bank;
                 m_fast.last = address;
                 const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    if (M != FastMode::plain) CountFast(address, 0);
+                    Count<M>(address, 0);
                 }
                 return value;
             }
@@ -452,7 +437,7 @@ private:
                 const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
                 if (cycles) {
                     *cycles += m_fast.ramReadCycles;
-                    if (M != FastMode::plain) CountFast(address, 0);
+                    Count<M>(address, 0);
                 }
                 return value;
             }
@@ -466,27 +451,27 @@ private:
         if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints ||
             !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address))) {
             if ((address & 0xFC00) == m_live.padBlock) {
-                m_fast.marks |= markPad;
                 m_fast.last = address;
                 std::uint8_t* p = m_fast.pad + (address & 0xFF);
                 p[0] = static_cast<std::uint8_t>(value >> 8);
                 p[1] = static_cast<std::uint8_t>(value);
+                m_fast.padChip->m_dirty = 1;
                 if (cycles) {
                     *cycles += m_fast.writeCycles;
-                    if (M != FastMode::plain) CountFast(address, 1);
+                    Count<M>(address, 1);
                 }
                 return;
             }
             if (m_live.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
-                m_fast.marks |= markRam;
                 const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
                 m_fast.lastRam = offset;
                 std::uint8_t* p = m_live.ram + offset;
                 p[0] = static_cast<std::uint8_t>(value >> 8);
                 p[1] = static_cast<std::uint8_t>(value);
+                m_fast.ramChip->m_dirty = 1;
                 if (cycles) {
                     *cycles += m_fast.ramWriteCycles;
-                    if (M != FastMode::plain) CountFast(address, 1);
+                    Count<M>(address, 1);
                 }
                 return;
             }
@@ -518,11 +503,15 @@ private:
     // Logging, counting and breakpoint tests of a timed memory access.
     void AfterAccess(int address, std::uint16_t value, int gromAddress, int write);
     // The hit count of a timed access of the fast path.
-    [[gnu::always_inline]] void CountFast(int address, int write) {
-        if (m_fast.hits)
+    template <FastMode M> [[gnu::always_inline]] void Count(int address, int write) {
+        if constexpr (M == FastMode::hits) {
             m_fast.hits->CountCpuOn(address, !write, m_instructionAddress);
-        else if (m_fast.counting)
-            CountCpu(address, write);
+        } else if constexpr (M == FastMode::checked) {
+            if (m_fast.hits)
+                m_fast.hits->CountCpuOn(address, !write, m_instructionAddress);
+            else if (m_fast.counting)
+                CountCpu(address, write);
+        }
     }
     // The hit count of a timed CPU access.
     void CountCpu(int address, int write) {

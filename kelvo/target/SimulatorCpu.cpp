@@ -51,10 +51,13 @@ template <CSimulator::FastMode M>
     const int reg = field & 15;
     const auto ra = static_cast<std::uint16_t>(m_wp + 2 * reg);
     auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a & 0xFFFF, cycles)); };
-    switch ((field >> 4) & 3) {
-    case 0:
+    // Registers are the operands of most instructions: tested first.
+    const int mode = (field >> 4) & 3;
+    if (mode == 0) {
         address = ra;
         return rd(ra);
+    }
+    switch (mode) {
     case 1:
         address = rd(ra);
         return rd(address);
@@ -169,7 +172,7 @@ void CSimulator::CatchUpLag() {
 [[gnu::always_inline]] inline void CSimulator::Interpret(int& c) {
     switch (m_live.mode) {
     case FastMode::plain: InterpretIn<FastMode::plain>(c); break;
-    case FastMode::counting: InterpretIn<FastMode::counting>(c); break;
+    case FastMode::hits: InterpretIn<FastMode::hits>(c); break;
     default: InterpretIn<FastMode::checked>(c); break;
     }
 }
