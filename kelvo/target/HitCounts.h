@@ -70,7 +70,13 @@ private:
     // The sets a selection picks in a space and the index range it covers.
     Sets Select(int space, bool read, bool write, bool execute) const;
     bool Range(int space, int from, int to, bool forClear, int& first, int& last) const;
-    static void Bump(std::uint16_t& c) { c = static_cast<std::uint16_t>(c + (c != 0xFFFF)); }
+    // Saturating: the carry out of the add takes the one back (an add and a subtract with
+    // borrow, on every counted access).
+    [[gnu::always_inline]] static void Bump(std::uint16_t& c) {
+        std::uint16_t n;
+        const bool carry = __builtin_add_overflow(c, std::uint16_t{1}, &n);
+        c = static_cast<std::uint16_t>(n - carry);
+    }
 
     CBusField<std::int32_t> m_enabled = 0;
     std::unique_ptr<std::uint16_t[]> m_store;  // every set in one block

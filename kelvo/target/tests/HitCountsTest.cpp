@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -40,6 +41,34 @@ TEST_F(HitCountsTest, ExecuteWindowIsTheInstructionsThreeWords) {
     EXPECT_EQ(Cpu(0xA006, false, false, true), 0u);
     EXPECT_EQ(Cpu(0xA004, false, true, false), 1u);
     EXPECT_EQ(Cpu(0xA004, true, true, true), 2u);
+}
+
+// The bus's fast path counts with CountCpuOn while counting is on: every access lands in
+// the set and on the counter CountCpu picks, the window's edges and address wrap included.
+TEST_F(HitCountsTest, CountingKnownOnCountsAsCountCpu) {
+    CHitCounts on;
+    on.SetEnabled(true);
+    const struct {
+        int address;
+        bool read;
+        int instruction;
+    } accesses[] = {{0xA000, true, 0xA000}, {0xA004, true, 0xA000}, {0xA006, true, 0xA000},
+                    {0x9FFE, true, 0xA000}, {0xA002, false, 0xA000}, {0x0000, true, 0xFFFC},
+                    {0xFFFE, true, 0xFFFC}, {0x0002, true, 0xFFFE}, {0x8300, false, 0x0100},
+                    {0x8300, true, 0x0100}, {0x0100, true, 0x0100}};
+    for (const auto& a : accesses) {
+        hits.CountCpu(a.address, a.read, a.instruction);
+        on.CountCpuOn(a.address, a.read, a.instruction);
+    }
+    for (const auto& a : accesses)
+        for (const bool execute : {false, true}) {
+            SCOPED_TRACE(std::to_string(a.address) + (execute ? " execute" : " read/write"));
+            EXPECT_EQ(on.Get(S::sCpu, a.address, !execute && a.read, !execute && !a.read, execute),
+                      Cpu(a.address, !execute && a.read, !execute && !a.read, execute));
+        }
+    EXPECT_EQ(on.SumInRange(S::sCpu, true, true, true, 0, 0xFFFF), std::size(accesses));
+    for (int i = 0; i < 0x10005; ++i) on.CountCpuOn(0x8300, true, 0);
+    EXPECT_EQ(on.Get(S::sCpu, 0x8300, true, false, false), 0xFFFFu);
 }
 
 TEST_F(HitCountsTest, GromWindowAndPortCounts) {
