@@ -204,12 +204,9 @@ template <CSimulator::FastMode M> [[gnu::always_inline]] inline void CSimulator:
         ++m_instructionCount;
     }
     m_pc = static_cast<std::uint16_t>(m_pc + 2);
-    while ((w & 0xFFC0) == 0x0480) {
-        std::uint16_t ea;
-        w = FetchOperand<M>(w, 0, ea, cy);
-        c += 8;
-    }
 
+    // X comes back here with the instruction its operand holds (in the >0400 group).
+decode:
     if (w >= 0x4000) {
         // Two-operand instructions; odd opcodes (bit 12) are the byte forms.
         const int op = w >> 12;
@@ -456,6 +453,10 @@ template <CSimulator::FastMode M> [[gnu::always_inline]] inline void CSimulator:
         std::uint16_t ea;
         const std::uint16_t v = FetchOperand<M>(w & 0x3F, 0, ea, cy);
         switch (sub) {
+        case 0x0480:  // X
+            w = v;
+            c += 8;
+            goto decode;
         case 0x0400: {  // BLWP
             const std::uint16_t pc = rd(ea + 2);
             wr(v + 26, m_wp);
