@@ -3,6 +3,7 @@
 // and CRU bus, and every simulated device.
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -280,8 +281,8 @@ private:
     // fast path's memory (the console's ROM and scratch pad, the 32K card) ends the fast
     // path: then every limit below fails, and every access takes the general path.
     struct Live {
-        int padBlock = 1;  // >8000 while the scratch pad is served (never a block's address else)
-        int romEnd = 0;    // >2000 while the console ROM is served
+        unsigned padBlock = 1;  // >8000 while the scratch pad is served (never a block's address else)
+        unsigned romEnd = 0;    // >2000 while the console ROM is served
         std::uint8_t* ram = nullptr;  // the 32K card's RAM while served
         FastState on = fastOff;
         FastMode mode = FastMode::plain;
@@ -405,77 +406,87 @@ private:
         std::uint64_t cruStamp = 0;
         bool settled = false;
     } m_fast;
+    // A big-endian word of an image: one load or store and a byte swap.
+    [[gnu::always_inline]] static std::uint32_t WordAt(const std::uint8_t* p) {
+        std::uint16_t w;
+        std::memcpy(&w, p, 2);
+        return __builtin_bswap16(w);
+    }
+    [[gnu::always_inline]] static void PutWordAt(std::uint8_t* p, std::uint16_t value) {
+        const std::uint16_t w = __builtin_bswap16(value);
+        std::memcpy(p, &w, 2);
+    }
     // Timed and untimed accesses of one instruction, in the mode chosen at its start.
     template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
-        address &= 0xFFFE;
-        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints ||
-            !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address))) {
-            if ((address & 0xFC00) == m_live.padBlock) {
-                m_fast.last = address;
-                const std::uint8_t* p = m_fast.pad + (address & 0xFF);
-                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints || !BreakpointMayStand(m_fast.bpAddresses, a)) {
+            if ((a & 0xFC00u) == m_live.padBlock) {
+                m_fast.last = static_cast<int>(a);
+                const std::uint32_t value = WordAt(m_fast.pad + (a & 0xFFu));
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    Count<M>(address, 0);
+                    Count<M>(static_cast<int>(a), 0);
                 }
                 return value;
             }
-            if (address < m_live.romEnd) {
+            if (a < m_live.romEnd) {
                 m_console->m_eepromBank = m_fast.bank;
-                m_fast.last = address;
-                const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
+                m_fast.last = static_cast<int>(a);
+                const std::uint32_t value = WordAt(m_fast.rom + a);
                 if (cycles) {
                     *cycles += m_fast.readCycles;
-                    Count<M>(address, 0);
+                    Count<M>(static_cast<int>(a), 0);
                 }
                 return value;
             }
-            if (m_live.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
-                const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
-                m_fast.lastRam = offset;
-                const std::uint8_t* p = m_live.ram + offset;
-                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+            if (m_live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
+                const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
+                m_fast.lastRam = static_cast<int>(offset);
+                const std::uint32_t value = WordAt(m_live.ram + offset);
                 if (cycles) {
                     *cycles += m_fast.ramReadCycles;
-                    Count<M>(address, 0);
+                    Count<M>(static_cast<int>(a), 0);
                 }
                 return value;
             }
         }
-        // The console's ROM and scratch pad carry most accesses and hold one device only.
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
-        return ReadOther(address, cycles, gromDelta);
+        return ReadGeneral(static_cast<int>(a), cycles, gromDelta);
     }
     template <FastMode M> [[gnu::always_inline]] void Write(int address, std::uint16_t value, int* cycles) {
-        address &= 0xFFFE;
-        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints ||
-            !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address))) {
-            if ((address & 0xFC00) == m_live.padBlock) {
-                m_fast.last = address;
-                std::uint8_t* p = m_fast.pad + (address & 0xFF);
-                p[0] = static_cast<std::uint8_t>(value >> 8);
-                p[1] = static_cast<std::uint8_t>(value);
+        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints || !BreakpointMayStand(m_fast.bpAddresses, a)) {
+            if ((a & 0xFC00u) == m_live.padBlock) {
+                m_fast.last = static_cast<int>(a);
+                PutWordAt(m_fast.pad + (a & 0xFFu), value);
                 m_fast.padChip->m_dirty = 1;
                 if (cycles) {
                     *cycles += m_fast.writeCycles;
-                    Count<M>(address, 1);
+                    Count<M>(static_cast<int>(a), 1);
                 }
                 return;
             }
-            if (m_live.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
-                const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
-                m_fast.lastRam = offset;
-                std::uint8_t* p = m_live.ram + offset;
-                p[0] = static_cast<std::uint8_t>(value >> 8);
-                p[1] = static_cast<std::uint8_t>(value);
+            if (m_live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
+                const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
+                m_fast.lastRam = static_cast<int>(offset);
+                PutWordAt(m_live.ram + offset, value);
                 m_fast.ramChip->m_dirty = 1;
                 if (cycles) {
                     *cycles += m_fast.ramWriteCycles;
-                    Count<M>(address, 1);
+                    Count<M>(static_cast<int>(a), 1);
                 }
                 return;
             }
         }
+        WriteGeneral(static_cast<int>(a), value, cycles);
+    }
+    // The general path, out of line: the inlined accesses above then compute no more of
+    // the address than the fast path needs.  The console's ROM and scratch pad carry most
+    // accesses and hold one device only.
+    [[gnu::noinline]] std::uint32_t ReadGeneral(int address, int* cycles, int gromDelta) {
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
+        return ReadOther(address, cycles, gromDelta);
+    }
+    [[gnu::noinline]] void WriteGeneral(int address, std::uint16_t value, int* cycles) {
         if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
         WriteOther(address, value, cycles);
     }

@@ -50,7 +50,7 @@ template <CSimulator::FastMode M>
                                                                      int* cycles) {
     const int reg = field & 15;
     const auto ra = static_cast<std::uint16_t>(m_wp + 2 * reg);
-    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a & 0xFFFF, cycles)); };
+    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a, cycles)); };
     // Registers are the operands of most instructions: tested first.
     const int mode = (field >> 4) & 3;
     if (mode == 0) {
@@ -179,8 +179,8 @@ void CSimulator::CatchUpLag() {
 
 template <CSimulator::FastMode M> [[gnu::always_inline]] inline void CSimulator::InterpretIn(int& c) {
     int* const cy = &c;
-    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a & 0xFFFF, cy)); };
-    auto wr = [&](int a, int v) __attribute__((always_inline)) { Write<M>(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
+    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a, cy)); };
+    auto wr = [&](int a, int v) __attribute__((always_inline)) { Write<M>(a, static_cast<std::uint16_t>(v), cy); };
     auto reg = [&](int n) __attribute__((always_inline)) { return (m_wp + 2 * n) & 0xFFFF; };
     auto compare0 = [&](std::uint16_t v) __attribute__((always_inline)) {
         // L> for any non-zero value, A> for a positive one, EQ for zero.
