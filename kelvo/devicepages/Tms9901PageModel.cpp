@@ -111,15 +111,19 @@ void C9901PageModel::OnPinBox(int k) {
     std::uint32_t out = chip.m_cruOut;
     SetBit(out, 16 + k, m_pin[k]);
     chip.m_cruOut = out;
-    SetBit(chip.m_cruIn, 16 + k, m_pin[k]);
+    std::uint32_t in = chip.m_cruIn;
+    SetBit(in, 16 + k, m_pin[k]);
     // P7 to P15 are also the interrupt inputs I15 down to I7.
-    if (k >= 7) SetBit(chip.m_cruIn, 22 - k, m_pin[k]);
+    if (k >= 7) SetBit(in, 22 - k, m_pin[k]);
+    chip.m_cruIn = in;
     Refresh();
     UpdateAllDocuments();
 }
 
 void C9901PageModel::OnIntBox(int n) {
-    SetBit(Chip().m_cruIn, n, m_int[n]);
+    std::uint32_t in = Chip().m_cruIn;
+    SetBit(in, n, m_int[n]);
+    Chip().m_cruIn = in;
     Refresh();
     UpdateAllDocuments();
 }

@@ -49,7 +49,7 @@ struct SwitchRowDef {
 const SwitchRowDef kSwitchRows[] = {
     {"Console EEPROM:", CCruSetupModel::pairEeprom, 4, [](const CConsoleCard& c) { return c.m_secondPageAddress.Value(); },
      [](CConsoleCard& c, int v) { c.m_secondPageAddress = v; }},
-    {"Overclocking:", CCruSetupModel::pairHighSpeed, 6, [](const CConsoleCard& c) { return c.m_highSpeedAddress; },
+    {"Overclocking:", CCruSetupModel::pairHighSpeed, 6, [](const CConsoleCard& c) { return c.m_highSpeedAddress.Value(); },
      [](CConsoleCard& c, int v) { c.m_highSpeedAddress = v; }},
     {"Wait state 4:", CCruSetupModel::pairWait4, 3, [](const CConsoleCard& c) { return c.m_waitStateAddress[3].Value(); },
      [](CConsoleCard& c, int v) { c.m_waitStateAddress[3] = v; }},

@@ -13,14 +13,37 @@ class CBusChanges {
 public:
     // Moves with every change of such a field of any device.
     static std::uint64_t Count() { return s_count.load(std::memory_order_relaxed); }
+    static void Note();
+
+private:
+    inline static std::atomic<std::uint64_t> s_count{1};
+};
+
+// The simulator counts device time down to the next thing that can happen on a ticking
+// device (the TMS9901's decrementer, the VDP's frame, the RS232 timers, the IDE and USB-SM
+// cards) and works out the interrupt request only then.  What else can change the request
+// or that moment between instructions (a Devices page, the Bus window, a menu, a test:
+// the TMS9901's inputs, decrementer and flags, the VDP's pending interrupt and frame rate,
+// the NMI detector, the RS232 intervals) is a field counted here, as is every field
+// counted above, so one compare tells the simulator the count it worked out still holds.
+// The device's own changes count too: they happen while the simulator ticks it or on an
+// access outside the fast path, after which it works the count out anew anyway.
+class CDeviceChanges {
+public:
+    static std::uint64_t Count() { return s_count.load(std::memory_order_relaxed); }
     static void Note() { s_count.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     inline static std::atomic<std::uint64_t> s_count{1};
 };
 
-// Behaves as the plain number it holds; changes are counted.
-template <class T> class CBusField {
+inline void CBusChanges::Note() {
+    s_count.fetch_add(1, std::memory_order_relaxed);
+    CDeviceChanges::Note();
+}
+
+// Behaves as the plain number it holds; changes are counted (by Changes).
+template <class T, class Changes = CBusChanges> class CBusField {
 public:
     CBusField() = default;
     CBusField(T value) : m_value(value) {}  // NOLINT: used as the plain number
@@ -34,7 +57,7 @@ public:
     CBusField& operator=(T value) {
         if (value != m_value) {
             m_value = value;
-            CBusChanges::Note();
+            Changes::Note();
         }
         return *this;
     }
@@ -49,3 +72,6 @@ public:
 private:
     T m_value{};
 };
+
+// A device field that only the device countdown keeps decisions about.
+template <class T> using CDeviceField = CBusField<T, CDeviceChanges>;

@@ -68,7 +68,7 @@ int CCard::CruWrite(int cruAddress, int value, int bitCount, int side) {
 int CCard::CruRead(int cruAddress, int& value, int bitCount, int side) {
     if ((cruAddress & 0xFF00) != m_cruBase) return 0;
     const int bit = (cruAddress / 2) & 31;
-    const std::uint32_t bits = side ? m_cruOut.Value() : m_cruIn;
+    const std::uint32_t bits = side ? m_cruOut.Value() : m_cruIn.Value();
     value = static_cast<int>((bits >> bit) & ((1u << bitCount) - 1));
     return 1;
 }

@@ -62,7 +62,7 @@ public:
     CBusField<int> m_dip[4] = {0, 0, 0, 0};
     CBusField<int> m_accessTime = 70;
     CBusField<std::uint16_t> m_cruBase = 0;
-    std::uint32_t m_cruIn = 0;
+    CDeviceField<std::uint32_t> m_cruIn = 0;
     CBusField<std::uint32_t> m_cruOut = 0;
     int m_page = -1;
     CChip m_images[8];

@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "kelvo/target/IdeCard.h"
+#include "kelvo/target/Simulator.h"
 #include "kelvo/target/UsbsmCard.h"
 
 void CCardTime::Settle() {
+    if (owner) owner->CatchUpDevices();
     const std::int64_t lag = quietSet - left;
     quietSet = left = 0;
     if (lag <= 0) return;

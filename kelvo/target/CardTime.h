@@ -5,10 +5,13 @@
 // their interrupt lines), so the time is only counted.  Every operation of the cards and
 // their chips first settles: the counted time goes to their countdowns, and the next
 // instruction ticks them again.  Whoever changes the cards' fields directly (a Devices
-// page, the Bus window) settles first too.
+// page, the Bus window) settles first too.  The simulator counts time for all its ticking
+// devices before it gives any to Pass (Simulator.h, CatchUpDevices): settling takes that
+// in first.
 #include <cstdint>
 
 class CIdeCard;
+class CSimulator;
 class CUsbsmCard;
 
 struct CCardTime {
@@ -17,6 +20,7 @@ struct CCardTime {
     int lines = 0;              // both cards' interrupt lines
     CIdeCard* ide = nullptr;
     CUsbsmCard* usbsm = nullptr;
+    CSimulator* owner = nullptr;  // whose counted time comes first
 
     [[gnu::always_inline]] int Pass(std::int64_t ns) {
         if ((left -= ns) > 0) return lines;

@@ -68,10 +68,10 @@ public:
 
     CBusField<int> m_waitStateAddress[4] = {0x0400, 0x0402, 0x0404, 0x0406};
     CBusField<int> m_secondPageAddress = 0x0034;
-    int m_highSpeedAddress = 0x0022;
+    CDeviceField<int> m_highSpeedAddress = 0x0022;
     CBusField<int> m_clockPeriod = 333;
     int m_nmiAddress = 0x0020;
-    int m_nmiState = 1;
+    CDeviceField<int> m_nmiState = 1;
     int m_gromSelection = 1;
     int m_eepromBank = 0;
 

@@ -60,7 +60,7 @@ public:
     // Per chip (index 0 port 1, 1 port 2).
     int m_timer[2] = {0, 0};
     std::uint8_t m_control[2] = {0, 0};
-    std::uint8_t m_interval[2] = {0, 0};
+    CDeviceField<std::uint8_t> m_interval[2] = {0, 0};
     std::uint16_t m_receiveRate[2] = {0, 0};
     std::uint16_t m_transmitRate[2] = {0, 0};
     std::uint8_t m_receiveBuffer[2] = {0, 0};

@@ -50,6 +50,7 @@ const RosterEntry kRoster[] = {
 
 CSimulator::CSimulator(const std::filesystem::path& folder)
     : m_folder(folder.empty() ? std::filesystem::current_path() : folder) {
+    m_cardTime.owner = this;
     CreateDevices();
     for (auto& card : m_devices)
         if (card) card->SetFolder(m_folder);
@@ -81,6 +82,7 @@ void CSimulator::InitDevices() {
 }
 
 void CSimulator::BuildOrders() {
+    CatchUpDevices();  // with the devices the time was counted for
     CCard* const rs232 = m_devices[slotRs232].get();
     CCard* const tms9901 = m_devices[slotTms9901].get();
     CCard* const vdp = m_devices[slotVdp].get();
@@ -158,6 +160,7 @@ void CSimulator::BuildOrders() {
 int CSimulator::CruBaseOfId(int device) { return device::CruBaseOf(device); }
 
 void CSimulator::Reset(int kind) {
+    CatchUpDevices();
     if (kind != 2) {
         m_wp = static_cast<std::uint16_t>(ReadMemory(0x0000, nullptr));
         m_pc = static_cast<std::uint16_t>(ReadMemory(0x0002, nullptr));
@@ -241,6 +244,7 @@ int CSimulator::NmiLevel(int level) {
 }
 
 void CSimulator::SerializeDevices(plat::CArchive& ar, int apply) {
+    CatchUpDevices();
     const Slot order[] = {slotVdp, slotTms9901, slotConsole, slotCartridge, slotKarte, slotMem32k,
                           slotSams, slotPcode, slotRamdisk, slotIde, slotUsbsm, slotRs232};
     for (Slot s : order)

@@ -158,6 +158,7 @@ public:
     int ReadDeviceMemory(ByteString& out, int space, int address, int count, int device, int page);
     int WriteDeviceMemory(const ByteString& data, int space, int address, int count, int device, int page);
     int ReadCru(int cruAddress, int bitCount, int side) {
+        CatchUpDevices();
         int value = 0;
         for (std::size_t i = 0; i < m_used.cru; ++i) {
             int v = 0;
@@ -181,6 +182,18 @@ public:
     CGromCard* GromCard(int device) const;
     // A DeviceId of 13 and up as CRU base (>1000 and up are bases already).
     static int CruBaseOfId(int device);
+
+    // The ticking devices (TMS9901, VDP, RS232 card, IDE and USB-SM cards) are given the
+    // time counted since their last tick, and are ticked again after the next instruction.
+    // The bus does it before any access outside the fast path; whoever else looks at or
+    // changes a ticking device's time (the TMS9901's prescaler, the VDP's frame time, the
+    // RS232 timers, the cards' countdowns) or a field the tick reads does it first (the
+    // IDE and USB-SM cards' Settle does).  Fields that only change what the next tick
+    // decides are counted instead (CDeviceField).
+    void CatchUpDevices() {
+        if (m_deviceTime.set != m_deviceTime.left) CatchUpLag();
+        m_deviceTime.left = m_deviceTime.set = 0;
+    }
 
     // The application's debugging context; nullptr restores the default (all off).
     void SetContext(CDebugContext* context) {
@@ -231,6 +244,11 @@ private:
     ExecuteResult ExecuteLoop(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                               CTraceLog* trace);
     void AdvanceAndInterrupt(int cycles);
+    // The devices' ticks and the interrupt request after an instruction, as every
+    // instruction had them before the count-down; then the count-down to the next tick.
+    [[gnu::noinline]] void TickDevices(int cycles);
+    void CountDownDevices(std::int64_t period);
+    [[gnu::noinline]] void CatchUpLag();
     void Interpret(int& cycles);
     // The level after the NMI detector, given the TMS9901's level (console built, its
     // detector armed).
@@ -528,6 +546,15 @@ private:
     CIdeCard* m_plainIde = nullptr;
     CUsbsmCard* m_plainUsbsm = nullptr;
     CCardTime m_cardTime;
+    // The count-down to the next tick of the ticking devices (AdvanceAndInterrupt).
+    struct {
+        std::int64_t left = 0;    // ns the next instructions may take without a tick; 0: tick
+        std::int64_t set = 0;     // left as worked out: set - left is time not yet given
+        std::int64_t period = 0;  // ns per cycle while counting down
+        std::uint64_t changes = 0;  // CDeviceChanges::Count() when worked out
+        bool tms9901Counts = false;  // the decrementer ran: the prescaler takes the cycles
+        bool rs232Counts[2] = {false, false};  // an interval timer ran
+    } m_deviceTime;
 
     std::array<SwitchCache, switchUses> m_switchCache{};
     std::uint64_t m_cruStamp = 1;

@@ -188,6 +188,7 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
 
 std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     EndConsoleOnly();
+    CatchUpDevices();
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -288,6 +289,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
 
 void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
     EndConsoleOnly();
+    CatchUpDevices();
     int answers = 0;
     int w = 0;
     int gromAddress = -1;
@@ -340,6 +342,7 @@ inline int CruAddress(int r12, int displacement) {
 
 int CSimulator::CruOut(int displacement, int value, int bitCount) {
     EndConsoleOnly();
+    CatchUpDevices();
     const int cru = CruAddress(Reg(12), displacement);
     int previous = 0;
     for (std::size_t i = 0; i < m_used.cru; ++i) {
@@ -361,6 +364,7 @@ int CSimulator::CruOut(int displacement, int value, int bitCount) {
 
 int CSimulator::CruIn(int displacement, int bitCount) {
     EndConsoleOnly();
+    CatchUpDevices();
     const int cru = CruAddress(Reg(12), displacement);
     int value = 0;
     int answers = 0;

@@ -56,7 +56,7 @@ int CSimulator::VdpWritePort(int address, std::uint16_t value, int* accessTime) 
 int CSimulator::VdpAddress() const { return m_vdp ? m_vdp->m_address : 0; }
 
 CCard* CSimulator::InstallDevice(Slot slot, std::unique_ptr<CCard> card) {
-    m_cardTime.Settle();  // while the cards it counted for are still there
+    m_cardTime.Settle();  // while the devices time was counted for are still there
     CCard* raw = card.get();
     if (raw) raw->SetFolder(m_folder);
     m_devices[slot] = std::move(card);

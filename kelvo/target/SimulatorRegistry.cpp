@@ -38,6 +38,7 @@ CCard* CSimulator::Card(int device) const {
 }
 
 int CSimulator::WriteCru(int cruAddress, int value, int bitCount, int side) {
+    CatchUpDevices();
     int answers = 0;
     CruWritten();
     for (std::size_t i = 0; i < m_used.cru; ++i)
@@ -67,6 +68,7 @@ int CSimulator::DeviceAt(int address, int* cruBase, int* page, int gromAddress) 
 }
 
 int CSimulator::DevicePage(int newPage, int address, int device) {
+    CatchUpDevices();
     if (device == 0) device = DeviceAt(address, nullptr, nullptr, -1);
     CCard* card = Card(device);
     if (!card) return -1;
@@ -152,6 +154,7 @@ Pieces Split(int address, int count) {
 }  // namespace
 
 int CSimulator::ReadDeviceMemory(ByteString& out, int space, int address, int count, int device, int page) {
+    CatchUpDevices();
     out.clear();
     if (count <= 0) return 0;
     address &= 0xFFFF;
@@ -188,6 +191,7 @@ int CSimulator::ReadDeviceMemory(ByteString& out, int space, int address, int co
 }
 
 int CSimulator::WriteDeviceMemory(const ByteString& data, int space, int address, int count, int device, int page) {
+    CatchUpDevices();
     count = std::min(count, static_cast<int>(data.size()));
     if (count <= 0) return 0;
     address &= 0xFFFF;

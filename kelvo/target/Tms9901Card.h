@@ -50,14 +50,14 @@ public:
     // The decrementer's part of Tick.
     int Count(int cycles);
 
-    std::uint32_t m_forcedPeInterrupt = 0;  // holds INT1 asserted
+    CDeviceField<std::uint32_t> m_forcedPeInterrupt = 0;  // holds INT1 asserted
     std::uint32_t m_prescaler = 0;          // cycles not yet worth a decrementer step
     std::uint32_t m_clockWritten = 0;       // the clock register changed in clock mode
     std::array<std::uint8_t, 8> m_keyboard{};  // by column; bit n: the key of row n is down
-    std::uint32_t m_timerExpiries = 0;      // since the last acknowledgement
+    CDeviceField<std::uint32_t> m_timerExpiries = 0;  // since the last acknowledgement
     std::uint16_t m_readRegister = 0;       // what clock mode reads
-    std::uint16_t m_decrementer = 0;        // 0: stopped
+    CDeviceField<std::uint16_t> m_decrementer = 0;  // 0: stopped
     CBusField<std::uint16_t> m_clockRegister = 0;     // 14-bit start value
-    std::uint32_t m_interrupt = 0;          // the request to the processor
+    CDeviceField<std::uint32_t> m_interrupt = 0;  // the request to the processor
     std::uint16_t m_pinDirections = 0;      // pins written as outputs since the last reset
 };

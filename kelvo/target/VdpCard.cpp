@@ -46,7 +46,7 @@ CVdpCard::CVdpCard() {
 std::uint64_t CVdpCard::FramePeriod() const {
     // A damaged workspace or a page could leave a rate that cannot divide a second, or one
     // so high that the period would be 0 and the frame logic would divide by it.
-    std::int32_t rate = m_frameRate > 0 && m_frameRate <= 1000000000 ? m_frameRate : 60;
+    std::int32_t rate = m_frameRate > 0 && m_frameRate <= 1000000000 ? m_frameRate.Value() : 60;
     return 1000000000ull / static_cast<std::uint64_t>(rate);
 }
 

@@ -64,8 +64,8 @@ public:
     std::uint16_t m_address = 0;        // next video-memory byte, within >3FFF
     std::uint32_t m_addressToggle = 1;  // 1: the next address-port write is the first byte
     std::array<std::uint8_t, 8> m_regs{};
-    std::uint32_t m_interruptPending = 0;
-    std::int32_t m_frameRate = 60;
+    CDeviceField<std::uint32_t> m_interruptPending = 0;
+    CDeviceField<std::int32_t> m_frameRate = 60;
     std::uint32_t m_reserved = 0;       // kept in the workspace record only
     std::uint64_t m_frameTime = 0;      // nanoseconds towards the next frame
     std::int32_t m_periodRate = 0;      // the rate m_period holds the period of

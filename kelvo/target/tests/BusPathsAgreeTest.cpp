@@ -17,9 +17,11 @@
 #include "kelvo/target/DebugHooks.h"
 #include "kelvo/target/TraceLog.h"
 #include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/VdpCard.h"
 #include "kelvo/target/tests/RandomProgram.h"
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
+#include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/UserPrompt.h"
 
@@ -30,6 +32,7 @@ std::string Picture(TestMachine& m, bool memory) {
     CSimulator& s = m.S();
     CDebugContext* const ctx = &s.Context();
     s.SetContext(nullptr);  // the looks below are no part of the run
+    s.CatchUpDevices();     // the RS232 timers below are device time
     std::ostringstream o;
     o << std::hex << "pc " << s.m_pc << " wp " << s.m_wp << " st " << s.m_st << " cycles " << s.m_cycles
       << " ns " << s.m_timeNs << " idle " << s.m_idle;
@@ -470,6 +473,139 @@ TEST(BusPathsAgree, ExecuteRunsAsSingleSteps) {
                 ASSERT_EQ(whole.lines[i], steps.lines[i]) << "line " << i;
             }
         }
+}
+
+}  // namespace
+
+namespace {
+
+// Device time is counted down to the next thing that can happen on a ticking device, and
+// the devices are given it only then, or before anything outside the fast path can see
+// them.  A run that has them brought up to date before every instruction (as every
+// instruction once ticked them) must see the same instruction for instruction: time,
+// cycles, the interrupts taken, and every device field whenever it is looked at.  The
+// TMS9901's timer and the VDP's frame interrupt fire and are acknowledged, the RS232
+// timers run, every card of the roster is on, and between instructions the fields the
+// Devices pages and the debugger's menus write are moved at random.
+std::string DevicePicture(TestMachine& m) {
+    CSimulator& s = m.S();
+    std::ostringstream o;
+    o << Picture(m, false);  // brings the devices up to date
+    const C9901Card& t = *s.m_tms9901;
+    const CVdpCard& v = *s.m_vdp;
+    o << std::hex << " 9901 " << t.m_decrementer << '/' << t.m_prescaler << '/' << t.m_readRegister << '/'
+      << t.m_timerExpiries << '/' << t.m_interrupt << '/' << t.m_clockRegister << '/' << t.m_forcedPeInterrupt
+      << " vdp " << int{v.m_status} << '/' << v.m_interruptPending << '/' << v.m_frameTime << '/' << v.m_frameRate
+      << '/' << v.m_address << '/' << v.m_periodRate;
+    plat::CArchive records;
+    s.SerializeDevices(records, 1);
+    std::uint32_t hash = 0;
+    for (std::uint8_t b : records.Data()) hash = hash * 131 + b;
+    o << " records " << hash;
+    return o.str();
+}
+
+struct CountdownRun {
+    std::vector<std::string> steps;     // after every instruction: what no device time holds
+    std::vector<std::string> pictures;  // now and then: the devices whole
+    int interrupts = 0;                 // instructions that began at the level-1 handler
+    int frames = 0;
+};
+
+CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    for (CSimulator::Slot slot : {CSimulator::slotSams, CSimulator::slotPcode, CSimulator::slotKarte,
+                                  CSimulator::slotRamdisk, CSimulator::slotIde, CSimulator::slotUsbsm})
+        s.m_devices[slot]->m_switchedOn = 1;
+    LoadRandomProgram(m, seed);
+    //   A000  0200 E081   LI   R0,>E081
+    //   A004  D800 8C02   MOVB R0,@>8C02
+    //   A008  06C0        SWPB R0
+    //   A00A  D800 8C02   MOVB R0,@>8C02     VDP register 1: interrupts on
+    //   A00E  020C 0000   LI   R12,>0000
+    //   A012  0201 8041   LI   R1,>8041
+    //   A016  3C01        LDCR R1,0          clock mode, the clock register >20
+    //   A018  1E00        SBZ  0             the decrementer starts
+    //   A01A  1D02        SBO  2             the VDP's line
+    //   A01C  1D03        SBO  3             the timer's
+    //   A01E  020C 1340   LI   R12,>1340
+    //   A022  0201 0000   LI   R1,>0000
+    //   A026  3201        LDCR R1,8          port 1's control register
+    //   A028  0202 0800   LI   R2,>0800
+    //   A02C  3202        LDCR R2,8          its interval: the timer runs
+    //   A02E  0300 0002   LIMI 2
+    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x0201, 0x8041, 0x3C01,
+                   0x1E00, 0x1D02, 0x1D03, 0x020C, 0x1340, 0x0201, 0x0000, 0x3201, 0x0202, 0x0800, 0x3202, 0x0300,
+                   0x0002});
+    // The level-1 handler, in the ROM where the program cannot overwrite it:
+    //   0900  020C 0000   LI   R12,>0000
+    //   0904  1D03        SBO  3             acknowledges the timer
+    //   0906  D020 8802   MOVB @>8802,R0     the VDP's status: acknowledges the frame
+    //   090A  0380        RTWP
+    m.Put(0x0900, {0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
+    m.Put(0x0004, {0x83C0, 0x0900});
+    m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
+    m.Start(0xA000, 0x8300);
+    std::mt19937 rng(seed * 6007u);
+    CountdownRun out;
+    std::uint64_t frameTime = 0;
+    for (int i = 1; i <= 30000; ++i) {
+        if (i > 25 && rng() % 48 == 0) {
+            // As the Devices pages and the menus write them, without a word to the simulator.
+            C9901Card& t = *s.m_tms9901;
+            CVdpCard& v = *s.m_vdp;
+            switch (rng() % 12) {
+            case 0: t.m_cruIn ^= 1u << (1 + rng() % 15); break;
+            case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 3 ? rng() & 0x3F : 0); break;
+            case 2: t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0; break;
+            case 3: t.m_timerExpiries = rng() % 2; break;
+            case 4: t.m_interrupt = rng() % 2; break;
+            case 5: t.m_cruOut ^= 1u << (rng() % 16); break;
+            case 6: v.m_interruptPending = v.m_interruptPending == 0 ? 1 : 0; break;
+            case 7: v.m_frameRate = rng() % 2 ? 50 : 60; break;
+            case 8: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+            case 9: s.m_console->m_clockPeriod = rng() % 3 == 0 ? 0 : rng() % 2 ? 250 : 333; break;
+            case 10: static_cast<CRS232Card*>(s.m_rs232)->m_interval[rng() % 2] = static_cast<std::uint8_t>(rng() % 4); break;
+            default: s.m_console->m_highSpeedAddress = rng() % 2 ? 0x0022 : 0x0024; break;
+            }
+        }
+        if (everyInstruction) s.CatchUpDevices();
+        if (s.m_pc == 0x0900) ++out.interrupts;
+        m.Step();
+        std::ostringstream o;
+        o << std::hex << s.m_pc << ' ' << s.m_wp << ' ' << s.m_st << ' ' << s.m_cycles << ' ' << s.m_timeNs << ' '
+          << s.m_idle << ' ' << s.m_tms9901->m_interrupt << ' ' << s.m_tms9901->m_cruIn << ' '
+          << s.m_tms9901->m_decrementer << ' ' << s.m_vdp->m_interruptPending << ' ' << s.m_console->m_nmiState;
+        out.steps.push_back(o.str());
+        if (i % 997 == 0) {
+            out.pictures.push_back(DevicePicture(m));
+            if (s.m_vdp->m_frameTime < frameTime) ++out.frames;
+            frameTime = s.m_vdp->m_frameTime;
+        }
+    }
+    return out;
+}
+
+TEST(BusPathsAgree, DeviceTimeCountedDownRunsAsTickedEveryInstruction) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const CountdownRun counted = RunCountdown(seed, false);
+        const CountdownRun ticked = RunCountdown(seed, true);
+        ASSERT_EQ(counted.steps.size(), ticked.steps.size());
+        for (std::size_t i = 0; i < counted.steps.size(); ++i) {
+            ASSERT_EQ(counted.steps[i], ticked.steps[i]) << "after instruction " << i + 1;
+        }
+        ASSERT_EQ(counted.pictures.size(), ticked.pictures.size());
+        for (std::size_t i = 0; i < counted.pictures.size(); ++i) {
+            ASSERT_EQ(counted.pictures[i], ticked.pictures[i]) << "picture " << i;
+        }
+        // The run saw what it is about.
+        EXPECT_GT(ticked.interrupts, 3);
+        EXPECT_GT(ticked.frames, 3);
+    }
 }
 
 }  // namespace
