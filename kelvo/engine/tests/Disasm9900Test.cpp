@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "FakeWatchRows.h"
 #include "kelvo/engine/Asm9900.h"
@@ -178,6 +180,58 @@ TEST(Disasm9900Sweep, PlainTextAssemblesBack) {
             }
         }
     }
+}
+
+// Every line the disassembler writes, pinned by one digest: all opcode words in the
+// default and the plain notation, a share of them under every other mix of the notation
+// switches, and operands named by Watch rows and by generated names.  A change of one byte
+// of one line shows here; KELVO_PRINT_DIGEST=1 prints the digest, for a change that is
+// meant.
+TEST(Disasm9900Sweep, EveryLineMatchesItsDigest) {
+    CTranslatorContext ctx;
+    TranslatorsGuard guard(ctx);
+    std::uint64_t digest = 14695981039346656037ull;  // FNV-1a
+    auto mix = [&digest](const std::string& text, int extra) {
+        for (unsigned char c : text + static_cast<char>('0' + extra) + '\n') {
+            digest ^= c;
+            digest *= 1099511628211ull;
+        }
+    };
+    auto line = [&](int op, bool names) {
+        const unsigned u = static_cast<unsigned>(op);
+        const int w2 = static_cast<int>((u * 0x9E37u + 0x1234u) & 0xFFFF);
+        const int w3 = static_cast<int>((u * 0x7F4Bu + 0x8765u) & 0xFFFF);
+        const int addresses[4] = {-1, 0x0010, 0xA000, 0xFFF0};
+        int extra = -1;
+        mix(DisassembleTms9900(op, w2, w3, addresses[op & 3], extra, names && (op & 4)), extra);
+    };
+    for (int notation = 0; notation < 32; ++notation) {
+        CNotation& n = ctx.m_notation;
+        n.m_useR = notation & 1;
+        n.m_prefixA = notation & 2;
+        n.m_relativeJumps = notation & 4;
+        n.m_useRt = notation & 8;
+        n.m_useNop = notation & 16;
+        // 25: the default notation; 16: the plain one.
+        const int step = notation == 25 || notation == 16 ? 1 : 5;
+        for (int op = notation; op <= 0xFFFF; op += step) line(op, false);
+    }
+    // Names of operands, LWPI words and jump targets, from the rows and generated.
+    ctx.m_notation = CNotation();
+    FakeWatchRows rows;
+    rows.views = {{{0x7FF00000u | 0x8300, "WS"}, {0x7FF00000u | 0xA000, "START"}},
+                  {{0x7FF00000u | 0x1234, "VALUE"}}};
+    ctx.m_names.SetWatchRows(&rows);
+    for (int op = 0; op <= 0xFFFF; op += 3) line(op, true);
+    for (int op : {0xC820, 0x02E0, 0x0420, 0x10FF, 0xC0A1}) {
+        for (int w2 : {0x8300, 0xA000, 0x1234, 0x4000}) {
+            int extra = -1;
+            mix(DisassembleTms9900(op, w2, 0x1234, 0xA000, extra, true), extra);
+            mix(DisassembleTms9900(op, w2, 0xA000, 0x83FE, extra, false), extra);
+        }
+    }
+    if (std::getenv("KELVO_PRINT_DIGEST")) std::printf("digest 0x%016llX\n", static_cast<unsigned long long>(digest));
+    EXPECT_EQ(digest, 0x48FF5E8CEEB38166ull);
 }
 
 }  // namespace
