@@ -64,80 +64,16 @@ public:
     // before it runs.
     ExecuteResult Execute(std::uint32_t count, std::int64_t cycleLimit = INT64_MAX,
                           const std::uint64_t* pcStops = nullptr, CTraceLog* trace = nullptr);
-    std::uint16_t FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles);
     void SetCompareBits(std::uint16_t a, std::uint16_t b);
     std::uint16_t SetParity(std::uint8_t byte);
 
     // --- bus ---------------------------------------------------------------------
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
     [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
-        address &= 0xFFFE;
-        if (FastServes(address)) {
-            if (address < 0x2000) {
-                m_console->m_eepromBank = m_fast.bank;
-                m_fast.last = address;
-                const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
-                if (cycles) {
-                    *cycles += m_fast.readCycles;
-                    CountFast(address, 0);
-                }
-                return value;
-            }
-            if ((address & 0xFC00) == 0x8000) {
-                m_fast.last = address;
-                const std::uint8_t* p = m_fast.pad + (address & 0xFF);
-                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
-                if (cycles) {
-                    *cycles += m_fast.readCycles;
-                    CountFast(address, 0);
-                }
-                return value;
-            }
-            if (m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
-                const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
-                m_fast.lastRam = offset;
-                const std::uint8_t* p = m_fast.ram + offset;
-                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
-                if (cycles) {
-                    *cycles += m_fast.ramReadCycles;
-                    CountFast(address, 0);
-                }
-                return value;
-            }
-        }
-        // The console's ROM and scratch pad carry most accesses and hold one device only.
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
-        return ReadOther(address, cycles, gromDelta);
+        return Read<FastMode::checked>(address, cycles, gromDelta);
     }
     [[gnu::always_inline]] void WriteMemory(int address, std::uint16_t value, int* cycles) {
-        address &= 0xFFFE;
-        if ((address & 0xFC00) == 0x8000 && FastServes(address)) {
-            m_fast.last = address;
-            std::uint8_t* p = m_fast.pad + (address & 0xFF);
-            p[0] = static_cast<std::uint8_t>(value >> 8);
-            p[1] = static_cast<std::uint8_t>(value);
-            m_fast.padChip->m_dirty = 1;
-            if (cycles) {
-                *cycles += m_fast.writeCycles;
-                CountFast(address, 1);
-            }
-            return;
-        }
-        if (m_fast.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000) && FastServes(address)) {
-            const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
-            m_fast.lastRam = offset;
-            std::uint8_t* p = m_fast.ram + offset;
-            p[0] = static_cast<std::uint8_t>(value >> 8);
-            p[1] = static_cast<std::uint8_t>(value);
-            m_fast.ramChip->m_dirty = 1;
-            if (cycles) {
-                *cycles += m_fast.ramWriteCycles;
-                CountFast(address, 1);
-            }
-            return;
-        }
-        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
-        WriteOther(address, value, cycles);
+        Write<FastMode::checked>(address, value, cycles);
     }
     int CruOut(int displacement, int value, int bitCount);
     int CruIn(int displacement, int bitCount);
@@ -198,7 +134,7 @@ public:
     // The application's debugging context; nullptr restores the default (all off).
     void SetContext(CDebugContext* context) {
         m_ctx = context ? context : &m_defaultContext;
-        m_begin.stamp = 0;  // another context may have come to the same address
+        m_begin.changes = 0;  // another context may have come to the same address
     }
     CDebugContext& Context() { return *m_ctx; }
 
@@ -270,6 +206,7 @@ private:
     [[gnu::noinline]] std::uint32_t ReadConsole(int address, int* cycles) {
         std::uint16_t value = 0;
         int w = 0;
+        SetDownMarks();
         m_fast.last = -1;  // decoded here, later than any access of the fast path
         if (m_console) {
             if (address < 0x2000) SetEepromBank();
@@ -277,12 +214,13 @@ private:
         }
         if (!cycles) return value;
         *cycles += WaitStates16(address, 0, w);
-        if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
+        if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
             AfterAccess(address, value, -1, 0);
         return value;
     }
     [[gnu::noinline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
         int w = 0;
+        SetDownMarks();
         m_fast.last = -1;
         if (m_console) {
             if (address < 0x2000) SetEepromBank();
@@ -290,7 +228,7 @@ private:
         }
         if (!cycles) return;
         *cycles += WaitStates16(address, 1, w);
-        if (!m_consoleQuiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
+        if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
             AfterAccess(address, value, -1, 1);
     }
     void WriteOther(int address, std::uint16_t value, int* cycles);
@@ -324,34 +262,56 @@ private:
     void TakeCruPicture();
     // Simulator paths that change CRU state call this; the picture is taken anew.
     void CruWritten() { ++m_cruWrites; }
-    // From the start of an instruction until an access outside the fast path's memory (the
-    // console's ROM and scratch pad, the 32K card): no instrument that takes accesses of
-    // that memory was on at the start.  Only application code (a hook, or a caller
-    // between instructions) changes them.
-    bool m_consoleQuiet = false;
-    // Likewise: the fast path serves that memory, counting when the hit counters are on;
-    // the only other instrument on may be CPU breakpoints of known addresses, whose
-    // accesses take the general path (FastServes).
-    bool m_consoleFast = false;
-    bool m_consoleCounting = false;
+    // Both counts of CRU changes only grow: while their sum stands still, neither moved.
+    std::uint64_t CruChanges() const { return m_cruWrites + CBusChanges::Count(); }
     // Instruments besides the hit counters that take every access of the fast path's
     // memory: the execution trace, and CPU breakpoints whose addresses are not known.
     // The patch log and the GROM and VDP maps take only port accesses.
     static bool EveryConsoleAccessHooked(const CDebugContext& ctx) {
         return ctx.m_traceOn || (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
     }
+    // How one instruction's accesses of the fast path's memory are made, chosen once at its
+    // start: plain (or the fast path off), counted by the hit counters or the hooks, or
+    // tested against the addresses CPU breakpoints may stand on.
+    enum class FastMode : std::uint8_t { plain, counting, checked };
+    // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
+    // address (such an access takes the general path, which tests it and ends the fast
+    // path for the rest of the instruction).
+    enum FastState : std::uint8_t { fastOff, fastOn, fastOnWithBreakpoints };
+    // What an instruction's accesses look at, from its start until an access outside the
+    // fast path's memory (the console's ROM and scratch pad, the 32K card) ends the fast
+    // path: then every limit below fails, and every access takes the general path.
+    struct Live {
+        int padBlock = 1;  // >8000 while the scratch pad is served (never a block's address else)
+        int romEnd = 0;    // >2000 while the console ROM is served
+        std::uint8_t* ram = nullptr;  // the 32K card's RAM while served
+        FastState on = fastOff;
+        FastMode mode = FastMode::plain;
+        // No instrument that takes accesses of that memory was on at the start.  Only
+        // application code (a hook, or a caller between instructions) changes them.
+        bool quiet = false;
+    };
+    Live m_live;
+    Live LiveOf(FastState on, bool quiet) const {
+        Live live;
+        live.on = on;
+        live.quiet = quiet;
+        if (on == fastOff) return live;
+        live.padBlock = 0x8000;
+        live.romEnd = 0x2000;
+        live.ram = m_fast.ram;
+        live.mode = on == fastOnWithBreakpoints       ? FastMode::checked
+                    : m_fast.hits || m_fast.counting ? FastMode::counting
+                                                     : FastMode::plain;
+        return live;
+    }
     // What the instruments and the fast path were settled on is all counted (the CRU
-    // picture, the context's flags, BusField.h): while neither the counts nor the context
-    // moved, the start of an instruction is the one worked out last, taken back as a whole.
+    // picture, the context's flags, BusField.h): while the counts did not move (and the
+    // context was not swapped, which forgets the kept start), the start of an instruction
+    // is the one worked out last.
     [[gnu::always_inline]] void BeginInstruction() {
-        if (m_begin.ctx == m_ctx && m_begin.stamp == m_cruStamp && CruUnchanged()) {
-            m_consoleQuiet = m_begin.quiet;
-            m_consoleFast = m_begin.fast;
-            m_consoleCounting = m_begin.counting;
-            m_fast.bpAddresses = m_begin.bpAddresses;
-            m_fast.hits = m_begin.hits;
-            m_fast.counting = m_begin.countingHooks;
-            m_fast.on = m_begin.on;
+        if (m_begin.changes == CruChanges()) {
+            m_live = m_begin.live;
             return;
         }
         BeginInstructionAnew();
@@ -360,38 +320,39 @@ private:
         if (!CruUnchanged()) TakeCruPicture();
         const CDebugContext& ctx = *m_ctx;
         const bool obey = ctx.m_obeyBreakpoints != 0;
-        m_consoleQuiet = !(obey && (ctx.m_traceOn || ctx.m_hitCounting || ctx.m_cpuBps));
+        const bool quiet = !(obey && (ctx.m_traceOn || ctx.m_hitCounting || ctx.m_cpuBps));
         m_consoleFast = !(obey && EveryConsoleAccessHooked(ctx));
         m_consoleCounting = m_consoleFast && obey && ctx.m_hitCounting;
         m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses.Value() : nullptr;
         PrepareFastConsole();
+        m_live = LiveOf(m_fast.on, quiet);
         // Kept when the outcome holds for as long as the picture: the fast path is off by
         // the instruments, or settled on the picture of now.  A settling that failed is
         // tried again at the next instruction, as before.
-        m_begin.stamp = 0;
+        m_begin.changes = 0;
         if (m_consoleFast && m_console && !(m_fast.settled && m_fast.cruStamp == m_cruStamp)) return;
-        m_begin = {m_ctx,           m_cruStamp,        m_consoleQuiet,  m_consoleFast, m_consoleCounting,
-                   m_fast.counting, m_fast.on,         m_fast.bpAddresses, m_fast.hits};
+        if (!CruUnchanged()) return;
+        m_begin = {m_cruPicture.writes + m_cruPicture.changes, m_live};
     }
     struct {
-        const CDebugContext* ctx = nullptr;
-        std::uint64_t stamp = 0;  // 0: nothing kept
-        bool quiet = false, fast = false, counting = false, countingHooks = false;
-        std::uint8_t on = 0;
-        const std::uint64_t* bpAddresses = nullptr;
-        CHitCounts* hits = nullptr;
+        std::uint64_t changes = 0;  // CruChanges() of the kept start (0: nothing kept)
+        Live live;
     } m_begin;
-    // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
-    // address (such an access takes the general path, which tests it and ends the fast
-    // path for the rest of the instruction).  Without breakpoints one compare.
-    enum FastState : std::uint8_t { fastOff, fastOn, fastOnWithBreakpoints };
-    [[gnu::always_inline]] bool FastServes(int address) const {
-        return m_fast.on == fastOn ||
-               (m_fast.on == fastOnWithBreakpoints &&
-                !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address)));
+    bool m_consoleFast = false;
+    bool m_consoleCounting = false;
+    // What an access of the fast path leaves besides the bytes, set down when the fast
+    // path ends: the EEPROM bank a ROM read selects, the dirty flags of the images written.
+    enum : std::uint8_t { markRom = 1, markPad = 2, markRam = 4 };
+    void SetDownMarks() {
+        const std::uint8_t marks = m_fast.marks;
+        if (!marks) return;
+        if (marks & markRom) m_console->m_eepromBank = m_fast.bank;
+        if (marks & markPad) m_fast.padChip->m_dirty = 1;
+        if (marks & markRam) m_fast.ramChip->m_dirty = 1;
+        m_fast.marks = 0;
     }
-    FastState FastOnState() const { return m_fast.bpAddresses ? fastOnWithBreakpoints : fastOn; }
     void EndConsoleOnly() {
+        SetDownMarks();
         // The console's decoding state ends as the last access of the fast path left it.
         if (m_fast.last >= 0) {
             // What DecodeMemory leaves, with the switches the fast path was settled on.
@@ -409,8 +370,7 @@ private:
             m_plainMem32k->m_offset = static_cast<std::uint32_t>(m_fast.lastRam);
             m_fast.lastRam = -1;
         }
-        m_fast.on = fastOff;
-        m_consoleQuiet = m_consoleFast = m_consoleCounting = false;
+        m_live = Live{};
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
     // instruction up to the first access elsewhere: what ReadConsole and WriteConsole would
@@ -434,11 +394,13 @@ private:
         }
         SettleFastConsole();
     }
+    FastState FastOnState() const { return m_fast.bpAddresses ? fastOnWithBreakpoints : fastOn; }
     void SettleFastConsole();
     // The 32K memory expansion joins the fast path when nothing else can answer there.
     void SettleFastExpansion();
     struct {
-        std::uint8_t on = 0;  // a FastState
+        FastState on = fastOff;  // as settled at the start of the instruction
+        std::uint8_t marks = 0;
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
         const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these
@@ -458,6 +420,83 @@ private:
         std::uint64_t cruStamp = 0;
         bool settled = false;
     } m_fast;
+    // Timed and untimed accesses of one instruction, in the mode chosen at its start.
+    template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
+        address &= 0xFFFE;
+        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints ||
+            !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address))) {
+            if ((address & 0xFC00) == m_live.padBlock) {
+                m_fast.last = address;
+                const std::uint8_t* p = m_fast.pad + (address & 0xFF);
+                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+                if (cycles) {
+                    *cycles += m_fast.readCycles;
+                    if (M != FastMode::plain) CountFast(address, 0);
+                }
+                return value;
+            }
+            if (address < m_live.romEnd) {
+                m_fast.marks |= markRom;
+                m_fast.last = address;
+                const auto value = static_cast<std::uint32_t>(m_fast.rom[address] << 8 | m_fast.rom[address + 1]);
+                if (cycles) {
+                    *cycles += m_fast.readCycles;
+                    if (M != FastMode::plain) CountFast(address, 0);
+                }
+                return value;
+            }
+            if (m_live.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
+                const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
+                m_fast.lastRam = offset;
+                const std::uint8_t* p = m_live.ram + offset;
+                const auto value = static_cast<std::uint32_t>(p[0] << 8 | p[1]);
+                if (cycles) {
+                    *cycles += m_fast.ramReadCycles;
+                    if (M != FastMode::plain) CountFast(address, 0);
+                }
+                return value;
+            }
+        }
+        // The console's ROM and scratch pad carry most accesses and hold one device only.
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return ReadConsole(address, cycles);
+        return ReadOther(address, cycles, gromDelta);
+    }
+    template <FastMode M> [[gnu::always_inline]] void Write(int address, std::uint16_t value, int* cycles) {
+        address &= 0xFFFE;
+        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints ||
+            !BreakpointMayStand(m_fast.bpAddresses, static_cast<std::uint32_t>(address))) {
+            if ((address & 0xFC00) == m_live.padBlock) {
+                m_fast.marks |= markPad;
+                m_fast.last = address;
+                std::uint8_t* p = m_fast.pad + (address & 0xFF);
+                p[0] = static_cast<std::uint8_t>(value >> 8);
+                p[1] = static_cast<std::uint8_t>(value);
+                if (cycles) {
+                    *cycles += m_fast.writeCycles;
+                    if (M != FastMode::plain) CountFast(address, 1);
+                }
+                return;
+            }
+            if (m_live.ram && (address >= 0xA000 || (address & 0xE000) == 0x2000)) {
+                m_fast.marks |= markRam;
+                const int offset = address - (address >= 0xA000 ? 0x8000 : 0x2000);
+                m_fast.lastRam = offset;
+                std::uint8_t* p = m_live.ram + offset;
+                p[0] = static_cast<std::uint8_t>(value >> 8);
+                p[1] = static_cast<std::uint8_t>(value);
+                if (cycles) {
+                    *cycles += m_fast.ramWriteCycles;
+                    if (M != FastMode::plain) CountFast(address, 1);
+                }
+                return;
+            }
+        }
+        if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
+        WriteOther(address, value, cycles);
+    }
+    template <FastMode M>
+    [[gnu::always_inline]] std::uint16_t FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles);
+    template <FastMode M> [[gnu::always_inline]] void InterpretIn(int& cycles);
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {

@@ -45,10 +45,12 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
     return m_st;
 }
 
-[[gnu::always_inline]] inline std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles) {
+template <CSimulator::FastMode M>
+[[gnu::always_inline]] inline std::uint16_t CSimulator::FetchOperand(int field, int byteOperand, std::uint16_t& address,
+                                                                     int* cycles) {
     const int reg = field & 15;
     const auto ra = static_cast<std::uint16_t>(m_wp + 2 * reg);
-    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cycles)); };
+    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a & 0xFFFF, cycles)); };
     switch ((field >> 4) & 3) {
     case 0:
         address = ra;
@@ -69,7 +71,7 @@ std::uint16_t CSimulator::SetParity(std::uint8_t byte) {
         address = r;
         const std::uint16_t v = rd(r);
         m_previousValue = r;  // the trace line of the increment shows the register's old value
-        WriteMemory(ra, static_cast<std::uint16_t>(r + (byteOperand ? 1 : 2)), cycles);
+        Write<M>(ra, static_cast<std::uint16_t>(r + (byteOperand ? 1 : 2)), cycles);
         return v;
     }
     }
@@ -162,11 +164,20 @@ void CSimulator::CatchUpLag() {
     m_plainVdp->m_frameTime += static_cast<std::uint64_t>(lag);
 }
 
-// One instruction: decoding, execution and its memory accesses, with its cycles added to c.
+// One instruction: decoding, execution and its memory accesses, with its cycles added to c,
+// in the way of accessing memory its start chose.
 [[gnu::always_inline]] inline void CSimulator::Interpret(int& c) {
+    switch (m_live.mode) {
+    case FastMode::plain: InterpretIn<FastMode::plain>(c); break;
+    case FastMode::counting: InterpretIn<FastMode::counting>(c); break;
+    default: InterpretIn<FastMode::checked>(c); break;
+    }
+}
+
+template <CSimulator::FastMode M> [[gnu::always_inline]] inline void CSimulator::InterpretIn(int& c) {
     int* const cy = &c;
-    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(ReadMemory(a & 0xFFFF, cy)); };
-    auto wr = [&](int a, int v) __attribute__((always_inline)) { WriteMemory(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
+    auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a & 0xFFFF, cy)); };
+    auto wr = [&](int a, int v) __attribute__((always_inline)) { Write<M>(a & 0xFFFF, static_cast<std::uint16_t>(v), cy); };
     auto reg = [&](int n) __attribute__((always_inline)) { return (m_wp + 2 * n) & 0xFFFF; };
     auto compare0 = [&](std::uint16_t v) __attribute__((always_inline)) {
         // L> for any non-zero value, A> for a positive one, EQ for zero.
@@ -192,7 +203,7 @@ void CSimulator::CatchUpLag() {
     m_pc = static_cast<std::uint16_t>(m_pc + 2);
     while ((w & 0xFFC0) == 0x0480) {
         std::uint16_t ea;
-        w = FetchOperand(w, 0, ea, cy);
+        w = FetchOperand<M>(w, 0, ea, cy);
         c += 8;
     }
 
@@ -201,8 +212,8 @@ void CSimulator::CatchUpLag() {
         const int op = w >> 12;
         const bool byte = op & 1;
         std::uint16_t sa, da;
-        const std::uint16_t sw = FetchOperand(w & 0x3F, byte, sa, cy);
-        const std::uint16_t dw = FetchOperand((w >> 6) & 0x3F, byte, da, cy);
+        const std::uint16_t sw = FetchOperand<M>(w & 0x3F, byte, sa, cy);
+        const std::uint16_t dw = FetchOperand<M>((w >> 6) & 0x3F, byte, da, cy);
         m_previousValue = dw;
         c += kFormat1Cycles;
         if (!byte) {
@@ -263,7 +274,7 @@ void CSimulator::CatchUpLag() {
         // LDCR and STCR of 1 to 8 bits have byte operands.
         const bool byte = (op == 4 || op == 5) && k <= 8;
         std::uint16_t ea;
-        const std::uint16_t s = FetchOperand(w & 0x3F, byte, ea, cy);
+        const std::uint16_t s = FetchOperand<M>(w & 0x3F, byte, ea, cy);
         switch (op) {
         case 0: {  // COC
             const std::uint16_t r = rd(rdAddr);
@@ -440,7 +451,7 @@ void CSimulator::CatchUpLag() {
             return;
         }
         std::uint16_t ea;
-        const std::uint16_t v = FetchOperand(w & 0x3F, 0, ea, cy);
+        const std::uint16_t v = FetchOperand<M>(w & 0x3F, 0, ea, cy);
         switch (sub) {
         case 0x0400: {  // BLWP
             const std::uint16_t pc = rd(ea + 2);
@@ -454,7 +465,7 @@ void CSimulator::CatchUpLag() {
         }
         case 0x0440: m_pc = ea; c += 4; break;  // B
         case 0x0680: {                          // BL
-            m_previousValue = static_cast<std::uint16_t>(ReadMemory(reg(11), nullptr));
+            m_previousValue = static_cast<std::uint16_t>(Read<M>(reg(11), nullptr));
             wr(reg(11), m_pc);
             m_pc = ea;
             c += 6;
@@ -544,7 +555,7 @@ void CSimulator::CatchUpLag() {
         switch (w & 0xFFE0) {
         case 0x0200: {  // LI
             const std::uint16_t i = immediate();
-            m_previousValue = static_cast<std::uint16_t>(ReadMemory(ra, nullptr));
+            m_previousValue = static_cast<std::uint16_t>(Read<M>(ra, nullptr));
             wr(ra, i);
             compare0(i);
             c += 6;
@@ -584,7 +595,7 @@ void CSimulator::CatchUpLag() {
         }
         case 0x02A0:    // STWP
         case 0x02C0: {  // STST
-            m_previousValue = static_cast<std::uint16_t>(ReadMemory(ra, nullptr));
+            m_previousValue = static_cast<std::uint16_t>(Read<M>(ra, nullptr));
             wr(ra, (w & 0xFFE0) == 0x02A0 ? m_wp : m_st);
             c += 4;
             break;

@@ -13,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/BpSimulator.h"
+#include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/TraceLog.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/VdpCard.h"
+#include "kelvo/target/tests/RandomProgram.h"
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/Archive.h"
+#include "platform/Files.h"
 #include "platform/UserPrompt.h"
 
 namespace {
@@ -49,27 +54,6 @@ std::string Picture(TestMachine& m, bool memory) {
     }
     s.SetContext(ctx);
     return o.str();
-}
-
-// Random words in the 32K and (for odd seeds) the console ROM; the workspace holds
-// pointers into every device's area, so that the operands reach them.
-void LoadRandomProgram(TestMachine& m, unsigned seed) {
-    std::mt19937 rng(seed);
-    auto words = [&](int count) {
-        std::vector<std::uint16_t> w;
-        for (int i = 0; i < count; ++i) w.push_back(static_cast<std::uint16_t>(rng()));
-        return w;
-    };
-    m.Put(0xA000, words(0x3000));
-    m.Put(0x2000, words(0x1000));
-    if (seed & 1) m.Put(0x0000, words(0x1000));
-    static constexpr std::uint16_t kTargets[] = {0x0100, 0x8300, 0x8320, 0xA100, 0x2100, 0x6000, 0x8800, 0x8C00,
-                                                 0x9800, 0x9C02, 0x4000, 0x8400, 0x0000, 0x1E00, 0x0034};
-    std::vector<std::uint16_t> pad;
-    for (int i = 0; i < 128; ++i)
-        pad.push_back(rng() % 3 ? kTargets[rng() % std::size(kTargets)] : static_cast<std::uint16_t>(rng()));
-    m.Put(0x8300, pad);
-    m.Start(0xA000 + 2 * static_cast<int>(rng() % 0x100), 0x8300);
 }
 
 // Count hooks that also look at memory (untimed) in the middle of instructions, as the
@@ -172,23 +156,7 @@ std::vector<std::string> RunRoster(unsigned seed, bool loops) {
         m.S().InstallDevice(CSimulator::slotIde, std::move(idle));
     }
     LoadRandomProgram(m, seed);
-    //   A000  0200 E081   LI   R0,>E081
-    //   A004  D800 8C02   MOVB R0,@>8C02
-    //   A008  06C0        SWPB R0
-    //   A00A  D800 8C02   MOVB R0,@>8C02     VDP register 1: interrupts on
-    //   A00E  020C 0000   LI   R12,>0000
-    //   A012  1D02        SBO  2             the TMS9901 passes the VDP's line
-    //   A014  020C 1340   LI   R12,>1340
-    //   A018  0201 0000   LI   R1,>0000
-    //   A01C  3201        LDCR R1,8          port 1's control register
-    //   A01E  0202 1000   LI   R2,>1000
-    //   A022  3202        LDCR R2,8          its interval: the timer runs
-    //   A024  0300 0002   LIMI 2
-    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x1D02, 0x020C, 0x1340,
-                   0x0201, 0x0000, 0x3201, 0x0202, 0x1000, 0x3202, 0x0300, 0x0002});
-    m.Put(0x0004, {0x83C0, 0xA100});  // level 1
-    m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
-    m.Start(0xA000, 0x8300);
+    PutInterruptStart(m);
     std::mt19937 rng(seed * 7919u);
     std::vector<std::string> pictures;
     for (int i = 1; i <= 20000; ++i) {
@@ -367,6 +335,144 @@ TEST(BusPathsAgree, ContextChangesBetweenInstructionsTakeEffectAtTheNext) {
             ASSERT_EQ(kept.lines[i], anew.lines[i]) << "line " << i;
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Execute(n) runs instructions in one loop instead of one call each: random programs with
+// the TMS9901 timer and the VDP frame interrupting, real breakpoints on CPU reads and writes
+// that pass a few times before they fire, PC stops, cycle limits and the execution trace,
+// every card switched on.  Against a loop of single ExecuteInstruction steps that tests
+// after each instruction what Execute promises to test, the machine, the trace, the hit
+// counts, the breakpoints' counters and where each run stopped must come out the same.
+struct ExecuteRun {
+    std::vector<std::string> pictures;
+    std::vector<std::string> lines;
+};
+
+ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
+    TestMachine m;
+    if (everyCard) SwitchEveryCardOn(m);
+    LoadRandomProgram(m, seed);
+    PutInterruptStart(m);
+    CSimulator& s = m.S();
+    CBpSimulator machine(s);
+    CTraceLog trace, patch;
+    trace.Open((m.folder.Path() / "Trace.txt").string(), 1u << 26, 0);
+    patch.Open((m.folder.Path() / "Patch.txt").string(), 1u << 26, 0);
+    trace.SetSource(&machine);
+    trace.m_on = 1;
+    for (int n = 1; n <= traceSwitchCount; ++n) trace.SetSwitch(n, 1);
+    CHitCounts hits;
+    hits.SetEnabled(true);
+    BreakpointMaps maps;
+    CDebugHooks hooks(trace, patch, hits, maps, &machine);
+    // Writes of R1 and of the interrupt workspace's R13 to R15, reads of R0, both of two
+    // words the program's pointers reach; few passes, so that each fires now and then.
+    static constexpr std::uint32_t kAddresses[] = {0x8302, 0x83DA, 0x83DC, 0x83DE, 0x8300, 0xA100, 0x2100};
+    static constexpr bool kReads[] = {false, false, false, false, true, true, true};
+    static constexpr bool kWrites[] = {true, true, true, true, false, true, true};
+    static constexpr int kPasses[] = {40, 5, 5, 5, 90, 3, 2};
+    std::vector<CBp*> bps;
+    for (std::size_t i = 0; i < std::size(kAddresses); ++i)
+        bps.push_back(AddCountingBp(maps[2], CBp::tCpuMemory, kAddresses[i], kReads[i], kWrites[i], kPasses[i]));
+    CDebugContext ctx;
+    ctx.m_reportReadConflicts = 0;
+    hooks.Sync(ctx);
+    s.SetContext(&ctx);
+    // PC stops: a sprinkling of word addresses, sometimes every address.
+    std::array<std::uint64_t, 0x10000 / 64> stops{};
+    std::mt19937 rng(seed * 6151u);
+    for (int i = 0; i < 600; ++i) {
+        const std::uint32_t a = rng() & 0xFFFE;
+        stops[a >> 6] |= 1ull << (a & 63);
+    }
+    ExecuteRun out;
+    std::uint32_t total = 0;
+    for (int run = 1; total < 6000 && run < 2000; ++run) {
+        // Between runs, as the debugger's commands and pages change them.
+        switch (rng() % 10) {
+        case 0: hits.SetEnabled(!hits.IsEnabled()); break;
+        case 1: trace.m_on = !trace.m_on; break;
+        case 2: ctx.m_obeyBreakpoints = !ctx.m_obeyBreakpoints; break;
+        case 3: s.m_tms9901->m_cruOut ^= 1u << (rng() % 16); break;
+        case 4: s.WriteCru(0x1300 + 2 * static_cast<int>(rng() % 8), static_cast<int>(rng() & 1), 1, 0); break;
+        case 5: stops[0xFFFF >> 6] ^= 1ull << 63; break;  // the any-address bit
+        case 6: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+        default: break;
+        }
+        hooks.Sync(ctx);
+        ctx.m_pStopBp = nullptr;
+        const auto count = static_cast<std::uint32_t>(1 + rng() % 400);
+        const std::int64_t limit = rng() % 3 == 0 ? s.m_cycles + rng() % 3000 : INT64_MAX;
+        const std::uint64_t* pcStops = rng() % 2 ? stops.data() : nullptr;
+        CTraceLog* log = trace.Wants(tsInstructions) ? &trace : nullptr;
+        CSimulator::ExecuteResult r{0, CSimulator::executeCount};
+        if (whole) {
+            r = s.Execute(count, limit, pcStops, log);
+        } else {
+            while (r.ran < count) {
+                if (log) log->LogInstruction(s.m_pc);
+                s.ExecuteInstruction();
+                ++r.ran;
+                if (ctx.m_pStopBp) {
+                    r.why = CSimulator::executeBreakpoint;
+                    break;
+                }
+                if (pcStops && BreakpointMayStand(pcStops, s.m_pc & 0xFFFEu)) {
+                    r.why = CSimulator::executePc;
+                    break;
+                }
+                if (s.m_cycles >= limit) {
+                    r.why = CSimulator::executeCycles;
+                    break;
+                }
+            }
+        }
+        // A breakpoint that fired is armed again for its passes, as a user would.
+        for (std::size_t i = 0; i < bps.size(); ++i)
+            if (ctx.m_pStopBp == bps[i]) bps[i]->m_counter = -kPasses[i];
+        total += r.ran;
+        out.lines.push_back("run " + std::to_string(run) + " ran " + std::to_string(r.ran) + " why " +
+                            std::to_string(r.why) + " pc " + std::to_string(s.m_pc));
+        if (run % 10 == 0) out.pictures.push_back(Picture(m, false));
+    }
+    s.SetContext(nullptr);
+    out.pictures.push_back(Picture(m, true));
+    std::ostringstream sums;
+    for (int a = 0; a < 0x10000; a += 0x800)
+        for (const bool read : {false, true})
+            sums << ' ' << hits.SumInRange(CHitCounts::sCpu, read, !read, read, a, a + 0x7FE);
+    out.lines.push_back("counters" + sums.str());
+    for (CBp* bp : bps) out.lines.push_back("bp counter " + std::to_string(bp->m_counter));
+    trace.Flush();
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(m.folder.Path() / "Trace.txt", bytes);
+    std::string text(bytes.begin(), bytes.end());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) out.lines.push_back(line);
+    return out;
+}
+
+TEST(BusPathsAgree, ExecuteRunsAsSingleSteps) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    for (const bool everyCard : {false, true})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (everyCard ? ", every card on" : ""));
+            const ExecuteRun whole = RunExecute(seed, true, everyCard);
+            const ExecuteRun steps = RunExecute(seed, false, everyCard);
+            ASSERT_EQ(whole.pictures.size(), steps.pictures.size());
+            for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
+                ASSERT_EQ(whole.pictures[i], steps.pictures[i]) << "picture " << i;
+            }
+            ASSERT_EQ(whole.lines.size(), steps.lines.size());
+            for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+                ASSERT_EQ(whole.lines[i], steps.lines[i]) << "line " << i;
+            }
+        }
 }
 
 }  // namespace

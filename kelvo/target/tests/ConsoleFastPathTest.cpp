@@ -356,3 +356,58 @@ TEST(ExpansionFastPath, BreakpointsOfKnownAddressesTestOnlyTheirAccesses) {
 }
 
 }  // namespace
+
+namespace {
+
+// The fast path sets down what its accesses leave besides the bytes (the EEPROM bank a ROM
+// read selects, the dirty flags of the images written, the decoding of the console and the
+// 32K card) once the instruction is done.  Between instructions the bank is moved by hand
+// as the Devices page moves it and the flags cleared as saving the images clears them:
+// after every instruction all of it must be what the general path leaves.
+//   A00E  0460 0100   B    @>0100        (the 32K loop goes on in console ROM)
+//   0100  C060 0200   MOV  @>0200,R1
+//   0104  0460 A000   B    @>A000
+std::vector<std::string> RunLeftovers(bool general) {
+    Expansion m;
+    m.Put(0xA00E, {0x0460, 0x0100});
+    m.Put(0x0100, {0xC060, 0x0200, 0x0460, 0xA000});
+    CConsoleCard& console = *m.S().m_console;
+    std::vector<std::string> lines;
+    Counting counting(m.S(), general);
+    // The CPU breakpoints on with no address marked: the general path without the tests,
+    // whose device look moves the console's page.
+    const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
+    counting.ctx.m_cpuBpAddresses = noAddresses.data();
+    for (int i = 0; i < 30; ++i) {
+        console.m_eepromBank = i % 3 == 0 ? 1 : 0;
+        console.m_images[2].m_dirty = 0;
+        m.Card().m_images[0].m_dirty = i % 2;
+        m.Step();
+        lines.push_back(std::to_string(i) + ": bank " + std::to_string(console.m_eepromBank) + " pad dirty " +
+                        std::to_string(console.m_images[2].m_dirty) + " 32k dirty " +
+                        std::to_string(m.Card().m_images[0].m_dirty) + " console " + std::to_string(console.m_image) +
+                        '/' + std::to_string(console.m_offset) + '/' + std::to_string(console.m_page) + '/' +
+                        std::to_string(console.m_gromPort) + " 32k " + std::to_string(m.Card().m_image) + '/' +
+                        std::to_string(m.Card().m_offset));
+    }
+    return lines;
+}
+
+TEST(ConsoleFastPath, BankDirtyFlagsAndDecodingAfterEachInstructionAsTheGeneralPath) {
+    const std::vector<std::string> fast = RunLeftovers(false);
+    const std::vector<std::string> general = RunLeftovers(true);
+    ASSERT_EQ(fast.size(), general.size());
+    for (std::size_t i = 0; i < fast.size(); ++i) EXPECT_EQ(fast[i], general[i]);
+    // The run touches each case: a ROM read resets the bank moved by hand, an instruction
+    // in the 32K leaves it; the scratch pad and the 32K are written.
+    EXPECT_EQ(fast[3].rfind("3: bank 1 ", 0), 0u) << fast[3];  // A R2,@>2002
+    EXPECT_EQ(fast[6].rfind("6: bank 0 ", 0), 0u) << fast[6];  // B @>A000, read in ROM
+    bool padWritten = false, ramWritten = false;
+    for (std::size_t i = 0; i < fast.size(); i += 2) {  // the 32K's flag cleared before
+        padWritten |= fast[i].find("pad dirty 1") != std::string::npos;
+        ramWritten |= fast[i].find("32k dirty 1 ") != std::string::npos;
+    }
+    EXPECT_TRUE(padWritten && ramWritten);
+}
+
+}  // namespace
