@@ -509,8 +509,71 @@ struct CountdownRun {
     std::vector<std::string> steps;     // after every instruction: what no device time holds
     std::vector<std::string> pictures;  // now and then: the devices whole
     int interrupts = 0;                 // instructions that began at the level-1 handler
-    int frames = 0;
+    int frames = 0;                     // frames ended between pictures
 };
+
+// A loop of random instructions that keeps to the workspace, the scratch pad and the 32K
+// most of the time, as programs do, with now and then an access of the VDP, the GROMs,
+// the cards' memory, the TMS9901's and the RS232 card's CRU bits, an RS232 chip's
+// registers, or the interrupt mask closed for a few instructions.
+std::vector<std::uint16_t> DeviceLoop(std::mt19937& rng, int start, int instructions) {
+    std::vector<std::uint16_t> w;
+    auto reg = [&] { return static_cast<std::uint16_t>(rng() % 12); };  // R12 and up kept
+    auto pad = [&] { return static_cast<std::uint16_t>(0x8340 + 2 * (rng() % 64)); };
+    auto ram = [&] { return static_cast<std::uint16_t>(0xB000 + 2 * (rng() % 0x400)); };
+    for (int i = 0; i < instructions; ++i) {
+        const int kind = static_cast<int>(rng() % 100);
+        if (kind < 30) {  // A, S, SOC, SZC, MOV, C, MOVB, XOR between registers
+            static constexpr std::uint16_t kOps[] = {0xA000, 0x6000, 0xE000, 0x4000, 0xC000, 0x8000, 0xD000, 0x2800};
+            w.push_back(static_cast<std::uint16_t>(kOps[rng() % 8] | reg() << 6 | reg()));
+        } else if (kind < 45) {  // to and from the scratch pad and the 32K
+            const std::uint16_t a = rng() % 2 ? pad() : ram();
+            w.push_back(static_cast<std::uint16_t>(rng() % 2 ? 0xC020 | reg() << 6 : 0xC800 | reg()));
+            w.push_back(a);
+        } else if (kind < 60) {  // INC, DEC, INV, NEG, SWPB, CLR, ABS
+            static constexpr std::uint16_t kOps[] = {0x0580, 0x0600, 0x0540, 0x0500, 0x06C0, 0x04C0, 0x0740};
+            w.push_back(static_cast<std::uint16_t>(kOps[rng() % 7] | reg()));
+        } else if (kind < 68) {  // SLA, SRL, SRA, SRC
+            w.push_back(static_cast<std::uint16_t>(0x0800 | (rng() % 4) << 8 | (1 + rng() % 15) << 4 | reg()));
+        } else if (kind < 74) {  // MPY, DIV
+            w.push_back(static_cast<std::uint16_t>((rng() % 2 ? 0x3800 : 0x3C00) | (rng() % 11) << 6 | reg()));
+        } else if (kind < 82) {  // LI, AI, ANDI, ORI, CI
+            w.push_back(static_cast<std::uint16_t>(0x0200 | (rng() % 5) << 5 | reg()));
+            w.push_back(static_cast<std::uint16_t>(rng()));
+        } else if (kind < 88) {  // VDP status, data, GROM data, the cards' and the cartridge's memory
+            static constexpr std::uint16_t kReads[] = {0x8802, 0x8800, 0x9800, 0x4000, 0x5FF8, 0x6000};
+            if (rng() % 4 == 0) {
+                w.push_back(static_cast<std::uint16_t>(0xD800 | reg()));  // MOVB Rn,@>8C00
+                w.push_back(0x8C00);
+            } else {
+                w.push_back(static_cast<std::uint16_t>(0xD020 | reg() << 6));
+                w.push_back(kReads[rng() % 6]);
+            }
+        } else if (kind < 95) {  // CRU: the TMS9901's keyboard and pins, the RS232 card
+            const bool rs232 = rng() % 2;
+            w.push_back(0x020C);
+            w.push_back(rs232 ? 0x1340 : 0x0000);
+            const std::uint16_t bit = static_cast<std::uint16_t>(rs232 ? rng() % 32 : 18 + rng() % 3);
+            static constexpr std::uint16_t kOps[] = {0x1F00, 0x1D00, 0x1E00};  // TB, SBO, SBZ
+            const std::uint16_t op = rs232 || rng() % 2 ? kOps[rng() % 3] : 0x1F00;
+            w.push_back(static_cast<std::uint16_t>(op | (op == 0x1F00 && !rs232 ? 3 + rng() % 8 : bit)));
+        } else if (kind < 96) {  // an RS232 chip's registers: its interval timer restarts
+            w.push_back(0x020C);
+            w.push_back(rng() % 2 ? 0x1340 : 0x1380);
+            w.push_back(0x0201);  // LI R1,...
+            w.push_back(static_cast<std::uint16_t>(rng()));
+            w.push_back(static_cast<std::uint16_t>(0x3001 | (8 + rng() % 8) << 6));  // LDCR R1,8-15
+        } else {  // the mask closed for a few instructions
+            w.insert(w.end(), {0x0300, 0x0000});
+            for (int k = static_cast<int>(rng() % 4); k >= 0; --k)
+                w.push_back(static_cast<std::uint16_t>(0xA000 | reg() << 6 | reg()));
+            w.insert(w.end(), {0x0300, 0x0002});
+        }
+    }
+    w.push_back(0x0460);  // B @start
+    w.push_back(static_cast<std::uint16_t>(start));
+    return w;
+}
 
 CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     TestMachine m;
@@ -518,14 +581,13 @@ CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     for (CSimulator::Slot slot : {CSimulator::slotSams, CSimulator::slotPcode, CSimulator::slotKarte,
                                   CSimulator::slotRamdisk, CSimulator::slotIde, CSimulator::slotUsbsm})
         s.m_devices[slot]->m_switchedOn = 1;
-    LoadRandomProgram(m, seed);
     //   A000  0200 E081   LI   R0,>E081
     //   A004  D800 8C02   MOVB R0,@>8C02
     //   A008  06C0        SWPB R0
     //   A00A  D800 8C02   MOVB R0,@>8C02     VDP register 1: interrupts on
     //   A00E  020C 0000   LI   R12,>0000
     //   A012  0201 8041   LI   R1,>8041
-    //   A016  3C01        LDCR R1,0          clock mode, the clock register >20
+    //   A016  3001        LDCR R1,0          clock mode, the clock register >20
     //   A018  1E00        SBZ  0             the decrementer starts
     //   A01A  1D02        SBO  2             the VDP's line
     //   A01C  1D03        SBO  3             the timer's
@@ -535,33 +597,36 @@ CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     //   A028  0202 0800   LI   R2,>0800
     //   A02C  3202        LDCR R2,8          its interval: the timer runs
     //   A02E  0300 0002   LIMI 2
-    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x0201, 0x8041, 0x3C01,
+    //   A032              the loop
+    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x0201, 0x8041, 0x3001,
                    0x1E00, 0x1D02, 0x1D03, 0x020C, 0x1340, 0x0201, 0x0000, 0x3201, 0x0202, 0x0800, 0x3202, 0x0300,
                    0x0002});
-    // The level-1 handler, in the ROM where the program cannot overwrite it:
-    //   0900  020C 0000   LI   R12,>0000
-    //   0904  1D03        SBO  3             acknowledges the timer
-    //   0906  D020 8802   MOVB @>8802,R0     the VDP's status: acknowledges the frame
-    //   090A  0380        RTWP
-    m.Put(0x0900, {0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
-    m.Put(0x0004, {0x83C0, 0x0900});
-    m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
-    m.Start(0xA000, 0x8300);
     std::mt19937 rng(seed * 6007u);
+    m.Put(0xA032, DeviceLoop(rng, 0xA032, 300));
+    // The level-1 handler, in the ROM:
+    //   0900  0300 0000   LIMI 0
+    //   0904  020C 0000   LI   R12,>0000
+    //   0908  1D03        SBO  3             acknowledges the timer
+    //   090A  D020 8802   MOVB @>8802,R0     the VDP's status: acknowledges the frame
+    //   090E  0380        RTWP
+    m.Put(0x0900, {0x0300, 0x0000, 0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
+    m.Put(0x0004, {0x83C0, 0x0900});
+    m.Put(0xFFFC, {0x83E0, 0x0900});  // LOAD
+    m.Start(0xA000, 0x8300);
     CountdownRun out;
     std::uint64_t frameTime = 0;
-    for (int i = 1; i <= 30000; ++i) {
-        if (i > 25 && rng() % 48 == 0) {
+    for (int i = 1; i <= 40000; ++i) {
+        if (i > 25 && rng() % 400 == 0) {
             // As the Devices pages and the menus write them, without a word to the simulator.
             C9901Card& t = *s.m_tms9901;
             CVdpCard& v = *s.m_vdp;
             switch (rng() % 12) {
             case 0: t.m_cruIn ^= 1u << (1 + rng() % 15); break;
-            case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 3 ? rng() & 0x3F : 0); break;
+            case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 8 ? 1 + rng() % 0x3F : 0); break;
             case 2: t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0; break;
             case 3: t.m_timerExpiries = rng() % 2; break;
             case 4: t.m_interrupt = rng() % 2; break;
-            case 5: t.m_cruOut ^= 1u << (rng() % 16); break;
+            case 5: t.m_cruOut ^= 1u << (rng() % 2 ? 2 + rng() % 2 : 16 + rng() % 16); break;  // VDP, timer, pins
             case 6: v.m_interruptPending = v.m_interruptPending == 0 ? 1 : 0; break;
             case 7: v.m_frameRate = rng() % 2 ? 50 : 60; break;
             case 8: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
@@ -603,8 +668,8 @@ TEST(BusPathsAgree, DeviceTimeCountedDownRunsAsTickedEveryInstruction) {
             ASSERT_EQ(counted.pictures[i], ticked.pictures[i]) << "picture " << i;
         }
         // The run saw what it is about.
-        EXPECT_GT(ticked.interrupts, 3);
-        EXPECT_GT(ticked.frames, 3);
+        EXPECT_GT(ticked.interrupts, 100);
+        EXPECT_GT(ticked.frames, 10);
     }
 }
 
