@@ -101,8 +101,11 @@ struct Stops {
     std::string trace;
 };
 
-Stops RunToStops(unsigned seed, bool everyCard, int command) {
+// throttled: Run keeps to the console's speed, its slices ending at a cycle count; else
+// they end by the clock, which stands still between slices: the run goes on to the stop.
+Stops RunToStops(unsigned seed, bool everyCard, int command, bool throttled = true) {
     Session s(seed, everyCard);
+    s.app.m_options.m_slowDown = throttled ? 1 : 0;
     Stops out;
     s.app.OnCommand(command);
     constexpr int kStops = 12;
@@ -143,9 +146,14 @@ TEST(RunLoopsAgree, RunAndJogStopWhereTheWalkStops) {
             const Stops walk = RunToStops(seed, everyCard, cmd::Walk);
             ASSERT_FALSE(walk.lines.empty());
             EXPECT_NE(walk.lines.back(), "no stop");
-            for (const int command : {cmd::Jog, cmd::Run}) {
-                SCOPED_TRACE(command == cmd::Jog ? "jog" : "run");
-                const Stops other = RunToStops(seed, everyCard, command);
+            const struct {
+                const char* what;
+                int command;
+                bool throttled;
+            } runs[] = {{"jog", cmd::Jog, true}, {"run", cmd::Run, true}, {"run unthrottled", cmd::Run, false}};
+            for (const auto& run : runs) {
+                SCOPED_TRACE(run.what);
+                const Stops other = RunToStops(seed, everyCard, run.command, run.throttled);
                 ASSERT_EQ(other.lines.size(), walk.lines.size());
                 for (std::size_t i = 0; i < walk.lines.size(); ++i) {
                     ASSERT_EQ(other.lines[i], walk.lines[i]) << "stop " << i;
