@@ -232,6 +232,16 @@ bool CDebuggerApp::ScreenChanged() {
 
 int CDebuggerApp::GromAddress() { return m_sim.GetGromAddress(nullptr, nullptr, -1); }
 
+// AtGplFetch's addresses as PC stops of CSimulator::Execute.
+const std::uint64_t* CDebuggerApp::GplFetchStops() {
+    static const std::array<std::uint64_t, 0x10000 / 64> stops = [] {
+        std::array<std::uint64_t, 0x10000 / 64> bits{};
+        for (std::uint32_t a : {0x0078u, 0x04E6u}) bits[a >> 6] |= 1ull << (a & 63);
+        return bits;
+    }();
+    return stops.data();
+}
+
 bool CDebuggerApp::AtGplFetch() const { return m_sim.m_pc == 0x0078 || m_sim.m_pc == 0x04E6; }
 
 void CDebuggerApp::ResetRunCounters() {
@@ -802,11 +812,14 @@ void CDebuggerApp::OnGplStep() {
     m_sim.m_gplAddress = GromAddress();
     m_traceLog.LogGplInstruction(m_sim.m_gplAddress, m_sim.m_pc);
     m_patchLog.LogGplInstruction(m_sim.m_gplAddress, m_sim.m_pc);
+    // Execute stops at the fetch points, and also after an instruction with a stop
+    // breakpoint set, which a GPL step passes over.
+    CTraceLog* trace = m_traceLog.Wants(tsInstructions) ? &m_traceLog : nullptr;
     int executed = 0;
     do {
-        TracePc();
-        m_sim.ExecuteInstruction();
-    } while (!AtGplFetch() && ++executed < m_gplStepLimit);
+        const auto left = static_cast<std::uint32_t>(std::max(1, m_gplStepLimit - executed));
+        executed += static_cast<int>(m_sim.Execute(left, INT64_MAX, GplFetchStops(), trace).ran);
+    } while (!AtGplFetch() && executed < m_gplStepLimit);
     UpdateAllDocuments(true);
 }
 

@@ -261,6 +261,7 @@ private:
     int StopRun(CBp* found, bool gpl, int period);
     int GromAddress();
     bool AtGplFetch() const;
+    static const std::uint64_t* GplFetchStops();
     void ResetRunCounters();
 
     void OnAgainCommand();

@@ -1,223 +1,253 @@
 #include "kelvo/engine/Disasm9900.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "kelvo/engine/Translators.h"
 
 namespace {
 
-// The execution trace disassembles every instruction it writes, so the line is made in
-// one string and its numbers by hand rather than through printf.
+// The execution trace disassembles every instruction it writes, so the line is made in a
+// buffer on the stack, its numbers by hand rather than through printf.  Only a name too
+// long for the buffer goes to the string at once.
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-// Four digits of the low 16 bits.
-void AddHex4(std::string& s, int v) {
-    const unsigned u = static_cast<unsigned>(v);
-    const char digits[4] = {kDigits[(u >> 12) & 15], kDigits[(u >> 8) & 15], kDigits[(u >> 4) & 15],
-                            kDigits[u & 15]};
-    s.append(digits, 4);
-}
+class Line {
+public:
+    Line(CTranslatorContext& t, std::string& out) : m_t(t), m_n(t.m_notation), m_out(out) {}
+    ~Line() { Spill(); }
+    Line(const Line&) = delete;
+    Line& operator=(const Line&) = delete;
 
-// v in decimal, as printf's %i writes it.
-void AddDecimal(std::string& s, int v) {
-    unsigned u = static_cast<unsigned>(v);
-    if (v < 0) {
-        s += '-';
-        u = 0u - u;
+    [[gnu::always_inline]] void Add(char c) {
+        if (m_size == sizeof m_buf) Spill();
+        m_buf[m_size++] = c;
     }
-    char buf[10];
-    int n = sizeof buf;
-    do {
-        buf[--n] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
-    s.append(buf + n, sizeof buf - static_cast<std::size_t>(n));
-}
-
-// The mnemonic padded to four characters and a blank, so operands start in column six.
-void AddField(std::string& s, std::string_view mnemonic) {
-    s += mnemonic;
-    if (mnemonic.size() < 4) s.append(4 - mnemonic.size(), ' ');
-    s += ' ';
-}
-
-void AddRegister(std::string& s, int r) {
-    if (TheTranslators().m_notation.m_useR) s += 'R';
-    AddDecimal(s, r);
-}
-
-// ">%04X" (or with the given prefix) of the low 16 bits.
-void AddNumber(std::string& s, char prefix, int word) {
-    s += prefix;
-    AddHex4(s, word);
-}
-
-void AddAddress(std::string& s, int word, bool generate) {
-    CTranslatorContext& t = TheTranslators();
-    const std::string name = t.m_names.GetAddressName(MemorySpace::Cpu, word & 0xFFFF, 0, -1, generate);
-    if (!name.empty()) s += name;
-    else AddNumber(s, t.m_notation.m_prefixA ? 'A' : '>', word);
-}
-
-void AddJumpOperand(std::string& s, int opcode, int address, bool generateNames) {
-    const CNotation& n = TheTranslators().m_notation;
-    const int low = opcode & 0xFF;
-    if (address >= 0 && !n.m_relativeJumps) {
-        const int d = static_cast<signed char>(low);
-        AddAddress(s, (address + 2 + 2 * d) & 0xFFFF, generateNames);
-    } else if (low == 0xFF) {
-        s += '$';
-    } else if (low > 0x7F) {
-        s += "$-";
-        AddNumber(s, '>', (0xFF - low) * 2);
-    } else {
-        s += "$+";
-        AddNumber(s, '>', low * 2 + 2);
-    }
-}
-
-std::string Data(int opcode) {
-    std::string s = "DATA ";
-    AddNumber(s, '>', opcode);
-    return s;
-}
-
-void AddOperand(std::string& s, int field, int word, int& extraWords) {
-    const int reg = field & 15;
-    const bool useR = TheTranslators().m_notation.m_useR;
-    switch ((field >> 4) & 3) {
-    case 0:
-        AddRegister(s, reg);
-        break;
-    case 1:
-        s += useR ? "*R" : "*";
-        AddDecimal(s, reg);
-        break;
-    case 2:
-        ++extraWords;
-        s += '@';
-        AddAddress(s, word, false);
-        if (reg) {
-            s += '(';
-            AddRegister(s, reg);
-            s += ')';
+    [[gnu::always_inline]] void Add(std::string_view text) {
+        if (m_size + text.size() > sizeof m_buf) {
+            Spill();
+            if (text.size() > sizeof m_buf) {
+                m_out += text;
+                return;
+            }
         }
-        break;
-    default:
-        s += useR ? "*R" : "*";
-        AddDecimal(s, reg);
-        s += '+';
-        break;
+        std::memcpy(m_buf + m_size, text.data(), text.size());
+        m_size += text.size();
     }
-}
+    // Four digits of the low 16 bits, after the prefix.
+    void Number(char prefix, int v) {
+        const unsigned u = static_cast<unsigned>(v);
+        const char digits[5] = {prefix, kDigits[(u >> 12) & 15], kDigits[(u >> 8) & 15],
+                                kDigits[(u >> 4) & 15], kDigits[u & 15]};
+        Add(std::string_view(digits, 5));
+    }
+    // v in decimal, as printf's %i writes it.
+    void Decimal(int v) {
+        // Registers, counts and bit numbers: nearly always one or two digits.
+        if (v >= 0 && v < 10) return Add(static_cast<char>('0' + v));
+        if (v >= 10 && v < 100) {
+            const char digits[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+            return Add(std::string_view(digits, 2));
+        }
+        unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+        char buf[11];
+        std::size_t n = sizeof buf;
+        do {
+            buf[--n] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) buf[--n] = '-';
+        Add(std::string_view(buf + n, sizeof buf - n));
+    }
+    // The mnemonic padded to four characters and a blank, so operands start in column six.
+    void Field(std::string_view mnemonic) {
+        Add(mnemonic);
+        for (std::size_t i = mnemonic.size(); i < 5; ++i) Add(' ');
+    }
+    void Register(int r) {
+        if (m_n.m_useR) Add('R');
+        Decimal(r);
+    }
+    void Address(int word, bool generate) {
+        const std::string name = m_t.m_names.GetAddressName(MemorySpace::Cpu, word & 0xFFFF, 0, -1, generate);
+        if (!name.empty()) Add(name);
+        else Number(m_n.m_prefixA ? 'A' : '>', word);
+    }
+    void JumpOperand(int opcode, int address, bool generateNames) {
+        const int low = opcode & 0xFF;
+        if (address >= 0 && !m_n.m_relativeJumps) {
+            const int d = static_cast<signed char>(low);
+            Address((address + 2 + 2 * d) & 0xFFFF, generateNames);
+        } else if (low == 0xFF) {
+            Add('$');
+        } else if (low > 0x7F) {
+            Add("$-");
+            Number('>', (0xFF - low) * 2);
+        } else {
+            Add("$+");
+            Number('>', low * 2 + 2);
+        }
+    }
+    void Data(int opcode) {
+        Add("DATA ");
+        Number('>', opcode);
+    }
+    void Operand(int field, int word, int& extraWords) {
+        const int reg = field & 15;
+        switch ((field >> 4) & 3) {
+        case 0:
+            Register(reg);
+            break;
+        case 1:
+            Add(m_n.m_useR ? "*R" : "*");
+            Decimal(reg);
+            break;
+        case 2:
+            ++extraWords;
+            Add('@');
+            Address(word, false);
+            if (reg) {
+                Add('(');
+                Register(reg);
+                Add(')');
+            }
+            break;
+        default:
+            Add(m_n.m_useR ? "*R" : "*");
+            Decimal(reg);
+            Add('+');
+            break;
+        }
+    }
 
-const char* const kTwoGeneral[16] = {nullptr, nullptr, nullptr, nullptr, "SZC", "SZCB", "S", "SB",
-                                     "C", "CB", "A", "AB", "MOV", "MOVB", "SOC", "SOCB"};
-const char* const kJumps[13] = {"JMP", "JLT", "JLE", "JEQ", "JHE", "JGT", "JNE",
-                                "JNC", "JOC", "JNO", "JL", "JH", "JOP"};
-const char* const kShifts[4] = {"SRA", "SRL", "SLA", "SRC"};
+    CTranslatorContext& m_t;
+    const CNotation& m_n;
+
+private:
+    void Spill() {
+        m_out.append(m_buf, m_size);
+        m_size = 0;
+    }
+    std::string& m_out;
+    char m_buf[48];
+    std::size_t m_size = 0;
+};
+
+constexpr std::string_view kTwoGeneral[16] = {{}, {}, {}, {}, "SZC", "SZCB", "S", "SB",
+                                              "C", "CB", "A", "AB", "MOV", "MOVB", "SOC", "SOCB"};
+constexpr std::string_view kJumps[13] = {"JMP", "JLT", "JLE", "JEQ", "JHE", "JGT", "JNE",
+                                         "JNC", "JOC", "JNO", "JL", "JH", "JOP"};
+constexpr std::string_view kShifts[4] = {"SRA", "SRL", "SLA", "SRC"};
 // >0400 to >077F in steps of >40.
-const char* const kOneGeneral[14] = {"BLWP", "B", "X", "CLR", "NEG", "INV", "INC",
-                                     "INCT", "DEC", "DECT", "BL", "SWPB", "SETO", "ABS"};
+constexpr std::string_view kOneGeneral[14] = {"BLWP", "B", "X", "CLR", "NEG", "INV", "INC",
+                                              "INCT", "DEC", "DECT", "BL", "SWPB", "SETO", "ABS"};
 // >0320 to >03FF in steps of >20; >0320 is no instruction.
-const char* const kControl[7] = {nullptr, "IDLE", "RSET", "RTWP", "CKON", "CKOF", "LREX"};
+constexpr std::string_view kControl[7] = {{}, "IDLE", "RSET", "RTWP", "CKON", "CKOF", "LREX"};
 // >0200 to >02BF in steps of >20, register and immediate word.
-const char* const kImmediate[5] = {"LI", "AI", "ANDI", "ORI", "CI"};
+constexpr std::string_view kImmediate[5] = {"LI", "AI", "ANDI", "ORI", "CI"};
 
 }  // namespace
 
 std::string FormatTms9900Operand(int field, int word, int& extraWords) {
     std::string s;
-    AddOperand(s, field, word, extraWords);
+    Line(TheTranslators(), s).Operand(field, word, extraWords);
     return s;
 }
 
-std::string DisassembleTms9900(int opcode, int word2, int word3, int address, int& extraWords,
-                               bool generateNames) {
-    opcode &= 0xFFFF;
-    word2 &= 0xFFFF;
-    word3 &= 0xFFFF;
-    extraWords = 0;
-    const CNotation& n = TheTranslators().m_notation;
-    std::string s;
+namespace {
 
+void Disassemble(Line& s, int opcode, int word2, int word3, int address, int& extraWords,
+                 bool generateNames) {
     if (opcode >= 0x4000) {
-        AddField(s, kTwoGeneral[opcode >> 12]);
-        AddOperand(s, opcode & 0x3F, word2, extraWords);
-        s += ',';
-        AddOperand(s, (opcode >> 6) & 0x3F, extraWords ? word3 : word2, extraWords);
-        return s;
+        s.Field(kTwoGeneral[opcode >> 12]);
+        s.Operand(opcode & 0x3F, word2, extraWords);
+        s.Add(',');
+        s.Operand((opcode >> 6) & 0x3F, extraWords ? word3 : word2, extraWords);
+        return;
     }
     if (opcode >= 0x2000) {
         const int group = (opcode >> 10) & 7;  // >2000 COC ... >3C00 DIV
         const int field = (opcode >> 6) & 15;
-        static const char* const names[8] = {"COC", "CZC", "XOR", "XOP", "LDCR", "STCR", "MPY", "DIV"};
-        AddField(s, names[group]);
-        AddOperand(s, opcode & 0x3F, word2, extraWords);
-        s += ',';
-        if (group >= 3 && group <= 5) AddDecimal(s, field);  // XOP, LDCR, STCR take a count
-        else AddRegister(s, field);
-        return s;
+        static constexpr std::string_view names[8] = {"COC", "CZC", "XOR", "XOP", "LDCR", "STCR", "MPY", "DIV"};
+        s.Field(names[group]);
+        s.Operand(opcode & 0x3F, word2, extraWords);
+        s.Add(',');
+        if (group >= 3 && group <= 5) s.Decimal(field);  // XOP, LDCR, STCR take a count
+        else s.Register(field);
+        return;
     }
     if (opcode >= 0x1D00) {
-        static const char* const names[3] = {"SBO", "SBZ", "TB"};
-        AddField(s, names[(opcode >> 8) - 0x1D]);
-        AddDecimal(s, opcode & 0xFF);
-        return s;
+        static constexpr std::string_view names[3] = {"SBO", "SBZ", "TB"};
+        s.Field(names[(opcode >> 8) - 0x1D]);
+        s.Decimal(opcode & 0xFF);
+        return;
     }
     if (opcode >= 0x1000) {
-        if (opcode == 0x1000 && n.m_useNop) return "NOP  ";
-        AddField(s, kJumps[(opcode >> 8) - 0x10]);
-        AddJumpOperand(s, opcode, address, generateNames);
-        return s;
+        if (opcode == 0x1000 && s.m_n.m_useNop) return s.Add("NOP  ");
+        s.Field(kJumps[(opcode >> 8) - 0x10]);
+        s.JumpOperand(opcode, address, generateNames);
+        return;
     }
-    if (opcode >= 0x0C00) return Data(opcode);
+    if (opcode >= 0x0C00) return s.Data(opcode);
     if (opcode >= 0x0800) {
-        AddField(s, kShifts[(opcode >> 8) - 0x08]);
-        AddRegister(s, opcode & 15);
-        s += ',';
-        AddDecimal(s, (opcode >> 4) & 15);
-        return s;
+        s.Field(kShifts[(opcode >> 8) - 0x08]);
+        s.Register(opcode & 15);
+        s.Add(',');
+        s.Decimal((opcode >> 4) & 15);
+        return;
     }
     if (opcode >= 0x0400) {
-        if (opcode >= 0x0780) return Data(opcode);
-        if (opcode == 0x045B && n.m_useRt) return "RT";
-        AddField(s, kOneGeneral[(opcode - 0x0400) >> 6]);
-        AddOperand(s, opcode & 0x3F, word2, extraWords);
-        return s;
+        if (opcode >= 0x0780) return s.Data(opcode);
+        if (opcode == 0x045B && s.m_n.m_useRt) return s.Add("RT");
+        s.Field(kOneGeneral[(opcode - 0x0400) >> 6]);
+        s.Operand(opcode & 0x3F, word2, extraWords);
+        return;
     }
     if (opcode >= 0x0320) {
-        const char* name = kControl[(opcode - 0x0320) >> 5];
-        return name ? name : Data(opcode);
+        const std::string_view name = kControl[(opcode - 0x0320) >> 5];
+        return name.empty() ? s.Data(opcode) : s.Add(name);
     }
     if (opcode >= 0x0200) {
         const int kind = (opcode & 0xFFE0) - 0x0200;
         const int reg = opcode & 15;
         if (kind < 0xA0) {
             extraWords = 1;
-            AddField(s, kImmediate[kind >> 5]);
-            AddRegister(s, reg);
-            s += ',';
-            AddNumber(s, '>', word2);
-            return s;
+            s.Field(kImmediate[kind >> 5]);
+            s.Register(reg);
+            s.Add(',');
+            s.Number('>', word2);
+            return;
         }
         if (kind == 0xA0 || kind == 0xC0) {
-            AddField(s, kind == 0xA0 ? "STWP" : "STST");
-            AddRegister(s, reg);
-            return s;
+            s.Field(kind == 0xA0 ? "STWP" : "STST");
+            s.Register(reg);
+            return;
         }
         extraWords = 1;
         if (kind == 0xE0) {
-            AddField(s, "LWPI");
-            const std::string name =
-                TheTranslators().m_names.GetAddressName(MemorySpace::Cpu, word2, 0, -1, generateNames);
-            if (!name.empty()) s += name;
-            else AddNumber(s, '>', word2);
-            return s;
+            s.Field("LWPI");
+            const std::string name = s.m_t.m_names.GetAddressName(MemorySpace::Cpu, word2, 0, -1, generateNames);
+            if (!name.empty()) s.Add(name);
+            else s.Number('>', word2);
+            return;
         }
-        AddField(s, "LIMI");
-        AddNumber(s, '>', word2);
-        return s;
+        s.Field("LIMI");
+        s.Number('>', word2);
+        return;
     }
-    return Data(opcode);
+    s.Data(opcode);
+}
+
+}  // namespace
+
+std::string DisassembleTms9900(int opcode, int word2, int word3, int address, int& extraWords,
+                               bool generateNames) {
+    extraWords = 0;
+    std::string text;
+    {
+        Line line(TheTranslators(), text);  // the rest of the line reaches text as it ends
+        Disassemble(line, opcode & 0xFFFF, word2 & 0xFFFF, word3 & 0xFFFF, address, extraWords,
+                    generateNames);
+    }
+    return text;
 }

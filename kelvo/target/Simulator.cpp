@@ -191,6 +191,7 @@ int CSimulator::ClockPeriodBySwitch() {
 }
 
 int CSimulator::AdvanceTime(int cycles) {
+    CatchUpDevices();  // when called from outside an instruction
     const std::int64_t period = ClockPeriod();
     const std::int64_t ns = cycles * period;
     int c = cycles;
@@ -210,6 +211,7 @@ int CSimulator::AdvanceTime(int cycles) {
 }
 
 int CSimulator::PendingInterrupt() {
+    CatchUpDevices();
     int lines = 0;
     for (std::size_t i = 0; i < m_used.interrupt; ++i) {
         CCard* const card = m_interruptOrder[i];

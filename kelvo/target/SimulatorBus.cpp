@@ -188,7 +188,6 @@ void CSimulator::Conflict(int count, int space, int address, int write) {
 
 std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     EndConsoleOnly();
-    CatchUpDevices();
     std::uint16_t value = 0;
     int answers = 0;
     int w = 0;
@@ -289,7 +288,6 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
 
 void CSimulator::WriteOther(int address, std::uint16_t value, int* cycles) {
     EndConsoleOnly();
-    CatchUpDevices();
     int answers = 0;
     int w = 0;
     int gromAddress = -1;

@@ -45,11 +45,15 @@ void CSimulator::CreateDevices() {
     m_console = Adopt(m_devices[slotConsole], std::make_unique<CConsoleCard>());
 }
 
+// Of the devices in memory only the VDP and the IDE and USB-SM cards tick; the two cards
+// take the counted time in when they settle (CardTime.h).
 int CSimulator::VdpReadPort(int address, std::uint16_t& value, int* accessTime) {
+    CatchUpDevices();
     return m_vdp ? m_vdp->ReadPort(address, value, accessTime) : 0;
 }
 
 int CSimulator::VdpWritePort(int address, std::uint16_t value, int* accessTime) {
+    CatchUpDevices();
     return m_vdp ? m_vdp->WritePort(address, value, accessTime) : 0;
 }
 

@@ -399,6 +399,35 @@ namespace {
 // next GROM byte through the port whose base the console keeps at >83FA, so the GPL
 // address advances by one per GPL instruction.
 //   0078 MOVB @>9800,R1 / 007C JMP >0078
+TEST_F(DebuggerAppTest, GplStepPassesOverBreakpointsAndCountsItsLimitExactly) {
+    // A write breakpoint on R0 fires at every INC R0: the step still runs to the fetch.
+    auto bp = std::make_unique<CBp>();
+    bp->m_type = CBp::tCpuMemory;
+    bp->m_key = 0xFFF00000u | 0x8300;
+    bp->m_size = 1;
+    bp->m_active = 1;
+    bp->m_writeEnable = 1;
+    app.m_bpMaps[2].Add(std::move(bp));
+    app.m_traceLog.m_on = 1;
+    app.m_traceLog.SetSwitch(tsInstructions, 1);
+    m.Put(0x83FA, {0x9800});
+    m.Put(0x0070, {0x0580, 0x0580, 0x0580, 0x0580, 0x10FF});  // INC R0 x4, then >0078: JMP $
+    m.Start(0x0070, 0x8300);
+    m.S().m_instructionCount = 0;
+    app.OnCommand(cmd::GplStep);
+    EXPECT_EQ(m.S().m_pc, 0x0078);
+    EXPECT_EQ(m.R(0), 4);
+    EXPECT_EQ(m.S().m_instructionCount, 4u);
+    const std::string log = Log("Trace.txt");
+    for (const char* pc : {">0070", ">0072", ">0074", ">0076"}) EXPECT_NE(log.find(pc), std::string::npos) << pc;
+    EXPECT_EQ(log.find(">0078"), std::string::npos);
+    app.m_gplStepLimit = 37;
+    m.Start(0x0100, 0x8300);
+    m.Put(0x0100, {0x10FF});
+    app.OnCommand(cmd::GplStep);
+    EXPECT_EQ(m.S().m_instructionCount, 4u + 37u);
+}
+
 class GplFixture : public DebuggerAppTest {
 protected:
     void SetUp() override {

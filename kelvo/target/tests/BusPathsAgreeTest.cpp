@@ -13,11 +13,16 @@
 #include <gtest/gtest.h>
 
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/BpSimulator.h"
+#include "kelvo/target/DebugHooks.h"
+#include "kelvo/target/TraceLog.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/VdpCard.h"
+#include "kelvo/target/tests/RandomProgram.h"
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/Archive.h"
+#include "platform/Files.h"
 #include "platform/UserPrompt.h"
 
 namespace {
@@ -49,27 +54,6 @@ std::string Picture(TestMachine& m, bool memory) {
     }
     s.SetContext(ctx);
     return o.str();
-}
-
-// Random words in the 32K and (for odd seeds) the console ROM; the workspace holds
-// pointers into every device's area, so that the operands reach them.
-void LoadRandomProgram(TestMachine& m, unsigned seed) {
-    std::mt19937 rng(seed);
-    auto words = [&](int count) {
-        std::vector<std::uint16_t> w;
-        for (int i = 0; i < count; ++i) w.push_back(static_cast<std::uint16_t>(rng()));
-        return w;
-    };
-    m.Put(0xA000, words(0x3000));
-    m.Put(0x2000, words(0x1000));
-    if (seed & 1) m.Put(0x0000, words(0x1000));
-    static constexpr std::uint16_t kTargets[] = {0x0100, 0x8300, 0x8320, 0xA100, 0x2100, 0x6000, 0x8800, 0x8C00,
-                                                 0x9800, 0x9C02, 0x4000, 0x8400, 0x0000, 0x1E00, 0x0034};
-    std::vector<std::uint16_t> pad;
-    for (int i = 0; i < 128; ++i)
-        pad.push_back(rng() % 3 ? kTargets[rng() % std::size(kTargets)] : static_cast<std::uint16_t>(rng()));
-    m.Put(0x8300, pad);
-    m.Start(0xA000 + 2 * static_cast<int>(rng() % 0x100), 0x8300);
 }
 
 // Count hooks that also look at memory (untimed) in the middle of instructions, as the
@@ -172,23 +156,7 @@ std::vector<std::string> RunRoster(unsigned seed, bool loops) {
         m.S().InstallDevice(CSimulator::slotIde, std::move(idle));
     }
     LoadRandomProgram(m, seed);
-    //   A000  0200 E081   LI   R0,>E081
-    //   A004  D800 8C02   MOVB R0,@>8C02
-    //   A008  06C0        SWPB R0
-    //   A00A  D800 8C02   MOVB R0,@>8C02     VDP register 1: interrupts on
-    //   A00E  020C 0000   LI   R12,>0000
-    //   A012  1D02        SBO  2             the TMS9901 passes the VDP's line
-    //   A014  020C 1340   LI   R12,>1340
-    //   A018  0201 0000   LI   R1,>0000
-    //   A01C  3201        LDCR R1,8          port 1's control register
-    //   A01E  0202 1000   LI   R2,>1000
-    //   A022  3202        LDCR R2,8          its interval: the timer runs
-    //   A024  0300 0002   LIMI 2
-    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x1D02, 0x020C, 0x1340,
-                   0x0201, 0x0000, 0x3201, 0x0202, 0x1000, 0x3202, 0x0300, 0x0002});
-    m.Put(0x0004, {0x83C0, 0xA100});  // level 1
-    m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
-    m.Start(0xA000, 0x8300);
+    PutInterruptStart(m);
     std::mt19937 rng(seed * 7919u);
     std::vector<std::string> pictures;
     for (int i = 1; i <= 20000; ++i) {
@@ -373,6 +341,144 @@ TEST(BusPathsAgree, ContextChangesBetweenInstructionsTakeEffectAtTheNext) {
 
 namespace {
 
+// Execute(n) runs instructions in one loop instead of one call each: random programs with
+// the TMS9901 timer and the VDP frame interrupting, real breakpoints on CPU reads and writes
+// that pass a few times before they fire, PC stops, cycle limits and the execution trace,
+// every card switched on.  Against a loop of single ExecuteInstruction steps that tests
+// after each instruction what Execute promises to test, the machine, the trace, the hit
+// counts, the breakpoints' counters and where each run stopped must come out the same.
+struct ExecuteRun {
+    std::vector<std::string> pictures;
+    std::vector<std::string> lines;
+};
+
+ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
+    TestMachine m;
+    if (everyCard) SwitchEveryCardOn(m);
+    LoadRandomProgram(m, seed);
+    PutInterruptStart(m);
+    CSimulator& s = m.S();
+    CBpSimulator machine(s);
+    CTraceLog trace, patch;
+    trace.Open((m.folder.Path() / "Trace.txt").string(), 1u << 26, 0);
+    patch.Open((m.folder.Path() / "Patch.txt").string(), 1u << 26, 0);
+    trace.SetSource(&machine);
+    trace.m_on = 1;
+    for (int n = 1; n <= traceSwitchCount; ++n) trace.SetSwitch(n, 1);
+    CHitCounts hits;
+    hits.SetEnabled(true);
+    BreakpointMaps maps;
+    CDebugHooks hooks(trace, patch, hits, maps, &machine);
+    // Writes of R1 and of the interrupt workspace's R13 to R15, reads of R0, both of two
+    // words the program's pointers reach; few passes, so that each fires now and then.
+    static constexpr std::uint32_t kAddresses[] = {0x8302, 0x83DA, 0x83DC, 0x83DE, 0x8300, 0xA100, 0x2100};
+    static constexpr bool kReads[] = {false, false, false, false, true, true, true};
+    static constexpr bool kWrites[] = {true, true, true, true, false, true, true};
+    static constexpr int kPasses[] = {40, 5, 5, 5, 90, 3, 2};
+    std::vector<CBp*> bps;
+    for (std::size_t i = 0; i < std::size(kAddresses); ++i)
+        bps.push_back(AddCountingBp(maps[2], CBp::tCpuMemory, kAddresses[i], kReads[i], kWrites[i], kPasses[i]));
+    CDebugContext ctx;
+    ctx.m_reportReadConflicts = 0;
+    hooks.Sync(ctx);
+    s.SetContext(&ctx);
+    // PC stops: a sprinkling of word addresses, sometimes every address.
+    std::array<std::uint64_t, 0x10000 / 64> stops{};
+    std::mt19937 rng(seed * 6151u);
+    for (int i = 0; i < 600; ++i) {
+        const std::uint32_t a = rng() & 0xFFFE;
+        stops[a >> 6] |= 1ull << (a & 63);
+    }
+    ExecuteRun out;
+    std::uint32_t total = 0;
+    for (int run = 1; total < 6000 && run < 2000; ++run) {
+        // Between runs, as the debugger's commands and pages change them.
+        switch (rng() % 10) {
+        case 0: hits.SetEnabled(!hits.IsEnabled()); break;
+        case 1: trace.m_on = !trace.m_on; break;
+        case 2: ctx.m_obeyBreakpoints = !ctx.m_obeyBreakpoints; break;
+        case 3: s.m_tms9901->m_cruOut ^= 1u << (rng() % 16); break;
+        case 4: s.WriteCru(0x1300 + 2 * static_cast<int>(rng() % 8), static_cast<int>(rng() & 1), 1, 0); break;
+        case 5: stops[0xFFFF >> 6] ^= 1ull << 63; break;  // the any-address bit
+        case 6: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+        default: break;
+        }
+        hooks.Sync(ctx);
+        ctx.m_pStopBp = nullptr;
+        const auto count = static_cast<std::uint32_t>(1 + rng() % 400);
+        const std::int64_t limit = rng() % 3 == 0 ? s.m_cycles + rng() % 3000 : INT64_MAX;
+        const std::uint64_t* pcStops = rng() % 2 ? stops.data() : nullptr;
+        CTraceLog* log = trace.Wants(tsInstructions) ? &trace : nullptr;
+        CSimulator::ExecuteResult r{0, CSimulator::executeCount};
+        if (whole) {
+            r = s.Execute(count, limit, pcStops, log);
+        } else {
+            while (r.ran < count) {
+                if (log) log->LogInstruction(s.m_pc);
+                s.ExecuteInstruction();
+                ++r.ran;
+                if (ctx.m_pStopBp) {
+                    r.why = CSimulator::executeBreakpoint;
+                    break;
+                }
+                if (pcStops && BreakpointMayStand(pcStops, s.m_pc & 0xFFFEu)) {
+                    r.why = CSimulator::executePc;
+                    break;
+                }
+                if (s.m_cycles >= limit) {
+                    r.why = CSimulator::executeCycles;
+                    break;
+                }
+            }
+        }
+        // A breakpoint that fired is armed again for its passes, as a user would.
+        for (std::size_t i = 0; i < bps.size(); ++i)
+            if (ctx.m_pStopBp == bps[i]) bps[i]->m_counter = -kPasses[i];
+        total += r.ran;
+        out.lines.push_back("run " + std::to_string(run) + " ran " + std::to_string(r.ran) + " why " +
+                            std::to_string(r.why) + " pc " + std::to_string(s.m_pc));
+        if (run % 10 == 0) out.pictures.push_back(Picture(m, false));
+    }
+    s.SetContext(nullptr);
+    out.pictures.push_back(Picture(m, true));
+    std::ostringstream sums;
+    for (int a = 0; a < 0x10000; a += 0x800)
+        for (const bool read : {false, true})
+            sums << ' ' << hits.SumInRange(CHitCounts::sCpu, read, !read, read, a, a + 0x7FE);
+    out.lines.push_back("counters" + sums.str());
+    for (CBp* bp : bps) out.lines.push_back("bp counter " + std::to_string(bp->m_counter));
+    trace.Flush();
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(m.folder.Path() / "Trace.txt", bytes);
+    std::string text(bytes.begin(), bytes.end());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) out.lines.push_back(line);
+    return out;
+}
+
+TEST(BusPathsAgree, ExecuteRunsAsSingleSteps) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    for (const bool everyCard : {false, true})
+        for (unsigned seed = 1; seed <= 4; ++seed) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + (everyCard ? ", every card on" : ""));
+            const ExecuteRun whole = RunExecute(seed, true, everyCard);
+            const ExecuteRun steps = RunExecute(seed, false, everyCard);
+            ASSERT_EQ(whole.pictures.size(), steps.pictures.size());
+            for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
+                ASSERT_EQ(whole.pictures[i], steps.pictures[i]) << "picture " << i;
+            }
+            ASSERT_EQ(whole.lines.size(), steps.lines.size());
+            for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+                ASSERT_EQ(whole.lines[i], steps.lines[i]) << "line " << i;
+            }
+        }
+}
+
+}  // namespace
+
+namespace {
+
 // Device time is counted down to the next thing that can happen on a ticking device, and
 // the devices are given it only then, or before anything outside the fast path can see
 // them.  A run that has them brought up to date before every instruction (as every
@@ -403,8 +509,71 @@ struct CountdownRun {
     std::vector<std::string> steps;     // after every instruction: what no device time holds
     std::vector<std::string> pictures;  // now and then: the devices whole
     int interrupts = 0;                 // instructions that began at the level-1 handler
-    int frames = 0;
+    int frames = 0;                     // frames ended between pictures
 };
+
+// A loop of random instructions that keeps to the workspace, the scratch pad and the 32K
+// most of the time, as programs do, with now and then an access of the VDP, the GROMs,
+// the cards' memory, the TMS9901's and the RS232 card's CRU bits, an RS232 chip's
+// registers, or the interrupt mask closed for a few instructions.
+std::vector<std::uint16_t> DeviceLoop(std::mt19937& rng, int start, int instructions) {
+    std::vector<std::uint16_t> w;
+    auto reg = [&] { return static_cast<std::uint16_t>(rng() % 12); };  // R12 and up kept
+    auto pad = [&] { return static_cast<std::uint16_t>(0x8340 + 2 * (rng() % 64)); };
+    auto ram = [&] { return static_cast<std::uint16_t>(0xB000 + 2 * (rng() % 0x400)); };
+    for (int i = 0; i < instructions; ++i) {
+        const int kind = static_cast<int>(rng() % 100);
+        if (kind < 30) {  // A, S, SOC, SZC, MOV, C, MOVB, XOR between registers
+            static constexpr std::uint16_t kOps[] = {0xA000, 0x6000, 0xE000, 0x4000, 0xC000, 0x8000, 0xD000, 0x2800};
+            w.push_back(static_cast<std::uint16_t>(kOps[rng() % 8] | reg() << 6 | reg()));
+        } else if (kind < 45) {  // to and from the scratch pad and the 32K
+            const std::uint16_t a = rng() % 2 ? pad() : ram();
+            w.push_back(static_cast<std::uint16_t>(rng() % 2 ? 0xC020 | reg() << 6 : 0xC800 | reg()));
+            w.push_back(a);
+        } else if (kind < 60) {  // INC, DEC, INV, NEG, SWPB, CLR, ABS
+            static constexpr std::uint16_t kOps[] = {0x0580, 0x0600, 0x0540, 0x0500, 0x06C0, 0x04C0, 0x0740};
+            w.push_back(static_cast<std::uint16_t>(kOps[rng() % 7] | reg()));
+        } else if (kind < 68) {  // SLA, SRL, SRA, SRC
+            w.push_back(static_cast<std::uint16_t>(0x0800 | (rng() % 4) << 8 | (1 + rng() % 15) << 4 | reg()));
+        } else if (kind < 74) {  // MPY, DIV
+            w.push_back(static_cast<std::uint16_t>((rng() % 2 ? 0x3800 : 0x3C00) | (rng() % 11) << 6 | reg()));
+        } else if (kind < 82) {  // LI, AI, ANDI, ORI, CI
+            w.push_back(static_cast<std::uint16_t>(0x0200 | (rng() % 5) << 5 | reg()));
+            w.push_back(static_cast<std::uint16_t>(rng()));
+        } else if (kind < 88) {  // VDP status, data, GROM data, the cards' and the cartridge's memory
+            static constexpr std::uint16_t kReads[] = {0x8802, 0x8800, 0x9800, 0x4000, 0x5FF8, 0x6000};
+            if (rng() % 4 == 0) {
+                w.push_back(static_cast<std::uint16_t>(0xD800 | reg()));  // MOVB Rn,@>8C00
+                w.push_back(0x8C00);
+            } else {
+                w.push_back(static_cast<std::uint16_t>(0xD020 | reg() << 6));
+                w.push_back(kReads[rng() % 6]);
+            }
+        } else if (kind < 95) {  // CRU: the TMS9901's keyboard and pins, the RS232 card
+            const bool rs232 = rng() % 2;
+            w.push_back(0x020C);
+            w.push_back(rs232 ? 0x1340 : 0x0000);
+            const std::uint16_t bit = static_cast<std::uint16_t>(rs232 ? rng() % 32 : 18 + rng() % 3);
+            static constexpr std::uint16_t kOps[] = {0x1F00, 0x1D00, 0x1E00};  // TB, SBO, SBZ
+            const std::uint16_t op = rs232 || rng() % 2 ? kOps[rng() % 3] : 0x1F00;
+            w.push_back(static_cast<std::uint16_t>(op | (op == 0x1F00 && !rs232 ? 3 + rng() % 8 : bit)));
+        } else if (kind < 96) {  // an RS232 chip's registers: its interval timer restarts
+            w.push_back(0x020C);
+            w.push_back(rng() % 2 ? 0x1340 : 0x1380);
+            w.push_back(0x0201);  // LI R1,...
+            w.push_back(static_cast<std::uint16_t>(rng()));
+            w.push_back(static_cast<std::uint16_t>(0x3001 | (8 + rng() % 8) << 6));  // LDCR R1,8-15
+        } else {  // the mask closed for a few instructions
+            w.insert(w.end(), {0x0300, 0x0000});
+            for (int k = static_cast<int>(rng() % 4); k >= 0; --k)
+                w.push_back(static_cast<std::uint16_t>(0xA000 | reg() << 6 | reg()));
+            w.insert(w.end(), {0x0300, 0x0002});
+        }
+    }
+    w.push_back(0x0460);  // B @start
+    w.push_back(static_cast<std::uint16_t>(start));
+    return w;
+}
 
 CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     TestMachine m;
@@ -412,14 +581,13 @@ CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     for (CSimulator::Slot slot : {CSimulator::slotSams, CSimulator::slotPcode, CSimulator::slotKarte,
                                   CSimulator::slotRamdisk, CSimulator::slotIde, CSimulator::slotUsbsm})
         s.m_devices[slot]->m_switchedOn = 1;
-    LoadRandomProgram(m, seed);
     //   A000  0200 E081   LI   R0,>E081
     //   A004  D800 8C02   MOVB R0,@>8C02
     //   A008  06C0        SWPB R0
     //   A00A  D800 8C02   MOVB R0,@>8C02     VDP register 1: interrupts on
     //   A00E  020C 0000   LI   R12,>0000
     //   A012  0201 8041   LI   R1,>8041
-    //   A016  3C01        LDCR R1,0          clock mode, the clock register >20
+    //   A016  3001        LDCR R1,0          clock mode, the clock register >20
     //   A018  1E00        SBZ  0             the decrementer starts
     //   A01A  1D02        SBO  2             the VDP's line
     //   A01C  1D03        SBO  3             the timer's
@@ -429,33 +597,36 @@ CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     //   A028  0202 0800   LI   R2,>0800
     //   A02C  3202        LDCR R2,8          its interval: the timer runs
     //   A02E  0300 0002   LIMI 2
-    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x0201, 0x8041, 0x3C01,
+    //   A032              the loop
+    m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x0201, 0x8041, 0x3001,
                    0x1E00, 0x1D02, 0x1D03, 0x020C, 0x1340, 0x0201, 0x0000, 0x3201, 0x0202, 0x0800, 0x3202, 0x0300,
                    0x0002});
-    // The level-1 handler, in the ROM where the program cannot overwrite it:
-    //   0900  020C 0000   LI   R12,>0000
-    //   0904  1D03        SBO  3             acknowledges the timer
-    //   0906  D020 8802   MOVB @>8802,R0     the VDP's status: acknowledges the frame
-    //   090A  0380        RTWP
-    m.Put(0x0900, {0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
-    m.Put(0x0004, {0x83C0, 0x0900});
-    m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
-    m.Start(0xA000, 0x8300);
     std::mt19937 rng(seed * 6007u);
+    m.Put(0xA032, DeviceLoop(rng, 0xA032, 300));
+    // The level-1 handler, in the ROM:
+    //   0900  0300 0000   LIMI 0
+    //   0904  020C 0000   LI   R12,>0000
+    //   0908  1D03        SBO  3             acknowledges the timer
+    //   090A  D020 8802   MOVB @>8802,R0     the VDP's status: acknowledges the frame
+    //   090E  0380        RTWP
+    m.Put(0x0900, {0x0300, 0x0000, 0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
+    m.Put(0x0004, {0x83C0, 0x0900});
+    m.Put(0xFFFC, {0x83E0, 0x0900});  // LOAD
+    m.Start(0xA000, 0x8300);
     CountdownRun out;
     std::uint64_t frameTime = 0;
-    for (int i = 1; i <= 30000; ++i) {
-        if (i > 25 && rng() % 48 == 0) {
+    for (int i = 1; i <= 40000; ++i) {
+        if (i > 25 && rng() % 400 == 0) {
             // As the Devices pages and the menus write them, without a word to the simulator.
             C9901Card& t = *s.m_tms9901;
             CVdpCard& v = *s.m_vdp;
             switch (rng() % 12) {
             case 0: t.m_cruIn ^= 1u << (1 + rng() % 15); break;
-            case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 3 ? rng() & 0x3F : 0); break;
+            case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 8 ? 1 + rng() % 0x3F : 0); break;
             case 2: t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0; break;
             case 3: t.m_timerExpiries = rng() % 2; break;
             case 4: t.m_interrupt = rng() % 2; break;
-            case 5: t.m_cruOut ^= 1u << (rng() % 16); break;
+            case 5: t.m_cruOut ^= 1u << (rng() % 2 ? 2 + rng() % 2 : 16 + rng() % 16); break;  // VDP, timer, pins
             case 6: v.m_interruptPending = v.m_interruptPending == 0 ? 1 : 0; break;
             case 7: v.m_frameRate = rng() % 2 ? 50 : 60; break;
             case 8: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
@@ -497,8 +668,77 @@ TEST(BusPathsAgree, DeviceTimeCountedDownRunsAsTickedEveryInstruction) {
             ASSERT_EQ(counted.pictures[i], ticked.pictures[i]) << "picture " << i;
         }
         // The run saw what it is about.
-        EXPECT_GT(ticked.interrupts, 3);
-        EXPECT_GT(ticked.frames, 3);
+        EXPECT_GT(ticked.interrupts, 100);
+        EXPECT_GT(ticked.frames, 10);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Each field a page or a menu writes between instructions, one at a time, while the
+// devices' time is being counted down: the next instruction ends as in a machine ticked
+// after every instruction, and the writes that raise a request have the processor take it
+// right after that instruction.
+std::vector<std::string> RunOneWrite(const std::function<void(CSimulator&)>& write, bool everyInstruction) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    //   A000  020C 0000   LI   R12,>0000
+    //   A004  1D01        SBO  1             external interrupts
+    //   A006  1D02        SBO  2             the VDP's
+    //   A008  1D03        SBO  3             the timer's
+    //   A00A  0300 0002   LIMI 2
+    //   A00E  0581        INC  R1
+    //   A010  10FE        JMP  >A00E
+    m.Put(0xA000, {0x020C, 0x0000, 0x1D01, 0x1D02, 0x1D03, 0x0300, 0x0002, 0x0581, 0x10FE});
+    m.Put(0x0004, {0x83C0, 0x0900});
+    m.Put(0x0900, {0x10FF});  // JMP $
+    m.Start(0xA000, 0x8300);
+    std::vector<std::string> steps;
+    for (int i = 1; i <= 400; ++i) {
+        if (i == 300) write(s);
+        if (everyInstruction) s.CatchUpDevices();
+        m.Step();
+        std::ostringstream o;
+        o << std::hex << s.m_pc << ' ' << s.m_st << ' ' << s.m_timeNs << ' ' << s.m_tms9901->m_interrupt << ' '
+          << s.m_tms9901->m_cruIn << ' ' << s.m_vdp->m_interruptPending;
+        steps.push_back(o.str());
+    }
+    steps.push_back(Picture(m, false));
+    return steps;
+}
+
+TEST(BusPathsAgree, FieldsWrittenBetweenInstructionsTakeEffectAtTheNext) {
+    const struct {
+        const char* what;
+        std::function<void(CSimulator&)> write;
+        bool interrupts;  // the processor takes level 1 after the next instruction
+    } writes[] = {
+        {"forced INT1", [](CSimulator& s) { s.m_tms9901->m_forcedPeInterrupt = 1; }, true},
+        {"INT1 input low", [](CSimulator& s) { s.m_tms9901->m_cruIn &= ~2u; }, false},  // the line rules it
+        {"timer expired", [](CSimulator& s) { s.m_tms9901->m_timerExpiries = 1; }, true},
+        {"request bit", [](CSimulator& s) { s.m_tms9901->m_interrupt = 1; }, false},
+        {"decrementer started", [](CSimulator& s) { s.m_tms9901->m_decrementer = 3; }, false},  // 3 steps on
+        {"mask bit", [](CSimulator& s) { s.m_tms9901->m_cruOut |= 1u << 13; }, true},  // INT13 reads low
+        {"VDP interrupt", [](CSimulator& s) { s.m_vdp->m_interruptPending = 1; }, true},
+        {"VDP frame rate", [](CSimulator& s) { s.m_vdp->m_frameRate = 50; }, false},
+        {"NMI detector", [](CSimulator& s) { s.m_console->m_nmiState = 2; }, false},
+        {"clock period", [](CSimulator& s) { s.m_console->m_clockPeriod = 250; }, false},
+        {"clock period from the switch", [](CSimulator& s) { s.m_console->m_clockPeriod = 0; }, false},
+        {"high-speed switch", [](CSimulator& s) { s.m_console->m_highSpeedAddress = 0x0024; }, false},
+        {"RS232 interval",
+         [](CSimulator& s) { static_cast<CRS232Card*>(s.m_rs232)->m_interval[0] = 2; }, false},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::vector<std::string> counted = RunOneWrite(w.write, false);
+        const std::vector<std::string> ticked = RunOneWrite(w.write, true);
+        ASSERT_EQ(counted.size(), ticked.size());
+        for (std::size_t i = 0; i < counted.size(); ++i) {
+            ASSERT_EQ(counted[i], ticked[i]) << "after instruction " << i + 1;
+        }
+        EXPECT_EQ(ticked[299].rfind("900 ", 0) == 0, w.interrupts) << ticked[299];
     }
 }
 

@@ -314,6 +314,31 @@ TEST_F(TraceLogTest, LongRunsMatchAByteModel) {
     }
 }
 
+// Lines are made in place in a buffer of about one run: a line longer than that (a long
+// name or patch text) grows it and is written whole, between the bus's lines around it.
+TEST_F(TraceLogTest, LineLongerThanARunIsWrittenWhole) {
+    ASSERT_EQ(log.Open((dir / "long.txt").string(), 1u << 20, 1), 1);
+    log.m_on = 1;
+    log.SetSwitch(tsCpuRead, 1);
+    log.SetSwitch(tsManualChanges, 1);
+    const std::string name(100000, 'n');
+    std::string expected;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 2000; ++i) {
+            log.LogMemory(i & 0xFFFE, true, 0, 0, 0, -1);
+            char line[16];
+            std::snprintf(line, sizeof line, "@>%04X \r\n", i & 0xFFFE);
+            expected += line;
+        }
+        log.LogModified(name, "", std::to_string(round));
+        expected += "Modified " + name + " = " + std::to_string(round) + "\r\n";
+    }
+    log.LogMemory(0x1234, true, 0, 0, 0, -1);
+    expected += "@>1234 \r\n_\r\n";
+    EXPECT_EQ(ReadAll(log), expected);
+    EXPECT_EQ(log.m_writePos, expected.size() - 3);
+}
+
 TEST_F(TraceLogTest, SerializeOrderOfTheSwitches) {
     // Index of each switch among the 49 stored values (the circular flag comes first).
     auto indexOf = [](int s) {
