@@ -674,3 +674,72 @@ TEST(BusPathsAgree, DeviceTimeCountedDownRunsAsTickedEveryInstruction) {
 }
 
 }  // namespace
+
+namespace {
+
+// Each field a page or a menu writes between instructions, one at a time, while the
+// devices' time is being counted down: the next instruction ends as in a machine ticked
+// after every instruction, and the writes that raise a request have the processor take it
+// right after that instruction.
+std::vector<std::string> RunOneWrite(const std::function<void(CSimulator&)>& write, bool everyInstruction) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    //   A000  020C 0000   LI   R12,>0000
+    //   A004  1D01        SBO  1             external interrupts
+    //   A006  1D02        SBO  2             the VDP's
+    //   A008  1D03        SBO  3             the timer's
+    //   A00A  0300 0002   LIMI 2
+    //   A00E  0581        INC  R1
+    //   A010  10FE        JMP  >A00E
+    m.Put(0xA000, {0x020C, 0x0000, 0x1D01, 0x1D02, 0x1D03, 0x0300, 0x0002, 0x0581, 0x10FE});
+    m.Put(0x0004, {0x83C0, 0x0900});
+    m.Put(0x0900, {0x10FF});  // JMP $
+    m.Start(0xA000, 0x8300);
+    std::vector<std::string> steps;
+    for (int i = 1; i <= 400; ++i) {
+        if (i == 300) write(s);
+        if (everyInstruction) s.CatchUpDevices();
+        m.Step();
+        std::ostringstream o;
+        o << std::hex << s.m_pc << ' ' << s.m_st << ' ' << s.m_timeNs << ' ' << s.m_tms9901->m_interrupt << ' '
+          << s.m_tms9901->m_cruIn << ' ' << s.m_vdp->m_interruptPending;
+        steps.push_back(o.str());
+    }
+    steps.push_back(Picture(m, false));
+    return steps;
+}
+
+TEST(BusPathsAgree, FieldsWrittenBetweenInstructionsTakeEffectAtTheNext) {
+    const struct {
+        const char* what;
+        std::function<void(CSimulator&)> write;
+        bool interrupts;  // the processor takes level 1 after the next instruction
+    } writes[] = {
+        {"forced INT1", [](CSimulator& s) { s.m_tms9901->m_forcedPeInterrupt = 1; }, true},
+        {"INT1 input low", [](CSimulator& s) { s.m_tms9901->m_cruIn &= ~2u; }, false},  // the line rules it
+        {"timer expired", [](CSimulator& s) { s.m_tms9901->m_timerExpiries = 1; }, true},
+        {"request bit", [](CSimulator& s) { s.m_tms9901->m_interrupt = 1; }, false},
+        {"decrementer started", [](CSimulator& s) { s.m_tms9901->m_decrementer = 3; }, false},  // 3 steps on
+        {"mask bit", [](CSimulator& s) { s.m_tms9901->m_cruOut |= 1u << 13; }, true},  // INT13 reads low
+        {"VDP interrupt", [](CSimulator& s) { s.m_vdp->m_interruptPending = 1; }, true},
+        {"VDP frame rate", [](CSimulator& s) { s.m_vdp->m_frameRate = 50; }, false},
+        {"NMI detector", [](CSimulator& s) { s.m_console->m_nmiState = 2; }, false},
+        {"clock period", [](CSimulator& s) { s.m_console->m_clockPeriod = 250; }, false},
+        {"clock period from the switch", [](CSimulator& s) { s.m_console->m_clockPeriod = 0; }, false},
+        {"high-speed switch", [](CSimulator& s) { s.m_console->m_highSpeedAddress = 0x0024; }, false},
+        {"RS232 interval",
+         [](CSimulator& s) { static_cast<CRS232Card*>(s.m_rs232)->m_interval[0] = 2; }, false},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        const std::vector<std::string> counted = RunOneWrite(w.write, false);
+        const std::vector<std::string> ticked = RunOneWrite(w.write, true);
+        ASSERT_EQ(counted.size(), ticked.size());
+        for (std::size_t i = 0; i < counted.size(); ++i) {
+            ASSERT_EQ(counted[i], ticked[i]) << "after instruction " << i + 1;
+        }
+        EXPECT_EQ(ticked[299].rfind("900 ", 0) == 0, w.interrupts) << ticked[299];
+    }
+}
+
+}  // namespace
