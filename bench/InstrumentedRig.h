@@ -2,7 +2,7 @@
 // A simulated console with the debugger's instruments on its bus, as a run sees them: the
 // two logs (open, off), the hit counters, empty breakpoint maps and the hooks between
 // them.  A program of words is placed at an address and started there with workspace
-// >8300; RunLikeTheLoop times what the run loop does per instruction.
+// >8300; RunLikeTheLoop times what the run loop does.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -49,20 +49,28 @@ struct InstrumentedRig {
         std::filesystem::remove_all(dir, ec);
     }
 
-    // Per instruction what the run loop does: log the PC, execute, look up PC breakpoints.
+    // What a run does: its instructions go through Execute, a thousand to an iteration,
+    // with the trace's PC line before each when the trace is on and the PC breakpoints
+    // looked up where the PC map may hold one, as the debugger's run loop does.
     // Reports x_realtime, simulated time over wall time.
     void RunLikeTheLoop(benchmark::State& state) {
         const std::int64_t start = sim.m_timeNs;
         const std::uint32_t first = sim.m_instructionCount;
+        CTraceLog* const log = trace.Wants(tsInstructions) ? &trace : nullptr;
+        const CBreakpointMap& pcMap = maps[CBp::MapIndex(CBp::tPc)];
+        const std::uint64_t* const pcStops = pcMap.IsEmpty() ? nullptr : pcMap.LowBits();
         for (auto _ : state) {
-            trace.LogInstruction(sim.m_pc);
-            sim.ExecuteInstruction();
-            benchmark::DoNotOptimize(hooks.TestPc(sim.m_pc, -1));
+            for (std::uint32_t done = 0; done < kPerIteration;) {
+                const CSimulator::ExecuteResult r = sim.Execute(kPerIteration - done, INT64_MAX, pcStops, log);
+                done += r.ran;
+                if (r.why == CSimulator::executePc) benchmark::DoNotOptimize(hooks.TestPc(sim.m_pc, -1));
+            }
         }
         const double simulatedSeconds = static_cast<double>(sim.m_timeNs - start) * 1e-9;
         state.counters["x_realtime"] = benchmark::Counter(simulatedSeconds, benchmark::Counter::kIsRate);
         ReportSimulated(state, first, sim.m_instructionCount);
     }
+    static constexpr std::uint32_t kPerIteration = 1000;
 
     std::filesystem::path dir;
     CSimulator sim;

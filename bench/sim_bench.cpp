@@ -1,7 +1,8 @@
 // Simulated clock rate of the TMS9900 interpreter, as a multiple of a real console
 // (3 MHz): a loop of register and scratch-pad instructions in console ROM with its
 // workspace in the scratch pad: every instrument off, the debugger's hit counting on
-// (breakpoints obeyed, empty maps, logs off), and every switch on with empty hooks.
+// (breakpoints obeyed, empty maps, logs off), and every switch on with empty hooks; run
+// through Execute as the debugger runs, and as single steps.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,8 +56,12 @@ enum class Instruments { off, emptyHooksLogging, hitCounting };
 
 enum class Roster { full, withoutIdeAndUsbsm };
 
+// How the loop is driven: by Execute, as the debugger's run loops do, or one
+// ExecuteInstruction call per instruction, as single steps and the PIO link do.
+enum class Drive { execute, singleSteps };
+
 void RunLoop(benchmark::State& state, Instruments instruments, const std::vector<std::uint16_t>& program = kLoop,
-             Roster roster = Roster::full) {
+             Roster roster = Roster::full, Drive drive = Drive::execute) {
     Folder folder;
     CSimulator sim(folder.path);
     // The machine as it was before the IDE and USB-SM cards joined it, to compare with.
@@ -91,7 +96,10 @@ void RunLoop(benchmark::State& state, Instruments instruments, const std::vector
     const std::int64_t start = sim.m_cycles;
     const std::uint32_t first = sim.m_instructionCount;
     for (auto _ : state) {
-        for (int i = 0; i < 1000; ++i) sim.ExecuteInstruction();
+        if (drive == Drive::execute)
+            benchmark::DoNotOptimize(sim.Execute(1000).ran);
+        else
+            for (int i = 0; i < 1000; ++i) sim.ExecuteInstruction();
     }
     const double cycles = static_cast<double>(sim.m_cycles - start);
     state.counters["x_realtime"] = benchmark::Counter(cycles / 3e6, benchmark::Counter::kIsRate);
@@ -104,6 +112,12 @@ void RunLoop(benchmark::State& state, Instruments instruments, const std::vector
 void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, Instruments::off); }
 void BM_ScratchPadLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting); }
 void BM_PortLoopHitCounting(benchmark::State& state) { RunLoop(state, Instruments::hitCounting, kPortLoop); }
+void BM_ScratchPadLoopSingleSteps(benchmark::State& state) {
+    RunLoop(state, Instruments::off, kLoop, Roster::full, Drive::singleSteps);
+}
+void BM_ScratchPadLoopHitCountingSingleSteps(benchmark::State& state) {
+    RunLoop(state, Instruments::hitCounting, kLoop, Roster::full, Drive::singleSteps);
+}
 void BM_ScratchPadLoopWithoutIdeAndUsbsm(benchmark::State& state) {
     RunLoop(state, Instruments::off, kLoop, Roster::withoutIdeAndUsbsm);
 }
@@ -121,6 +135,8 @@ void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
 BENCHMARK(BM_ScratchPadLoop)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopHitCounting)->Apply(FixedIterations);
 BENCHMARK(BM_PortLoopHitCounting)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopSingleSteps)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopHitCountingSingleSteps)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopWithoutIdeAndUsbsm)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopLoggingAndCounting)->Apply(FixedIterations);

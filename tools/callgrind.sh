@@ -15,20 +15,22 @@ filter="${1:-.}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-# program, benchmark, short and long iteration counts (an iteration of sim_bench is 1000
-# instructions, of the rig loops one, of a Jog slice and an Execute loop 6000, of a Run slice
+# program, benchmark, short and long iteration counts (an iteration of sim_bench and of the
+# rig loops is 1000 instructions, of a Jog slice and an Execute loop 6000, of a Run slice
 # 20 ms).
 loops=(
   "sim_bench BM_ScratchPadLoop 20 60"
   "sim_bench BM_ScratchPadLoopHitCounting 20 60"
   "sim_bench BM_PortLoopHitCounting 20 60"
-  "cards_bench BM_Loop32kHitCounting 20000 60000"
-  "cards_bench BM_Loop32kNoInstruments 20000 60000"
-  "trace_bench BM_NoInstruments 20000 60000"
-  "trace_bench BM_HitCountsNoBreakpoints 20000 60000"
-  "trace_bench BM_HitCountsCpuBreakpointElsewhere 20000 60000"
-  "trace_bench BM_ExecutionTraceOn 5000 15000"
-  "trace_bench BM_ExecutionTraceWithDisassembly 5000 15000"
+  "sim_bench BM_ScratchPadLoopSingleSteps 20 60"
+  "sim_bench BM_ScratchPadLoopHitCountingSingleSteps 20 60"
+  "cards_bench BM_Loop32kHitCounting 20 60"
+  "cards_bench BM_Loop32kNoInstruments 20 60"
+  "trace_bench BM_NoInstruments 20 60"
+  "trace_bench BM_HitCountsNoBreakpoints 20 60"
+  "trace_bench BM_HitCountsCpuBreakpointElsewhere 20 60"
+  "trace_bench BM_ExecutionTraceOn 5 15"
+  "trace_bench BM_ExecutionTraceWithDisassembly 5 15"
   "RunLoopBench BM_JogSlice 3 9"
   "RunLoopBench BM_JogSliceWithPcBreakpoint 3 9"
   "RunLoopBench BM_RunSlice 2 6"
@@ -56,12 +58,12 @@ print(ir, int(runs[0]["simulated"]))
 PY
 }
 
-printf '%-16s %-36s %s\n' program benchmark "host/simulated instruction"
+printf '%-16s %-42s %s\n' program benchmark "host/simulated instruction"
 for entry in "${loops[@]}"; do
   read -r program name short long <<<"$entry"
   [[ "$name" =~ $filter ]] || continue
   read -r ir1 n1 < <(measure "$program" "$name" "$short")
   read -r ir2 n2 < <(measure "$program" "$name" "$long")
-  python3 -c "import sys; a,b,c,d=map(int,sys.argv[1:]); print('%-16s %-36s %.1f' % ('$program','$name',(c-a)/(d-b)))" \
+  python3 -c "import sys; a,b,c,d=map(int,sys.argv[1:]); print('%-16s %-42s %.1f' % ('$program','$name',(c-a)/(d-b)))" \
     "$ir1" "$n1" "$ir2" "$n2"
 done

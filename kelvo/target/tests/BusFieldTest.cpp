@@ -33,4 +33,27 @@ TEST(BusField, EveryChangeMovesTheCountAndNothingElseDoes) {
     EXPECT_EQ(bits, 0x02u);
 }
 
+// The device count-down's count moves with every counted field; a field counted for it
+// alone leaves the bus's count (and so the fast path's settling) alone.
+TEST(BusField, DeviceFieldsMoveOnlyTheDeviceCount) {
+    CBusField<int> bus = 0;
+    CDeviceField<int> device = 0;
+    const struct {
+        const char* what;
+        void (*apply)(CBusField<int>&, CDeviceField<int>&);
+        bool busMoves, deviceMoves;
+    } cases[] = {
+        {"bus field", [](CBusField<int>& b, CDeviceField<int>&) { b = 1; }, true, true},
+        {"device field", [](CBusField<int>&, CDeviceField<int>& d) { d = 1; }, false, true},
+        {"device field, same value", [](CBusField<int>&, CDeviceField<int>& d) { d = 1; }, false, false},
+        {"device field toggled", [](CBusField<int>&, CDeviceField<int>& d) { d ^= 1; }, false, true},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t bus0 = CBusChanges::Count(), device0 = CDeviceChanges::Count();
+        c.apply(bus, device);
+        EXPECT_EQ(CBusChanges::Count() != bus0, c.busMoves) << c.what;
+        EXPECT_EQ(CDeviceChanges::Count() != device0, c.deviceMoves) << c.what;
+    }
+}
+
 }  // namespace
