@@ -492,7 +492,7 @@ private:
     }
     template <FastMode M>
     [[gnu::always_inline]] std::uint16_t FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles);
-    template <FastMode M> [[gnu::always_inline]] void InterpretIn(int& cycles);
+    template <FastMode M> [[gnu::noinline]] void InterpretIn(int& cycles);
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {

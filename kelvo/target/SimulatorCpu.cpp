@@ -168,7 +168,8 @@ void CSimulator::CatchUpLag() {
 }
 
 // One instruction: decoding, execution and its memory accesses, with its cycles added to c,
-// in the way of accessing memory its start chose.
+// in the way of accessing memory its start chose.  Each way is one function of its own, out
+// of line: inlined into the run loops, the interpreter's registers spilled.
 [[gnu::always_inline]] inline void CSimulator::Interpret(int& c) {
     switch (m_live.mode) {
     case FastMode::plain: InterpretIn<FastMode::plain>(c); break;
@@ -177,7 +178,7 @@ void CSimulator::CatchUpLag() {
     }
 }
 
-template <CSimulator::FastMode M> [[gnu::always_inline]] inline void CSimulator::InterpretIn(int& c) {
+template <CSimulator::FastMode M> void CSimulator::InterpretIn(int& c) {
     int* const cy = &c;
     auto rd = [&](int a) __attribute__((always_inline)) { return static_cast<std::uint16_t>(Read<M>(a, cy)); };
     auto wr = [&](int a, int v) __attribute__((always_inline)) { Write<M>(a, static_cast<std::uint16_t>(v), cy); };
