@@ -1,12 +1,15 @@
 // The processor reaches the console's ROM and scratch pad through a path settled at the
 // start of each instruction.  Whatever the application changes straight in a device
 // between two instructions must still count from the next one on.
+#include <algorithm>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/Mem32kCard.h"
 #include "kelvo/target/tests/RecordingHooks.h"
 #include "kelvo/target/tests/TestMachine.h"
 #include "platform/UserPrompt.h"
@@ -283,6 +286,14 @@ TEST(ExpansionFastPath, ChangesBetweenInstructionsCountAtTheNext) {
         {"image made ROM", [](Expansion& m) { m.Card().m_images[0].m_type = CChip::rom; }},
         {"card switched off", [](Expansion& m) { m.Card().m_switchedOn = 0; }},
         {"SAMS switched on", [](Expansion& m) { m.S().m_sams->m_switchedOn = 1; }},
+        {"card swapped for another plain one holding other data at >2002",
+         [](Expansion& m) {
+             auto card = std::make_unique<CMem32kCard>();
+             card->Init(6, "MEM32K", 0x2000, 2, "", 0x8000, CChip::ram, "", 0, CChip::rom);
+             std::copy_n(m.Card().m_images[0].Bytes(), 0x8000, card->m_images[0].Bytes());
+             card->m_images[0].Bytes()[0x0002] ^= 0x44;  // >2002
+             m.S().InstallDevice(CSimulator::slotMem32k, std::move(card));
+         }},
     };
     plat::ScriptedPrompt prompt;  // the conflict boxes of two cards answering
     plat::PromptGuard guard{prompt};
