@@ -339,7 +339,16 @@ private:
     } m_begin;
     bool m_consoleFast = false;
     bool m_consoleCounting = false;
+    // The fast path ends: every later access takes the general path.
     void EndConsoleOnly() {
+        SetDownDecoding();
+        m_live = Live{};
+    }
+    // The end of an instruction ends the fast path too, but leaves the decoding pending:
+    // inside a run of instructions no one looks at it (every general access sets it down
+    // first or decodes anew), and the run sets it down once at its end.
+    void EndInstructionFast() { m_live = Live{}; }
+    void SetDownDecoding() {
         // The console's decoding state ends as the last access of the fast path left it.
         if (m_fast.last >= 0) {
             // What DecodeMemory leaves, with the switches the fast path was settled on.
@@ -357,7 +366,6 @@ private:
             m_plainMem32k->m_offset = static_cast<std::uint32_t>(m_fast.lastRam);
             m_fast.lastRam = -1;
         }
-        m_live = Live{};
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
     // instruction up to the first access elsewhere: what ReadConsole and WriteConsole would

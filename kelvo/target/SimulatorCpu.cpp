@@ -85,7 +85,7 @@ template <CSimulator::FastMode M>
 // their inputs (CDeviceChanges), the instruction's time is only counted: the devices' ticks
 // would only add it up, and the interrupt request would come out as after the last tick.
 [[gnu::always_inline]] inline void CSimulator::AdvanceAndInterrupt(int cycles) {
-    EndConsoleOnly();
+    EndInstructionFast();
     const std::int64_t ns = cycles * m_deviceTime.period;
     if (ns < m_deviceTime.left && m_deviceTime.changes == CDeviceChanges::Count()) {
         m_deviceTime.left -= ns;
@@ -627,14 +627,20 @@ decode:
     AdvanceAndInterrupt(c);
 }
 
-void CSimulator::ExecuteInstruction() { StepOne(); }
+void CSimulator::ExecuteInstruction() {
+    StepOne();
+    SetDownDecoding();
+}
 
 template <bool kTrace, bool kPcStops>
 CSimulator::ExecuteResult CSimulator::ExecuteLoop(std::uint32_t count, std::int64_t cycleLimit,
                                                   const std::uint64_t* pcStops, CTraceLog* trace) {
     std::uint32_t ran = 0;
     while (ran < count) {
-        if constexpr (kTrace) trace->LogInstruction(m_pc);
+        if constexpr (kTrace) {
+            SetDownDecoding();  // the trace's hooks may look at the devices
+            trace->LogInstruction(m_pc);
+        }
         StepOne();
         ++ran;
         if (m_ctx->m_pStopBp) return {ran, executeBreakpoint};
@@ -648,10 +654,13 @@ CSimulator::ExecuteResult CSimulator::ExecuteLoop(std::uint32_t count, std::int6
 // The loop without what is not asked for: no trace call and no PC test per instruction.
 CSimulator::ExecuteResult CSimulator::Execute(std::uint32_t count, std::int64_t cycleLimit,
                                               const std::uint64_t* pcStops, CTraceLog* trace) {
-    if (trace) {
-        if (pcStops) return ExecuteLoop<true, true>(count, cycleLimit, pcStops, trace);
-        return ExecuteLoop<true, false>(count, cycleLimit, pcStops, trace);
-    }
-    if (pcStops) return ExecuteLoop<false, true>(count, cycleLimit, pcStops, trace);
-    return ExecuteLoop<false, false>(count, cycleLimit, pcStops, trace);
+    ExecuteResult result;
+    if (trace)
+        result = pcStops ? ExecuteLoop<true, true>(count, cycleLimit, pcStops, trace)
+                         : ExecuteLoop<true, false>(count, cycleLimit, pcStops, trace);
+    else
+        result = pcStops ? ExecuteLoop<false, true>(count, cycleLimit, pcStops, trace)
+                         : ExecuteLoop<false, false>(count, cycleLimit, pcStops, trace);
+    SetDownDecoding();  // as the last access of the run left it
+    return result;
 }
