@@ -36,15 +36,26 @@ public:
         Bump(index >= first && index < first + 3 ? m_cpuExecute[index] : m_cpuRead[index]);
     }
     // CountCpu while counting is known to be on: the bus's fast path settles that once per
-    // instruction (the switch is a counted field, BusField.h).
-    [[gnu::always_inline]] void CountCpuOn(int address, bool read, int instructionAddress) {
+    // instruction (the switch is a counted field, BusField.h), and keeps the counters' sets
+    // (stable for the object's life) at hand.
+    struct CpuSets {
+        std::uint16_t* read = nullptr;
+        std::uint16_t* write = nullptr;
+        std::uint16_t* execute = nullptr;
+    };
+    CpuSets Cpu() const { return {m_cpuRead, m_cpuWrite, m_cpuExecute}; }
+    [[gnu::always_inline]] static void CountCpuIn(const CpuSets& sets, int address, bool read,
+                                                  int instructionAddress) {
         const unsigned index = static_cast<unsigned>(address & 0xFFFF) >> 1;
         if (!read) {
-            Bump(m_cpuWrite[index]);
+            Bump(sets.write[index]);
             return;
         }
         const unsigned first = static_cast<unsigned>(instructionAddress & 0xFFFF) >> 1;
-        Bump(index - first < 3 ? m_cpuExecute[index] : m_cpuRead[index]);
+        Bump(index - first < 3 ? sets.execute[index] : sets.read[index]);
+    }
+    [[gnu::always_inline]] void CountCpuOn(int address, bool read, int instructionAddress) {
+        CountCpuIn(Cpu(), address, read, instructionAddress);
     }
     void CountVdp(int vdpAddress, bool read, int cpuAddress);
     void CountGrom(int gromAddress, bool read, int cpuAddress, int gplAddress);

@@ -379,6 +379,7 @@ private:
         CHitCounts* const hits = m_consoleCounting ? m_ctx->m_pHits.Value() : nullptr;
         // Counters switched off count nothing: the fast path leaves them out.
         m_fast.hits = hits && hits->IsEnabled() ? hits : nullptr;
+        m_fast.hitSets = m_fast.hits ? m_fast.hits->Cpu() : CHitCounts::CpuSets{};
         m_fast.counting = m_consoleCounting && !hits;
         if (!m_consoleFast || !m_console) return;
         // Everything the path was settled on is a counted field (BusField.h): while the
@@ -397,6 +398,7 @@ private:
         FastState on = fastOff;  // as settled at the start of the instruction
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
+        CHitCounts::CpuSets hitSets;  // theirs
         const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
@@ -524,7 +526,7 @@ private:
     // The hit count of a timed access of the fast path.
     template <FastMode M> [[gnu::always_inline]] void Count(int address, int write) {
         if constexpr (M == FastMode::hits) {
-            m_fast.hits->CountCpuOn(address, !write, m_instructionAddress);
+            CHitCounts::CountCpuIn(m_fast.hitSets, address, !write, m_instructionAddress);
         } else if constexpr (M == FastMode::checked) {
             if (m_fast.hits)
                 m_fast.hits->CountCpuOn(address, !write, m_instructionAddress);
