@@ -203,7 +203,9 @@ TEST(Disasm9900Sweep, EveryLineMatchesItsDigest) {
         const int w3 = static_cast<int>((u * 0x7F4Bu + 0x8765u) & 0xFFFF);
         const int addresses[4] = {-1, 0x0010, 0xA000, 0xFFF0};
         int extra = -1;
-        mix(DisassembleTms9900(op, w2, w3, addresses[op & 3], extra, names && (op & 4)), extra);
+        // The text first: the order a call's arguments are worked out in is the compiler's.
+        const std::string text = DisassembleTms9900(op, w2, w3, addresses[op & 3], extra, names && (op & 4));
+        mix(text, extra);
     };
     for (int notation = 0; notation < 32; ++notation) {
         CNotation& n = ctx.m_notation;
@@ -226,12 +228,14 @@ TEST(Disasm9900Sweep, EveryLineMatchesItsDigest) {
     for (int op : {0xC820, 0x02E0, 0x0420, 0x10FF, 0xC0A1}) {
         for (int w2 : {0x8300, 0xA000, 0x1234, 0x4000}) {
             int extra = -1;
-            mix(DisassembleTms9900(op, w2, 0x1234, 0xA000, extra, true), extra);
-            mix(DisassembleTms9900(op, w2, 0xA000, 0x83FE, extra, false), extra);
+            const std::string named = DisassembleTms9900(op, w2, 0x1234, 0xA000, extra, true);
+            mix(named, extra);
+            const std::string plain = DisassembleTms9900(op, w2, 0xA000, 0x83FE, extra, false);
+            mix(plain, extra);
         }
     }
     if (std::getenv("KELVO_PRINT_DIGEST")) std::printf("digest 0x%016llX\n", static_cast<unsigned long long>(digest));
-    EXPECT_EQ(digest, 0x48FF5E8CEEB38166ull);
+    EXPECT_EQ(digest, 0x5B9B4E7D41110FCDull);
 }
 
 }  // namespace
