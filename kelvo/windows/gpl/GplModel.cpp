@@ -44,9 +44,8 @@ int CGplModel::Number(std::string& text, const std::string& restore, bool byte) 
 }
 
 bool CGplModel::TakeBitsFromSt() {
-    unsigned v = 0;
-    char extra = 0;
-    if (std::sscanf(m_texts[tSt].c_str(), "%x%c", &v, &extra) != 1) return false;
+    const int v = PlainHex(m_texts[tSt]);
+    if (v < 0) return false;
     for (int b = 0; b < bitCount; ++b) m_bits[b] = (v & kStBits[b]) ? 1 : 0;
     return true;
 }

@@ -18,6 +18,14 @@ bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || 
 int HexDigit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
 bool At(const std::string& t, std::size_t pos, const char* word) { return t.compare(pos, std::char_traits<char>::length(word), word) == 0; }
 
+// An operand's device as the block reads and writes number it, -1 when it has no block.
+// They number the GROM devices from the p-code card (id 7) on.
+int BlockDevice(int space, int device) {
+    if (device < 0) return -1;
+    if (space == CWatchModel::kGrom && device != 0) return device < device::Pcode ? -1 : device - 6;
+    return device;
+}
+
 // A number as the C library's "%x" or "%u" scans it: an optional sign, for hexadecimal an
 // optional "0x", then digits, kept modulo 2^32.  Returns the characters taken, 0 when no
 // digit was found.
@@ -220,13 +228,8 @@ int CWatchModel::Eval(const std::string& t, std::size_t& pos, bool remote, Opera
 int CWatchModel::ReadMemory(bool remote, const Operand& op, int count, Bytes& out) {
     out.clear();
     const int space = op.kind & 0xF;
-    int device = op.device;
+    const int device = BlockDevice(space, op.device);
     if (device < 0) return rcNoData;
-    // The block operations number the GROM devices from the p-code card (id 7) on.
-    if (space == kGrom && device != 0) {
-        if (device < device::Pcode) return rcNoData;
-        device -= 6;
-    }
     if (remote) {
         CRemoteSystem* console = m_app.Remote();
         if (!console) return rcRemote;
@@ -239,12 +242,8 @@ int CWatchModel::ReadMemory(bool remote, const Operand& op, int count, Bytes& ou
 
 bool CWatchModel::WriteMemory(bool remote, const Operand& op, const Bytes& bytes, int count) {
     const int space = op.kind & 0xF;
-    int device = op.device;
+    const int device = BlockDevice(space, op.device);
     if (device < 0 || count > static_cast<int>(bytes.size())) return false;
-    if (space == kGrom && device != 0) {
-        if (device < device::Pcode) return false;
-        device -= 6;
-    }
     if (remote) {
         CRemoteSystem* console = m_app.Remote();
         return console && console->WriteBlock(bytes, space, op.address, count, device, op.page) == count;
