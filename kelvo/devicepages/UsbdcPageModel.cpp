@@ -38,9 +38,6 @@ constexpr std::uint8_t kStatusBits[7] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x0
 
 std::string Hex32(std::int64_t v, int digits) { return Hex(static_cast<std::uint32_t>(v), digits); }
 
-// Sets or clears the bits of a register of the simulated chip, as a box on the page says.
-void PutBits(std::uint8_t& reg, int bits, bool on) { reg = static_cast<std::uint8_t>(on ? reg | bits : reg & ~bits); }
-
 }  // namespace
 
 const int CUsbdcPageModel::kBufferSizes[16] = {16,  32,  48,  64,  96,  128, 160, 192,
@@ -497,26 +494,37 @@ void CUsbdcPageModel::WriteConfiguration(int endpoint, std::string& sizeText) {
     ShowTable();
 }
 
-void CUsbdcPageModel::ConfigurationBit(int column, int bit, bool on, bool resize) {
-    const int k = m_first + column;
-    if (SimulationSelected()) {
-        PutBits(Chip().m_endpoints[k].config, bit, on);
-        if (resize) WriteConfiguration(k, m_columns[static_cast<std::size_t>(column)].stackSize);
-    }
-    if (RemoteSelected()) SetEndpointBits(k, on ? bit : 0, bit);
-}
-
 void CUsbdcPageModel::OnIn(int column) {
-    ConfigurationBit(column, 0x40, m_columns[static_cast<std::size_t>(column)].in, false);
+    const int k = m_first + column;
+    const bool box = m_columns[static_cast<std::size_t>(column)].in;
+    if (SimulationSelected()) {
+        CUsbDcChip::Endpoint& ep = Chip().m_endpoints[k];
+        ep.config = static_cast<std::uint8_t>(box ? ep.config | 0x40 : ep.config & ~0x40);
+    }
+    if (RemoteSelected()) SetEndpointBits(k, box ? 0x40 : 0, 0x40);
     ShowTable();
 }
 
 void CUsbdcPageModel::OnPingPong(int column) {
-    ConfigurationBit(column, 0x20, m_columns[static_cast<std::size_t>(column)].pingPong, true);
+    const int k = m_first + column;
+    Column& col = m_columns[static_cast<std::size_t>(column)];
+    if (SimulationSelected()) {
+        CUsbDcChip::Endpoint& ep = Chip().m_endpoints[k];
+        ep.config = static_cast<std::uint8_t>(col.pingPong ? ep.config | 0x20 : ep.config & ~0x20);
+        WriteConfiguration(k, col.stackSize);
+    }
+    if (RemoteSelected()) SetEndpointBits(k, col.pingPong ? 0x20 : 0, 0x20);
 }
 
 void CUsbdcPageModel::OnIso(int column) {
-    ConfigurationBit(column, 0x10, m_columns[static_cast<std::size_t>(column)].iso, true);
+    const int k = m_first + column;
+    Column& col = m_columns[static_cast<std::size_t>(column)];
+    if (SimulationSelected()) {
+        CUsbDcChip::Endpoint& ep = Chip().m_endpoints[k];
+        ep.config = static_cast<std::uint8_t>(col.iso ? ep.config | 0x10 : ep.config & ~0x10);
+        WriteConfiguration(k, col.stackSize);
+    }
+    if (RemoteSelected()) SetEndpointBits(k, col.iso ? 0x10 : 0, 0x10);
 }
 
 void CUsbdcPageModel::OnStackSize(int column) {
@@ -557,7 +565,10 @@ void CUsbdcPageModel::ExplainError(int column, const std::function<bool(CRegiste
 void CUsbdcPageModel::OnStalled(int column) {
     const int k = m_first + column;
     const bool box = m_columns[static_cast<std::size_t>(column)].status[stStalled];
-    if (SimulationSelected()) PutBits(Chip().m_endpoints[k].status, 0x80, box);
+    if (SimulationSelected()) {
+        std::uint8_t& s = Chip().m_endpoints[k].status;
+        s = static_cast<std::uint8_t>(box ? s | 0x80 : s & ~0x80);
+    }
     if (RemoteSelected()) SendCommand(box ? 0x40 + k : 0x80 + k);
 }
 
@@ -565,7 +576,11 @@ void CUsbdcPageModel::OnFull(int column, bool pong) {
     const int k = m_first + column;
     const Column& col = m_columns[static_cast<std::size_t>(column)];
     const bool box = col.status[pong ? stPongFull : stPingFull];
-    if (SimulationSelected()) PutBits(Chip().m_endpoints[k].status, pong ? 0x20 : 0x40, box);
+    if (SimulationSelected()) {
+        std::uint8_t& s = Chip().m_endpoints[k].status;
+        const std::uint8_t bit = pong ? 0x20 : 0x40;
+        s = static_cast<std::uint8_t>(box ? s | bit : s & ~bit);
+    }
     if (RemoteSelected()) {
         if (box && col.in) SendCommand(0x60 + k);
         else if (!box && !col.in) SendCommand(0x70 + k);
@@ -576,5 +591,6 @@ void CUsbdcPageModel::OnFull(int column, bool pong) {
 void CUsbdcPageModel::OnStatusBit(int column, Status bit) {
     if (!SimulationSelected()) return;
     const bool box = m_columns[static_cast<std::size_t>(column)].status[bit];
-    PutBits(Chip().m_endpoints[m_first + column].status, kStatusBits[bit], box);
+    std::uint8_t& s = Chip().m_endpoints[m_first + column].status;
+    s = static_cast<std::uint8_t>(box ? s | kStatusBits[bit] : s & ~kStatusBits[bit]);
 }

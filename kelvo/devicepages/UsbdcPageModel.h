@@ -91,8 +91,6 @@ public:
 private:
     int Configuration(int endpoint);
     void SetConfiguration(int endpoint, int value);
-    // One bit of an endpoint's configuration from its box; with resize the size is written again.
-    void ConfigurationBit(int column, int bit, bool on, bool resize);
     void DeviceBit(bool on);
     std::string* WordField(int id);
     CUsbDcChip* m_chip;

@@ -25,15 +25,7 @@ public:
 
     // On the path of every processor access, so kept inline.
     void CountCpu(int address, bool read, int instructionAddress) {
-        if (!m_enabled) return;
-        const int index = (address & 0xFFFF) >> 1;
-        if (!read) {
-            Bump(m_cpuWrite[index]);
-            return;
-        }
-        // The opcode and its two possible operand words count as execution.
-        const int first = (instructionAddress & 0xFFFF) >> 1;
-        Bump(index >= first && index < first + 3 ? m_cpuExecute[index] : m_cpuRead[index]);
+        if (m_enabled) CountCpuOn(address, read, instructionAddress);
     }
     // CountCpu while counting is known to be on: the bus's fast path settles that once per
     // instruction (the switch is a counted field, BusField.h), and keeps the counters' sets
@@ -51,6 +43,7 @@ public:
             Bump(sets.write[index]);
             return;
         }
+        // The opcode and its two possible operand words count as execution.
         const unsigned first = static_cast<unsigned>(instructionAddress & 0xFFFF) >> 1;
         Bump(index - first < 3 ? sets.execute[index] : sets.read[index]);
     }

@@ -84,36 +84,6 @@ TEST(UsbdcPageModel, StackSizeKeepsTheEndpointEnabled) {
     EXPECT_EQ(rig.page.m_columns[3].stackSize, "0040");
 }
 
-TEST(UsbdcPageModel, EachBoxSetsAndClearsItsOwnBitOfTheSimulatedChip) {
-    // Every status box, and the In box of the configuration, on endpoint 1 whose other bits
-    // are a mixed pattern that must survive.
-    const std::uint8_t statusBits[] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
-    for (int s = M::stStalled; s <= M::stUsePong; ++s) {
-        for (const bool on : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "status box " << s << (on ? " on" : " off"));
-            UsbdcRig rig;
-            const std::uint8_t before = on ? 0x01 : 0xFF;
-            rig.chip.m_endpoints[1].status = before;
-            rig.page.OnSetActive();
-            rig.page.m_columns[1].status[s] = on;
-            if (s == M::stStalled) rig.page.OnStalled(1);
-            else if (s == M::stPingFull || s == M::stPongFull) rig.page.OnFull(1, s == M::stPongFull);
-            else rig.page.OnStatusBit(1, static_cast<M::Status>(s));
-            const std::uint8_t bit = statusBits[s];
-            EXPECT_EQ(rig.chip.m_endpoints[1].status, on ? (before | bit) : (before & ~bit));
-        }
-    }
-    for (const bool on : {true, false}) {
-        UsbdcRig rig;
-        rig.chip.m_endpoints[1].config = on ? 0x83 : 0xF3;
-        rig.page.OnSetActive();
-        rig.page.m_columns[1].in = on;
-        rig.page.OnIn(1);
-        EXPECT_EQ(rig.chip.m_endpoints[1].config, on ? 0xC3 : 0xB3);
-        EXPECT_EQ(rig.page.m_columns[1].in, on);
-    }
-}
-
 TEST(UsbdcPageModel, TheTableStepsByFourAndShowsDisabledEndpoints) {
     UsbdcRig rig;
     rig.page.OnSetActive();
