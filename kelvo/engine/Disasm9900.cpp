@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "kelvo/common/DigitText.h"
 #include "kelvo/engine/Translators.h"
 
 namespace {
@@ -10,8 +11,6 @@ namespace {
 // The execution trace disassembles every instruction it writes, so the line is made in a
 // buffer on the stack, its numbers by hand rather than through printf.  Only a name too
 // long for the buffer goes to the string at once.
-constexpr char kDigits[] = "0123456789ABCDEF";
-
 class Line {
 public:
     Line(CTranslatorContext& t, std::string& out) : m_t(t), m_n(t.m_notation), m_out(out) {}
@@ -36,28 +35,15 @@ public:
     }
     // Four digits of the low 16 bits, after the prefix.
     void Number(char prefix, int v) {
-        const unsigned u = static_cast<unsigned>(v);
-        const char digits[5] = {prefix, kDigits[(u >> 12) & 15], kDigits[(u >> 8) & 15],
-                                kDigits[(u >> 4) & 15], kDigits[u & 15]};
-        Add(std::string_view(digits, 5));
+        char text[5] = {prefix};
+        digits::Hex4(text + 1, v);
+        Add(std::string_view(text, 5));
     }
     // v in decimal, as printf's %i writes it.
     void Decimal(int v) {
-        // Registers, counts and bit numbers: nearly always one or two digits.
-        if (v >= 0 && v < 10) return Add(static_cast<char>('0' + v));
-        if (v >= 10 && v < 100) {
-            const char digits[2] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
-            return Add(std::string_view(digits, 2));
-        }
-        unsigned u = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
-        char buf[11];
-        std::size_t n = sizeof buf;
-        do {
-            buf[--n] = static_cast<char>('0' + u % 10);
-            u /= 10;
-        } while (u);
-        if (v < 0) buf[--n] = '-';
-        Add(std::string_view(buf + n, sizeof buf - n));
+        if (v >= 0 && v < 10) return Add(static_cast<char>('0' + v));  // most registers
+        char text[11];
+        Add(std::string_view(text, static_cast<std::size_t>(digits::Decimal(text, v) - text)));
     }
     // The mnemonic padded to four characters and a blank, so operands start in column six.
     void Field(std::string_view mnemonic) {

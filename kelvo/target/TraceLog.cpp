@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstring>
 
+#include "kelvo/common/DigitText.h"
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/BpMachine.h"
 #include "platform/UserPrompt.h"
@@ -27,7 +28,7 @@ void Append(std::string& s, const char* format, ...) {
 
 // The bus's lines are written for every simulated access when the trace is on, so they
 // are made in place in the pending run, their numbers by hand rather than through printf.
-constexpr char kDigits[] = "0123456789ABCDEF";
+
 // Room enough for any access line: fields and numbers of fixed width, a CRU bit count.
 constexpr std::size_t kAccessLineRoom = 96;
 
@@ -42,52 +43,18 @@ char* Put(char* p, const std::string& text) {
     return p + text.size();
 }
 
-// The two digits of every byte, so that a field of four digits takes two look-ups.
-struct HexPairs {
-    char digits[256][2];
-    constexpr HexPairs() : digits() {
-        for (int i = 0; i < 256; ++i) {
-            digits[i][0] = kDigits[i >> 4];
-            digits[i][1] = kDigits[i & 15];
-        }
-    }
-};
-constexpr HexPairs kHexPairs;
-
-// Four digits of the low 16 bits.
-inline char* Hex4(char* p, int v) {
-    const unsigned u = static_cast<unsigned>(v);
-    std::memcpy(p, kHexPairs.digits[(u >> 8) & 0xFF], 2);
-    std::memcpy(p + 2, kHexPairs.digits[u & 0xFF], 2);
-    return p + 4;
-}
+using digits::Decimal;
+using digits::Hex4;
 
 // As many digits as v needs, at least minDigits.
 char* Hex(char* p, unsigned v, int minDigits) {
     char buf[8];
     int n = 0;
     do {
-        buf[n++] = kDigits[v & 15];
+        buf[n++] = digits::kHex[v & 15];
         v >>= 4;
     } while (v && n < 8);
     while (n < minDigits) buf[n++] = '0';
-    while (n) *p++ = buf[--n];
-    return p;
-}
-
-// v in decimal, as std::to_string writes it.
-char* Decimal(char* p, int v) {
-    unsigned u = static_cast<unsigned>(v);
-    if (v < 0) {
-        *p++ = '-';
-        u = 0u - u;
-    }
-    char buf[10];
-    int n = 0;
-    do {
-        buf[n++] = static_cast<char>('0' + u % 10);
-        u /= 10;
-    } while (u);
     while (n) *p++ = buf[--n];
     return p;
 }

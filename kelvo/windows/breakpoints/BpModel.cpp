@@ -551,14 +551,6 @@ bool CBpModel::OpenEditor(int row, int column) {
     return true;
 }
 
-bool CBpModel::SameListed(const std::vector<Row>& a, const std::vector<Row>& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Row& x, const Row& y) {
-        return x.bp == y.bp && x.type == y.type && x.key == y.key && x.mark == y.mark &&
-               x.typeText == y.typeText && x.address == y.address && x.count == y.count &&
-               x.condition == y.condition;
-    });
-}
-
 void CBpModel::ApplyPending(bool editorVisible) {
     const int row = m_editRow;
     m_editRow = -1;

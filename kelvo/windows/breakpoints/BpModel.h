@@ -132,14 +132,14 @@ public:
         int type = 0;
         std::uint32_t key = 0;
         std::string mark, typeText, address, count, condition;
+        // Two rows are equal when they show the same breakpoint with the same settings.
+        bool operator==(const Row&) const = default;
     };
 
     explicit CBpModel(CDebuggerApp& app);
 
     // Rebuilds the rows from the maps and the boxes.
     void Refresh();
-    // Whether two lists show the same breakpoints with the same settings, in order.
-    static bool SameListed(const std::vector<Row>& a, const std::vector<Row>& b);
     // The row's breakpoint, or null when its map no longer files it under the row's key.
     CBp* Live(int row) const;
 

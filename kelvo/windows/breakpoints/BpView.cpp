@@ -203,7 +203,7 @@ void CBpView::UpdateAll() { m_app.UpdateAllDocuments(true); }
 void CBpView::Changing(const std::function<void()>& command) {
     const std::vector<CBpModel::Row> before = m_model.m_rows;
     command();
-    if (!CBpModel::SameListed(before, m_model.m_rows))
+    if (before != m_model.m_rows)
         if (CDocument* doc = GetDocument()) doc->SetModifiedFlag();
 }
 

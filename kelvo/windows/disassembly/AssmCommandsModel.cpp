@@ -79,6 +79,18 @@ CBp* CAssmCommands::MarkedBreakpoint(int row) const {
     return m_model.PcBreakpoint(a, m_model.KeyDevice(), PageNumber());
 }
 
+std::uint32_t CAssmCommands::NewKey(int address, int page) const {
+    const int position = m_model.m_device;
+    const std::uint32_t device = static_cast<std::uint32_t>(m_model.KeyDevice() & 15) << 16;
+    if (Gpl()) {
+        const std::uint32_t port = page < 0 ? kGplAnyPort : (static_cast<std::uint32_t>(page) & 0x3FC) << 18;
+        return static_cast<std::uint32_t>(address & 0xFFFF) | port | (position == 0 ? kGplAnyDevice : device);
+    }
+    const std::uint32_t w = static_cast<std::uint32_t>(address & 0xFFFE);
+    if (position == 0) return w | kAnyPage;
+    return page < 0 ? (w | device | kAnyPage) : (w | device | (static_cast<std::uint32_t>(page & 0xFFF) << 20));
+}
+
 void CAssmCommands::SetClearBreakpoint(int row) {
     if (row < 0 || row >= static_cast<int>(m_model.m_rows.size())) return;
     const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
@@ -93,7 +105,6 @@ void CAssmCommands::SetClearBreakpoint(int row) {
         findPage = current.empty() ? -1 : CAssmModel::Number(current, current);
     }
     const int position = m_model.m_device;
-    const std::uint32_t device = static_cast<std::uint32_t>(m_model.KeyDevice() & 15) << 16;
     CBp* found = nullptr;
     if (Remote()) {
         if (Gpl()) return;
@@ -116,15 +127,9 @@ void CAssmCommands::SetClearBreakpoint(int row) {
         bp->m_savedWord = static_cast<std::uint16_t>(old);
         bp->m_wordKnown = 1;
         m_service.Maps().AdoptAt(std::move(bp), w);
-    } else if (!Gpl()) {
-        std::uint32_t key = w | kAnyPage;
-        if (position != 0) key = (any || page < 0) ? (w | device | kAnyPage)
-                                                   : (w | device | (static_cast<std::uint32_t>(page & 0xFFF) << 20));
-        m_service.Maps().AdoptAt(PcBreakpointOf(CBp::tPc, key), key);
     } else {
-        const std::uint32_t port = (any || page < 0) ? kGplAnyPort : (static_cast<std::uint32_t>(page) & 0x3FC) << 18;
-        const std::uint32_t key = static_cast<std::uint32_t>(a & 0xFFFF) | port | (position == 0 ? kGplAnyDevice : device);
-        m_service.Maps().AdoptAt(PcBreakpointOf(CBp::tGplPc, key), key);
+        const std::uint32_t key = NewKey(a, any ? -1 : page);
+        m_service.Maps().AdoptAt(PcBreakpointOf(Gpl() ? CBp::tGplPc : CBp::tPc, key), key);
     }
     m_app.UpdateAllDocuments(true);
 }
@@ -170,22 +175,8 @@ void CAssmCommands::RunToHere(int row) {
         unsigned v = 0;
         if (std::sscanf(m_model.m_page.c_str(), "%x", &v) == 1) pageValue = static_cast<int>(v & 0xFFF);
     }
-    const int position = m_model.m_device;
-    const std::uint32_t device = static_cast<std::uint32_t>(m_model.KeyDevice() & 15) << 16;
-    const std::uint32_t w = static_cast<std::uint32_t>(a & 0xFFFE);
-    std::uint32_t key = 0;
-    int type = CBp::tRemotePc;
-    if (remote) {
-        key = w;
-    } else if (!Gpl()) {
-        type = CBp::tPc;
-        key = w | kAnyPage;
-        if (position != 0) key = pageValue < 0 ? (w | device | kAnyPage) : (w | device | (static_cast<std::uint32_t>(pageValue) << 20));
-    } else {
-        type = CBp::tGplPc;
-        const std::uint32_t port = pageValue < 0 ? kGplAnyPort : (static_cast<std::uint32_t>(pageValue) & 0x3FC) << 18;
-        key = static_cast<std::uint32_t>(a & 0xFFFF) | port | (position == 0 ? kGplAnyDevice : device);
-    }
+    const int type = remote ? CBp::tRemotePc : Gpl() ? CBp::tGplPc : CBp::tPc;
+    const std::uint32_t key = remote ? static_cast<std::uint32_t>(a & 0xFFFE) : NewKey(a, pageValue);
     CBpMaps& maps = m_service.Maps();
     CBp* existing = maps.Find(type, key);
     if (existing &&
@@ -260,8 +251,8 @@ std::uint32_t CAssmCommands::CommentKey(int address, int page) const {
     if (Gpl()) {
         const std::uint32_t device = position >= 1 && position < kGplNamedDevices
                                          ? static_cast<std::uint32_t>((position + 6) & 15) << 16
-                                         : 0x10000000u;
-        const std::uint32_t port = page < 0 ? 0x2FF00000u : (static_cast<std::uint32_t>(page) & 0x3FC) << 18;
+                                         : kGplAnyDevice;
+        const std::uint32_t port = page < 0 ? kGplAnyPort : (static_cast<std::uint32_t>(page) & 0x3FC) << 18;
         return 0x80000000u | a | device | port;
     }
     if (position >= 1 && position < kTmsNamedDevices) {

@@ -56,6 +56,9 @@ private:
     bool Gpl() const;
     // The page or base of the controls: -1 for "Curr", "Any" or no number.
     int PageNumber() const;
+    // The key of a new PC breakpoint (on this CPU or in GROM) at the address, for the
+    // controls' device; page -1 for any page or port.
+    std::uint32_t NewKey(int address, int page) const;
     void Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues);
     void SetComment(int row);
     std::uint32_t CommentKey(int address, int page) const;
