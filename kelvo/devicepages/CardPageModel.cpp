@@ -7,6 +7,7 @@
 #include "kelvo/target/Simulator.h"
 #include "platform/UserPrompt.h"
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -30,6 +31,14 @@ const CCardPageModel::ImageRowIds CCardPageModel::kImageRows[kImages] = {
 std::string Hex(std::uint32_t value, int digits) {
     char text[16];
     std::snprintf(text, sizeof text, "%0*X", digits, value);
+    return text;
+}
+
+std::string TrimmedUpper(std::string text) {
+    const auto first = text.find_first_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t");
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
 }
 

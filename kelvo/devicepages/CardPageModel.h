@@ -138,3 +138,6 @@ private:
 
 // "%04X" and friends: hexadecimal upper case, at least digits wide.
 std::string Hex(std::uint32_t value, int digits);
+// A field's text without its outer blanks, in upper case: what the hexadecimal parser reads
+// (by it a typed "FFFFFFFF" is told apart from the parser's "no number").
+std::string TrimmedUpper(std::string text);

@@ -7,7 +7,6 @@
 #include "kelvo/target/UsbsmCard.h"
 
 #include <algorithm>
-#include <cctype>
 
 namespace {
 
@@ -36,14 +35,6 @@ const char* const kErrorNames[16] = {"}  No error",
 
 // The status bits of the boxes, in the order of Status.
 constexpr std::uint8_t kStatusBits[7] = {0x80, 0x40, 0x20, 0x10, 0x08, 0x04, 0x02};
-
-std::string Trimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::string Hex32(std::int64_t v, int digits) { return Hex(static_cast<std::uint32_t>(v), digits); }
 
@@ -255,7 +246,7 @@ void CUsbdcPageModel::OnLongWord(int id) {
     std::string* field = WordField(id);
     if (!field) return;
     // "FFFFFFFF" reads as the parser's "no number": the typed text tells it apart.
-    const bool allOnes = Trimmed(*field) == "FFFFFFFF";
+    const bool allOnes = TrimmedUpper(*field) == "FFFFFFFF";
     const int v = GetNumber(*field, 8);
     if (v == -1 && !allOnes) return;
     if (allOnes) *field = "FFFFFFFF";
@@ -485,7 +476,7 @@ void CUsbdcPageModel::SetConfiguration(int endpoint, int value) {
 }
 
 void CUsbdcPageModel::WriteConfiguration(int endpoint, std::string& sizeText) {
-    const bool empty = Trimmed(sizeText).empty();
+    const bool empty = TrimmedUpper(sizeText).empty();
     const int v = GetNumber(sizeText, 4);
     if (!empty && v == -1) return;
     if (!SimulationSelected()) {

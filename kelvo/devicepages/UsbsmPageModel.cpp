@@ -7,7 +7,6 @@
 #include "platform/UserPrompt.h"
 
 #include <algorithm>
-#include <cctype>
 #include <map>
 
 namespace {
@@ -190,11 +189,7 @@ void CUsbsmPageModel::OnConfig() {
 
 void CUsbsmPageModel::OnLocked() {
     if (!SimulationSelected()) return;
-    std::string text = m_locked;
-    const auto first = text.find_first_not_of(" \t");
-    const auto last = text.find_last_not_of(" \t");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    const std::string text = TrimmedUpper(m_locked);
     const std::size_t split = text.size() > 8 ? text.size() - 8 : 0;
     std::string low = text.substr(split), high = text.substr(0, split);
     const std::string lowTyped = low, highTyped = high;
