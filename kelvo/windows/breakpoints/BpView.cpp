@@ -4,6 +4,7 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
+#include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "platform/TextCodec.h"
 
@@ -22,11 +23,7 @@ namespace kelvo {
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-const Column kColumns[] = {{"BP", 30}, {"Type", 50}, {"Address", 80}, {"Count", 40}, {"Condition", 170}};
+const ListColumn kColumns[] = {{"BP", 30}, {"Type", 50}, {"Address", 80}, {"Count", 40}, {"Condition", 170}};
 constexpr int kListWidth = 400;
 
 QString Text(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
@@ -73,15 +70,8 @@ CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
     }
     grid->addWidget(filter, 0, Qt::AlignLeft);
 
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
+    m_list = MakeRowList(this, kColumns);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setColumnCount(5);
-    QStringList titles;
-    for (const Column& c : kColumns) titles << c.title;
-    m_list->setHeaderLabels(titles);
-    for (int c = 0; c < 5; ++c) m_list->setColumnWidth(c, kColumns[c].width);
     grid->addWidget(m_list, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addStretch();
     m_list->installEventFilter(this);

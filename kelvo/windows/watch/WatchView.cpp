@@ -5,6 +5,7 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
@@ -25,11 +26,7 @@ namespace kelvo {
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-const Column kColumns[] = {{"Name", 100}, {"Address", 200}, {"", 10}, {"Value", 200}, {"", 0}};
+const ListColumn kColumns[] = {{"Name", 100}, {"Address", 200}, {"", 10}, {"Value", 200}, {"", 0}};
 
 constexpr int kListWidth = 530, kListTop = 34;
 int ListHeight(int lines) { return lines * 14 + 30; }
@@ -73,15 +70,8 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     m_set = Button("Set");
     SetDefault(m_new);
 
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
+    m_list = MakeRowList(this, kColumns);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setColumnCount(5);
-    QStringList titles;
-    for (const Column& c : kColumns) titles << c.title;
-    m_list->setHeaderLabels(titles);
-    for (int i = 0; i < 5; ++i) m_list->setColumnWidth(i, kColumns[i].width);
     m_list->setColumnHidden(CWatchModel::cSpec, true);
     m_list->header()->setStretchLastSection(false);
     m_list->setStyleSheet("QTreeView::item { height: 14px; padding: 0px; }");
