@@ -1,6 +1,7 @@
 #include "kelvo/windows/breakpoints/BpModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Bp.h"
@@ -12,17 +13,12 @@
 #include "platform/UserPrompt.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <unordered_set>
 
 namespace {
 
-std::string Hex4(std::uint32_t v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
-}
+// A counter past >FFFF keeps every digit.
+using strings::Hex;
 
 constexpr std::uint32_t kAnyDevice = 0x1000, kAnyBase = 0x2000, kAnyAddress = 0x4000;
 constexpr int kGplBase = 0x83FA;
@@ -170,21 +166,21 @@ std::string BpAddressText(int type, std::uint32_t key, int size, bool expand,
     switch (type) {
     case CBp::tPc:
     case CBp::tCpuMemory:
-        s = lo == 0xFFFF ? "Any" : Hex4(lo);
-        if ((hi & 0xFFF0) != 0xFFF0) s = Hex4(hi >> 4) + ":" + s;
+        s = lo == 0xFFFF ? "Any" : Hex(lo, 4);
+        if ((hi & 0xFFF0) != 0xFFF0) s = Hex(hi >> 4, 4) + ":" + s;
         if (hi & 0xF) s += "[" + deviceName(static_cast<int>(hi & 0xF)) + "]";
         break;
     case CBp::tGplPc:
     case CBp::tGrom:
-        s = (key & 0x40000000u) ? "Any" : Hex4(lo);
+        s = (key & 0x40000000u) ? "Any" : Hex(lo, 4);
         if (!(key & 0x10000000u)) s += "[" + deviceName(static_cast<int>(hi & 0xF)) + "]";
-        if (!(key & 0x20000000u)) s = Hex4(0x9800 | ((hi & 0xFF0) >> 2)) + ":" + s;
+        if (!(key & 0x20000000u)) s = Hex(0x9800 | ((hi & 0xFF0) >> 2), 4) + ":" + s;
         break;
     case CBp::tVdpMemory:
-    case CBp::tCru: s = lo == 0xFFFF ? "Any" : Hex4(lo); break;
-    default: s = Hex4(lo); break;
+    case CBp::tCru: s = lo == 0xFFFF ? "Any" : Hex(lo, 4); break;
+    default: s = Hex(lo, 4); break;
     }
-    if (size > 1) s += expand ? std::string("+") : "-" + Hex4((lo + static_cast<std::uint32_t>(size) - 1) & 0xFFFF);
+    if (size > 1) s += expand ? std::string("+") : "-" + Hex((lo + static_cast<std::uint32_t>(size) - 1) & 0xFFFF, 4);
     return s;
 }
 
@@ -199,8 +195,8 @@ std::string BpTypeText(const CBp& bp) {
 }
 
 std::string BpCountText(int counter) {
-    if (counter < 0 && counter >= -0x8000) return Hex4(static_cast<std::uint32_t>(counter) & 0xFFFF);
-    return Hex4(static_cast<std::uint32_t>(counter));
+    if (counter < 0 && counter >= -0x8000) return Hex(static_cast<std::uint32_t>(counter) & 0xFFFF, 4);
+    return Hex(static_cast<std::uint32_t>(counter), 4);
 }
 
 int BpCountValue(int number) {
@@ -219,7 +215,7 @@ void CBpService::PrepareDialog(CBreakpointDlgModel& d, const CBp* bp, int type, 
         d.m_device = 0;
         if (type != -1) {
             d.m_type = type;
-            d.m_addressText = Hex4(static_cast<std::uint32_t>(address) & 0xFFFF);
+            d.m_addressText = Hex(static_cast<std::uint32_t>(address) & 0xFFFF, 4);
             d.m_read = read;
             d.m_write = write;
         }
@@ -237,19 +233,19 @@ void CBpService::PrepareDialog(CBreakpointDlgModel& d, const CBp* bp, int type, 
     switch (bp->m_type) {
     case CBp::tPc:
     case CBp::tCpuMemory:
-        d.m_addressText = lo == 0xFFFF ? "Any" : Hex4(lo);
-        d.m_pageText = (hi & 0xFFF0) == 0xFFF0 ? "Any" : Hex4((hi & 0xFFF0) >> 4);
+        d.m_addressText = lo == 0xFFFF ? "Any" : Hex(lo, 4);
+        d.m_pageText = (hi & 0xFFF0) == 0xFFF0 ? "Any" : Hex((hi & 0xFFF0) >> 4, 4);
         d.m_device = (hi & 0xF) ? static_cast<int>(hi & 0xF) + 1 : 0;
         break;
     case CBp::tGplPc:
     case CBp::tGrom:
-        d.m_addressText = (k & 0x40000000u) ? "Any" : Hex4(lo);
-        d.m_pageText = (k & 0x20000000u) ? "Any" : Hex4(((hi & 0xFF0) | 0x26000) >> 2);
+        d.m_addressText = (k & 0x40000000u) ? "Any" : Hex(lo, 4);
+        d.m_pageText = (k & 0x20000000u) ? "Any" : Hex(((hi & 0xFF0) | 0x26000) >> 2, 4);
         d.m_device = (k & 0x10000000u) ? 0 : static_cast<int>(hi & 0xF) - 5;
         break;
     case CBp::tVdpMemory:
-    case CBp::tCru: d.m_addressText = lo == 0xFFFF ? "Any" : Hex4(lo); break;
-    default: d.m_addressText = Hex4(lo); break;
+    case CBp::tCru: d.m_addressText = lo == 0xFFFF ? "Any" : Hex(lo, 4); break;
+    default: d.m_addressText = Hex(lo, 4); break;
     }
 }
 
@@ -557,8 +553,7 @@ void CBpModel::ApplyPending(bool editorVisible) {
     CBp* bp = Live(row);
     if (!bp || bp != m_editBp) return;
     Row& r = m_rows[static_cast<std::size_t>(row)];
-    std::string text = m_editText;
-    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string text = strings::Upper(m_editText);
     if (m_editColumn == cCount) {
         const int v = GetNumber(NumberVariant::BpView, text, text).value;
         if (v == kNoNumber) {

@@ -2,6 +2,7 @@
 // reading, formatting, parsing typed input and writing it back.
 #include "kelvo/windows/watch/WatchModel.h"
 
+#include "kelvo/common/Strings.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
-int HexDigit(char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+using strings::HexDigit;
+using strings::IsHex;
 bool At(const std::string& t, std::size_t pos, const char* word) { return t.compare(pos, std::char_traits<char>::length(word), word) == 0; }
 
 // An operand's device as the block reads and writes number it, -1 when it has no block.
