@@ -5,11 +5,11 @@
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/bus/BusDoc.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/InformationWindows.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "platform/Archive.h"
-#include "platform/TextCodec.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -37,9 +37,6 @@ namespace {
 constexpr int kListLeft = 10, kListTop = 74;
 // What "Resize" adds around the list, and what "Lines..." keeps free of the client width.
 constexpr int kFrameWidth = 37, kFrameHeight = 116, kLinesMargin = 25;
-
-QString Shown(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
-std::string Typed(const QString& s) { return plat::Utf8ToCp1252(s.toStdString()); }
 
 QFont ListFont() {
     QFont font("Courier New", 10);

@@ -2,11 +2,11 @@
 
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/ui/ChildFrame.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
-#include "platform/TextCodec.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -130,7 +130,7 @@ void CAssmView::Push() {
         auto* item = new QTreeWidgetItem({QString::fromStdString(r.bp), QString::fromStdString(r.addr),
                                           QString::fromStdString(r.text), QString::fromStdString(r.values),
                                           // The comment map keeps the bytes of the ".cmt" file.
-                                          QString::fromStdString(plat::Cp1252ToUtf8(r.comment))});
+                                          Shown(r.comment)});
         item->setData(0, Qt::UserRole, r.address);
         items << item;
     }

@@ -4,13 +4,13 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/InformationWindows.h"
 #include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchDoc.h"
-#include "platform/TextCodec.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -42,7 +42,6 @@ const FormatItem kFormats[] = {{"Hex bytes", CWatchModel::tHexBytes},       {"He
                                {"Ascii", CWatchModel::tAscii},              {"Biased Ascii", CWatchModel::tBiased}};
 
 // The model keeps the bytes of the ".wtc" file; the screen shows UTF-8.
-QString Shown(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
 
 constexpr std::uint32_t kDialogHelp = 0x20000 + 158;
 
@@ -212,7 +211,7 @@ bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
 void CWatchView::OnSet() {
     const std::vector<CWatchModel::Row> before = m_model.m_rows;
     if (m_model.m_editRow < 0) return;
-    const std::string text = plat::Utf8ToCp1252(m_edit->text().toStdString());
+    const std::string text = Typed(m_edit->text());
     HideEdit();
     Pull();
     m_model.CommitEdit(text);
