@@ -1,5 +1,7 @@
 #include "kelvo/common/Number.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <cctype>
 #include <cstdio>
 
@@ -44,12 +46,6 @@ constexpr VariantRule kRules[] = {
     /* CruSetup      */ {Exchange::Always, Empty::LikeNoNumber, true, false, true, false, Case::Lower,
                          {{"no", "none", kNoNumber}, {nullptr, nullptr, 0}}},
 };
-
-std::string Hex(const char* fmt, std::uint32_t v) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, fmt, v);
-    return buf;
-}
 
 void TrimLeft(std::string& s) {
     std::size_t i = 0;
@@ -136,15 +132,15 @@ NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string
     out.text = text;
     if (rule.rewrites) {
         if (rule.sixteenBit) {
-            if (variant == NumberVariant::GplView && width == 2) out.text = Hex("%02X", u & 0xFF);
-            else out.text = Hex("%04X", u & 0xFFFF);
+            if (variant == NumberVariant::GplView && width == 2) out.text = strings::Hex(u & 0xFF, 2);
+            else out.text = strings::Hex(u & 0xFFFF, 4);
         } else {
             switch (width) {
-            case 2: out.text = Hex("%02X", u & 0xFF); break;
-            case 3: out.text = Hex("%03X", u & 0x7FF); break;
-            case 4: out.text = Hex("%04X", u & 0xFFFF); break;
-            case 5: if (rule.allowWidth5) out.text = Hex("%05X", u); break;
-            case 8: out.text = Hex("%08X", u); break;
+            case 2: out.text = strings::Hex(u & 0xFF, 2); break;
+            case 3: out.text = strings::Hex(u & 0x7FF, 3); break;
+            case 4: out.text = strings::Hex(u & 0xFFFF, 4); break;
+            case 5: if (rule.allowWidth5) out.text = strings::Hex(u, 5); break;
+            case 8: out.text = strings::Hex(u, 8); break;
             default: break;
             }
         }

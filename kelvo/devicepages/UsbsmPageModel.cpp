@@ -1,6 +1,7 @@
 #include "kelvo/devicepages/UsbsmPageModel.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/target/Chip.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/UsbsmCard.h"
@@ -216,8 +217,11 @@ void CUsbsmPageModel::OnChange(const std::function<std::string()>& choose) {
 
 void CUsbsmPageModel::OnWipe() {
     if (plat::Prompt().Ask("This will erase the whole file. Are you sure?", {}, plat::PromptButtons::YesNo,
-                           plat::PromptIcon::Question) == plat::PromptAnswer::Yes)
-        Chip().Format();
+                           plat::PromptIcon::Question) != plat::PromptAnswer::Yes)
+        return;
+    // A card file that refuses the erased pages (a full disk) is not wiped: the user is told.
+    CSmartMediaChip& sm = Chip();
+    if (sm.CardOpen() && !sm.Format()) CannotOpenFile(sm.m_fileName);
 }
 
 void CUsbsmPageModel::OnInserted() { Chip().m_present = m_inserted ? 1 : 0; }

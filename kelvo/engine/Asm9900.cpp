@@ -1,6 +1,7 @@
 #include "kelvo/engine/Asm9900.h"
 
-#include <cctype>
+#include "kelvo/common/Strings.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -148,8 +149,7 @@ int ParseTms9900Operand(std::string_view text, int& word, int& extraWords) {
 std::string AssembleTms9900(std::string_view lineIn, int address, std::vector<std::uint8_t>* bytes) {
     if (bytes) bytes->clear();
 
-    std::string upper(lineIn);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = strings::Upper(std::string(lineIn));
     std::string_view line = TrimLeft(upper);
 
     std::size_t m = 0;

@@ -1,5 +1,7 @@
 #include "kelvo/engine/AsmGpl.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -257,7 +259,7 @@ bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std:
 
 std::string AssembleGpl(std::string line, int /*address*/, int& fmtFlag, std::vector<std::uint8_t>* bytes) {
     fmtFlag = 0;
-    for (char& c : line) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    line = strings::Upper(std::move(line));
     std::string_view rest = TrimLeft(line);
 
     std::size_t m = 0;

@@ -2,20 +2,14 @@
 
 #include <cstdio>
 
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/Translators.h"
 
 namespace {
 
-std::string Hex2(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, ">%02X", v & 0xFF);
-    return buf;
-}
-std::string Hex4(int v) {
-    char buf[8];
-    std::snprintf(buf, sizeof buf, ">%04X", v & 0xFFFF);
-    return buf;
-}
+// Numbers as the GPL listing writes them: ">" and the digits.
+std::string Hex2(int v) { return ">" + strings::Hex2(v); }
+std::string Hex4(int v) { return ">" + strings::Hex4(v); }
 
 // A name, else ">%04X" of the address.
 std::string AddressText(MemorySpace space, int address, bool names) {

@@ -1,6 +1,7 @@
 #include "kelvo/engine/LoadMemory.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/Files.h"
@@ -11,13 +12,9 @@
 
 namespace {
 
-void Tell(const std::string& text) { plat::Prompt().Tell(text, "Kelvo", plat::PromptIcon::Warning); }
+using strings::Hex4;
 
-std::string Hex4(int v) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", v & 0xFFFF);
-    return text;
-}
+void Tell(const std::string& text) { plat::Prompt().Tell(text, "Kelvo", plat::PromptIcon::Warning); }
 
 // A file's bytes; 0 when it cannot be read.
 int ReadFile(const std::filesystem::path& path, ByteString& out) {

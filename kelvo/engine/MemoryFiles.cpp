@@ -1,10 +1,9 @@
 #include "kelvo/engine/MemoryFiles.h"
 
+#include "kelvo/common/Strings.h"
 #include "kelvo/target/Simulator.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 
 const char* const kMemFormatTexts[4] = {"Memory dump (.BIN)", "Ed/Assm option 5 (.EA5)",
                                         "Gram Kracker (.GK)", "Fully bloated (.FB6)"};
@@ -30,18 +29,13 @@ void PutWord(ByteString& out, int w) {
     out.push_back(static_cast<std::uint8_t>(w));
 }
 
-std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
 }  // namespace
 
 int FormatFromPath(const std::string& path, int current) {
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos) return current;
     static const char* const kExt[4] = {"BIN", "EA5", "GK", "FB6"};
-    const std::string ext = Upper(path.substr(dot + 1));
+    const std::string ext = strings::Upper(path.substr(dot + 1));
     for (int i = 0; i < 4; ++i)
         if (ext == kExt[i]) return i;
     return current;
@@ -164,11 +158,7 @@ std::vector<std::string> DeviceEntries(int space, bool withNone) {
         list.insert(list.end(), std::begin(kGromDevices), std::end(kGromDevices));
     else
         list.insert(list.end(), std::begin(kCpuDevices), std::end(kCpuDevices));
-    char text[16];
-    for (int base = 0x1000; base <= 0x1F00; base += 0x100) {
-        std::snprintf(text, sizeof text, "CRU %04X", base);
-        list.emplace_back(text);
-    }
+    for (int base = 0x1000; base <= 0x1F00; base += 0x100) list.push_back("CRU " + strings::Hex4(base));
     return list;
 }
 
@@ -176,11 +166,7 @@ std::vector<std::string> PageChoices(int space) {
     if (space == spaceCpu) return {"None", "Current"};
     if (space != spaceGrom) return {};
     std::vector<std::string> list{"Current"};
-    char text[8];
-    for (int base = 0x9800; base <= 0x983C; base += 4) {
-        std::snprintf(text, sizeof text, "%04X", base);
-        list.emplace_back(text);
-    }
+    for (int base = 0x9800; base <= 0x983C; base += 4) list.push_back(strings::Hex4(base));
     return list;
 }
 

@@ -1,17 +1,13 @@
 #include "kelvo/engine/OptionsPages.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-std::string Hex(const char* fmt, unsigned v) {
-    char text[16];
-    std::snprintf(text, sizeof text, fmt, v);
-    return text;
-}
+using strings::Hex;
 
 }  // namespace
 
@@ -19,16 +15,16 @@ void COptionsFields::ActivateExecute() {
     // A walk delay of 0 (from an old workspace) would divide by zero: it shows as the
     // fastest speed.
     const int delay = std::max(m_options.m_walkDelay, 1);
-    m_text[walkSpeed] = Hex("%04X", static_cast<unsigned>(1000 / delay));
-    m_text[jogSimulation] = Hex("%04X", static_cast<unsigned>(m_options.m_jogSimulation));
-    m_text[jogRemote] = Hex("%04X", static_cast<unsigned>(m_options.m_jogRemote));
+    m_text[walkSpeed] = Hex(static_cast<unsigned>(1000 / delay), 4);
+    m_text[jogSimulation] = Hex(static_cast<unsigned>(m_options.m_jogSimulation), 4);
+    m_text[jogRemote] = Hex(static_cast<unsigned>(m_options.m_jogRemote), 4);
 }
 
 void COptionsFields::ActivateRemote() {
-    m_text[breakpointXop] = Hex("%1X", static_cast<unsigned>(m_options.m_breakpointXop));
-    m_text[hookLocation] = Hex("%04X", m_options.m_hookLocation);
-    m_text[hookWorkspace] = Hex("%04X", m_options.m_hookWorkspace);
-    m_text[timeout] = Hex("%08X", static_cast<unsigned>(m_options.m_timeout));
+    m_text[breakpointXop] = Hex(static_cast<unsigned>(m_options.m_breakpointXop), 1);
+    m_text[hookLocation] = Hex(m_options.m_hookLocation, 4);
+    m_text[hookWorkspace] = Hex(m_options.m_hookWorkspace, 4);
+    m_text[timeout] = Hex(static_cast<unsigned>(m_options.m_timeout), 8);
 }
 
 void COptionsFields::FieldLeft(Field field, const std::string& typed) {

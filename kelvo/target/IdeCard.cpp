@@ -116,7 +116,17 @@ int CIdeCard::OpenDriveFile(Drive& drive) {
     // A shorter file grows to the size; a longer one keeps what lies beyond it.
     std::error_code ec;
     const auto length = std::filesystem::file_size(path, ec);
-    if (!ec && length < drive.size) std::filesystem::resize_file(path, drive.size, ec);
+    if (!ec && length < drive.size) {
+        std::filesystem::resize_file(path, drive.size, ec);
+        if (ec) {
+            // A drive file the disk will not lengthen (full, a size limit) is not opened
+            // short: it keeps what it holds, and the drive its name and size.
+            drive.file.close();
+            drive.file.clear();
+            CannotOpenFile(drive.name);
+            return 0;
+        }
+    }
     drive.open = true;
     return 1;
 }

@@ -46,7 +46,7 @@ public:
     // Attaches a drive file (master 1, slave 0): an empty name or a size of 0 does
     // nothing (0).  The file is opened for reading and writing, created when missing;
     // a shorter file is lengthened to the size, a longer one is kept whole (the size
-    // bounds access).  "Cannot open file %s" and 0 when it cannot be opened.
+    // bounds access).  "Cannot open file %s" and 0 when it cannot be opened or lengthened.
     int OpenDrive(const std::string& fileName, std::uint32_t size, int master);
     // Clock register access as the bus sees it (BCD unless binary mode or raw).
     std::uint8_t ReadClock(int reg, int chip, int raw);

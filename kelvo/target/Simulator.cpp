@@ -179,7 +179,11 @@ void CSimulator::TakeInterrupt(int level, int forced) {
     const auto wp = static_cast<std::uint16_t>(ReadMemory(vector, nullptr));
     const auto pc = static_cast<std::uint16_t>(ReadMemory(vector + 2, nullptr));
     WriteMemory((wp + 26) & 0xFFFF, m_wp, nullptr);
-    WriteMemory((wp + 28) & 0xFFFF, m_pc, nullptr);
+    // While idle the PC rests on the IDLE, where the debugger shows the processor waiting;
+    // the interrupt that ends the wait returns past it, as the TMS9900 does (m_pc + 2 is the
+    // PC after the IDLE's fetch, also when an X executed it).
+    const auto resume = static_cast<std::uint16_t>(m_idle ? m_pc + 2 : m_pc);
+    WriteMemory((wp + 28) & 0xFFFF, resume, nullptr);
     WriteMemory((wp + 30) & 0xFFFF, m_st, nullptr);
     m_idle = 0;
     m_wp = wp;

@@ -310,15 +310,19 @@ int CSmartMediaChip::WriteHeader() {
 
 int CSmartMediaChip::Format() {
     if (!m_open) return 0;
-    WriteHeader();
-    const std::vector<std::uint8_t> page(528, 0xFF);
+    // A card without a header gets none (WriteHeader's 0 is no failure there); any write the
+    // file refuses (a full disk) leaves the card unformatted, and the result says so.
+    const bool hasHeader = !(m_flags & 0x40) && m_headerSize == kHeader;
+    if (!WriteHeader() && hasHeader) return 0;
     const std::uint32_t pages = m_cardLength / 528;
     std::vector<std::uint8_t> chunk;
     const std::uint32_t perChunk = 64;
     for (std::uint32_t p = 0; p < pages; p += perChunk) {
         const std::uint32_t n = std::min(perChunk, pages - p);
         chunk.assign(static_cast<std::size_t>(n) * 528, 0xFF);
-        WriteBytes(static_cast<std::uint64_t>(m_headerSize) + static_cast<std::uint64_t>(p) * 528, chunk.data(), chunk.size());
+        if (!WriteBytes(static_cast<std::uint64_t>(m_headerSize) + static_cast<std::uint64_t>(p) * 528, chunk.data(),
+                        chunk.size()))
+            return 0;
     }
     return 1;
 }
@@ -360,9 +364,20 @@ int CSmartMediaChip::OpenImage(const std::string& fileName, std::int64_t size) {
         m_flags = 0;
         m_cardLength = static_cast<std::uint32_t>(cardLength);
         std::filesystem::resize_file(path, m_cardLength, ec);
-        Format();
-        ChooseGeometry();
-        WriteHeader();
+        bool made = !ec && Format();
+        if (made) {
+            ChooseGeometry();
+            made = WriteHeader() == 1;
+        }
+        if (!made) {
+            // The file would not take the card's length or its erased pages (a full disk, a
+            // size limit): no half-made card is loaded, and the file is left empty, as it was.
+            CloseCard();
+            std::filesystem::resize_file(path, 0, ec);
+            m_cardLength = 0;
+            CannotOpenFile(fileName);
+            return 0;
+        }
         m_writeProtected = 0;
         Reset(0);
         return 1;

@@ -31,7 +31,8 @@ public:
     int OpenImage(const std::string& fileName, std::int64_t size);
     // Rewrites the 16-byte header from the geometry; only a card that has one (1).
     int WriteHeader();
-    // The header, then card length / 528 pages of >FF.
+    // The header, then card length / 528 pages of >FF; 0 without a card file or when the
+    // file refuses a write.
     int Format();
     void Serialize(plat::CArchive& ar, int apply) override;
 

@@ -1,5 +1,6 @@
 #include "kelvo/ui/DocManager.h"
 
+#include "kelvo/common/Strings.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/View.h"
@@ -9,7 +10,6 @@
 #include <QMdiArea>
 
 #include <algorithm>
-#include <cctype>
 
 namespace kelvo {
 
@@ -35,11 +35,6 @@ const CTemplateStrings kWindowTypes[] = {
     {205, "Hitmap", "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view",
      "/HitmapWnd.htm"},
 };
-
-std::string Lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -91,9 +86,9 @@ CDocTemplate* CDocManager::FindByType(const std::string& typeWord) const {
 }
 
 CDocTemplate* CDocManager::FindByExtension(const std::filesystem::path& path) const {
-    std::string name = Lower(path.filename().string());
+    std::string name = strings::Lower(path.filename().string());
     for (const auto& t : m_templates) {
-        std::string ext = Lower(t->Strings().extension);
+        std::string ext = strings::Lower(t->Strings().extension);
         if (!ext.empty() && name.size() >= ext.size() &&
             name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
             return t.get();

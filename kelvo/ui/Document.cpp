@@ -51,6 +51,7 @@ bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
 }
 
 bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
+    m_savingPath = path;
     plat::CArchive ar;
     Serialize(ar);
     if (!ar.SaveToFile(path)) {

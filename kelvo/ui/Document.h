@@ -33,7 +33,8 @@ public:
     // Reads the file through Serialize; a file that cannot be read or is cut short is
     // reported and leaves the document as new.
     virtual bool OnOpenDocument(const std::filesystem::path& path);
-    // Writes through Serialize into a temporary file that replaces the old one.
+    // Writes through Serialize into a temporary file that replaces the old one.  Serialize
+    // learns the name written from SavingAs.
     virtual bool OnSaveDocument(const std::filesystem::path& path);
     // Asks "Save changes to %s?" for a modified document; false when the user cancels
     // or the save fails.
@@ -52,11 +53,17 @@ public:
     // path holds its extension text anywhere, not only at the end.
     static bool PathHasExtension(const std::filesystem::path& path, const std::string& ext);
 
+protected:
+    // Whether the file of the last save holds ext, for a Serialize that writes its own
+    // format only under its own extension (and a text report otherwise).
+    bool SavingAs(const std::string& ext) const { return PathHasExtension(m_savingPath, ext); }
+
 private:
     friend class CDocTemplate;
     friend class CView;
     std::string m_title;
     std::filesystem::path m_path;
+    std::filesystem::path m_savingPath;
     bool m_modified = false;
     CDocTemplate* m_template = nullptr;
     std::vector<CView*> m_views;

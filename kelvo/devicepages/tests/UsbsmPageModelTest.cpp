@@ -141,6 +141,25 @@ TEST(UsbsmPageModel, SmartMediaFlagsAndWipe) {
     EXPECT_EQ(rig.Asked(), Log{"This will erase the whole file. Are you sure?"});
 }
 
+TEST(UsbsmPageModel, WipeTellsWhenTheCardFileRefusesIt) {
+    UsbsmRig rig;
+    rig.page.OnSetActive();
+    rig.page.m_smSize = "8400";  // 64 pages
+    rig.prompt.Queue(PromptAnswer::Yes);
+    rig.page.OnChange([] { return std::string("Wipe.smc"); });
+    ASSERT_TRUE(rig.card.m_smartMedia.CardOpen());
+    rig.Asked();
+    {
+        FileSizeLimit limit(16384);  // a full disk
+        rig.prompt.Queue(PromptAnswer::Yes);
+        rig.page.OnWipe();
+    }
+    EXPECT_EQ(rig.Asked(), (Log{"This will erase the whole file. Are you sure?", "Cannot open file Wipe.smc"}));
+    rig.prompt.Queue(PromptAnswer::Yes);
+    rig.page.OnWipe();
+    EXPECT_EQ(rig.Asked(), Log{"This will erase the whole file. Are you sure?"});
+}
+
 TEST(UsbsmPageModel, RemoteOnlyDisablesTheCardsStateAndKeepsItsTexts) {
     UsbsmRig rig;
     rig.page.OnSetActive();

@@ -605,6 +605,24 @@ TEST_F(Ide, OpenDriveLengthensButNeverShortens) {
     EXPECT_FALSE(card->m_slave.open);
 }
 
+TEST_F(Ide, ADriveFileTheDiskWillNotLengthenIsNotOpened) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    WriteFile(File("Full.hdd"), Patterned(10));
+    {
+        FileSizeLimit limit(4096);  // a full disk
+        EXPECT_EQ(card->OpenDrive("Full.hdd", 8192, 0), 0);
+    }
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Cannot open file Full.hdd");
+    EXPECT_FALSE(card->m_slave.open);
+    EXPECT_EQ(card->m_slave.name, "Full.hdd");
+    EXPECT_EQ(card->m_slave.size, 8192u);
+    EXPECT_EQ(ReadFile(File("Full.hdd")), Patterned(10));
+    ASSERT_EQ(card->OpenDrive("Full.hdd", 8192, 0), 1);
+    EXPECT_EQ(fs::file_size(File("Full.hdd")), 8192u);
+}
+
 const char* const kIdeRecord =
     "03 49 44 45  02 00 00 00  00 1D  01 00 00 00  00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
     "  46 00 00 00"

@@ -409,16 +409,18 @@ TEST_F(Interpreter, InterruptsAreTakenAfterAnInstructionWithinTheMask) {
     EXPECT_EQ(t.S().m_pc, kCode + 2);
 }
 
-TEST_F(Interpreter, IdleRepeatsUntilAnInterruptAndReturnsToTheIdle) {
+TEST_F(Interpreter, IdleRepeatsUntilAnInterruptAndReturnsPastTheIdle) {
     TestInterruptCard* irq = m.AddInterrupts();
     m.Put(0x0004, {0x8380, 0x0800});
-    m.Put(kCode, {0x0340});  // IDLE
+    m.Put(kCode, {0x0340, 0x0582});  // IDLE / INC R2
     m.Put(0x0800, {0x0380});  // RTWP
     m.Start(kCode, kWs, 0x0001);
+    m.SetR(2, 0);
     EXPECT_EQ(m.Step(), 2 + 10);
     EXPECT_TRUE(m.S().m_idle);
-    EXPECT_EQ(m.S().m_pc, kCode);
+    EXPECT_EQ(m.S().m_pc, kCode);  // the debugger shows the IDLE while the processor waits
     EXPECT_EQ(m.Step(), 10);  // no fetch while idle
+    EXPECT_EQ(m.S().m_pc, kCode);
     EXPECT_EQ(m.S().m_instructionCount, 1u);
     const std::int64_t time = m.S().m_timeNs;
     irq->m_request = 1;
@@ -426,12 +428,64 @@ TEST_F(Interpreter, IdleRepeatsUntilAnInterruptAndReturnsToTheIdle) {
     EXPECT_GT(m.S().m_timeNs, time);
     EXPECT_FALSE(m.S().m_idle);
     EXPECT_EQ(m.S().m_pc, 0x0800);
-    EXPECT_EQ(m.R(14), kCode);  // the IDLE's own address
+    EXPECT_EQ(m.R(14), kCode + 2);  // the instruction after the IDLE, as on the TMS9900
     irq->m_request = 0;
-    m.Step();  // RTWP back to the IDLE, which idles again
-    EXPECT_EQ(m.S().m_pc, kCode);
+    m.Step();  // RTWP past the IDLE: the program goes on
+    EXPECT_EQ(m.S().m_pc, kCode + 2);
     m.Step();
-    EXPECT_TRUE(m.S().m_idle);
+    EXPECT_FALSE(m.S().m_idle);
+    EXPECT_EQ(m.R(2), 1);
+    EXPECT_EQ(m.S().m_pc, kCode + 4);
+}
+
+TEST(Machine, EveryWayOutOfIdleReturnsToTheInstructionAfterIt) {
+    // The IDLE executed itself or by an X (the X's operand word, when it has one, is not
+    // executed on the way back); ended by a device's interrupt, Call ISR or LOAD.
+    struct IdleCase {
+        const char* how;
+        std::vector<std::uint16_t> code;  // at kCode; INC R2 at `resume`
+        int idlePc, resume;
+    };
+    const IdleCase ways[] = {
+        {"IDLE", {0x0340, 0x0582}, kCode, kCode + 2},
+        {"X R1", {0x0481, 0x0582}, kCode, kCode + 2},
+        {"X @>0180", {0x04A0, 0x0180, 0x0582}, kCode + 2, kCode + 4},
+    };
+    enum End { device, callIsr, load };
+    for (const IdleCase& c : ways) {
+        for (End end : {device, callIsr, load}) {
+            SCOPED_TRACE(std::string(c.how) + " ended by " + std::to_string(end));
+            TestMachine m;
+            TestInterruptCard* irq = m.AddInterrupts();
+            m.Put(0x0004, {0x8380, 0x0800});
+            m.Put(0xFFFC, {0x83A0, 0x0800});
+            m.Put(0x0800, {0x0380});  // RTWP
+            m.Put(0x0180, {0x0340});
+            m.Put(kCode, c.code);
+            m.Start(kCode, kWs, 0x0001);
+            m.SetR(1, 0x0340);
+            m.SetR(2, 0);
+            m.Step();
+            m.Step();
+            ASSERT_TRUE(m.S().m_idle);
+            EXPECT_EQ(m.S().m_pc, c.idlePc);
+            if (end == device) {
+                irq->m_request = 1;
+                m.Step();
+                irq->m_request = 0;
+            } else {
+                m.S().TakeInterrupt(end == callIsr ? 1 : -1, end == callIsr ? 1 : 0);
+            }
+            EXPECT_FALSE(m.S().m_idle);
+            ASSERT_EQ(m.S().m_pc, 0x0800);
+            EXPECT_EQ(m.R(14), c.resume);
+            m.Step();  // RTWP
+            EXPECT_EQ(m.S().m_pc, c.resume);
+            m.Step();
+            EXPECT_EQ(m.R(2), 1);
+            EXPECT_FALSE(m.S().m_idle);
+        }
+    }
 }
 
 TEST_F(Interpreter, CruInstructionsAddressR12PlusTwiceTheDisplacement) {

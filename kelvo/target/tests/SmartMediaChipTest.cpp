@@ -129,6 +129,49 @@ TEST_F(SmartMedia, OpeningMessagesAndRefusals) {
     EXPECT_EQ(v, 0);
 }
 
+TEST_F(SmartMedia, ACardFileTheDiskRefusesIsNotLoadedAndStaysEmpty) {
+    // The card would be 33 808 bytes; the file may not grow past 4 KB (a full disk).
+    {
+        FileSizeLimit limit(4096);
+        prompt.Queue(plat::PromptAnswer::Yes);
+        EXPECT_EQ(sm.OpenImage("Card.smc", 64 * 528), 0);
+    }
+    ASSERT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(prompt.asked[0].text, "File does not exist. Do you wish to create it?");
+    EXPECT_EQ(prompt.asked[1].text, "Cannot open file Card.smc");
+    EXPECT_EQ(prompt.asked[1].buttons, plat::PromptButtons::Ok);
+    EXPECT_FALSE(sm.CardOpen());
+    EXPECT_EQ(sm.m_cardLength, 0u);
+    EXPECT_EQ(fs::file_size(folder.Path() / "Card.smc"), 0u);
+    std::uint16_t v = 0x1234;
+    Cmd(0x00);
+    Page(0, 0);
+    EXPECT_EQ(sm.ReadPort(kData, v, nullptr), -1);
+    // Once the disk takes it, the same file is made whole.
+    prompt.Queue(plat::PromptAnswer::Yes);
+    ASSERT_EQ(sm.OpenImage("Card.smc", 64 * 528), 1);
+    EXPECT_EQ(fs::file_size(folder.Path() / "Card.smc"), 64u * 528 + 16);
+}
+
+TEST_F(SmartMedia, FormatSaysWhenTheFileRefusesItsPages) {
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path card = Created();
+    Cmd(0x80);  // program byte >12 at page 40
+    Page(0, 40);
+    Put(0x12);
+    Cmd(0x10);
+    ASSERT_EQ(ReadFile(card)[16 + 40 * 528], 0x12);
+    {
+        FileSizeLimit limit(16384);  // pages from about 31 on cannot be written
+        EXPECT_EQ(sm.Format(), 0);
+    }
+    EXPECT_EQ(sm.Format(), 1);
+    const ByteString file = ReadFile(card);
+    ASSERT_EQ(file.size(), 64u * 528 + 16);
+    EXPECT_TRUE(std::all_of(file.begin() + 16, file.end(), [](std::uint8_t b) { return b == 0xFF; }));
+    EXPECT_EQ(file[1], 'M');
+}
+
 TEST_F(SmartMedia, AFileWithoutHeaderIsNeverGivenOne) {
     ByteString plain(2 * 528, 0x11);
     WriteFile(folder.Path() / "Plain.smc", plain);

@@ -149,6 +149,39 @@ TEST_F(DocViewTest, SaveRuleLooksForTheExtensionAnywhereInThePath) {
         EXPECT_EQ(CDocument::PathHasExtension(c.path, c.ext), c.own) << c.path;
 }
 
+// A document of the information windows' kind: its own format under its own extension, a
+// text report under any other name.
+class ReportDoc : public CDocument {
+public:
+    void Serialize(plat::CArchive& ar) override {
+        const std::string out = SavingAs(".prb") ? "own" : "report";
+        ar.Write(out.data(), out.size());
+    }
+};
+
+TEST_F(DocViewTest, SerializeKnowsTheNameOfEverySaveItWrites) {
+    auto read = [](const fs::path& p) {
+        std::vector<std::uint8_t> bytes;
+        EXPECT_TRUE(plat::ReadWholeFile(p, bytes)) << p;
+        return std::string(bytes.begin(), bytes.end());
+    };
+    ReportDoc d;
+    ASSERT_TRUE(d.OnSaveDocument(dir / "a.prb"));
+    EXPECT_EQ(read(dir / "a.prb"), "own");
+    ASSERT_TRUE(d.OnSaveDocument(dir / "a.txt"));
+    EXPECT_EQ(read(dir / "a.txt"), "report");
+
+    // The close's "Save changes" writes under the document's own name, not the last one.
+    d.SetPathName(dir / "b.prb");
+    d.SetModifiedFlag();
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    prompt.Queue(plat::PromptAnswer::Yes);
+    ASSERT_TRUE(d.SaveModified());
+    EXPECT_EQ(read(dir / "b.prb"), "own");
+    EXPECT_FALSE(d.IsModified());
+}
+
 TEST_F(DocViewTest, OpenPicksTheTypeByExtensionAndReadsThroughSerialize) {
     docs.AddTemplate(NoteTemplate("Probe", ".prb"));
     docs.AddTemplate(NoteTemplate("Other", ".oth"));

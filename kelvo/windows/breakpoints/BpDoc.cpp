@@ -7,11 +7,6 @@
 
 namespace kelvo {
 
-bool CBpDoc::OnSaveDocument(const std::filesystem::path& path) {
-    m_savePath = path;
-    return CDocument::OnSaveDocument(path);
-}
-
 bool CBpDoc::OnOpenDocument(const std::filesystem::path& path) {
     const bool ok = CDocument::OnOpenDocument(path);
     // The other windows show what the file entered (this one does at its initial update).
@@ -32,7 +27,7 @@ void CBpDoc::Serialize(plat::CArchive& ar) {
     const CBpModel& model = view->Model();
     for (int i = 0; i < static_cast<int>(model.m_rows.size()); ++i)
         if (model.Live(i)) rows.push_back(model.m_rows[static_cast<std::size_t>(i)]);
-    if (PathHasExtension(m_savePath, ".bp")) {
+    if (SavingAs(".bp")) {
         WriteBpsFile(ar, rows);
     } else {
         const std::string report = BpReport(rows);

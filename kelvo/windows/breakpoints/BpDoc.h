@@ -12,12 +12,10 @@ class CBpDoc : public CDocument {
 public:
     explicit CBpDoc(CDebuggerApp& app) : m_app(app) {}
     void Serialize(plat::CArchive& ar) override;
-    bool OnSaveDocument(const std::filesystem::path& path) override;
     bool OnOpenDocument(const std::filesystem::path& path) override;
 
 private:
     CDebuggerApp& m_app;
-    std::filesystem::path m_savePath;
 };
 
 }  // namespace kelvo

@@ -1,6 +1,7 @@
 #include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/Asm9900.h"
 #include "kelvo/engine/AsmGpl.h"
 #include "kelvo/engine/Disasm9900.h"
@@ -9,15 +10,11 @@
 #include "kelvo/windows/breakpoints/BpModel.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-std::string Hex4(int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04X", static_cast<unsigned>(v));
-    return b;
-}
+// A size of >10000 keeps its fifth digit.
+using strings::Hex;
 
 constexpr int kCruEntries = 16;
 
@@ -56,8 +53,8 @@ int CBreakpointDlgModel::Number(std::string& text, const std::string& restore) {
 
 void CBreakpointDlgModel::InitialDisplay() {
     ControlUpdate();
-    if (m_counting) m_countText = Hex4(m_count & 0xFFFF);
-    if (m_size > 0) m_sizeText = Hex4(m_size);
+    if (m_counting) m_countText = Hex(m_count & 0xFFFF, 4);
+    if (m_size > 0) m_sizeText = Hex(m_size, 4);
 }
 
 void CBreakpointDlgModel::ControlUpdate() {
@@ -82,10 +79,10 @@ void CBreakpointDlgModel::ControlUpdate() {
         const bool gpl = t == 2 || t == 4;
         m_deviceList = {"Any", "Current"};
         for (int id = gpl ? 7 : 1; id <= 12; ++id) m_deviceList.push_back(m_names[static_cast<std::size_t>(id)]);
-        for (int k = 0; k < kCruEntries; ++k) m_deviceList.push_back("CRU " + Hex4(0x1000 + k * 0x100));
+        for (int k = 0; k < kCruEntries; ++k) m_deviceList.push_back("CRU " + Hex(0x1000 + k * 0x100, 4));
         m_pageList = {"Any", "Current"};
         if (gpl)
-            for (int b = 0x9800; b <= 0x983C; b += 4) m_pageList.push_back(Hex4(b));
+            for (int b = 0x9800; b <= 0x983C; b += 4) m_pageList.push_back(Hex(b, 4));
         m_pageLabel = gpl ? "Base:" : "Page:";
         // A position the new list lacks shows its first entry.
         if (m_device < 0 || m_device >= static_cast<int>(m_deviceList.size())) m_device = 0;
@@ -144,7 +141,7 @@ void CBreakpointDlgModel::AssembleLostFocus() {
         }
         bytes.push_back(0xFF);
         bytes.push_back(0xFF);
-        m_addressText = Hex4(bytes[0] << 8 | bytes[1]);
+        m_addressText = Hex(bytes[0] << 8 | bytes[1], 4);
     }
 }
 

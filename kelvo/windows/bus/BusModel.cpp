@@ -8,8 +8,6 @@
 #include "kelvo/target/UsbsmCard.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 
 using BusFile::kColumns;
 using BusFile::kTabInfo;
@@ -54,14 +52,6 @@ const Headings kDefaults[kTabs] = {
     {"", " ", "Wr", "", "", "", "", "", "", ""},
 };
 
-
-std::string Trim(const std::string& s) {
-    const std::size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
-
 // A line cell of a write row: 0 clears, 1 sets, -2 toggles, -1 keeps.
 int Level(const std::string& cell) {
     if (Has(cell, "L") || Has(cell, "0")) return 0;
@@ -104,7 +94,7 @@ void CBusModel::Initialize() {
 void CBusModel::TakeFileRows(int tab, const std::vector<std::string>& cells) {
     if (tab < 0 || tab >= kTabs) return;
     auto& store = m_stores[static_cast<std::size_t>(tab)];
-    for (const std::string& c : cells) store.push_back(Trim(c));
+    for (const std::string& c : cells) store.push_back(strings::Trim(c, " \t"));
     ShowTab(tab, false);
 }
 
@@ -313,12 +303,9 @@ int CBusModel::ParseHexBytes(const std::string& text, std::uint8_t* buffer, int 
     int stored = 0, pending = 0, value = 0;
     for (char ch : t) {
         if (stored >= maximum) break;
-        const bool digit = std::isxdigit(static_cast<unsigned char>(ch)) != 0;
-        if (pending == 0 && !digit) continue;
-        if (digit) {
-            const int d = std::isdigit(static_cast<unsigned char>(ch)) ? ch - '0' : std::toupper(static_cast<unsigned char>(ch)) - 'A' + 10;
-            value = (value << 4) | d;
-        }
+        const int d = strings::HexDigit(ch);
+        if (pending == 0 && d < 0) continue;
+        if (d >= 0) value = (value << 4) | d;
         if (++pending == 2) {
             buffer[stored++] = static_cast<std::uint8_t>(value);
             pending = value = 0;

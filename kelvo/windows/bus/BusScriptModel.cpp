@@ -7,8 +7,6 @@
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/UsbDcChip.h"
 
-#include <cctype>
-#include <cstdio>
 #include <vector>
 
 namespace {

@@ -1,23 +1,16 @@
 #pragma once
 // The few text tests the Bus window's cells need: keywords, level words and PID names are
 // found as upper-case substrings.
-#include <cctype>
-#include <cstdio>
 #include <string>
+
+#include "kelvo/common/Strings.h"
 
 namespace bus_text {
 
-inline std::string Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
+using strings::Upper;
 inline bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
 
-// "%02X" of a value.
-inline std::string Hex2(int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%02X", static_cast<unsigned>(v));
-    return b;
-}
+// At least two hex digits: counts and port words in a byte-wide cell keep every digit.
+inline std::string Hex2(int v) { return strings::Hex(static_cast<std::uint32_t>(v), 2); }
 
 }  // namespace bus_text

@@ -1,6 +1,7 @@
 #include "kelvo/windows/disassembly/AssmCommandsModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/Asm9900.h"
 #include "kelvo/engine/AsmGpl.h"
@@ -11,24 +12,18 @@
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "platform/UserPrompt.h"
 
-#include <cctype>
 #include <cstdio>
 #include <memory>
 
 namespace {
+
+using strings::HexDigit;
 
 constexpr int kGplBase = 0x83FA;
 constexpr std::uint32_t kAnyPage = 0xFFF00000u;
 constexpr std::uint32_t kGplAnyDevice = 0x10000000u, kGplAnyPort = 0x2FF00000u;
 constexpr int kTmsNamedDevices = 13;  // "Current" and ids 1 to 12
 constexpr int kGplNamedDevices = 7;   // "Current" and ids 7 to 12
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 std::unique_ptr<CBp> PcBreakpointOf(int type, std::uint32_t key) {
     auto bp = std::make_unique<CBp>();
@@ -325,8 +320,7 @@ int CAssmCommands::Apply(bool editorVisible) {
         std::string result;
         const int a = m_model.m_rows[static_cast<std::size_t>(row)].address;
         if (m_editColumn == cDisassembly) {
-            std::string text = m_editText;
-            for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            std::string text = strings::Upper(m_editText);
             text.erase(0, text.find_first_not_of(" \t") == std::string::npos ? text.size() : text.find_first_not_of(" \t"));
             int fmt = 0;
             result = Gpl() ? AssembleGpl(text, a, fmt, &bytes) : AssembleTms9900(text, a, &bytes);

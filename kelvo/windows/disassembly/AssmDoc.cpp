@@ -7,11 +7,6 @@
 
 namespace kelvo {
 
-bool CAssmDoc::OnSaveDocument(const std::filesystem::path& path) {
-    m_savePath = path;
-    return CDocument::OnSaveDocument(path);
-}
-
 void CAssmDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         std::string text(ar.Remaining(), '\0');
@@ -21,8 +16,7 @@ void CAssmDoc::Serialize(plat::CArchive& ar) {
     }
     auto* view = dynamic_cast<CAssmView*>(FirstView());
     if (!view) return;
-    const std::string out = PathHasExtension(m_savePath, ".cmt") ? WriteCommentFile(m_app.m_comments)
-                                                                 : view->Model().Listing();
+    const std::string out = SavingAs(".cmt") ? WriteCommentFile(m_app.m_comments) : view->Model().Listing();
     ar.Write(out.data(), out.size());
 }
 

@@ -11,11 +11,9 @@ class CAssmDoc : public CDocument {
 public:
     explicit CAssmDoc(CDebuggerApp& app) : m_app(app) {}
     void Serialize(plat::CArchive& ar) override;
-    bool OnSaveDocument(const std::filesystem::path& path) override;
 
 private:
     CDebuggerApp& m_app;
-    std::filesystem::path m_savePath;
 };
 
 }  // namespace kelvo

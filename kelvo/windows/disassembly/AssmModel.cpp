@@ -3,6 +3,7 @@
 #include "kelvo/target/RemoteSystem.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/Disasm9900.h"
@@ -15,12 +16,13 @@
 
 namespace {
 
+using strings::Hex4;
+
 std::string Format(const char* f, int v) {
     char b[16];
     std::snprintf(b, sizeof b, f, v);
     return b;
 }
-std::string Hex4(int v) { return Format("%04X", v & 0xFFFF); }
 
 constexpr int kGplBase = 0x83FA;
 constexpr int kCruEntries = 16;

@@ -5,11 +5,6 @@
 
 namespace kelvo {
 
-bool CGplDoc::OnSaveDocument(const std::filesystem::path& path) {
-    m_savePath = path;
-    return CDocument::OnSaveDocument(path);
-}
-
 void CGplDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         if (CGplModel::ReadFile(ar, m_file)) m_loaded = 1;
@@ -19,7 +14,7 @@ void CGplDoc::Serialize(plat::CArchive& ar) {
     if (!view) return;
     view->Pull();
     const CGplModel& model = view->Model();
-    if (PathHasExtension(m_savePath, ".gpr")) {
+    if (SavingAs(".gpr")) {
         CGplModel::WriteFile(ar, model.ToFile());
     } else {
         const std::string report = model.TextReport();

@@ -9,14 +9,10 @@ namespace kelvo {
 class CGplDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
-    bool OnSaveDocument(const std::filesystem::path& path) override;
 
     // 1 between reading a file and the view's initial update.
     int m_loaded = 0;
     CGplModel::File m_file;
-
-private:
-    std::filesystem::path m_savePath;
 };
 
 }  // namespace kelvo

@@ -6,13 +6,8 @@
 
 namespace kelvo {
 
-bool CHitmapDoc::OnSaveDocument(const std::filesystem::path& path) {
-    m_savePath = path;
-    return CDocument::OnSaveDocument(path);
-}
-
 void CHitmapDoc::Serialize(plat::CArchive& ar) {
-    if (ar.IsStoring() && PathHasExtension(m_savePath, ".bmp")) {
+    if (ar.IsStoring() && SavingAs(".bmp")) {
         // The map exactly as last drawn: the export does not draw again.
         auto* view = dynamic_cast<CHitmapView*>(FirstView());
         if (!view) return;

@@ -12,11 +12,9 @@ class CHitmapDoc : public CDocument {
 public:
     explicit CHitmapDoc(CDebuggerApp& app) : m_app(app) {}
     void Serialize(plat::CArchive& ar) override;
-    bool OnSaveDocument(const std::filesystem::path& path) override;
 
 private:
     CDebuggerApp& m_app;
-    std::filesystem::path m_savePath;
 };
 
 }  // namespace kelvo

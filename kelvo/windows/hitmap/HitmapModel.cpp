@@ -1,19 +1,16 @@
 #include "kelvo/windows/hitmap/HitmapModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/target/HitCounts.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
-std::string Hex4(int v) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%04X", v);
-    return b;
-}
+// Totals and the end of a space (>10000) keep every digit.
+using strings::Hex;
 
 void Put16(std::vector<std::uint8_t>& out, int v) {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -162,7 +159,7 @@ void CHitmapModel::UpdateRulers() {
     const int q = 0x4000 >> (2 * m_now.zoom);
     for (int k = 1; k <= 4; ++k) {
         const int a = m_now.start + k * q;
-        m_rulers[k - 1] = a > SpaceSize(m_tab) ? std::string() : Hex4(a);
+        m_rulers[k - 1] = a > SpaceSize(m_tab) ? std::string() : Hex(a, 4);
     }
 }
 
@@ -174,15 +171,15 @@ void CHitmapModel::UpdateRangeStats(const CHitCounts& counts) {
     if (to < from) std::swap(from, to);
     for (int set = 0; set < 3; ++set) {
         const bool r = set == 0, w = set == 1, x = set == 2;
-        m_maxima[set] = Hex4(static_cast<int>(counts.MaxInRange(m_tab, r, w, x, from, to)));
-        m_totals[set] = Hex4(static_cast<int>(counts.SumInRange(m_tab, r, w, x, from, to)));
+        m_maxima[set] = Hex(static_cast<int>(counts.MaxInRange(m_tab, r, w, x, from, to)), 4);
+        m_totals[set] = Hex(static_cast<int>(counts.SumInRange(m_tab, r, w, x, from, to)), 4);
     }
 }
 
 void CHitmapModel::SyncTexts() {
-    m_startText = Hex4(m_now.start);
-    m_minText = Hex4(m_now.min);
-    m_maxText = Hex4(m_now.max);
+    m_startText = Hex(m_now.start, 4);
+    m_minText = Hex(m_now.min, 4);
+    m_maxText = Hex(m_now.max, 4);
 }
 
 bool CHitmapModel::StartLostFocus(const std::string& restore) {
@@ -193,7 +190,7 @@ bool CHitmapModel::StartLostFocus(const std::string& restore) {
         return false;
     }
     m_now.start = static_cast<std::uint16_t>(std::min(v, kLastStart));
-    m_startText = Hex4(m_now.start);
+    m_startText = Hex(m_now.start, 4);
     UpdateRulers();
     return true;
 }
@@ -225,7 +222,7 @@ void CHitmapModel::AutoWipeLostFocus(const std::string& restore) {
 bool CHitmapModel::ScrollTo(int position) {
     if (position < 0 || position > ScrollMax() || position * 16 >= SpaceSize(m_tab)) return false;
     m_now.start = static_cast<std::uint16_t>(position * 16);
-    m_startText = Hex4(m_now.start);
+    m_startText = Hex(m_now.start, 4);
     UpdateRulers();
     return true;
 }
@@ -262,9 +259,9 @@ bool CHitmapModel::Pick(const CHitCounts& counts, int x, int y, bool shift) {
     if (a < 0) return false;
     if (m_tab == tabCpu || m_tab == tabCru) a &= ~1;
     if (shift) {
-        m_rangeTo = Hex4(a);
+        m_rangeTo = Hex(a, 4);
     } else {
-        m_rangeFrom = Hex4(a);
+        m_rangeFrom = Hex(a, 4);
         m_rangeTo.clear();
     }
     UpdateRangeStats(counts);
@@ -286,8 +283,8 @@ CHitmapModel::MenuState CHitmapModel::OpenMenu(int x, int y) {
 }
 
 std::pair<int, std::string> CHitmapModel::DisassembleRequest() const {
-    if (m_tab == tabCpu) return {0, Hex4(m_menuAddress & 0xFFFE)};
-    return {1, Hex4(m_menuAddress)};
+    if (m_tab == tabCpu) return {0, Hex(m_menuAddress & 0xFFFE, 4)};
+    return {1, Hex(m_menuAddress, 4)};
 }
 
 std::pair<int, int> CHitmapModel::MemoryRequest() const {
@@ -301,7 +298,7 @@ std::pair<int, int> CHitmapModel::MemoryRequest() const {
 
 std::string CHitmapModel::PeekExpression() const {
     const char* prefix[tabCount] = {"@>", "G@>", "V@>", "U@>"};
-    return prefix[m_tab] + Hex4(m_tab == tabCpu ? m_menuAddress & 0xFFFE : m_menuAddress);
+    return prefix[m_tab] + Hex(m_tab == tabCpu ? m_menuAddress & 0xFFFE : m_menuAddress, 4);
 }
 
 CHitmapModel::BreakpointRequest CHitmapModel::BreakpointRequestNow() const {

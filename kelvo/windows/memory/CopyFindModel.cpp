@@ -1,6 +1,7 @@
 #include "kelvo/windows/memory/CopyFindModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/VdpCard.h"
@@ -12,25 +13,15 @@
 
 namespace {
 
+using strings::Hex4;
+using strings::HexDigit;
+
 constexpr int kGplBase = 0x83FA;
 // Device list indexes of "All CRUs" and the cards it runs over, by space.
 constexpr int kCpuAllCrus = 29, kCpuFirstCru = 13, kCpuLastCru = 28;
 constexpr int kGromAllCrus = 23, kGromFirstCru = 7, kGromLastCru = 22;
 
-std::string Hex4(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-    return b;
-}
-
 void Tell(const char* text) { plat::Prompt().Tell(text, "Kelvo", plat::PromptIcon::None); }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 int ReadNumber(const std::string& text) {
     std::string t = text;

@@ -1,6 +1,7 @@
 #include "kelvo/windows/memory/MemModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
@@ -9,28 +10,17 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 
 namespace {
 
-std::string Hex4(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-    return b;
-}
+using strings::Hex4;
+using strings::HexDigit;
 
 constexpr int kGplBase = 0x83FA;
 constexpr char kPlaceholder = static_cast<char>(149);
 
 bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 // The VDP tables that the address field takes by name, in the order they are tested.
 struct VdpTable {
@@ -113,8 +103,7 @@ void CMemModel::ShowMemory(int target, int space, int address, int device, int p
 }
 
 void CMemModel::CheckAddress(std::string before) {
-    std::string upper = m_address;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = strings::Upper(m_address);
     if (m_space == spVdp && m_sim.m_vdp)
         for (const VdpTable& t : kVdpTables)
             if (upper.find(t.fragment) != std::string::npos) {

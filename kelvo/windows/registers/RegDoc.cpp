@@ -5,11 +5,6 @@
 
 namespace kelvo {
 
-bool CRegDoc::OnSaveDocument(const std::filesystem::path& path) {
-    m_savePath = path;
-    return CDocument::OnSaveDocument(path);
-}
-
 void CRegDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         if (CRegModel::ReadFile(ar, m_texts)) m_loaded = 1;
@@ -19,7 +14,7 @@ void CRegDoc::Serialize(plat::CArchive& ar) {
     if (!view) return;
     CRegModel& model = view->Model();
     view->Pull();
-    if (PathHasExtension(m_savePath, ".rgs")) {
+    if (SavingAs(".rgs")) {
         CRegModel::WriteFile(ar, model.m_texts);
     } else {
         std::string report = model.TextReport();

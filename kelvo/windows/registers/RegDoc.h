@@ -9,13 +9,9 @@ namespace kelvo {
 class CRegDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
-    bool OnSaveDocument(const std::filesystem::path& path) override;
 
     int m_loaded = 0;
     CRegModel::Texts m_texts;
-
-private:
-    std::filesystem::path m_savePath;
 };
 
 }  // namespace kelvo

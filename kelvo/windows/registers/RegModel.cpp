@@ -3,20 +3,16 @@
 #include "kelvo/target/RemoteSystem.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/Archive.h"
 
-#include <cctype>
 #include <cstdio>
 
 namespace {
 
-std::string Hex4(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%04X", v & 0xFFFF);
-    return b;
-}
+using strings::Hex4;
 
 constexpr int kGplBase = 0x83FA;
 constexpr int kDefaultBase = 0x9800;
@@ -65,7 +61,7 @@ bool CRegModel::CheckBit(Bit bit, const std::string& text, int& value) {
 
 void CRegModel::StEdited(const std::string& oldText) {
     if (!TakeBitsFromSt()) m_texts[tSt] = oldText;
-    for (char& c : m_texts[tSt]) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    m_texts[tSt] = strings::Upper(m_texts[tSt]);
 }
 
 void CRegModel::PcLostFocus(const std::string& restore) {

@@ -1,5 +1,6 @@
 #include "kelvo/windows/screen/MonitorDlg.h"
 
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/screen/ScreenView.h"
@@ -15,11 +16,12 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include <cstdio>
 
 namespace kelvo {
 
 namespace {
+
+using strings::Hex2;
 
 const char* const kColourNames[16] = {
     "", "1. Black", "2. Medium green", "3. Light green", "4. Dark blue", "5. Light blue",
@@ -28,12 +30,6 @@ const char* const kColourNames[16] = {
 
 // Field columns: red, green, blue, each a component of the palette entry.
 const CScreenModel::Component kFieldOrder[3] = {CScreenModel::cRed, CScreenModel::cGreen, CScreenModel::cBlue};
-
-std::string Hex2(int v) {
-    char b[8];
-    std::snprintf(b, sizeof b, "%02X", v & 0xFF);
-    return b;
-}
 
 // The steps of the dialog: a row label and what "-" and "+" do to the model.
 struct Step {

@@ -1,5 +1,6 @@
 // The Watch window's model on the simulation: expressions, reading, formatting, parsing
 // and storing typed values, and the rows' commands.
+#include "kelvo/common/Strings.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
@@ -503,7 +504,7 @@ TEST_F(WatchModelTest, TheDialogAddsAtTheTopAndLendsNamesOnlyWithNameBoxAndAddre
         EXPECT_EQ(model.m_rows[1].name, "OLD");
         EXPECT_EQ(model.m_rows[0].key, c.key);
         EXPECT_EQ(model.m_rows[0].spec, c.spec);
-        EXPECT_EQ(model.m_rows[0].address, CWatchModel::Upper(c.address));
+        EXPECT_EQ(model.m_rows[0].address, strings::Upper(c.address));
         EXPECT_EQ(model.m_focus, 1);
     }
     EXPECT_EQ(model.m_rows[0].name, "FRAMES");

@@ -1,5 +1,7 @@
 #include "kelvo/windows/trace/TraceModel.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -44,9 +46,7 @@ bool Begins(std::string_view line, const char* prefix) {
     return prefix && line.substr(0, std::char_traits<char>::length(prefix)) == prefix;
 }
 
-bool IsHex(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+using strings::IsHex;
 
 }  // namespace
 

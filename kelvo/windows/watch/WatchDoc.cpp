@@ -6,11 +6,6 @@
 
 namespace kelvo {
 
-bool CWatchDoc::OnSaveDocument(const std::filesystem::path& path) {
-    m_savePath = path;
-    return CDocument::OnSaveDocument(path);
-}
-
 void CWatchDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         m_rows = WatchFile::Read(ar);
@@ -20,7 +15,7 @@ void CWatchDoc::Serialize(plat::CArchive& ar) {
     if (!view) return;
     view->Pull();
     const auto& rows = view->Model().m_rows;
-    if (PathHasExtension(m_savePath, ".wtc")) {
+    if (SavingAs(".wtc")) {
         WatchFile::Write(ar, rows);
     } else {
         const std::string report = WatchFile::Report(rows);

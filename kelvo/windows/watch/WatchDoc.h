@@ -11,12 +11,8 @@ namespace kelvo {
 class CWatchDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
-    bool OnSaveDocument(const std::filesystem::path& path) override;
 
     std::vector<CWatchModel::Row> m_rows;
-
-private:
-    std::filesystem::path m_savePath;
 };
 
 }  // namespace kelvo

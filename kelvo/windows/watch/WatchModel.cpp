@@ -3,24 +3,13 @@
 #include "kelvo/windows/watch/WatchModel.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/common/Strings.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 
 CWatchModel::CWatchModel(CDebuggerApp& app, CSimulator& sim) : m_app(app), m_sim(sim) {}
-
-std::string CWatchModel::Upper(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return s;
-}
-
-std::string CWatchModel::Trim(const std::string& s) {
-    const std::size_t from = s.find_first_not_of(' ');
-    if (from == std::string::npos) return {};
-    return s.substr(from, s.find_last_not_of(' ') - from + 1);
-}
 
 std::string CWatchModel::MakeSpec(int type, int size, int use) {
     char buf[40];
@@ -156,7 +145,7 @@ bool CWatchModel::CommitEdit(std::string text) {
     const int row = m_editRow;
     m_editRow = -1;
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return false;
-    text = Upper(std::move(text));
+    text = strings::Upper(std::move(text));
     Row& r = m_rows[row];
     if (m_editColumn == cAddress) {
         int type = 0, size = 0, use = 0;
@@ -187,7 +176,7 @@ CWatchModel::DialogData CWatchModel::DialogForNew(const std::string& expression)
     DialogData d;
     if (!expression.empty()) {
         d.peek = true;
-        d.address = Upper(expression);
+        d.address = strings::Upper(expression);
         d.value = ValueText(d.address, tHexWords, 2);
     }
     return d;
@@ -195,8 +184,8 @@ CWatchModel::DialogData CWatchModel::DialogForNew(const std::string& expression)
 
 namespace {
 void Normalize(CWatchModel::DialogData& d) {
-    d.address = CWatchModel::Upper(d.address);
-    d.name = CWatchModel::Trim(CWatchModel::Upper(d.name));
+    d.address = strings::Upper(d.address);
+    d.name = strings::Trim(strings::Upper(d.name));
 }
 }  // namespace
 

@@ -82,9 +82,6 @@ public:
     // The text of a read: the value formatted, or the result's error text.
     std::string ValueText(const std::string& expression, int type, int size);
     static const char* ErrorText(int result);
-    // What the dialog and the in-place edit do to typed names and addresses.
-    static std::string Upper(std::string s);
-    static std::string Trim(const std::string& s);
     // Starts from the system selection, or from a leading "_" (remote) or "$" (simulation),
     // which pos then skips.
     bool ChooseSystem(const std::string& expression, std::size_t& pos) const;
