@@ -1,6 +1,6 @@
 // A ".cmt" comment file: read into a map, written and read back alike.
 #include "fuzz/FuzzSupport.h"
-#include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/disassembly/AssmCommentFile.h"
 
 std::vector<fuzz::Bytes> fuzz::Seeds() {
     std::map<std::uint32_t, std::string> comments{

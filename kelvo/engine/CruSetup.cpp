@@ -1,6 +1,7 @@
 #include "kelvo/engine/CruSetup.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/ConsoleCard.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -163,11 +164,7 @@ std::vector<std::string> CCruSetupModel::Entries(int row) {
     case ::Entries::here: out.push_back("Here"); break;
     case ::Entries::pcode: out.push_back("1F00"); break;
     default:
-        for (int e = 1; e < EntryCount(kCardRows[row].entries); ++e) {
-            char text[8];
-            std::snprintf(text, sizeof text, "%04X", BaseOf(e));
-            out.push_back(text);
-        }
+        for (int e = 1; e < EntryCount(kCardRows[row].entries); ++e) out.push_back(strings::Hex(BaseOf(e), 4));
     }
     return out;
 }
@@ -192,9 +189,7 @@ void CCruSetupModel::TakeAddress(int index, const std::string& typed) {
 
 std::string CCruSetupModel::AddressText(int value) {
     if (value < 0) return "none";
-    char text[16];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));
-    return text;
+    return strings::Hex(static_cast<std::uint32_t>(value), 4);
 }
 
 void CCruSetupModel::Fill(CSimulator& sim, const CRemoteSystem* remote) {

@@ -6,6 +6,7 @@
 #include "kelvo/engine/RemoteOptions.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/engine/DisasmGpl.h"
+#include "kelvo/engine/OptionsPages.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/Tms9901Card.h"
@@ -530,17 +531,7 @@ int CDebuggerApp::RunGpl(int mode) {
     return StopRun(found, true, period);
 }
 
-void CDebuggerApp::ApplyNotation() {
-    CNotation& n = m_translators.m_notation;
-    n.m_useR = m_options.m_rRegisters != 0;
-    n.m_prefixA = m_options.m_prefixA != 0;
-    n.m_relativeJumps = m_options.m_relativeJumps != 0;
-    n.m_useRt = m_options.m_useRt != 0;
-    n.m_useNop = m_options.m_useNop != 0;
-    n.m_extendedGpl = m_options.m_extendedGpl != 0;
-    n.m_alwaysGAt = m_options.m_gAtNotation != 0;
-    n.m_prefixG = m_options.m_prefixG != 0;
-}
+void CDebuggerApp::ApplyNotation() { ::ApplyNotation(m_options, m_translators.m_notation); }
 
 void CDebuggerApp::RunToHere(int address, bool gpl) {
     // Any device and any page, or in GROM any device and any port.

@@ -1,9 +1,9 @@
 #include "kelvo/engine/TraceSetup.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "kelvo/target/TraceLog.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -75,10 +75,8 @@ bool CTraceSetup::GreyedByNote(int control) {
 void CTraceSetup::Fill(const CTraceLog& log, bool patchLog) {
     for (std::size_t i = 0; i < kBoxTable.size(); ++i)
         m_checks[i] = kBoxTable[i].logSwitch ? log.Switch(kBoxTable[i].logSwitch) : (log.m_circular ? 1 : 0);
-    char size[16];
-    std::snprintf(size, sizeof size, patchLog ? ">%04X" : "%04X",
-                  static_cast<unsigned>(log.m_maxSize / 1024));
-    m_sizeText = size;
+    // The size in KB keeps every digit past the fourth.
+    m_sizeText = (patchLog ? ">" : "") + strings::Hex(static_cast<unsigned>(log.m_maxSize / 1024), 4);
     m_note = patchLog ? "(Except PC, CPU mem, opcodes)" : "";
 }
 

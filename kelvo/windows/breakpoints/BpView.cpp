@@ -4,8 +4,9 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
+#include "kelvo/windows/common/CodePageText.h"
+#include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/common/RowMenu.h"
-#include "platform/TextCodec.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,14 +23,8 @@ namespace kelvo {
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-const Column kColumns[] = {{"BP", 30}, {"Type", 50}, {"Address", 80}, {"Count", 40}, {"Condition", 170}};
+const ListColumn kColumns[] = {{"BP", 30}, {"Type", 50}, {"Address", 80}, {"Count", 40}, {"Condition", 170}};
 constexpr int kListWidth = 400;
-
-QString Text(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
 
 }  // namespace
 
@@ -73,15 +68,8 @@ CBpView::CBpView(CDebuggerApp& app) : m_app(app), m_model(app) {
     }
     grid->addWidget(filter, 0, Qt::AlignLeft);
 
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
+    m_list = MakeRowList(this, kColumns);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setColumnCount(5);
-    QStringList titles;
-    for (const Column& c : kColumns) titles << c.title;
-    m_list->setHeaderLabels(titles);
-    for (int c = 0; c < 5; ++c) m_list->setColumnWidth(c, kColumns[c].width);
     grid->addWidget(m_list, 0, Qt::AlignLeft | Qt::AlignTop);
     grid->addStretch();
     m_list->installEventFilter(this);
@@ -171,7 +159,7 @@ void CBpView::ShowRows() {
     m_list->clear();
     QList<QTreeWidgetItem*> items;
     for (const CBpModel::Row& r : m_model.m_rows)
-        items << new QTreeWidgetItem({Text(r.mark), Text(r.typeText), Text(r.address), Text(r.count), Text(r.condition)});
+        items << new QTreeWidgetItem({Shown(r.mark), Shown(r.typeText), Shown(r.address), Shown(r.count), Shown(r.condition)});
     m_list->addTopLevelItems(items);
     if (current >= 0 && current < m_list->topLevelItemCount())
         m_list->setCurrentItem(m_list->topLevelItem(current), 0, QItemSelectionModel::NoUpdate);
@@ -181,9 +169,9 @@ void CBpView::ShowRow(int row) {
     QTreeWidgetItem* item = m_list->topLevelItem(row);
     if (!item || row >= static_cast<int>(m_model.m_rows.size())) return;
     const CBpModel::Row& r = m_model.m_rows[static_cast<std::size_t>(row)];
-    item->setText(CBpModel::cBp, Text(r.mark));
-    item->setText(CBpModel::cCount, Text(r.count));
-    item->setText(CBpModel::cCondition, Text(r.condition));
+    item->setText(CBpModel::cBp, Shown(r.mark));
+    item->setText(CBpModel::cCount, Shown(r.count));
+    item->setText(CBpModel::cCondition, Shown(r.condition));
 }
 
 std::vector<int> CBpView::SelectedRows() const {
@@ -254,13 +242,13 @@ void CBpView::OpenEditor(int row, int column) {
     if (!m_model.OpenEditor(row, column)) return;
     QTreeWidgetItem* item = m_list->topLevelItem(row);
     m_list->setCurrentItem(item);
-    PlaceCellEditor(m_editor, m_list, item, column, Text(m_model.m_editText));
+    PlaceCellEditor(m_editor, m_list, item, column, Shown(m_model.m_editText));
     m_new->setDefault(false);
     m_actInact->setDefault(true);
 }
 
 void CBpView::CloseEditor() {
-    m_model.m_editText = plat::Utf8ToCp1252(m_editor->text().toStdString());
+    m_model.m_editText = Typed(m_editor->text());
     m_editor->hide();
     m_actInact->setDefault(false);
     m_new->setDefault(true);

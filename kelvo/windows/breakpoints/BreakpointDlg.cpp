@@ -1,7 +1,7 @@
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/FieldBinding.h"
-#include "platform/TextCodec.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -135,7 +135,7 @@ void CBreakpointDlg::Pull() {
     m_model.m_active = m_active->isChecked() ? 1 : 0;
     m_model.m_countText = FieldText(m_count);
     // The condition is kept as the bytes the ".bps" file holds.
-    m_model.m_condition = plat::Utf8ToCp1252(m_condition->text().toStdString());
+    m_model.m_condition = Typed(m_condition->text());
     m_model.m_assembleText = FieldText(m_assemble);
 }
 
@@ -173,7 +173,7 @@ void CBreakpointDlg::Push() {
     SetFieldText(m_count, m.m_countText);
     {
         const QSignalBlocker b(m_condition);
-        m_condition->setText(QString::fromStdString(plat::Cp1252ToUtf8(m.m_condition)));
+        m_condition->setText(Shown(m.m_condition));
     }
     m_assembleLabel->setVisible(m.m_showAssemble);
     m_assemble->setVisible(m.m_showAssemble);

@@ -64,6 +64,7 @@ protected:
 
 private:
     void BuildMenu();
+    // In-place editing and the list's mouse and keys (BusViewEditing.cpp).
     void CellClicked(const QPoint& at);
     void OpenEditor(int row, int column);
     void TakeEdit();

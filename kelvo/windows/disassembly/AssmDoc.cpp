@@ -1,6 +1,7 @@
 #include "kelvo/windows/disassembly/AssmDoc.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/windows/disassembly/AssmCommentFile.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "platform/Archive.h"

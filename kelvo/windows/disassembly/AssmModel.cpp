@@ -423,33 +423,3 @@ std::string CAssmModel::Listing() const {
     for (const Row& r : m_rows) s += r.addr + "\t" + r.text + "\t" + r.values + "\t" + r.comment + "\r\n";
     return s;
 }
-
-std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comments) {
-    std::string s;
-    char key[16];
-    for (const auto& [k, text] : comments) {
-        if (text.empty()) continue;
-        std::snprintf(key, sizeof key, "%08X; ", k);
-        s += key + text + "\r\n";
-    }
-    s += "_\r\n";
-    return s;
-}
-
-void ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments) {
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
-        pos = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '_') return;
-        unsigned key = 0;
-        // A line without a key of its own names no comment; the lines after it still do.
-        if (std::sscanf(line.c_str(), "%x", &key) != 1) continue;
-        std::string comment = line.size() > 9 ? line.substr(9) : std::string();
-        std::size_t first = comment.find_first_not_of(" \t\r\n\v\f");
-        comment = first == std::string::npos ? std::string() : comment.substr(first);
-        comments[key] = comment;
-    }
-}

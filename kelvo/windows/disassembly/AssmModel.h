@@ -2,9 +2,8 @@
 // What the Disassembly window shows, without its widgets: the rows disassembled from the
 // simulation's CPU memory or GROM with names, comments and breakpoint marks, how the
 // window follows the program counter, the device and base lists by language, and the
-// ".cmt" comment file with the tab-separated listing.
+// tab-separated listing (the ".cmt" comment file is AssmCommentFile.h).
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -102,7 +101,3 @@ private:
     CDebuggerApp& m_app;
     CSimulator& m_sim;
 };
-
-// ".cmt": "%08X; %s" per non-empty comment, then "_".  Reading merges into the map.
-std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comments);
-void ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments);

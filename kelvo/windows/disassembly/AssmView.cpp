@@ -2,10 +2,11 @@
 
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/ui/ChildFrame.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/FieldBinding.h"
+#include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
-#include "platform/TextCodec.h"
 
 #include <QComboBox>
 #include <QFontDatabase>
@@ -21,20 +22,12 @@ namespace kelvo {
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-const Column kColumns[] = {{"BP", 15}, {"Addr", 80}, {"Disassembly", 250}, {"Values", 120}, {"Comments", 250}};
+const ListColumn kColumns[] = {{"BP", 15}, {"Addr", 80}, {"Disassembly", 250}, {"Values", 120}, {"Comments", 250}};
 
-// The scroll buttons and the model step each one takes.
-struct StepButton {
-    const char* text;
-    void (CAssmModel::*step)();
-};
-const StepButton kSteps[] = {{"^^", &CAssmModel::UpBlock}, {"^", &CAssmModel::UpLine},
-                             {"=", &CAssmModel::Equal},    {"v", &CAssmModel::DownLine},
-                             {"vv", &CAssmModel::DownBlock}};
+// The model step each scroll button takes.
+void (CAssmModel::*const kSteps[kScrollButtons])() = {&CAssmModel::UpBlock, &CAssmModel::UpLine,
+                                                      &CAssmModel::Equal, &CAssmModel::DownLine,
+                                                      &CAssmModel::DownBlock};
 
 }  // namespace
 
@@ -66,14 +59,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
     grid->addWidget(m_page, 0, 5);
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
-    for (const StepButton& b : kSteps) {
-        auto* button = new QPushButton(b.text, this);
-        button->setObjectName(b.text);
-        button->setFixedWidth(28);
-        auto step = b.step;
-        connect(button, &QPushButton::clicked, this, [this, step] { Run(step); });
-        buttons->addWidget(button);
-    }
+    AddScrollButtons(this, buttons, [this](int i) { Run(kSteps[i]); });
     auto* set = new QPushButton("Set", this);
     set->setObjectName("Set");
     buttons->addWidget(set);
@@ -82,14 +68,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
     grid->addWidget(m_currentDevice, 1, 3);
     grid->addWidget(m_currentPage, 1, 5);
 
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setColumnCount(5);
-    QStringList titles;
-    for (const Column& c : kColumns) titles << c.title;
-    m_list->setHeaderLabels(titles);
-    for (int i = 0; i < 5; ++i) m_list->setColumnWidth(i, kColumns[i].width);
+    m_list = MakeRowList(this, kColumns);
     QFont font("Courier New", 10);
     font.setStyleHint(QFont::TypeWriter);
     m_list->setFont(font);
@@ -151,7 +130,7 @@ void CAssmView::Push() {
         auto* item = new QTreeWidgetItem({QString::fromStdString(r.bp), QString::fromStdString(r.addr),
                                           QString::fromStdString(r.text), QString::fromStdString(r.values),
                                           // The comment map keeps the bytes of the ".cmt" file.
-                                          QString::fromStdString(plat::Cp1252ToUtf8(r.comment))});
+                                          Shown(r.comment)});
         item->setData(0, Qt::UserRole, r.address);
         items << item;
     }

@@ -2,12 +2,12 @@
 
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/InformationWindows.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/disassembly/AssmPeekModel.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/watch/WatchView.h"
-#include "platform/TextCodec.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -105,11 +105,11 @@ void CAssmViewCommands::OpenEditor(int row, int column) {
     QTreeWidgetItem* item = list->topLevelItem(row);
     if (!item || !m_core.OpenEditor(row, column)) return;
     list->setCurrentItem(item);
-    PlaceCellEditor(m_editor, list, item, column, QString::fromStdString(plat::Cp1252ToUtf8(m_core.m_editText)));
+    PlaceCellEditor(m_editor, list, item, column, Shown(m_core.m_editText));
 }
 
 void CAssmViewCommands::CloseEditor() {
-    m_core.m_editText = plat::Utf8ToCp1252(m_editor->text().toStdString());
+    m_core.m_editText = Typed(m_editor->text());
     m_editor->hide();
     m_view.update();
 }

@@ -58,11 +58,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The context menu (HitmapViewMenu.cpp).
     void BuildMenu();
+    void RunMenuItem(int item);
+
     void TabChanged(int tab);
     void MapClicked(const QPoint& at, Qt::KeyboardModifiers keys);
     void ScaleMoved(bool isMax, int value);
-    void RunMenuItem(int item);
 
     CDebuggerApp& m_app;
     CDocManager& m_docs;

@@ -3,6 +3,7 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
+#include "kelvo/windows/common/ListControls.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -56,11 +57,8 @@ QPlainTextEdit* MakeColumn(QWidget* parent, int width) {
     return e;
 }
 
-struct Scroller {
-    const char* text;
-    int step;  // 0: check the address and read again
-};
-const Scroller kScrollers[] = {{"^^", -128}, {"^", -16}, {"=", 0}, {"v", 16}, {"vv", 128}};
+// The bytes each scroll button moves; 0 checks the address and reads again.
+constexpr int kScrollSteps[kScrollButtons] = {-128, -16, 0, 16, 128};
 
 }  // namespace
 
@@ -105,14 +103,7 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     row->setSpacing(2);
     row->addWidget(new QLabel("Text:", this));
     row->addWidget(m_textMode);
-    for (const Scroller& s : kScrollers) {
-        auto* b = new QPushButton(s.text, this);
-        b->setObjectName(s.text);
-        b->setFixedWidth(28);
-        const int step = s.step;
-        connect(b, &QPushButton::clicked, this, [this, step] { Scroll(step); });
-        row->addWidget(b);
-    }
+    AddScrollButtons(this, row, [this](int i) { Scroll(kScrollSteps[i]); });
     row->addWidget(m_set);
     row->addStretch();
     grid->addLayout(row, 1, 0, 1, 3);

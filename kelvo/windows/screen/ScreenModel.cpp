@@ -2,6 +2,7 @@
 
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -255,11 +256,7 @@ int CScreenModel::ReadSetting(std::string& text, const std::string& restore, int
     if (r.writeBack) text = r.text;
     if (r.value == -1) return -1;
     const int v = std::clamp(r.value, low, high);
-    if (v != r.value) {
-        char b[8];
-        std::snprintf(b, sizeof b, "%02X", v & 0xFF);
-        text = b;
-    }
+    if (v != r.value) text = strings::Hex2(v);
     return v;
 }
 

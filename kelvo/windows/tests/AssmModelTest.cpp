@@ -1,4 +1,5 @@
 #include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/disassembly/AssmCommentFile.h"
 
 #include "WindowTestApp.h"
 #include "kelvo/target/Bp.h"

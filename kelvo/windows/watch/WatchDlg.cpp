@@ -1,6 +1,6 @@
 #include "kelvo/windows/watch/WatchDlg.h"
 
-#include "platform/TextCodec.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "platform/UserPrompt.h"
 
 #include <QCheckBox>
@@ -17,8 +17,7 @@ const char* const CWatchDlg::kTypeNames[CWatchModel::kTypeCount] = {
     "Hex bytes", "Hex words", "Dec bytes", "Dec words", "Binary bytes", "Binary words", "Ascii", "Biased ascii"};
 
 namespace {
-QString Shown(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
-std::string Kept(const QLineEdit* e) { return plat::Utf8ToCp1252(e->text().toStdString()); }
+std::string Kept(const QLineEdit* e) { return Typed(e->text()); }
 }  // namespace
 
 CWatchDlg::CWatchDlg(const CWatchModel::DialogData& d, QWidget* parent) : QDialog(parent) {

@@ -283,9 +283,7 @@ std::string CWatchModel::ReplaceNames(const std::string& operand, const std::vec
             }
         }
         if (found) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, ">%04X", found->key & 0xFFFF);
-            out += buf;
+            out += ">" + strings::Hex4(static_cast<int>(found->key));
             pos += found->name.size();
         } else {
             out += operand[pos++];

@@ -4,12 +4,13 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/InformationWindows.h"
+#include "kelvo/windows/common/ListControls.h"
 #include "kelvo/windows/common/RowMenu.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchDoc.h"
-#include "platform/TextCodec.h"
 
 #include <QEvent>
 #include <QHeaderView>
@@ -25,11 +26,7 @@ namespace kelvo {
 
 namespace {
 
-struct Column {
-    const char* title;
-    int width;
-};
-const Column kColumns[] = {{"Name", 100}, {"Address", 200}, {"", 10}, {"Value", 200}, {"", 0}};
+const ListColumn kColumns[] = {{"Name", 100}, {"Address", 200}, {"", 10}, {"Value", 200}, {"", 0}};
 
 constexpr int kListWidth = 530, kListTop = 34;
 int ListHeight(int lines) { return lines * 14 + 30; }
@@ -45,7 +42,6 @@ const FormatItem kFormats[] = {{"Hex bytes", CWatchModel::tHexBytes},       {"He
                                {"Ascii", CWatchModel::tAscii},              {"Biased Ascii", CWatchModel::tBiased}};
 
 // The model keeps the bytes of the ".wtc" file; the screen shows UTF-8.
-QString Shown(const std::string& s) { return QString::fromStdString(plat::Cp1252ToUtf8(s)); }
 
 constexpr std::uint32_t kDialogHelp = 0x20000 + 158;
 
@@ -73,15 +69,8 @@ CWatchView::CWatchView(CDebuggerApp& app, CDocManager& docs)
     m_set = Button("Set");
     SetDefault(m_new);
 
-    m_list = new QTreeWidget(this);
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
+    m_list = MakeRowList(this, kColumns);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setColumnCount(5);
-    QStringList titles;
-    for (const Column& c : kColumns) titles << c.title;
-    m_list->setHeaderLabels(titles);
-    for (int i = 0; i < 5; ++i) m_list->setColumnWidth(i, kColumns[i].width);
     m_list->setColumnHidden(CWatchModel::cSpec, true);
     m_list->header()->setStretchLastSection(false);
     m_list->setStyleSheet("QTreeView::item { height: 14px; padding: 0px; }");
@@ -222,7 +211,7 @@ bool CWatchView::eventFilter(QObject* watched, QEvent* event) {
 void CWatchView::OnSet() {
     const std::vector<CWatchModel::Row> before = m_model.m_rows;
     if (m_model.m_editRow < 0) return;
-    const std::string text = plat::Utf8ToCp1252(m_edit->text().toStdString());
+    const std::string text = Typed(m_edit->text());
     HideEdit();
     Pull();
     m_model.CommitEdit(text);

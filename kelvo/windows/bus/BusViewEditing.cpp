@@ -1,0 +1,141 @@
+// The Bus window's in-place editing and the list's mouse and keys: a click on a cell opens
+// its edit or its list of choices, Tab and Backtab move along the row, Return takes and
+// Escape drops a choice; F2, Insert and Delete are the keyboard's ways to the commands.
+#include "kelvo/windows/bus/BusView.h"
+
+#include "kelvo/windows/common/CodePageText.h"
+#include "kelvo/windows/common/RowMenu.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace kelvo {
+
+void CBusView::TakeEditors() {
+    if (m_edit->isVisible()) TakeEdit();
+    if (m_combo->isVisible()) TakeCombo();
+}
+
+void CBusView::CellClicked(const QPoint& at) {
+    Pull();
+    const int column = m_model.ColumnAt(at.x() + m_list->horizontalScrollBar()->value());
+    QTreeWidgetItem* item = m_list->itemAt(at);
+    if (!item) return;
+    m_list->setCurrentItem(item, column, QItemSelectionModel::NoUpdate);
+    OpenEditor(m_list->indexOfTopLevelItem(item), column);
+}
+
+void CBusView::OpenEditor(int row, int column) {
+    if (!m_model.HasRow(row)) return;
+    const CBusModel::CellEditor editor = m_model.EditorFor(column);
+    if (editor.control == CBusModel::Control::none) return;
+    m_editRow = row;
+    m_editColumn = column;
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    m_list->scrollToItem(item);
+    const QString text = Shown(m_model.Cell(row, column));
+    if (editor.control == CBusModel::Control::edit) {
+        PlaceCellEditor(m_edit, m_list, item, column, text);
+        return;
+    }
+    const QRect r = m_list->visualItemRect(item);
+    m_combo->clear();
+    for (const std::string& choice : editor.choices) m_combo->addItem(Shown(choice));
+    m_combo->setEditText(text);
+    m_combo->setGeometry(m_list->header()->sectionViewportPosition(column), r.top(), m_list->columnWidth(column) + 1,
+                         std::max(12, r.height()));
+    m_combo->show();
+    m_combo->raise();
+    m_combo->setFocus();
+    m_combo->lineEdit()->selectAll();
+}
+
+void CBusView::TakeEdit() {
+    if (!m_edit->isVisible()) return;
+    m_edit->hide();
+    m_model.TakeEdit(m_editRow, m_editColumn, Typed(m_edit->text()));
+    Push();
+}
+
+void CBusView::TakeCombo() {
+    if (!m_combo->isVisible()) return;
+    m_combo->hide();
+    m_model.TakeCombo(m_editRow, m_editColumn, Typed(m_combo->currentText()));
+    Push();
+}
+
+void CBusView::MoveEditor(int step) {
+    const int row = m_editRow;
+    int column = m_editColumn;
+    TakeEditors();
+    for (column += step; column > 0 && column < m_model.ColumnCount(); column += step) {
+        if (m_model.EditorFor(column).control != CBusModel::Control::none) {
+            OpenEditor(row, column);
+            return;
+        }
+    }
+    m_list->setFocus();
+}
+
+bool CBusView::eventFilter(QObject* watched, QEvent* event) {
+    // Events reach the filter while the constructor still builds the controls.
+    if (!m_combo || !m_menu) return CView::eventFilter(watched, event);
+    const bool inCombo = watched == m_combo || watched == m_combo->lineEdit();
+    if (event->type() == QEvent::KeyPress && (watched == m_edit || inCombo)) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+            MoveEditor(key == Qt::Key_Tab ? 1 : -1);
+            return true;
+        }
+        if (inCombo && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+            TakeCombo();
+            m_list->setFocus();
+            return true;
+        }
+        if (inCombo && key == Qt::Key_Escape) {
+            m_combo->hide();
+            m_list->setFocus();
+            return true;
+        }
+    }
+    if (inCombo && event->type() == QEvent::FocusOut) {
+        // The drop-down list and the box's own line edit keep the edit open.
+        const auto* focus = static_cast<QFocusEvent*>(event);
+        QWidget* now = QApplication::focusWidget();
+        if (focus->reason() != Qt::PopupFocusReason && now != m_combo && now != m_combo->lineEdit()) TakeCombo();
+    }
+    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
+            CellClicked(mouse->position().toPoint());
+    }
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        // The keyboard's ways to the mouse's commands: F2 edits the row's "When" cell (Tab
+        // goes on along the row), Insert inserts, Delete deletes the selected rows.
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F2) {
+            OpenEditor(FocusedRow(), 1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Insert) {
+            OnInsert();
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete) {
+            OnDelete();
+            return true;
+        }
+    }
+    return CView::eventFilter(watched, event);
+}
+
+}  // namespace kelvo

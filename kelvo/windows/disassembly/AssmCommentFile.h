@@ -1,0 +1,10 @@
+#pragma once
+// The Disassembly window's ".cmt" file: "%08X; %s" per non-empty comment of the
+// application's comment map (keyed as the window's rows key them), then "_".
+#include <cstdint>
+#include <map>
+#include <string>
+
+std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comments);
+// Merges the file's comments into the map: what the file does not name stays.
+void ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments);
