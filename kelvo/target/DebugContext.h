@@ -9,6 +9,7 @@
 
 class CBp;
 class CHitCounts;
+class CTraceLog;
 
 // Memory and CRU kinds of a conflict line.
 enum BusSpace { busMemory = 0, busCru = 1 };
@@ -87,6 +88,9 @@ public:
     // Set when the hooks count CPU accesses straight into these counters: the bus then
     // counts there itself, without the call through the hooks.
     CBusField<CHitCounts*> m_pHits = nullptr;
+    // Set when the hooks write the CPU memory lines straight to this log (the execution
+    // trace): the bus then writes them there itself, without the call through the hooks.
+    CTraceLog* m_pTrace = nullptr;
     // Set when the CPU map's addresses are known (CBreakpointMap::LowBits): the bus asks
     // for the device of an access and tests it only where a breakpoint may stand.
     CBusField<const std::uint64_t*> m_cpuBpAddresses = nullptr;

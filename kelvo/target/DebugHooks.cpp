@@ -27,6 +27,7 @@ void CDebugHooks::Sync(CDebugContext& ctx) {
     ctx.m_hitCounting = m_hits.IsEnabled();
     ctx.m_pHooks = this;
     ctx.m_pHits = &m_hits;
+    ctx.m_pTrace = &m_trace;
     ctx.m_cpuBpAddresses = m_maps[kCpuMap].LowBits();
 }
 

@@ -215,7 +215,7 @@ private:
         if (!cycles) return value;
         *cycles += WaitStates16(address, 0, w);
         if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
-            AfterAccess(address, value, -1, 0);
+            AfterCpuAccess(address, value, 0);
         return value;
     }
     [[gnu::noinline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
@@ -228,7 +228,7 @@ private:
         if (!cycles) return;
         *cycles += WaitStates16(address, 1, w);
         if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
-            AfterAccess(address, value, -1, 1);
+            AfterCpuAccess(address, value, 1);
     }
     void WriteOther(int address, std::uint16_t value, int* cycles);
     void SetEepromBank() {
@@ -523,6 +523,8 @@ private:
     void Conflict(int count, int space, int address, int write);
     // Logging, counting and breakpoint tests of a timed memory access.
     void AfterAccess(int address, std::uint16_t value, int gromAddress, int write);
+    // Those of an address outside the ports (the console's memory among them).
+    void AfterCpuAccess(int address, std::uint16_t value, int write);
     // The hit count of a timed access of the fast path.
     template <FastMode M> [[gnu::always_inline]] void Count(int address, int write) {
         if constexpr (M == FastMode::hits) {

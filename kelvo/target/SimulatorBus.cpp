@@ -6,6 +6,7 @@
 
 #include "kelvo/target/AmsCard.h"
 #include "kelvo/target/Simulator.h"
+#include "kelvo/target/TraceLog.h"
 #include "platform/UserPrompt.h"
 
 namespace {
@@ -238,7 +239,28 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     return value;
 }
 
+void CSimulator::AfterCpuAccess(int address, std::uint16_t value, int write) {
+    EndConsoleOnly();
+    CDebugContext& ctx = *m_ctx;
+    if (ctx.m_traceOn) {
+        if (CTraceLog* const trace = ctx.m_pTrace)
+            trace->LogMemory(address, !write, value, m_previousValue, m_instructionAddress, m_gplAddress);
+        else
+            ctx.m_pHooks->LogMemory(address, write, value, m_previousValue, m_instructionAddress, m_gplAddress);
+    }
+    if (ctx.m_hitCounting) CountCpu(address, write);
+    if (ctx.m_cpuBps && (!ctx.m_cpuBpAddresses ||
+                         BreakpointMayStand(ctx.m_cpuBpAddresses, static_cast<std::uint32_t>(address)))) {
+        int page = -1;
+        const int device = DeviceAt(address, nullptr, &page, -1);
+        if (CBp* bp = ctx.m_pHooks->TestCpu(address, device, page, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
+    }
+}
+
 void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, int write) {
+    const int block = address & 0xFC00;
+    // Memory outside the ports carries nearly every access: it is tested first.
+    if (block < 0x8400 || block >= 0xA000) return AfterCpuAccess(address, value, write);
     EndConsoleOnly();
     CDebugContext& ctx = *m_ctx;
     CBusHooks& hooks = *ctx.m_pHooks;
@@ -247,19 +269,7 @@ void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, 
     // the other blocks of >8400->9FFF are plain CPU addresses to the instruments.
     const int vdpPorts = write ? 0x8C00 : 0x8800;
     const int gromPorts = write ? 0x9C00 : 0x9800;
-    const int block = address & 0xFC00;
-    // Memory outside the ports carries nearly every access: it is tested first.
-    if (block < 0x8400 || block >= 0xA000) {
-        if (ctx.m_traceOn)
-            hooks.LogMemory(address, write, value, m_previousValue, m_instructionAddress, m_gplAddress);
-        if (ctx.m_hitCounting) CountCpu(address, write);
-        if (ctx.m_cpuBps && (!ctx.m_cpuBpAddresses ||
-                             BreakpointMayStand(ctx.m_cpuBpAddresses, static_cast<std::uint32_t>(address)))) {
-            int page = -1;
-            const int device = DeviceAt(address, nullptr, &page, -1);
-            if (CBp* bp = hooks.TestCpu(address, device, page, write, m_pc, m_gplAddress)) ctx.m_pStopBp = bp;
-        }
-    } else if (block == vdpPorts) {
+    if (block == vdpPorts) {
         const int vdpAddress = (VdpAddress() - 1) & 0x3FFF;
         if (!(address & 2)) {
             if (ctx.Logging()) hooks.LogVdp(vdpAddress, write, value, m_instructionAddress, m_gplAddress);

@@ -12,9 +12,6 @@
 namespace {
 
 constexpr char kMarker[] = "_\r\n";
-constexpr std::size_t kMarkerSize = 3;
-// Lines are written to the file in runs of about this size.
-constexpr std::size_t kFlushSize = 32768;
 
 void Append(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Append(std::string& s, const char* format, ...) {
@@ -28,9 +25,6 @@ void Append(std::string& s, const char* format, ...) {
 
 // The bus's lines are written for every simulated access when the trace is on, so they
 // are made in place in the pending run, their numbers by hand rather than through printf.
-
-// Room enough for any access line: fields and numbers of fixed width, a CRU bit count.
-constexpr std::size_t kAccessLineRoom = 96;
 
 template <std::size_t N>
 char* Put(char* p, const char (&text)[N]) {
@@ -106,6 +100,7 @@ void CTraceLog::Serialize(plat::CArchive& ar) {
     run(27, 38);
     run(39, 48);
     run(21, 26);
+    MakeForms();
 }
 
 void CTraceLog::Flush() {
@@ -129,28 +124,6 @@ std::FILE* CTraceLog::File() {
 void CTraceLog::GrowPending(std::size_t room) {
     const std::size_t needed = m_pendingSize + room + 2 + kMarkerSize;
     m_pending.resize(std::max({needed, 2 * m_pending.size(), kFlushSize + 2 * kAccessLineRoom}));
-}
-
-inline char* CTraceLog::BeginLine(std::size_t room) {
-    if (!m_on || !m_file) return nullptr;
-    if (m_writePos >= m_maxSize) {
-        if (!m_circular) return nullptr;
-        m_writePos = 0;
-    }
-    // The pending run continues only while the new line starts where it ends.
-    if (m_pendingSize && m_pendingPos + m_pendingSize != m_writePos) Flush();
-    if (!m_pendingSize) m_pendingPos = m_writePos;
-    if (m_pendingSize + room + 2 + kMarkerSize > m_pending.size()) GrowPending(room);
-    return m_pending.data() + m_pendingSize;
-}
-
-inline void CTraceLog::EndLine(char* end) {
-    *end++ = '\r';
-    *end++ = '\n';
-    const std::size_t length = static_cast<std::size_t>(end - (m_pending.data() + m_pendingSize));
-    m_writePos += static_cast<std::uint32_t>(length);
-    m_pendingSize += length;
-    if (m_pendingSize + kMarkerSize >= kFlushSize) Flush();
 }
 
 void CTraceLog::WriteLine(const std::string& line) {
@@ -201,24 +174,35 @@ void CTraceLog::LogGplInstruction(int gplAddress, int /*pc*/) {
     EndLine(p);
 }
 
-void CTraceLog::LogMemory(int address, bool read, int value, int oldValue, int pc,
-                          int gplAddress) {
-    if (!Wants(read ? tsCpuRead : tsCpuWrite)) return;
-    // The instruction's own opcode and operand words.
-    if (Switch(tsCpuSkipInstruction) && (pc & 0xFFFF) <= address && address < (pc & 0xFFFF) + 6)
-        return;
-    // Read before the line is made: a store through it could change any of them.
-    const bool values = Switch(tsCpuValues), pcOn = Switch(tsCpuPc), gplOn = Switch(tsCpuGpl);
-    char* p = BeginLine(kAccessLineRoom);
-    if (!p) return;
-    p = Hex4(Put(p, "@>"), address);
-    *p++ = read ? ' ' : 'w';
-    if (values) {
-        p = Put(p, " = ");
-        if (!read) p = Put(Hex4(p, oldValue), " -> ");
-        p = Hex4(p, value);
+void CTraceLog::MakeForms() {
+    for (int write = 0; write < 2; ++write) {
+        AccessForm& f = m_cpuForm[write];
+        f = AccessForm{};
+        f.on = Switch(write ? tsCpuWrite : tsCpuRead) != 0;
+        f.skip = Switch(tsCpuSkipInstruction) != 0;
+        char* const line = f.text;
+        char* p = Put(line, "@>0000");
+        *p++ = write ? 'w' : ' ';
+        auto place = [&](std::uint8_t& field, const auto& text) {
+            p = Put(p, text);
+            field = static_cast<std::uint8_t>(p - line);
+            p = Put(p, "0000");
+        };
+        if (Switch(tsCpuValues)) {
+            if (write) {
+                place(f.old, " = ");
+                place(f.value, " -> ");
+            } else {
+                place(f.value, " = ");
+            }
+        }
+        if (Switch(tsCpuPc)) place(f.pc, " PC: ");
+        f.end = f.endGpl = static_cast<std::uint8_t>(p - line);
+        if (Switch(tsCpuGpl)) {
+            place(f.gpl, " GPL: ");
+            f.endGpl = static_cast<std::uint8_t>(p - line);
+        }
     }
-    EndLine(PcFields(p, pcOn, pc, gplOn, gplAddress));
 }
 
 void CTraceLog::LogGrom(int address, bool read, int value, int pc, int gplAddress) {

@@ -7,10 +7,12 @@
 // of a change made by hand (patch, "Modified", "Edit", "File loaded") flushes at once.
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "kelvo/common/DigitText.h"
 #include "platform/Archive.h"
 
 class CBp;
@@ -81,7 +83,7 @@ public:
         std::function<std::string(const std::vector<std::uint8_t>& bytes, int address,
                                   int& length, int& fmtDepth, int names)>;
 
-    CTraceLog() = default;
+    CTraceLog() { MakeForms(); }
     ~CTraceLog();
     CTraceLog(const CTraceLog&) = delete;
     CTraceLog& operator=(const CTraceLog&) = delete;
@@ -105,6 +107,7 @@ public:
     int Switch(int n) const { return n >= 1 && n <= traceSwitchCount ? m_switches[n - 1] : 0; }
     void SetSwitch(int n, int on) {
         if (n >= 1 && n <= traceSwitchCount) m_switches[n - 1] = on ? 1 : 0;
+        MakeForms();
     }
     // Whether a line of switch n would be written now.
     bool Wants(int n) const { return m_on && m_file && Switch(n); }
@@ -121,7 +124,27 @@ public:
         if (Wants(tsInstructions)) WriteInstruction(pc);
     }
     void LogGplInstruction(int gplAddress, int pc);
-    void LogMemory(int address, bool read, int value, int oldValue, int pc, int gplAddress);
+    // On the bus's path of every CPU memory access while the trace is on: inline, the
+    // line copied whole from its form (MakeForms) and its numbers written in.
+    [[gnu::always_inline]] void LogMemory(int address, bool read, int value, int oldValue, int pc,
+                                          int gplAddress) {
+        const AccessForm& f = m_cpuForm[read ? 0 : 1];
+        if (!f.on || !m_on || !m_file) return;
+        // The instruction's own opcode and operand words.
+        if (f.skip && (pc & 0xFFFF) <= address && address < (pc & 0xFFFF) + 6) return;
+        // The places are read before the line is made: a store through it could change them.
+        const unsigned value0 = f.value, old0 = f.old, pc0 = f.pc, gpl0 = f.gpl;
+        const unsigned end = gplAddress >= 0 ? f.endGpl : f.end;
+        char* const p = BeginLine(kAccessLineRoom);
+        if (!p) return;
+        std::memcpy(p, f.text, sizeof f.text);
+        digits::Hex4(p + 2, address);
+        if (value0) digits::Hex4(p + value0, value);
+        if (old0) digits::Hex4(p + old0, oldValue);
+        if (pc0) digits::Hex4(p + pc0, pc);
+        if (gpl0) digits::Hex4(p + gpl0, gplAddress);
+        EndLine(p + end);
+    }
     void LogGrom(int address, bool read, int value, int pc, int gplAddress);
     void LogVdp(int address, bool read, int value, int pc, int gplAddress);
     void LogCru(int cruAddress, bool input, int value, int bitCount, int pc, int gplAddress,
@@ -159,9 +182,49 @@ private:
     // A line is written in place at the end of the pending run: BeginLine gives room for
     // `room` characters (and the CR LF EndLine adds), or null when the log takes no line
     // now; EndLine takes the line that ends before `end`.  Nothing may flush between.
-    char* BeginLine(std::size_t room);
-    void EndLine(char* end);
+    char* BeginLine(std::size_t room) {
+        if (!m_on || !m_file) return nullptr;
+        if (m_writePos >= m_maxSize) {
+            if (!m_circular) return nullptr;
+            m_writePos = 0;
+        }
+        // The pending run continues only while the new line starts where it ends.
+        if (m_pendingSize && m_pendingPos + m_pendingSize != m_writePos) Flush();
+        if (!m_pendingSize) m_pendingPos = m_writePos;
+        if (m_pendingSize + room + 2 + kMarkerSize > m_pending.size()) GrowPending(room);
+        return m_pending.data() + m_pendingSize;
+    }
+    void EndLine(char* end) {
+        *end++ = '\r';
+        *end++ = '\n';
+        const std::size_t length = static_cast<std::size_t>(end - (m_pending.data() + m_pendingSize));
+        m_writePos += static_cast<std::uint32_t>(length);
+        m_pendingSize += length;
+        if (m_pendingSize + kMarkerSize >= kFlushSize) Flush();
+    }
+    static constexpr std::size_t kMarkerSize = 3;  // "_" CR LF
+    // Lines are written to the file in runs of about this size.
+    static constexpr std::size_t kFlushSize = 32768;
+    // Room enough for any access line: fields and numbers of fixed width, a CRU bit count.
+    static constexpr std::size_t kAccessLineRoom = 96;
     void GrowPending(std::size_t room);
+
+    // The CPU memory line of a read [0] and of a write [1] as the switches make it: the
+    // bus writes one for every access while the trace is on, so the line is copied whole
+    // from here and its numbers written in at their places.  Made anew whenever a switch
+    // changes (SetSwitch, Serialize).
+    struct AccessForm {
+        bool on = false;    // the line kind's switch
+        bool skip = false;  // "Skip if instruction"
+        // Where the value, old value, PC and GPL address go (the address at 2); 0 for a
+        // field the switches leave out.
+        std::uint8_t value = 0, old = 0, pc = 0, gpl = 0;
+        std::uint8_t end = 0;     // the line's length without a GPL field
+        std::uint8_t endGpl = 0;  // with it (the same when the switches leave it out)
+        char text[56] = {};  // (a form takes 64 bytes)
+    };
+    void MakeForms();
+    AccessForm m_cpuForm[2];
 
     std::FILE* m_file = nullptr;
     std::int32_t m_switches[traceSwitchCount] = {};

@@ -103,6 +103,12 @@ TEST_F(TraceLogTest, LineFormats) {
          "@>8300  = 1234 PC: A002 GPL: 6010"},
         {{tsCpuRead, tsCpuGpl},
          [](CTraceLog& l) { l.LogMemory(0x8300, true, 0x1234, 0, 0xA002, -1); }, "@>8300 "},
+        {{tsCpuWrite, tsCpuValues, tsCpuPc, tsCpuGpl},
+         [](CTraceLog& l) { l.LogMemory(0xFFFE, false, 0xFFFF, 0xABCD, 0x1234, 0x6010); },
+         "@>FFFEw = ABCD -> FFFF PC: 1234 GPL: 6010"},
+        {{tsCpuWrite, tsCpuPc, tsCpuGpl},
+         [](CTraceLog& l) { l.LogMemory(0x0000, false, 0x2222, 0x1111, 0xA000, -2); }, "@>0000w PC: A000"},
+        {{tsCpuRead, tsCpuGpl}, [](CTraceLog& l) { l.LogMemory(0x0002, true, 0, 0, 0, 0); }, "@>0002  GPL: 0000"},
         {{tsCpuRead}, [](CTraceLog& l) { l.LogMemory(0x8300, false, 1, 0, 0, 0); }, nullptr},
         {{tsCpuRead, tsCpuSkipInstruction},
          [](CTraceLog& l) { l.LogMemory(0xA004, true, 0, 0, 0xA000, -1); }, nullptr},
@@ -368,6 +374,20 @@ TEST_F(TraceLogTest, SerializeOrderOfTheSwitches) {
     EXPECT_FALSE(in.Failed());
     EXPECT_EQ(back.m_circular, 1);
     for (int s = 1; s <= traceSwitchCount; ++s) EXPECT_EQ(back.Switch(s), source.Switch(s)) << s;
+}
+
+// A record loaded sets the switches of the lines the bus writes, as SetSwitch does.
+TEST_F(TraceLogTest, CpuLinesFollowTheSwitchesOfALoadedRecord) {
+    CTraceLog source;
+    for (int s : {tsCpuWrite, tsCpuValues, tsCpuGpl}) source.SetSwitch(s, 1);
+    plat::CArchive out;
+    source.Serialize(out);
+    log.SetSwitch(tsCpuRead, 1);
+    plat::CArchive in(out.Data());
+    log.Serialize(in);
+    log.LogMemory(0x8300, true, 0x1234, 0, 0xA000, 0x6010);
+    log.LogMemory(0x8302, false, 0x1234, 0x5678, 0xA000, 0x6010);
+    EXPECT_EQ(ReadAll(log), "@>8302w = 5678 -> 1234 GPL: 6010\r\n_\r\n");
 }
 
 TEST(TraceLogOpen, FileThatCannotBeCreatedIsReportedOnceAndLogsNothing) {
