@@ -17,6 +17,7 @@
 
 namespace {
 
+using strings::Has;
 using strings::Hex4;
 
 std::string Format(const char* f, int v) {
@@ -28,8 +29,6 @@ std::string Format(const char* f, int v) {
 constexpr int kGplBase = 0x83FA;
 constexpr int kTmsNamedDevices = 13;  // "Current" to "HSGPL card"
 constexpr int kGplNamedDevices = 7;   // "Current", then ids 7 to 12
-
-bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 }  // namespace
 

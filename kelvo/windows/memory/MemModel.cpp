@@ -15,13 +15,12 @@
 
 namespace {
 
+using strings::Has;
 using strings::Hex4;
 using strings::HexDigit;
 
 constexpr int kGplBase = 0x83FA;
 constexpr char kPlaceholder = static_cast<char>(149);
-
-bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 // The VDP tables that the address field takes by name, in the order they are tested.
 struct VdpTable {
