@@ -199,6 +199,66 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
         In();
     }
 
+    // Two-operand instructions, called with the opcode's top four bits as a constant from
+    // a case of its own: the operation and the byte form are decided at compile time.  Odd
+    // opcodes (bit 12) are the byte forms.
+    [[gnu::always_inline]] void Format1(const int op, const std::uint16_t w) {
+        const bool byte = op & 1;
+        std::uint16_t sa, da;
+        const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
+        const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
+        sim.m_previousValue = dw;
+        c += kFormat1Cycles;
+        if (!byte) {
+            const std::uint32_t s = sw, d = dw;
+            std::uint32_t r = 0;
+            switch (op) {
+            case 0x4: r = d & ~s; break;
+            case 0x6: r = d - s; break;
+            case 0x8: CompareBits(sw, dw); return;
+            case 0xA: r = d + s; break;
+            case 0xC: r = s; break;
+            default:  r = d | s; break;  // SOC
+            }
+            const auto result = static_cast<std::uint16_t>(r);
+            compare0(result);
+            if (op == 0x6) {
+                flag(stC, d >= s);
+                flag(stOv, ((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
+            } else if (op == 0xA) {
+                flag(stC, r > 0xFFFF);
+                flag(stOv, !((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
+            }
+            wr(da, result);
+        } else {
+            const std::uint32_t s = ByteOf(sw, sa), d = ByteOf(dw, da);
+            std::uint32_t r = 0;
+            switch (op) {
+            case 0x5: r = d & ~s; break;
+            case 0x7: r = d - s; break;
+            case 0x9:
+                CompareBits(static_cast<std::uint16_t>(s << 8), static_cast<std::uint16_t>(d << 8));
+                Parity(static_cast<std::uint8_t>(s));
+                return;
+            case 0xB: r = d + s; break;
+            case 0xD: r = s; break;
+            default:  r = d | s; break;  // SOCB
+            }
+            const auto result = static_cast<std::uint8_t>(r);
+            compare0(static_cast<std::uint16_t>(result << 8));
+            Parity(result);
+            if (op == 0x7) {
+                flag(stC, d >= s);
+                flag(stOv, ((s ^ d) & 0x80) && ((result ^ d) & 0x80));
+            } else if (op == 0xB) {
+                flag(stC, r > 0xFF);
+                flag(stOv, !((s ^ d) & 0x80) && ((result ^ d) & 0x80));
+            }
+            wr(da, PutByte(dw, da, result));
+        }
+        return;
+    }
+
     [[gnu::always_inline]] void Jump(std::uint16_t w, bool taken) {
         if (taken) {
             pc = static_cast<std::uint16_t>(pc + 2 * static_cast<std::int8_t>(w & 0xFF));
@@ -225,64 +285,18 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
     decode:
         // One jump on the opcode's top byte (a table), to its group.
         switch (w >> 8) {
-        case 0x40 ... 0xFF: {
-            // Two-operand instructions; odd opcodes (bit 12) are the byte forms.
-            const int op = w >> 12;
-            const bool byte = op & 1;
-            std::uint16_t sa, da;
-            const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
-            const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
-            sim.m_previousValue = dw;
-            c += kFormat1Cycles;
-            if (!byte) {
-                const std::uint32_t s = sw, d = dw;
-                std::uint32_t r = 0;
-                switch (op) {
-                case 0x4: r = d & ~s; break;
-                case 0x6: r = d - s; break;
-                case 0x8: CompareBits(sw, dw); return;
-                case 0xA: r = d + s; break;
-                case 0xC: r = s; break;
-                default:  r = d | s; break;  // SOC
-                }
-                const auto result = static_cast<std::uint16_t>(r);
-                compare0(result);
-                if (op == 0x6) {
-                    flag(stC, d >= s);
-                    flag(stOv, ((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
-                } else if (op == 0xA) {
-                    flag(stC, r > 0xFFFF);
-                    flag(stOv, !((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
-                }
-                wr(da, result);
-            } else {
-                const std::uint32_t s = ByteOf(sw, sa), d = ByteOf(dw, da);
-                std::uint32_t r = 0;
-                switch (op) {
-                case 0x5: r = d & ~s; break;
-                case 0x7: r = d - s; break;
-                case 0x9:
-                    CompareBits(static_cast<std::uint16_t>(s << 8), static_cast<std::uint16_t>(d << 8));
-                    Parity(static_cast<std::uint8_t>(s));
-                    return;
-                case 0xB: r = d + s; break;
-                case 0xD: r = s; break;
-                default:  r = d | s; break;  // SOCB
-                }
-                const auto result = static_cast<std::uint8_t>(r);
-                compare0(static_cast<std::uint16_t>(result << 8));
-                Parity(result);
-                if (op == 0x7) {
-                    flag(stC, d >= s);
-                    flag(stOv, ((s ^ d) & 0x80) && ((result ^ d) & 0x80));
-                } else if (op == 0xB) {
-                    flag(stC, r > 0xFF);
-                    flag(stOv, !((s ^ d) & 0x80) && ((result ^ d) & 0x80));
-                }
-                wr(da, PutByte(dw, da, result));
-            }
-            return;
-        }
+        case 0x40 ... 0x4F: Format1(0x4, w); return;  // SZC
+        case 0x50 ... 0x5F: Format1(0x5, w); return;  // SZCB
+        case 0x60 ... 0x6F: Format1(0x6, w); return;  // S
+        case 0x70 ... 0x7F: Format1(0x7, w); return;  // SB
+        case 0x80 ... 0x8F: Format1(0x8, w); return;  // C
+        case 0x90 ... 0x9F: Format1(0x9, w); return;  // CB
+        case 0xA0 ... 0xAF: Format1(0xA, w); return;  // A
+        case 0xB0 ... 0xBF: Format1(0xB, w); return;  // AB
+        case 0xC0 ... 0xCF: Format1(0xC, w); return;  // MOV
+        case 0xD0 ... 0xDF: Format1(0xD, w); return;  // MOVB
+        case 0xE0 ... 0xEF: Format1(0xE, w); return;  // SOC
+        case 0xF0 ... 0xFF: Format1(0xF, w); return;  // SOCB
 
         case 0x20 ... 0x3F: {
             const int op = (w >> 10) & 7;
