@@ -25,6 +25,9 @@ inline int HexDigit(char c) {
 }
 inline bool IsHex(char c) { return HexDigit(c) >= 0; }
 
+// Whether word stands anywhere in s: typed key words are found, not matched whole.
+inline bool Has(std::string_view s, std::string_view word) { return s.find(word) != std::string_view::npos; }
+
 std::string Upper(std::string s);
 std::string Lower(std::string s);
 

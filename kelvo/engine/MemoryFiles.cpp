@@ -1,6 +1,7 @@
 #include "kelvo/engine/MemoryFiles.h"
 
 #include "kelvo/common/Strings.h"
+#include "kelvo/engine/DeviceLists.h"
 #include "kelvo/target/Simulator.h"
 
 #include <algorithm>
@@ -158,7 +159,7 @@ std::vector<std::string> DeviceEntries(int space, bool withNone) {
         list.insert(list.end(), std::begin(kGromDevices), std::end(kGromDevices));
     else
         list.insert(list.end(), std::begin(kCpuDevices), std::end(kCpuDevices));
-    for (int base = 0x1000; base <= 0x1F00; base += 0x100) list.push_back("CRU " + strings::Hex4(base));
+    AppendCruEntries(list);
     return list;
 }
 
@@ -166,7 +167,7 @@ std::vector<std::string> PageChoices(int space) {
     if (space == spaceCpu) return {"None", "Current"};
     if (space != spaceGrom) return {};
     std::vector<std::string> list{"Current"};
-    for (int base = 0x9800; base <= 0x983C; base += 4) list.push_back(strings::Hex4(base));
+    AppendGromBases(list);
     return list;
 }
 

@@ -185,6 +185,10 @@ void CSimulator::TakeInterrupt(int level, int forced) {
     const auto resume = static_cast<std::uint16_t>(m_idle ? m_pc + 2 : m_pc);
     WriteMemory((wp + 28) & 0xFFFF, resume, nullptr);
     WriteMemory((wp + 30) & 0xFFFF, m_st, nullptr);
+    // As the TMS9900 does, a maskable level lowers the mask to one below itself, so that the
+    // request still standing does not enter its routine again before the routine can
+    // acknowledge it (which would overwrite the return in R13-R15); LOAD leaves the mask.
+    if (level >= 0) m_st = static_cast<std::uint16_t>((m_st & ~0x000F) | (level > 0 ? level - 1 : 0));
     m_idle = 0;
     m_wp = wp;
     m_pc = pc;

@@ -65,10 +65,12 @@ public:
     // before it runs.
     ExecuteResult Execute(std::uint32_t count, std::int64_t cycleLimit = INT64_MAX,
                           const std::uint64_t* pcStops = nullptr, CTraceLog* trace = nullptr);
-    void SetCompareBits(std::uint16_t a, std::uint16_t b);
-    std::uint16_t SetParity(std::uint8_t byte);
 
     // --- bus ---------------------------------------------------------------------
+    // How one instruction's accesses of the fast path's memory are made, chosen once at its
+    // start: plain (or the fast path off), counted by the hit counters, or everything
+    // tested as it comes (CPU breakpoints of known addresses, counting by the hooks).
+    enum class FastMode : std::uint8_t { plain, hits, checked };
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
     [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
         return Read<FastMode::checked>(address, cycles, gromDelta);
@@ -175,18 +177,31 @@ public:
     std::array<std::unique_ptr<CCard>, slotCount> m_devices;
 
 private:
-    // One instruction: its start, its execution, then device time and interrupts.
-    void StepOne();
-    template <bool kTrace, bool kPcStops>
-    ExecuteResult ExecuteLoop(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
-                              CTraceLog* trace);
-    void AdvanceAndInterrupt(int cycles);
+    // The processor's state while a run of instructions lasts, in locals of the run
+    // (SimulatorCpu.cpp).
+    template <FastMode M> struct Core;
+    // What a run of instructions in one way of accessing memory ended on: a stop of
+    // Execute's, or again (the next instruction's start is not the one the run was chosen
+    // for; its trace line, when there is a trace, is written).
+    struct RunResult {
+        std::uint32_t ran;
+        ExecuteStop why;
+        bool again;
+    };
+    // Instructions from the start BeginInstruction made, as long as each next start is
+    // the same (kept) one; the run loop, the interpreter and the device count-down in
+    // one function, so the processor's state stays in host registers.  kOne: a single
+    // instruction, nothing tested after it (ExecuteInstruction).
+    template <bool kOne>
+    RunResult Run(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops, CTraceLog* trace);
+    template <FastMode M, bool kOne>
+    [[gnu::noinline]] RunResult RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
+                                      CTraceLog* trace);
     // The devices' ticks and the interrupt request after an instruction, as every
     // instruction had them before the count-down; then the count-down to the next tick.
     [[gnu::noinline]] void TickDevices(int cycles);
     void CountDownDevices(std::int64_t period);
     [[gnu::noinline]] void CatchUpLag();
-    void Interpret(int& cycles);
     // The level after the NMI detector, given the TMS9901's level (console built, its
     // detector armed).
     int NmiLevel(int level);
@@ -262,10 +277,6 @@ private:
     static bool EveryConsoleAccessHooked(const CDebugContext& ctx) {
         return ctx.m_traceOn || (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
     }
-    // How one instruction's accesses of the fast path's memory are made, chosen once at its
-    // start: plain (or the fast path off), counted by the hit counters, or everything
-    // tested as it comes (CPU breakpoints of known addresses, counting by the hooks).
-    enum class FastMode : std::uint8_t { plain, hits, checked };
     // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
     // address (such an access takes the general path, which tests it and ends the fast
     // path for the rest of the instruction).
@@ -387,7 +398,9 @@ private:
     void SettleFastConsole();
     // The 32K memory expansion joins the fast path when nothing else can answer there.
     void SettleFastExpansion();
-    struct {
+    // What the fast path was settled on, and the decoding it leaves pending.  A run of
+    // instructions reads a copy of its own (Core).
+    struct FastPath {
         FastState on = fastOff;  // as settled at the start of the instruction
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
@@ -396,6 +409,7 @@ private:
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
         CChip* padChip = nullptr;
+        int* eepromBank = nullptr;  // the console's, set to bank by every ROM access
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
         int last = -1;  // console address accessed last through the fast path
@@ -408,7 +422,8 @@ private:
         // The picture of the CRU and the counted fields the path was settled at.
         std::uint64_t cruStamp = 0;
         bool settled = false;
-    } m_fast;
+    };
+    FastPath m_fast;
     // A big-endian word of an image: one load or store and a byte swap.
     [[gnu::always_inline]] static std::uint32_t WordAt(const std::uint8_t* p) {
         std::uint16_t w;
@@ -419,68 +434,85 @@ private:
         const std::uint16_t w = __builtin_bswap16(value);
         std::memcpy(p, &w, 2);
     }
-    // Timed and untimed accesses of one instruction, in the mode chosen at its start.
-    template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
+    // Timed and untimed accesses of one instruction, in the mode chosen at its start, on
+    // the state given: the members between instructions (Read, Write), a run's locals
+    // inside it (Core).  The decoding left pending goes to pending's last and lastRam
+    // (always the members': nothing reads them inside a run but the general path).  What
+    // the fast path does not serve goes to outside's ReadGeneral or WriteGeneral,
+    // counting by the hooks to its CountCpu.
+    template <FastMode M, class Outside>
+    [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, FastPath& pending, const Live& live,
+                                                         unsigned instruction, int address, int* cycles, int gromDelta,
+                                                         Outside& outside) {
         const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
-        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints || !BreakpointMayStand(m_fast.bpAddresses, a)) {
-            if ((a & 0xFC00u) == m_live.padBlock) {
-                m_fast.last = static_cast<int>(a);
-                const std::uint32_t value = WordAt(m_fast.pad + (a & 0xFFu));
+        if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
+            if ((a & 0xFC00u) == live.padBlock) {
+                pending.last = static_cast<int>(a);
+                const std::uint32_t value = WordAt(f.pad + (a & 0xFFu));
                 if (cycles) {
-                    *cycles += m_fast.readCycles;
-                    Count<M>(static_cast<int>(a), 0);
+                    *cycles += f.readCycles;
+                    CountFast<M>(f, static_cast<int>(a), 0, instruction, outside);
                 }
                 return value;
             }
-            if (a < m_live.romEnd) {
-                m_console->m_eepromBank = m_fast.bank;
-                m_fast.last = static_cast<int>(a);
-                const std::uint32_t value = WordAt(m_fast.rom + a);
+            if (a < live.romEnd) {
+                *f.eepromBank = f.bank;
+                pending.last = static_cast<int>(a);
+                const std::uint32_t value = WordAt(f.rom + a);
                 if (cycles) {
-                    *cycles += m_fast.readCycles;
-                    Count<M>(static_cast<int>(a), 0);
+                    *cycles += f.readCycles;
+                    CountFast<M>(f, static_cast<int>(a), 0, instruction, outside);
                 }
                 return value;
             }
-            if (m_live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
+            if (live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
                 const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
-                m_fast.lastRam = static_cast<int>(offset);
-                const std::uint32_t value = WordAt(m_live.ram + offset);
+                pending.lastRam = static_cast<int>(offset);
+                const std::uint32_t value = WordAt(live.ram + offset);
                 if (cycles) {
-                    *cycles += m_fast.ramReadCycles;
-                    Count<M>(static_cast<int>(a), 0);
+                    *cycles += f.ramReadCycles;
+                    CountFast<M>(f, static_cast<int>(a), 0, instruction, outside);
                 }
                 return value;
             }
         }
-        return ReadGeneral(static_cast<int>(a), cycles, gromDelta);
+        return outside.ReadGeneral(static_cast<int>(a), cycles, gromDelta);
+    }
+    template <FastMode M, class Outside>
+    [[gnu::always_inline]] static void WriteFast(const FastPath& f, FastPath& pending, const Live& live,
+                                                 unsigned instruction, int address, std::uint16_t value, int* cycles,
+                                                 Outside& outside) {
+        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
+            if ((a & 0xFC00u) == live.padBlock) {
+                pending.last = static_cast<int>(a);
+                PutWordAt(f.pad + (a & 0xFFu), value);
+                f.padChip->m_dirty = 1;
+                if (cycles) {
+                    *cycles += f.writeCycles;
+                    CountFast<M>(f, static_cast<int>(a), 1, instruction, outside);
+                }
+                return;
+            }
+            if (live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
+                const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
+                pending.lastRam = static_cast<int>(offset);
+                PutWordAt(live.ram + offset, value);
+                f.ramChip->m_dirty = 1;
+                if (cycles) {
+                    *cycles += f.ramWriteCycles;
+                    CountFast<M>(f, static_cast<int>(a), 1, instruction, outside);
+                }
+                return;
+            }
+        }
+        outside.WriteGeneral(static_cast<int>(a), value, cycles);
+    }
+    template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
+        return ReadFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, cycles, gromDelta, *this);
     }
     template <FastMode M> [[gnu::always_inline]] void Write(int address, std::uint16_t value, int* cycles) {
-        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
-        if (M != FastMode::checked || m_live.on != fastOnWithBreakpoints || !BreakpointMayStand(m_fast.bpAddresses, a)) {
-            if ((a & 0xFC00u) == m_live.padBlock) {
-                m_fast.last = static_cast<int>(a);
-                PutWordAt(m_fast.pad + (a & 0xFFu), value);
-                m_fast.padChip->m_dirty = 1;
-                if (cycles) {
-                    *cycles += m_fast.writeCycles;
-                    Count<M>(static_cast<int>(a), 1);
-                }
-                return;
-            }
-            if (m_live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
-                const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
-                m_fast.lastRam = static_cast<int>(offset);
-                PutWordAt(m_live.ram + offset, value);
-                m_fast.ramChip->m_dirty = 1;
-                if (cycles) {
-                    *cycles += m_fast.ramWriteCycles;
-                    Count<M>(static_cast<int>(a), 1);
-                }
-                return;
-            }
-        }
-        WriteGeneral(static_cast<int>(a), value, cycles);
+        WriteFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, value, cycles, *this);
     }
     // The general path, out of line: the inlined accesses above then compute no more of
     // the address than the fast path needs.  The console's ROM and scratch pad carry most
@@ -493,9 +525,6 @@ private:
         if (address < 0x2000 || (address & 0xFC00) == 0x8000) return WriteConsole(address, value, cycles);
         WriteOther(address, value, cycles);
     }
-    template <FastMode M>
-    [[gnu::always_inline]] std::uint16_t FetchOperand(int field, int byteOperand, std::uint16_t& address, int* cycles);
-    template <FastMode M> [[gnu::noinline]] void InterpretIn(int& cycles);
     // Cycles of one timed access: the console's 16-bit memory (most accesses) is
     // answered from the last access time and clock period seen there.
     int WaitStates(int address, int write, int accessTime) {
@@ -519,14 +548,16 @@ private:
     // Those of an address outside the ports (the console's memory among them).
     void AfterCpuAccess(int address, std::uint16_t value, int write);
     // The hit count of a timed access of the fast path.
-    template <FastMode M> [[gnu::always_inline]] void Count(int address, int write) {
+    template <FastMode M, class Outside>
+    [[gnu::always_inline]] static void CountFast(const FastPath& f, int address, int write, unsigned instruction,
+                                                 Outside& outside) {
         if constexpr (M == FastMode::hits) {
-            CHitCounts::CountCpuIn(m_fast.hitSets, address, !write, m_instructionAddress);
+            CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
         } else if constexpr (M == FastMode::checked) {
-            if (m_fast.hits)
-                m_fast.hits->CountCpuOn(address, !write, m_instructionAddress);
-            else if (m_fast.counting)
-                CountCpu(address, write);
+            if (f.hits)
+                CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
+            else if (f.counting)
+                outside.CountCpu(address, write);
         }
     }
     // The hit count of a timed CPU access.

@@ -152,6 +152,7 @@ void CSimulator::SettleFastConsole() {
     f.rom = rom.Bytes();
     f.pad = pad.Bytes();
     f.padChip = &pad;
+    f.eepromBank = &console.m_eepromBank;
     SettleFastExpansion();
     f.cruStamp = m_cruStamp;  // after the switch reads, which may have taken a new picture
     f.settled = true;

@@ -75,11 +75,12 @@ private:
     void BuildToolBar();
     void OnSubWindowActivated(QMdiSubWindow* w);
     bool Route(int id, CCmdUI* ui);
+    // The Window menu's numbered list of the open windows, the active one checked.
+    void RefreshWindowItems(QMenu* windowMenu);
+    // The File menu's commands and recent files (MainFrameFiles.cpp).
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void RefreshRecentItems(QMenu* fileMenu);
-    // The Window menu's numbered list of the open windows, the active one checked.
-    void RefreshWindowItems(QMenu* windowMenu);
     void FileNew();
     void FileOpen();
     bool FileSave(bool askName);

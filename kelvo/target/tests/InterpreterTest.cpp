@@ -396,7 +396,7 @@ TEST_F(Interpreter, InterruptsAreTakenAfterAnInstructionWithinTheMask) {
     EXPECT_EQ(m.S().m_pc, 0x0800);
     EXPECT_EQ(m.R(14), kCode + 4);
     EXPECT_EQ(m.R(15), 0x0002);
-    EXPECT_EQ(m.S().m_st & 0x000F, 2);  // the mask is not lowered
+    EXPECT_EQ(m.S().m_st & 0x000F, 0);  // the mask is lowered to level - 1
 
     // With mask 0 the request waits.
     TestMachine t;
@@ -407,6 +407,53 @@ TEST_F(Interpreter, InterruptsAreTakenAfterAnInstructionWithinTheMask) {
     irq2->m_request = 1;
     t.Step();
     EXPECT_EQ(t.S().m_pc, kCode + 2);
+}
+
+TEST_F(Interpreter, ARequestStillStandingDoesNotEnterItsRoutineAgain) {
+    // The routine increments a count and acknowledges the device only at its third
+    // instruction; the interrupted program's return must survive until RTWP.
+    TestInterruptCard* irq = m.AddInterrupts();
+    m.Put(0x0004, {0x8380, 0x0800});
+    m.Put(0x0800, {0x0580, 0x0580, 0x0580, 0x0380});  // INC R0 / INC R0 / INC R0 / RTWP
+    m.Put(kCode, {0x1000, 0x1000});                     // NOP / NOP
+    m.Put(0x8380, {0});
+    m.Start(kCode, kWs, 0x0002);
+    irq->m_request = 1;
+    m.Step();  // NOP, then the interrupt
+    ASSERT_EQ(m.S().m_pc, 0x0800);
+    m.Step();
+    m.Step();
+    EXPECT_EQ(m.S().m_pc, 0x0804);
+    EXPECT_EQ(m.R(14), kCode + 2);
+    irq->m_request = 0;
+    m.Step();
+    m.Step();  // RTWP
+    EXPECT_EQ(m.S().m_wp, kWs);
+    EXPECT_EQ(m.S().m_pc, kCode + 2);
+    EXPECT_EQ(m.S().m_st & 0x000F, 2);
+    EXPECT_EQ(m.Word(0x8380), 3);
+}
+
+TEST(Machine, TakingALevelLowersTheMaskBelowIt) {
+    struct MaskCase {
+        int level, forced;
+        std::uint16_t stBefore, stAfter;
+    };
+    const MaskCase cases[] = {
+        {1, 0, 0xC002, 0xC000}, {1, 0, 0x000F, 0x0000}, {3, 0, 0x2005, 0x2002}, {2, 1, 0x0000, 0x0001},
+        {0, 1, 0x0004, 0x0000}, {-1, 0, 0x1003, 0x1003},  // LOAD leaves the mask
+    };
+    for (const MaskCase& c : cases) {
+        SCOPED_TRACE(c.level);
+        TestMachine m;
+        m.Put(0x0000, {0x8380, 0x0800, 0x8380, 0x0800, 0x8380, 0x0800, 0x8380, 0x0800});
+        m.Put(0xFFFC, {0x8380, 0x0800});
+        m.Start(kCode, kWs, c.stBefore);
+        m.S().TakeInterrupt(c.level, c.forced);
+        ASSERT_EQ(m.S().m_pc, 0x0800);
+        EXPECT_EQ(m.S().m_st, c.stAfter);
+        EXPECT_EQ(m.R(15), c.stBefore);  // the interrupted program's status, as it was
+    }
 }
 
 TEST_F(Interpreter, IdleRepeatsUntilAnInterruptAndReturnsPastTheIdle) {

@@ -2,6 +2,7 @@
 
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
+#include "kelvo/engine/DeviceLists.h"
 #include "kelvo/engine/Asm9900.h"
 #include "kelvo/engine/AsmGpl.h"
 #include "kelvo/engine/Disasm9900.h"
@@ -15,8 +16,6 @@ namespace {
 
 // A size of >10000 keeps its fifth digit.
 using strings::Hex;
-
-constexpr int kCruEntries = 16;
 
 // 9900 opcode ranges and what each unchecked box leaves free.
 struct OpcodeMasks {
@@ -79,10 +78,9 @@ void CBreakpointDlgModel::ControlUpdate() {
         const bool gpl = t == 2 || t == 4;
         m_deviceList = {"Any", "Current"};
         for (int id = gpl ? 7 : 1; id <= 12; ++id) m_deviceList.push_back(m_names[static_cast<std::size_t>(id)]);
-        for (int k = 0; k < kCruEntries; ++k) m_deviceList.push_back("CRU " + Hex(0x1000 + k * 0x100, 4));
+        AppendCruEntries(m_deviceList);
         m_pageList = {"Any", "Current"};
-        if (gpl)
-            for (int b = 0x9800; b <= 0x983C; b += 4) m_pageList.push_back(Hex(b, 4));
+        if (gpl) AppendGromBases(m_pageList);
         m_pageLabel = gpl ? "Base:" : "Page:";
         // A position the new list lacks shows its first entry.
         if (m_device < 0 || m_device >= static_cast<int>(m_deviceList.size())) m_device = 0;

@@ -8,7 +8,7 @@
 namespace bus_text {
 
 using strings::Upper;
-inline bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+using strings::Has;
 
 // At least two hex digits: counts and port words in a byte-wide cell keep every digit.
 inline std::string Hex2(int v) { return strings::Hex(static_cast<std::uint32_t>(v), 2); }

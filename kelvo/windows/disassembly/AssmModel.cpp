@@ -4,6 +4,7 @@
 
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
+#include "kelvo/engine/DeviceLists.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/Disasm9900.h"
@@ -16,6 +17,7 @@
 
 namespace {
 
+using strings::Has;
 using strings::Hex4;
 
 std::string Format(const char* f, int v) {
@@ -25,11 +27,8 @@ std::string Format(const char* f, int v) {
 }
 
 constexpr int kGplBase = 0x83FA;
-constexpr int kCruEntries = 16;
 constexpr int kTmsNamedDevices = 13;  // "Current" to "HSGPL card"
 constexpr int kGplNamedDevices = 7;   // "Current", then ids 7 to 12
-
-bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 }  // namespace
 
@@ -52,9 +51,9 @@ void CAssmModel::BuildLists() {
     } else {
         m_deviceList.push_back(m_sim.m_deviceNames[0]);
         for (int id = 7; id <= 12; ++id) m_deviceList.push_back(m_sim.m_deviceNames[id]);
-        for (int b = 0x9800; b <= 0x983C; b += 4) m_pageList.push_back(Hex4(b));
+        AppendGromBases(m_pageList);
     }
-    for (int k = 0; k < kCruEntries; ++k) m_deviceList.push_back("CRU " + Hex4(0x1000 + k * 0x100));
+    AppendCruEntries(m_deviceList);
 }
 
 int CAssmModel::KeyDevice() const {

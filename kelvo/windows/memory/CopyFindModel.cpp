@@ -3,6 +3,7 @@
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/DeviceLists.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/windows/memory/MemModel.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-using strings::Hex4;
 using strings::HexDigit;
 
 constexpr int kGplBase = 0x83FA;
@@ -35,13 +35,10 @@ CCopyFindModel::CCopyFindModel(CDebuggerApp& app) : m_app(app) {}
 void CCopyFindModel::FillSide(Side& side, bool source, int mode) const {
     const auto& names = m_app.Simulator().m_deviceNames;
     side.devices.clear();
-    auto crus = [&side] {
-        for (int k = 0; k < 16; ++k) side.devices.push_back("CRU " + Hex4(0x1000 + k * 0x100));
-    };
     switch (side.space) {
     case spaceCpu:
         side.devices.assign(names.begin(), names.end());
-        crus();
+        AppendCruEntries(side.devices);
         if (source && mode == mFind) side.devices.push_back("All CRUs");
         side.pageLabel = source ? "Pages:" : "Page:";
         side.pages = {"Current"};
@@ -52,11 +49,11 @@ void CCopyFindModel::FillSide(Side& side, bool source, int mode) const {
     default:
         side.devices.push_back("Current");
         for (int id = 7; id <= 12; ++id) side.devices.push_back(names[id]);
-        crus();
+        AppendCruEntries(side.devices);
         if (source && mode == mFind) side.devices.push_back("All CRUs");
         side.pageLabel = "Base:";
         side.pages = {"Curr"};
-        for (int b = 0x9800; b <= 0x983C; b += 4) side.pages.push_back(Hex4(b));
+        AppendGromBases(side.pages);
         break;
     }
     side.device = 0;

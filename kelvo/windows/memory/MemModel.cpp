@@ -3,6 +3,7 @@
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/engine/DeviceLists.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
@@ -14,13 +15,12 @@
 
 namespace {
 
+using strings::Has;
 using strings::Hex4;
 using strings::HexDigit;
 
 constexpr int kGplBase = 0x83FA;
 constexpr char kPlaceholder = static_cast<char>(149);
-
-bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
 // The VDP tables that the address field takes by name, in the order they are tested.
 struct VdpTable {
@@ -57,7 +57,7 @@ void CMemModel::FillLists() {
     switch (m_space) {
     case spCpu:
         for (const std::string& n : m_sim.m_deviceNames) m_deviceList.push_back(n);
-        for (int k = 0; k < 16; ++k) m_deviceList.push_back("CRU " + Hex4(0x1000 + k * 0x100));
+        AppendCruEntries(m_deviceList);
         m_pageLabel = "Page:";
         m_page = "Curr";
         m_pageList = {"Curr"};
@@ -72,11 +72,11 @@ void CMemModel::FillLists() {
     default:
         m_deviceList.push_back(m_sim.m_deviceNames[0]);
         for (int id = 7; id <= 12; ++id) m_deviceList.push_back(m_sim.m_deviceNames[id]);
-        for (int k = 0; k < 16; ++k) m_deviceList.push_back("CRU " + Hex4(0x1000 + k * 0x100));
+        AppendCruEntries(m_deviceList);
         m_pageLabel = "Base:";
         m_page = "Any";
         m_pageList = {"Any", "Curr"};
-        for (int b = 0x9800; b <= 0x983C; b += 4) m_pageList.push_back(Hex4(b));
+        AppendGromBases(m_pageList);
         m_addressList = {"Curr", "0000", "2000", "4000", "6000", "8000", "A000", "C000", "E000"};
         m_device = 0;
         break;
