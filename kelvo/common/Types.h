@@ -25,6 +25,10 @@ constexpr DeviceId FromGromDevice(int n) { return n + 6; }
 
 enum class MemorySpace : std::int32_t { Cpu = 0, Vdp = 1, Grom = 2 };
 
+// The scratch-pad word where the GPL interpreter keeps the GROM base it reads through:
+// what the windows show as the current GROM base.
+constexpr int kGplBase = 0x83FA;
+
 // A 32-bit address that carries its space.  CPU memory: bit 31 clear, page in bits 20 to
 // 30 (>7FF any), device in bits 16 to 19 (0 any).  GROM: bit 31 set, bit 30 clear, port
 // index in bits 20 to 27, device in bits 16 to 19, bit 28 any device, bit 29 any port.

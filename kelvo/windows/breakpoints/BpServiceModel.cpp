@@ -22,7 +22,6 @@ namespace {
 using strings::Hex;
 
 constexpr std::uint32_t kAnyDevice = 0x1000, kAnyBase = 0x2000, kAnyAddress = 0x4000;
-constexpr int kGplBase = 0x83FA;
 constexpr int kTmsNamed = 14;  // "Any", "Current", ids 1 to 12
 constexpr int kGplNamed = 8;   // "Any", "Current", ids 7 to 12
 

@@ -19,7 +19,6 @@ namespace {
 
 using strings::HexDigit;
 
-constexpr int kGplBase = 0x83FA;
 constexpr std::uint32_t kAnyPage = 0xFFF00000u;
 constexpr std::uint32_t kGplAnyDevice = 0x10000000u, kGplAnyPort = 0x2FF00000u;
 constexpr int kTmsNamedDevices = 13;  // "Current" and ids 1 to 12

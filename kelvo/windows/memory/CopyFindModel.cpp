@@ -2,6 +2,7 @@
 
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/DeviceLists.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -16,7 +17,6 @@ namespace {
 
 using strings::HexDigit;
 
-constexpr int kGplBase = 0x83FA;
 // Device list indexes of "All CRUs" and the cards it runs over, by space.
 constexpr int kCpuAllCrus = 29, kCpuFirstCru = 13, kCpuLastCru = 28;
 constexpr int kGromAllCrus = 23, kGromFirstCru = 7, kGromLastCru = 22;

@@ -2,6 +2,7 @@
 
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/DeviceLists.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -19,7 +20,6 @@ using strings::Has;
 using strings::Hex4;
 using strings::HexDigit;
 
-constexpr int kGplBase = 0x83FA;
 constexpr char kPlaceholder = static_cast<char>(149);
 
 // The VDP tables that the address field takes by name, in the order they are tested.

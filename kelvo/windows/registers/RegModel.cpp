@@ -4,6 +4,7 @@
 
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/Archive.h"
@@ -14,7 +15,6 @@ namespace {
 
 using strings::Hex4;
 
-constexpr int kGplBase = 0x83FA;
 constexpr int kDefaultBase = 0x9800;
 
 // Bit of ST that each status field shows, L to X; IM is the low four bits.
