@@ -146,6 +146,7 @@ public:
     // --- state, in the order of the machine's description ------------------------
     std::int64_t m_timeNs = 0;
     int m_idle = 0;
+    std::uint16_t m_idlePc = 0;  // the PC the idle state began at
     std::uint32_t m_instructionCount = 0;
     std::uint32_t m_gplInstructionCount = 0;
     CCard* m_rs232 = nullptr;
@@ -217,34 +218,27 @@ private:
     int ClockPeriodBySwitch();
     std::uint32_t ReadOther(int address, int* cycles, int gromDelta);
     // ReadMemory and WriteMemory of the console's 16-bit memory (below >2000 and
-    // >8000->83FF); the processor's own calls of them are inlined, as they are the
-    // common path of every instruction.
-    [[gnu::noinline]] std::uint32_t ReadConsole(int address, int* cycles) {
-        std::uint16_t value = 0;
-        int w = 0;
-        m_fast.last = -1;  // decoded here, later than any access of the fast path
-        if (m_console) {
-            if (address < 0x2000) SetEepromBank();
-            m_console->ReadMemoryWord(address, value, &w);
-        }
-        if (!cycles) return value;
-        *cycles += WaitStates16(address, 0, w);
-        if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
-            AfterCpuAccess(address, value, 0);
-        return value;
+    // >8000->83FF) on the general path (SimulatorBus.cpp).
+    [[gnu::noinline]] std::uint32_t ReadConsole(int address, int* cycles);
+    [[gnu::noinline]] void WriteConsole(int address, std::uint16_t value, int* cycles);
+    // What the console's ROM and scratch pad answer there, and the cycles of a timed
+    // access, kept while CruChanges() stands still: everything they hang on is counted
+    // (BusField.h), as for the fast path.  All accesses take this path while the
+    // execution trace is on.
+    struct ConsoleAnswers {
+        std::uint64_t changes = 0;  // CruChanges() when worked out (0: nothing kept)
+        const std::uint8_t* rom = nullptr;  // the ROM's image whole (null: decoded in full)
+        std::uint8_t* pad = nullptr;        // the scratch pad's (null: decoded in full)
+        CChip* padChip = nullptr;
+        bool padWritable = false;
+        int readCycles = 0, writeCycles = 0;
+    };
+    ConsoleAnswers m_consoleAnswers;
+    const ConsoleAnswers& KeptConsoleAnswers() {
+        if (m_consoleAnswers.changes != CruChanges()) KeepConsoleAnswers();
+        return m_consoleAnswers;
     }
-    [[gnu::noinline]] void WriteConsole(int address, std::uint16_t value, int* cycles) {
-        int w = 0;
-        m_fast.last = -1;
-        if (m_console) {
-            if (address < 0x2000) SetEepromBank();
-            m_console->WriteMemoryWord(address, value, &w);
-        }
-        if (!cycles) return;
-        *cycles += WaitStates16(address, 1, w);
-        if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument())
-            AfterCpuAccess(address, value, 1);
-    }
+    void KeepConsoleAnswers();
     void WriteOther(int address, std::uint16_t value, int* cycles);
     void SetEepromBank() {
         if (m_console)

@@ -240,7 +240,74 @@ std::uint32_t CSimulator::ReadOther(int address, int* cycles, int gromDelta) {
     return value;
 }
 
-void CSimulator::AfterCpuAccess(int address, std::uint16_t value, int write) {
+void CSimulator::KeepConsoleAnswers() {
+    ConsoleAnswers& k = m_consoleAnswers;
+    k = ConsoleAnswers{};
+    k.changes = CruChanges();
+    CConsoleCard* const console = m_console;
+    // A clock period of 0 takes the period from a switch at an address that is not a
+    // counted field: decoded in full.
+    if (!console || console->m_switchedOn < 1 || console->m_clockPeriod == 0) return;
+    // What ReadMemoryWord and WriteMemoryWord find: the image whole, the access time.
+    const int w = console->m_accessTime > 0 ? console->m_accessTime.Value() : 0;
+    k.readCycles = WaitStates16(0, 0, w);
+    k.writeCycles = WaitStates16(0, 1, w);
+    const CChip& rom = console->m_images[1];
+    if (console->m_dip[1] && rom.m_size >= 0x2000 && rom.Length() >= 0x2000) k.rom = rom.Bytes();
+    CChip& pad = console->m_images[2];
+    if (console->m_dip[0] && pad.m_size >= 0x100 && pad.Length() >= 0x100) {
+        k.pad = pad.Bytes();
+        k.padChip = &pad;
+        k.padWritable = pad.m_type == CChip::ram || pad.m_type == CChip::nvRam;
+    }
+}
+
+std::uint32_t CSimulator::ReadConsole(int address, int* cycles) {
+    m_fast.last = -1;  // decoded here, later than any access of the fast path
+    const bool rom = address < 0x2000;
+    // The switch read may take a new CRU picture: before the kept answers are looked at.
+    if (rom) SetEepromBank();
+    const ConsoleAnswers& k = KeptConsoleAnswers();
+    std::uint16_t value = 0;
+    if (const std::uint8_t* const image = rom ? k.rom : k.pad) {
+        m_console->DecodeMemory(address);  // the decoding ReadMemoryWord leaves
+        value = static_cast<std::uint16_t>(WordAt(image + (rom ? address : address & 0xFF)));
+        if (!cycles) return value;
+        *cycles += k.readCycles;
+    } else {
+        int w = 0;
+        if (m_console) m_console->ReadMemoryWord(address, value, &w);
+        if (!cycles) return value;
+        *cycles += WaitStates16(address, 0, w);
+    }
+    if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterCpuAccess(address, value, 0);
+    return value;
+}
+
+void CSimulator::WriteConsole(int address, std::uint16_t value, int* cycles) {
+    m_fast.last = -1;
+    const bool rom = address < 0x2000;
+    if (rom) SetEepromBank();
+    const ConsoleAnswers& k = KeptConsoleAnswers();
+    if (!rom && k.pad) {
+        m_console->DecodeMemory(address);
+        if (k.padWritable) {
+            PutWordAt(k.pad + (address & 0xFF), value);
+            k.padChip->m_dirty = 1;
+        }
+        if (!cycles) return;
+        *cycles += k.writeCycles;
+    } else {
+        int w = 0;
+        if (m_console) m_console->WriteMemoryWord(address, value, &w);
+        if (!cycles) return;
+        *cycles += WaitStates16(address, 1, w);
+    }
+    if (!m_live.quiet && m_ctx->m_obeyBreakpoints && m_ctx->AnyMemoryInstrument()) AfterCpuAccess(address, value, 1);
+}
+
+// Inline into the console's accesses and AfterAccess, the callers.
+[[gnu::always_inline]] inline void CSimulator::AfterCpuAccess(int address, std::uint16_t value, int write) {
     EndConsoleOnly();
     CDebugContext& ctx = *m_ctx;
     if (ctx.m_traceOn) {
