@@ -181,8 +181,10 @@ void CSimulator::TakeInterrupt(int level, int forced) {
     WriteMemory((wp + 26) & 0xFFFF, m_wp, nullptr);
     // While idle the PC rests on the IDLE, where the debugger shows the processor waiting;
     // the interrupt that ends the wait returns past it, as the TMS9900 does (m_pc + 2 is the
-    // PC after the IDLE's fetch, also when an X executed it).
-    const auto resume = static_cast<std::uint16_t>(m_idle ? m_pc + 2 : m_pc);
+    // PC after the IDLE's fetch, also when an X executed it).  A PC the user moved meanwhile
+    // (Skip, a register edit, a soft reset) is where the program goes on.
+    const bool pastIdle = m_idle && m_pc == m_idlePc;
+    const auto resume = static_cast<std::uint16_t>(pastIdle ? m_pc + 2 : m_pc);
     WriteMemory((wp + 28) & 0xFFFF, resume, nullptr);
     WriteMemory((wp + 30) & 0xFFFF, m_st, nullptr);
     // As the TMS9900 does, a maskable level lowers the mask to one below itself, so that the

@@ -535,6 +535,40 @@ TEST(Machine, EveryWayOutOfIdleReturnsToTheInstructionAfterIt) {
     }
 }
 
+TEST(Machine, APcMovedWhileIdleIsWhereTheInterruptReturns) {
+    // Skip over the IDLE (PC + 2), a PC typed in, a soft reset's vector: the program goes on
+    // there, not past it; the IDLE's own PC, moved away and back, still returns past it.
+    struct MovedCase {
+        const char* how;
+        int movedTo, resume;
+    };
+    const MovedCase cases[] = {
+        {"skip", kCode + 2, kCode + 2},
+        {"typed", 0x0180, 0x0180},
+        {"back on the IDLE", kCode, kCode + 2},
+    };
+    for (const MovedCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        TestMachine m;
+        TestInterruptCard* irq = m.AddInterrupts();
+        m.Put(0x0004, {0x8380, 0x0800});
+        m.Put(kCode, {0x0340, 0x0582});  // IDLE / INC R2
+        m.Start(kCode, kWs, 0x0001);
+        m.Step();
+        m.Step();
+        ASSERT_TRUE(m.S().m_idle);
+        m.S().m_pc = static_cast<std::uint16_t>(0x0200);
+        m.Step();  // the processor still waits, wherever the PC is
+        EXPECT_TRUE(m.S().m_idle);
+        m.S().m_pc = static_cast<std::uint16_t>(c.movedTo);
+        m.Step();
+        irq->m_request = 1;
+        m.Step();
+        ASSERT_EQ(m.S().m_pc, 0x0800);
+        EXPECT_EQ(m.R(14), c.resume);
+    }
+}
+
 TEST_F(Interpreter, CruInstructionsAddressR12PlusTwiceTheDisplacement) {
     // SBO at R12 = >0400 + displacements reach the console's output bits.
     m.Put(kCode, {0x1D01, 0x1E01, 0x1F01, 0x3080, 0x3481});  // SBO 1/SBZ 1/TB 1/LDCR R0,2/STCR R1,2
