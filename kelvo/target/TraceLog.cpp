@@ -126,6 +126,11 @@ void CTraceLog::GrowPending(std::size_t room) {
     m_pending.resize(std::max({needed, 2 * m_pending.size(), kFlushSize + 2 * kAccessLineRoom}));
 }
 
+void CTraceLog::StartRun() {
+    Flush();
+    m_pendingPos = m_writePos;
+}
+
 void CTraceLog::WriteLine(const std::string& line) {
     if (char* p = BeginLine(line.size())) EndLine(Put(p, line));
 }

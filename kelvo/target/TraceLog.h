@@ -121,7 +121,12 @@ public:
 
     // On the run loops' path of every instruction: the test of the switch is inline.
     void LogInstruction(int pc) {
-        if (Wants(tsInstructions)) WriteInstruction(pc);
+        if (!Wants(tsInstructions)) return;
+        if (Switch(tsDisassembly) && m_disTms9900 && m_source) return WriteInstruction(pc);
+        if (char* const p = BeginLine(5)) {
+            *p = '>';
+            EndLine(digits::Hex4(p + 1, pc));
+        }
     }
     void LogGplInstruction(int gplAddress, int pc);
     // On the bus's path of every CPU memory access while the trace is on: inline, the
@@ -174,6 +179,7 @@ public:
     std::int32_t m_on = 0;
 
 private:
+    // The instruction line with its disassembly.
     void WriteInstruction(int pc);
     void WriteLine(const std::string& line);
     void WriteUserLine(const std::string& line);
@@ -189,8 +195,7 @@ private:
             m_writePos = 0;
         }
         // The pending run continues only while the new line starts where it ends.
-        if (m_pendingSize && m_pendingPos + m_pendingSize != m_writePos) Flush();
-        if (!m_pendingSize) m_pendingPos = m_writePos;
+        if (m_pendingPos + m_pendingSize != m_writePos) StartRun();
         if (m_pendingSize + room + 2 + kMarkerSize > m_pending.size()) GrowPending(room);
         return m_pending.data() + m_pendingSize;
     }
@@ -208,6 +213,8 @@ private:
     // Room enough for any access line: fields and numbers of fixed width, a CRU bit count.
     static constexpr std::size_t kAccessLineRoom = 96;
     void GrowPending(std::size_t room);
+    // Writes the pending run and starts the next at m_writePos.
+    void StartRun();
 
     // The CPU memory line of a read [0] and of a write [1] as the switches make it: the
     // bus writes one for every access while the trace is on, so the line is copied whole
