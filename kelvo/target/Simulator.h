@@ -424,6 +424,9 @@ private:
         bool settled = false;
     };
     FastPath m_fast;
+    // The address as computed once: gcc otherwise works it out anew for each of its uses,
+    // masked in another way each time (the hit counters' index is better left to it).
+    [[gnu::always_inline]] static void Opaque(unsigned& a) { asm("" : "+r"(a)); }
     // A big-endian word of an image: one load or store and a byte swap.
     [[gnu::always_inline]] static std::uint32_t WordAt(const std::uint8_t* p) {
         std::uint16_t w;
@@ -444,7 +447,8 @@ private:
     [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, FastPath& pending, const Live& live,
                                                          unsigned instruction, int address, int* cycles, int gromDelta,
                                                          Outside& outside) {
-        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
         if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
             if ((a & 0xFC00u) == live.padBlock) {
                 pending.last = static_cast<int>(a);
@@ -482,7 +486,8 @@ private:
     [[gnu::always_inline]] static void WriteFast(const FastPath& f, FastPath& pending, const Live& live,
                                                  unsigned instruction, int address, std::uint16_t value, int* cycles,
                                                  Outside& outside) {
-        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
         if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
             if ((a & 0xFC00u) == live.padBlock) {
                 pending.last = static_cast<int>(a);
