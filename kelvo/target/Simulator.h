@@ -193,7 +193,8 @@ private:
     // one function, so the processor's state stays in host registers.  kOne: a single
     // instruction, nothing tested after it (ExecuteInstruction).
     template <bool kOne>
-    RunResult Run(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops, CTraceLog* trace);
+    [[gnu::always_inline]] inline RunResult Run(std::uint32_t count, std::int64_t cycleLimit,
+                                                const std::uint64_t* pcStops, CTraceLog* trace);
     template <FastMode M, bool kOne>
     [[gnu::noinline]] RunResult RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                       CTraceLog* trace);

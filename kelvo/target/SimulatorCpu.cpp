@@ -758,7 +758,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
 }
 
 template <bool kOne>
-CSimulator::RunResult CSimulator::Run(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
+inline CSimulator::RunResult CSimulator::Run(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                       CTraceLog* trace) {
     switch (m_live.mode) {
     case FastMode::plain: return RunIn<FastMode::plain, kOne>(count, cycleLimit, pcStops, trace);
