@@ -179,18 +179,8 @@ void CSimulator::TakeInterrupt(int level, int forced) {
     const auto wp = static_cast<std::uint16_t>(ReadMemory(vector, nullptr));
     const auto pc = static_cast<std::uint16_t>(ReadMemory(vector + 2, nullptr));
     WriteMemory((wp + 26) & 0xFFFF, m_wp, nullptr);
-    // While idle the PC rests on the IDLE, where the debugger shows the processor waiting;
-    // the interrupt that ends the wait returns past it, as the TMS9900 does (m_pc + 2 is the
-    // PC after the IDLE's fetch, also when an X executed it).  A PC the user moved meanwhile
-    // (Skip, a register edit, a soft reset) is where the program goes on.
-    const bool pastIdle = m_idle && m_pc == m_idlePc;
-    const auto resume = static_cast<std::uint16_t>(pastIdle ? m_pc + 2 : m_pc);
-    WriteMemory((wp + 28) & 0xFFFF, resume, nullptr);
+    WriteMemory((wp + 28) & 0xFFFF, m_pc, nullptr);
     WriteMemory((wp + 30) & 0xFFFF, m_st, nullptr);
-    // As the TMS9900 does, a maskable level lowers the mask to one below itself, so that the
-    // request still standing does not enter its routine again before the routine can
-    // acknowledge it (which would overwrite the return in R13-R15); LOAD leaves the mask.
-    if (level >= 0) m_st = static_cast<std::uint16_t>((m_st & ~0x000F) | (level > 0 ? level - 1 : 0));
     m_idle = 0;
     m_wp = wp;
     m_pc = pc;

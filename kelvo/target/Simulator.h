@@ -146,7 +146,6 @@ public:
     // --- state, in the order of the machine's description ------------------------
     std::int64_t m_timeNs = 0;
     int m_idle = 0;
-    std::uint16_t m_idlePc = 0;  // the PC the idle state began at
     std::uint32_t m_instructionCount = 0;
     std::uint32_t m_gplInstructionCount = 0;
     CCard* m_rs232 = nullptr;

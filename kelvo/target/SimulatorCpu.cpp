@@ -540,9 +540,8 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
             }
             case 0x0320: c += 4; break;
             case 0x0340:  // IDLE
-                pc = static_cast<std::uint16_t>(pc - 2);
-                if (!sim.m_idle) sim.m_idlePc = pc;  // where the wait began (see TakeInterrupt)
                 sim.m_idle = 1;
+                pc = static_cast<std::uint16_t>(pc - 2);
                 c += 10;
                 break;
             case 0x0360: st &= static_cast<std::uint16_t>(~0x000F); c += 10; break;  // RSET

@@ -198,8 +198,8 @@ int C9901Card::Count(int cycles) {
         else
             m_decrementer = static_cast<std::uint16_t>(
                 m_clockRegister - ((steps - m_decrementer) % m_clockRegister));
-        if (m_timerExpiries != UINT32_MAX) ++m_timerExpiries;  // never back to 0 unacknowledged
-        if (m_cruOut & 0x8) m_interrupt = 1;
+        ++m_timerExpiries;
+        if (m_timerExpiries == 1 && (m_cruOut & 0x8)) m_interrupt = 1;
     }
     if (!ClockMode()) m_readRegister = m_decrementer;
     return 0;

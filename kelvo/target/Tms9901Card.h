@@ -38,9 +38,7 @@ public:
         if ((lines & 1) || m_forcedPeInterrupt) in &= ~0x2u;
         if (lines & 2) in &= ~0x4u;
         m_cruIn = in;
-        // The timer's request is a latch: it stands from the first expiry until acknowledged,
-        // however many more expiries come meanwhile.
-        m_interrupt = ((enabled & ~in) != 0) || (m_timerExpiries != 0 && (out & 0x8));
+        m_interrupt = ((enabled & ~in) != 0) || (m_timerExpiries == 1 && (out & 0x8));
         return static_cast<int>(m_interrupt);
     }
 

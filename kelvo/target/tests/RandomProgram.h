@@ -33,8 +33,7 @@ inline void LoadRandomProgram(TestMachine& m, unsigned seed) {
 }
 
 // Code at >A000 that switches the VDP's frame interrupt and the TMS9901's timer on, ends
-// in LIMI 2 and goes on into the words after it; the level-1 vector points to >A100, where
-// LIMI 2 comes before more random words.
+// in LIMI 2 and goes on into the words after it; the level-1 vector points to >A100.
 // The machine starts there.
 inline void PutInterruptStart(TestMachine& m) {
     //   A000  0200 E081   LI   R0,>E081
@@ -52,9 +51,6 @@ inline void PutInterruptStart(TestMachine& m) {
     m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x1D02, 0x020C, 0x1340,
                    0x0201, 0x0000, 0x3201, 0x0202, 0x1000, 0x3202, 0x0300, 0x0002});
     m.Put(0x0004, {0x83C0, 0xA100});  // level 1
-    // The routine opens the mask again at once (taking the level lowered it to 0), so that
-    // the requests go on coming while its random words run.
-    m.Put(0xA100, {0x0300, 0x0002});  // LIMI 2
     m.Put(0xFFFC, {0x83E0, 0xA200});  // LOAD
     m.Start(0xA000, 0x8300);
 }
