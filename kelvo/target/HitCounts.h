@@ -47,6 +47,10 @@ public:
         const unsigned first = static_cast<unsigned>(instructionAddress & 0xFFFF) >> 1;
         Bump(index - first < 3 ? sets.execute[index] : sets.read[index]);
     }
+    // CountCpuIn of a read at the instruction's address.
+    [[gnu::always_inline]] static void CountExecute(const CpuSets& sets, int address) {
+        Bump(sets.execute[static_cast<unsigned>(address & 0xFFFF) >> 1]);
+    }
     [[gnu::always_inline]] void CountCpuOn(int address, bool read, int instructionAddress) {
         CountCpuIn(Cpu(), address, read, instructionAddress);
     }

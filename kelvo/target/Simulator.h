@@ -424,6 +424,9 @@ private:
         bool settled = false;
     };
     FastPath m_fast;
+    // The address as computed once: gcc otherwise works it out anew for each of its uses,
+    // masked in another way each time (the hit counters' index is better left to it).
+    [[gnu::always_inline]] static void Opaque(unsigned& a) { asm("" : "+r"(a)); }
     // A big-endian word of an image: one load or store and a byte swap.
     [[gnu::always_inline]] static std::uint32_t WordAt(const std::uint8_t* p) {
         std::uint16_t w;
@@ -440,18 +443,19 @@ private:
     // (always the members': nothing reads them inside a run but the general path).  What
     // the fast path does not serve goes to outside's ReadGeneral or WriteGeneral,
     // counting by the hooks to its CountCpu.
-    template <FastMode M, class Outside>
+    template <FastMode M, bool kOpcode = false, class Outside>
     [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, FastPath& pending, const Live& live,
                                                          unsigned instruction, int address, int* cycles, int gromDelta,
                                                          Outside& outside) {
-        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
         if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
             if ((a & 0xFC00u) == live.padBlock) {
                 pending.last = static_cast<int>(a);
                 const std::uint32_t value = WordAt(f.pad + (a & 0xFFu));
                 if (cycles) {
                     *cycles += f.readCycles;
-                    CountFast<M>(f, static_cast<int>(a), 0, instruction, outside);
+                    CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
                 }
                 return value;
             }
@@ -461,7 +465,7 @@ private:
                 const std::uint32_t value = WordAt(f.rom + a);
                 if (cycles) {
                     *cycles += f.readCycles;
-                    CountFast<M>(f, static_cast<int>(a), 0, instruction, outside);
+                    CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
                 }
                 return value;
             }
@@ -471,7 +475,7 @@ private:
                 const std::uint32_t value = WordAt(live.ram + offset);
                 if (cycles) {
                     *cycles += f.ramReadCycles;
-                    CountFast<M>(f, static_cast<int>(a), 0, instruction, outside);
+                    CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
                 }
                 return value;
             }
@@ -482,7 +486,8 @@ private:
     [[gnu::always_inline]] static void WriteFast(const FastPath& f, FastPath& pending, const Live& live,
                                                  unsigned instruction, int address, std::uint16_t value, int* cycles,
                                                  Outside& outside) {
-        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
         if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
             if ((a & 0xFC00u) == live.padBlock) {
                 pending.last = static_cast<int>(a);
@@ -547,11 +552,14 @@ private:
     void AfterAccess(int address, std::uint16_t value, int gromAddress, int write);
     // Those of an address outside the ports (the console's memory among them).
     void AfterCpuAccess(int address, std::uint16_t value, int write);
-    // The hit count of a timed access of the fast path.
-    template <FastMode M, class Outside>
+    // The hit count of a timed access of the fast path; kOpcode: the read of the opcode
+    // at the instruction's address, which counts as execution.
+    template <FastMode M, bool kOpcode = false, class Outside>
     [[gnu::always_inline]] static void CountFast(const FastPath& f, int address, int write, unsigned instruction,
                                                  Outside& outside) {
-        if constexpr (M == FastMode::hits) {
+        if constexpr (M == FastMode::hits && kOpcode) {
+            CHitCounts::CountExecute(f.hitSets, address);
+        } else if constexpr (M == FastMode::hits) {
             CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
         } else if constexpr (M == FastMode::checked) {
             if (f.hits)

@@ -127,6 +127,11 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
     [[gnu::always_inline]] std::uint16_t rd(int a) {
         return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, &c, 0, *this));
     }
+    // The opcode word: at the instruction's address, so counted as execution.
+    [[gnu::always_inline]] std::uint16_t Fetch() {
+        return static_cast<std::uint16_t>(
+            ReadFast<M, true>(f, sim.m_fast, live, sim.m_instructionAddress, pc, &c, 0, *this));
+    }
     [[gnu::always_inline]] std::uint16_t ReadUntimed(int a) {
         return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, nullptr, 0, *this));
     }
@@ -208,6 +213,75 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
         In();
     }
 
+    // Two-operand instructions, called with the opcode's top four bits as a constant from
+    // a case of its own: the operation and the byte form are decided at compile time.  Odd
+    // opcodes (bit 12) are the byte forms.
+    [[gnu::always_inline]] void Format1(const int op, const std::uint16_t w) {
+        const bool byte = op & 1;
+        std::uint16_t sa, da;
+        const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
+        const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
+        sim.m_previousValue = dw;
+        c += kFormat1Cycles;
+        if (!byte) {
+            const std::uint32_t s = sw, d = dw;
+            std::uint32_t r = 0;
+            switch (op) {
+            case 0x4: r = d & ~s; break;
+            case 0x6: r = d - s; break;
+            case 0x8: CompareBits(sw, dw); return;
+            case 0xA: r = d + s; break;
+            case 0xC: r = s; break;
+            default:  r = d | s; break;  // SOC
+            }
+            const auto result = static_cast<std::uint16_t>(r);
+            compare0(result);
+            if (op == 0x6) {
+                flag(stC, d >= s);
+                flag(stOv, ((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
+            } else if (op == 0xA) {
+                flag(stC, r > 0xFFFF);
+                flag(stOv, !((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
+            }
+            wr(da, result);
+        } else {
+            const std::uint32_t s = ByteOf(sw, sa), d = ByteOf(dw, da);
+            std::uint32_t r = 0;
+            switch (op) {
+            case 0x5: r = d & ~s; break;
+            case 0x7: r = d - s; break;
+            case 0x9:
+                CompareBits(static_cast<std::uint16_t>(s << 8), static_cast<std::uint16_t>(d << 8));
+                Parity(static_cast<std::uint8_t>(s));
+                return;
+            case 0xB: r = d + s; break;
+            case 0xD: r = s; break;
+            default:  r = d | s; break;  // SOCB
+            }
+            const auto result = static_cast<std::uint8_t>(r);
+            compare0(static_cast<std::uint16_t>(result << 8));
+            Parity(result);
+            if (op == 0x7) {
+                flag(stC, d >= s);
+                flag(stOv, ((s ^ d) & 0x80) && ((result ^ d) & 0x80));
+            } else if (op == 0xB) {
+                flag(stC, r > 0xFF);
+                flag(stOv, !((s ^ d) & 0x80) && ((result ^ d) & 0x80));
+            }
+            wr(da, PutByte(dw, da, result));
+        }
+        return;
+    }
+
+    [[gnu::always_inline]] void Jump(std::uint16_t w, bool taken) {
+        if (taken) {
+            pc = static_cast<std::uint16_t>(pc + 2 * static_cast<std::int8_t>(w & 0xFF));
+            c += 8;
+        } else {
+            c += 6;
+        }
+    }
+
     // One instruction: decoding, execution and its memory accesses, with its cycles in c.
     // Decoding follows the opcode map; each group's internal cycles sit next to its
     // execution.
@@ -216,73 +290,29 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
         if (sim.m_idle) {
             w = 0x0340;
         } else {
-            w = rd(pc);
+            w = Fetch();
             ++sim.m_instructionCount;
         }
         pc = static_cast<std::uint16_t>(pc + 2);
 
         // X comes back here with the instruction its operand holds (in the >0400 group).
     decode:
-        if (w >= 0x4000) {
-            // Two-operand instructions; odd opcodes (bit 12) are the byte forms.
-            const int op = w >> 12;
-            const bool byte = op & 1;
-            std::uint16_t sa, da;
-            const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
-            const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
-            sim.m_previousValue = dw;
-            c += kFormat1Cycles;
-            if (!byte) {
-                const std::uint32_t s = sw, d = dw;
-                std::uint32_t r = 0;
-                switch (op) {
-                case 0x4: r = d & ~s; break;
-                case 0x6: r = d - s; break;
-                case 0x8: CompareBits(sw, dw); return;
-                case 0xA: r = d + s; break;
-                case 0xC: r = s; break;
-                default:  r = d | s; break;  // SOC
-                }
-                const auto result = static_cast<std::uint16_t>(r);
-                compare0(result);
-                if (op == 0x6) {
-                    flag(stC, d >= s);
-                    flag(stOv, ((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
-                } else if (op == 0xA) {
-                    flag(stC, r > 0xFFFF);
-                    flag(stOv, !((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
-                }
-                wr(da, result);
-            } else {
-                const std::uint32_t s = ByteOf(sw, sa), d = ByteOf(dw, da);
-                std::uint32_t r = 0;
-                switch (op) {
-                case 0x5: r = d & ~s; break;
-                case 0x7: r = d - s; break;
-                case 0x9:
-                    CompareBits(static_cast<std::uint16_t>(s << 8), static_cast<std::uint16_t>(d << 8));
-                    Parity(static_cast<std::uint8_t>(s));
-                    return;
-                case 0xB: r = d + s; break;
-                case 0xD: r = s; break;
-                default:  r = d | s; break;  // SOCB
-                }
-                const auto result = static_cast<std::uint8_t>(r);
-                compare0(static_cast<std::uint16_t>(result << 8));
-                Parity(result);
-                if (op == 0x7) {
-                    flag(stC, d >= s);
-                    flag(stOv, ((s ^ d) & 0x80) && ((result ^ d) & 0x80));
-                } else if (op == 0xB) {
-                    flag(stC, r > 0xFF);
-                    flag(stOv, !((s ^ d) & 0x80) && ((result ^ d) & 0x80));
-                }
-                wr(da, PutByte(dw, da, result));
-            }
-            return;
-        }
+        // One jump on the opcode's top byte (a table), to its group.
+        switch (w >> 8) {
+        case 0x40 ... 0x4F: Format1(0x4, w); return;  // SZC
+        case 0x50 ... 0x5F: Format1(0x5, w); return;  // SZCB
+        case 0x60 ... 0x6F: Format1(0x6, w); return;  // S
+        case 0x70 ... 0x7F: Format1(0x7, w); return;  // SB
+        case 0x80 ... 0x8F: Format1(0x8, w); return;  // C
+        case 0x90 ... 0x9F: Format1(0x9, w); return;  // CB
+        case 0xA0 ... 0xAF: Format1(0xA, w); return;  // A
+        case 0xB0 ... 0xBF: Format1(0xB, w); return;  // AB
+        case 0xC0 ... 0xCF: Format1(0xC, w); return;  // MOV
+        case 0xD0 ... 0xDF: Format1(0xD, w); return;  // MOVB
+        case 0xE0 ... 0xEF: Format1(0xE, w); return;  // SOC
+        case 0xF0 ... 0xFF: Format1(0xF, w); return;  // SOCB
 
-        if (w >= 0x2000) {
+        case 0x20 ... 0x3F: {
             const int op = (w >> 10) & 7;
             const int d = (w >> 6) & 15;
             const int rdAddr = reg(d);
@@ -381,51 +411,32 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
             return;
         }
 
-        if (w >= 0x1000) {
-            const int op = w >> 8;
-            if (op <= 0x1C) {
-                const bool l = st & stL, a = st & stA, eq = st & stEq;
-                bool taken;
-                switch (op) {
-                case 0x10: taken = true; break;              // JMP
-                case 0x11: taken = !a && !eq; break;         // JLT
-                case 0x12: taken = !l; break;                // JLE
-                case 0x13: taken = eq; break;                // JEQ
-                case 0x14: taken = l || eq; break;           // JHE
-                case 0x15: taken = a; break;                 // JGT
-                case 0x16: taken = !eq; break;               // JNE
-                case 0x17: taken = !(st & stC); break;       // JNC
-                case 0x18: taken = st & stC; break;          // JOC
-                case 0x19: taken = !(st & stOv); break;      // JNO
-                case 0x1A: taken = !l && !eq; break;         // JL
-                case 0x1B: taken = l; break;                 // JH
-                default:   taken = st & stOp; break;         // JOP
-                }
-                if (taken) {
-                    pc = static_cast<std::uint16_t>(pc + 2 * static_cast<std::int8_t>(w & 0xFF));
-                    c += 8;
-                } else {
-                    c += 6;
-                }
-            } else {
-                const int displacement = w & 0xFF;
-                if (op == 0x1D) {
-                    CruOut(displacement, 1, 1);
-                } else if (op == 0x1E) {
-                    CruOut(displacement, 0, 1);
-                } else {
-                    const int bit = CruIn(displacement, 1);
-                    sim.m_previousValue = st;
-                    flag(stEq, bit & 1);
-                }
-                c += 8;
-            }
+        // The jumps, each its own case: the condition is the whole of the decoding.
+        case 0x10: Jump(w, true); return;                 // JMP
+        case 0x11: Jump(w, !(st & (stA | stEq))); return;  // JLT
+        case 0x12: Jump(w, !(st & stL)); return;           // JLE
+        case 0x13: Jump(w, st & stEq); return;             // JEQ
+        case 0x14: Jump(w, st & (stL | stEq)); return;     // JHE
+        case 0x15: Jump(w, st & stA); return;              // JGT
+        case 0x16: Jump(w, !(st & stEq)); return;          // JNE
+        case 0x17: Jump(w, !(st & stC)); return;           // JNC
+        case 0x18: Jump(w, st & stC); return;              // JOC
+        case 0x19: Jump(w, !(st & stOv)); return;          // JNO
+        case 0x1A: Jump(w, !(st & (stL | stEq))); return;  // JL
+        case 0x1B: Jump(w, st & stL); return;              // JH
+        case 0x1C: Jump(w, st & stOp); return;             // JOP
+        case 0x1D: CruOut(w & 0xFF, 1, 1); c += 8; return;  // SBO
+        case 0x1E: CruOut(w & 0xFF, 0, 1); c += 8; return;  // SBZ
+        case 0x1F: {                                        // TB
+            const int bit = CruIn(w & 0xFF, 1);
+            sim.m_previousValue = st;
+            flag(stEq, bit & 1);
+            c += 8;
             return;
         }
 
-        if (w >= 0x0C00) {
-            c += 4;
-        } else if (w >= 0x0800) {
+        case 0x0C ... 0x0F: c += 4; return;
+        case 0x08 ... 0x0B: {
             // Shifts: SRA, SRL, SLA, SRC.
             const int op = (w >> 8) & 3;
             const int ra = reg(w & 15);
@@ -459,7 +470,9 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
             compare0(r);
             flag(stC, carry);
             c += 6 + 2 * k;
-        } else if (w >= 0x0400) {
+            return;
+        }
+        case 0x04 ... 0x07: {
             const int sub = w & 0xFFC0;
             if (sub >= 0x0780) {
                 c += 4;
@@ -543,7 +556,9 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
                 break;
             }
             }
-        } else if (w >= 0x0300) {
+            return;
+        }
+        case 0x03:
             switch (w & 0xFFE0) {
             case 0x0300: {  // LIMI
                 const std::uint16_t i = immediate();
@@ -569,7 +584,8 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
             }
             default: c += 10; break;  // CKON, CKOF, LREX
             }
-        } else if (w >= 0x0200) {
+            return;
+        case 0x02: {
             const int ra = reg(w & 15);
             switch (w & 0xFFE0) {
             case 0x0200: {  // LI
@@ -627,8 +643,10 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
                 break;
             }
             }
+            return;
         }
-        // >0000->01FF: undefined, no operation and no internal cycles.
+        default: return;  // >0000->01FF: undefined, no operation and no internal cycles
+        }
     }
 };
 
@@ -710,7 +728,6 @@ template <CSimulator::FastMode M, bool kOne>
 CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                         CTraceLog* trace) {
     Core<M> s(*this);
-    bool kept = false;
     RunResult result{0, executeCount, false};
     for (;;) {
         s.c = 0;
@@ -738,16 +755,15 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
             s.In();
         }
         // Unless something ran out of line, the start is the one of the instruction before
-        // (live untouched, as In alone changes it); the first instruction's start (In) is
+        // (live untouched, as In alone changes it); after the first instruction (In) it is
         // always looked at.
         if (s.called) {
-            kept = m_begin.changes == CruChanges() && m_begin.live.mode == M;
+            if (m_begin.changes != CruChanges() || m_begin.live.mode != M) {
+                result.again = true;
+                break;
+            }
             s.live = m_begin.live;
             s.called = false;
-        }
-        if (!kept) {
-            result.again = true;
-            break;
         }
         m_instructionAddress = s.pc;
     }

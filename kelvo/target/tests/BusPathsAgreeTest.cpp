@@ -78,7 +78,9 @@ struct Outcome {
     std::vector<std::string> counts;
 };
 
-Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(TestMachine&)>& setUp) {
+// counters: the hit counters count (the fast path straight into them), else the hooks.
+Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(TestMachine&)>& setUp,
+                bool counters = false) {
     TestMachine m;
     if (setUp) setUp(m);
     LoadRandomProgram(m, seed);
@@ -91,6 +93,11 @@ Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(T
     const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
     ctx.m_cpuBps = path == Path::general;
     ctx.m_cpuBpAddresses = noAddresses.data();
+    CHitCounts hits;
+    if (counters) {
+        hits.SetEnabled(true);
+        ctx.m_pHits = &hits;
+    }
     m.S().SetContext(&ctx);
     Outcome out;
     for (int i = 1; i <= 1500; ++i) {
@@ -98,6 +105,14 @@ Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(T
         if (i % 100 == 0) out.pictures.push_back(Picture(m, i == 1500));
     }
     m.S().SetContext(nullptr);
+    for (int a = 0; counters && a < 0x10000; a += 2) {
+        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
+        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
+        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
+        if (read + write + execute != 0)
+            out.counts.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' +
+                                 std::to_string(write) + ' ' + std::to_string(execute));
+    }
     for (const std::string& line : hooks.calls)
         if (line.rfind("count ", 0) == 0 || line.rfind("conflict ", 0) == 0) out.counts.push_back(line);
     return out;
@@ -143,6 +158,9 @@ TEST(BusPathsAgree, RandomProgramsRunAlikeOnTheFastAndTheGeneralPath) {
             ExpectSame(RunPath(seed, Path::quiet, false, machine.setUp), general, false);
             ExpectSame(RunPath(seed, Path::fast, true, machine.setUp),
                        RunPath(seed, Path::general, true, machine.setUp), true);
+            const Outcome counted = RunPath(seed, Path::fast, false, machine.setUp, true);
+            EXPECT_FALSE(counted.counts.empty());
+            ExpectSame(counted, RunPath(seed, Path::general, false, machine.setUp, true), true);
         }
 }
 
