@@ -67,11 +67,25 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
         sim.m_live = l;
     }
     [[gnu::always_inline]] void Out() { Out(live); }
-    [[gnu::always_inline]] void In() {
+    // kByField after the general path and the CRU: they may just have stored m_live's
+    // fields one by one (EndConsoleOnly), and a load of the whole would wait for all of
+    // them (a store the load spans is not forwarded), about a tenth of the execution
+    // trace's time, where every access takes the general path.
+    template <bool kByField = false> [[gnu::always_inline]] void In() {
         pc = sim.m_pc;
         wp = sim.m_wp;
         st = sim.m_st;
-        live = sim.m_live;
+        if constexpr (kByField) {
+            static_assert(sizeof(Live) == 24, "every field of Live is copied here");
+            live.padBlock = sim.m_live.padBlock;
+            live.romEnd = sim.m_live.romEnd;
+            live.ram = sim.m_live.ram;
+            live.on = sim.m_live.on;
+            live.mode = sim.m_live.mode;
+            live.quiet = sim.m_live.quiet;
+        } else {
+            live = sim.m_live;
+        }
         called = true;
     }
 
@@ -81,7 +95,7 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
         Out();
         int t = 0;
         const std::uint32_t value = sim.ReadGeneral(address, cy ? &t : nullptr, gromDelta);
-        In();
+        In<true>();
         if (cy) *cy += t;
         return value;
     }
@@ -89,7 +103,7 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
         Out();
         int t = 0;
         sim.WriteGeneral(address, value, cy ? &t : nullptr);
-        In();
+        In<true>();
         if (cy) *cy += t;
     }
     [[gnu::always_inline]] void CountCpu(int address, int write) {
@@ -100,13 +114,13 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
     [[gnu::always_inline]] int CruOut(int displacement, int value, int bitCount) {
         Out();
         const int answers = sim.CruOut(displacement, value, bitCount);
-        In();
+        In<true>();
         return answers;
     }
     [[gnu::always_inline]] int CruIn(int displacement, int bitCount) {
         Out();
         const int value = sim.CruIn(displacement, bitCount);
-        In();
+        In<true>();
         return value;
     }
 

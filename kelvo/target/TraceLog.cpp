@@ -167,10 +167,10 @@ void CTraceLog::LogGplInstruction(int gplAddress, int /*pc*/) {
     if (!Wants(tsGplInstructions)) return;
     const bool disassembly = Switch(tsGplDisassembly) && m_disGpl && m_source;
     if (disassembly) {
-        std::vector<std::uint8_t> bytes;
-        m_source->ReadDeviceMemory(bytes, 2, gplAddress & 0xFFFF, 33, 0, -1);
+        m_bytes.clear();
+        m_source->ReadDeviceMemory(m_bytes, 2, gplAddress & 0xFFFF, 33, 0, -1);
         int length = 0, fmtDepth = 0;
-        m_line = m_disGpl(bytes, gplAddress & 0xFFFF, length, fmtDepth, 0);
+        m_line = m_disGpl(m_bytes, gplAddress & 0xFFFF, length, fmtDepth, 0);
     }
     char* p = BeginLine(disassembly ? 9 + m_line.size() : 6);
     if (!p) return;

@@ -241,6 +241,7 @@ private:
     std::vector<char> m_pending;
     std::size_t m_pendingSize = 0;
     std::string m_line;  // the disassembly being built, kept for its capacity
+    std::vector<std::uint8_t> m_bytes;  // the GROM bytes it is made from, likewise
     std::uint32_t m_pendingPos = 0;
     CBpMachine* m_source = nullptr;
     Tms9900Disassembler m_disTms9900;
