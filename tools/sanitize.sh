@@ -11,7 +11,11 @@ PACKAGES=(clang cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev)
 source "$ROOT/tools/packages.sh"
 need_packages "${PACKAGES[@]}"
 
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# The interpreter forces its hot path inline (always_inline) into one run function per way
+# of accessing memory; with UBSan's checks in every inlined access clang takes a quarter of
+# an hour over that one file.  This build tests what the code does, not its speed, so it
+# leaves inlining to the compiler: the attribute's name is made the harmless "unused".
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Dalways_inline=unused"
 if [ ! -f "$BUILD/build.ninja" ]; then
   # -O1 with line tables only: unoptimised, the build is a little quicker but the longest
   # tests take twice as long; reports still name files and lines.
