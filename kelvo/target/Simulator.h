@@ -349,10 +349,6 @@ private:
         SetDownDecoding();
         m_live = Live{};
     }
-    // The end of an instruction ends the fast path too, but leaves the decoding pending:
-    // inside a run of instructions no one looks at it (every general access sets it down
-    // first or decodes anew), and the run sets it down once at its end.
-    void EndInstructionFast() { m_live = Live{}; }
     void SetDownDecoding() {
         // The console's decoding state ends as the last access of the fast path left it.
         if (m_fast.last >= 0) {
@@ -622,7 +618,7 @@ private:
     CRS232Card* m_plainRs232 = nullptr;
     CCard* m_plainMem32k = nullptr;
     // The devices that tick and drive interrupt lines are the plain RS232 card, TMS9901
-    // and VDP, in the machine's order: AdvanceAndInterrupt calls them directly.
+    // and VDP, in the machine's order: TickDevices calls them directly.
     bool m_plainRoster = false;
     // The same with the plain IDE and USB-SM cards before them (the full roster): they
     // are called directly too, and count time until something can happen on them.
@@ -630,7 +626,7 @@ private:
     CIdeCard* m_plainIde = nullptr;
     CUsbsmCard* m_plainUsbsm = nullptr;
     CCardTime m_cardTime;
-    // The count-down to the next tick of the ticking devices (AdvanceAndInterrupt).
+    // The count-down to the next tick of the ticking devices (the run's EndInstruction).
     struct {
         std::int64_t left = 0;    // ns the next instructions may take without a tick; 0: tick
         std::int64_t set = 0;     // left as worked out: set - left is time not yet given

@@ -164,7 +164,7 @@ TEST(BusPathsAgree, RandomProgramsRunAlikeOnTheFastAndTheGeneralPath) {
         }
 }
 
-// AdvanceAndInterrupt calls the RS232 card, the TMS9901 and the VDP directly when they
+// TickDevices calls the RS232 card, the TMS9901 and the VDP directly when they
 // are the whole roster; one more device (answering nothing) sends it through the loops.
 std::vector<std::string> RunRoster(unsigned seed, bool loops) {
     TestMachine m;
