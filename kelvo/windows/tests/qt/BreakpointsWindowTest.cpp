@@ -152,6 +152,50 @@ TEST_F(BreakpointsWindow, AnOpcodeTypedWithATextCharacterAssemblesItsConsoleByte
     EXPECT_EQ(shown.toStdString(), "HTEX \"\u00e9\"");
 }
 
+// The address box is an editable list, whose edit field hands the focus to the list: a
+// user who clicks or tabs into it, types and leaves it by a click or by Tab has it read
+// then, as every field is; and the dialog closed afterwards goes without a crash.
+TEST_F(BreakpointsWindow, TheAddressIsReadWhenTheUserLeavesItByMouseOrKeys) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    QString shown;
+    CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tGplOpcode);
+        if (!d.WriteBox()->isChecked()) QTest::mouseClick(d.WriteBox(), Qt::LeftButton, {}, QPoint(6, 10));
+        EXPECT_TRUE(d.WriteBox()->isChecked());  // "Fmt"
+        QLineEdit* address = d.AddressCombo()->lineEdit();
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(address, "00E9");
+        QTest::mouseClick(d.CountEdit(), Qt::LeftButton);
+        shown = d.AssembleEdit()->text();
+        d.reject();
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    // The opcode disassembled: a FMT text of one character, >E9.
+    EXPECT_EQ(shown.toStdString(), "HTEX  '\u00e9'");
+
+    // The same by keys: Tab from the type box into the address, Tab out of it, Cancel.
+    shown.clear();
+    CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tGplOpcode);
+        Focus(d.TypeCombo());
+        QTest::keyClick(d.TypeCombo(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d.AddressCombo());
+        QLineEdit* address = d.AddressCombo()->lineEdit();
+        QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(address, "00E9");
+        QTest::keyClick(d.AddressCombo(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), d.AddressCombo());
+        shown = d.AssembleEdit()->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    EXPECT_EQ(shown.toStdString(), "HTEX  '\u00e9'");
+}
+
 TEST_F(BreakpointsWindow, DoubleClickEditsAndTheContextMenuActsOnTheRow) {
     CBpView* view = OpenBp();
     NewMemoryBreakpoint(view, "B000", "2");
