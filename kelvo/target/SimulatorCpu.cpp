@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <type_traits>
 
 #include "kelvo/target/IdeCard.h"
 #include "kelvo/target/UsbsmCard.h"
@@ -49,7 +50,10 @@ constexpr int kFormat1Cycles = 6;
 template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     CSimulator& sim;
     const FastPath& f;  // as settled for the run's start
-    Live live;
+    // A single step's is m_live itself: within one instruction only a call out of line
+    // changes either (no kept start is taken), and copying it in and out costs more than
+    // the step's loads of it.
+    std::conditional_t<kOne, Live&, Live> live;
     std::uint16_t pc = 0, wp = 0, st = 0;
     int c = 0;  // the instruction's cycles
     // Something out of line ran since the last look at the instruction's start: the start,
@@ -64,7 +68,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // it: the instructions only counted since then add their cycles to m_cycles alone.
     std::int64_t synced = 0;
 
-    explicit Core(CSimulator& s) : sim(s), f(s.m_fast) { In(); }
+    explicit Core(CSimulator& s) : sim(s), f(s.m_fast), live(s.m_live) { In(); }
 
     // What only others read (the previous value, the instruction's address, the decoding
     // left pending, the time) is stored straight into the members.
@@ -73,7 +77,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         sim.m_pc = pc;
         sim.m_wp = wp;
         sim.m_st = st;
-        sim.m_live = l;
+        if (!kOne || &l != &live) sim.m_live = l;
     }
     [[gnu::always_inline]] void Out() { Out(live); }
     // kByField after the general path and the CRU: they may just have stored m_live's
@@ -84,7 +88,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         pc = sim.m_pc;
         wp = sim.m_wp;
         st = sim.m_st;
-        if constexpr (kByField) {
+        if constexpr (kOne) {
+        } else if constexpr (kByField) {
             static_assert(sizeof(Live) == 24, "every field of Live is copied here");
             live.padBlock = sim.m_live.padBlock;
             live.romEnd = sim.m_live.romEnd;
