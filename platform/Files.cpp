@@ -55,13 +55,14 @@ mode_t CreationMode() {
 bool CAtomicFile::Open(const std::filesystem::path& path) {
     Discard();
     m_failed = false;
+    m_error = 0;
     m_target = FollowLinks(path);
     struct stat st {};
     m_hadTarget = ::stat(m_target.c_str(), &st) == 0;
     if (m_hadTarget && !S_ISREG(st.st_mode)) {
         m_inPlace = true;
         m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-        if (m_fd < 0) return false;
+        if (m_fd < 0) return Fail();
         // Non-blocking only so that a pipe without a reader fails instead of waiting.
         ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
         return true;
@@ -74,7 +75,7 @@ bool CAtomicFile::Open(const std::filesystem::path& path) {
     if (folder.empty()) folder = ".";
     std::string name = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (m_fd < 0) return false;
+    if (m_fd < 0) return Fail();
     m_temp = name;
     return true;
 }
@@ -86,8 +87,9 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
         const ssize_t k = ::write(m_fd, p, size);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
+            if (k == 0) errno = EIO;
             m_failed = true;
-            return false;
+            return Fail();
         }
         p += k;
         size -= static_cast<std::size_t>(k);
@@ -98,7 +100,7 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
 bool CAtomicFile::Commit() {
     if (m_fd < 0) return false;
     if (m_inPlace) {
-        const bool closed = ::close(m_fd) == 0;
+        const bool closed = ::close(m_fd) == 0 || Fail();
         m_fd = -1;
         return closed && !m_failed;
     }
@@ -106,12 +108,12 @@ bool CAtomicFile::Commit() {
     // The mode goes on last, so that a private file is never readable by others while
     // it is being written.
     // Only root may give the file another owner, or a group it is not in: the mode still goes on.
-    if (ok && m_hadTarget) ok = ::fchown(m_fd, m_uid, m_gid) == 0 || errno == EPERM;
-    ok = ok && ::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0;
-    ok = ok && ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
+    if (ok && m_hadTarget) ok = ::fchown(m_fd, m_uid, m_gid) == 0 || errno == EPERM || Fail();
+    ok = ok && (::fchmod(m_fd, static_cast<mode_t>(m_mode)) == 0 || Fail());
+    ok = ok && (::fsync(m_fd) == 0 || Fail());
+    ok = (::close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) ok = false;
+    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) ok = Fail();
     if (!ok) {
         ::unlink(m_temp.c_str());
         m_temp.clear();
@@ -126,6 +128,11 @@ bool CAtomicFile::Commit() {
         ::close(dir);
     }
     return true;
+}
+
+bool CAtomicFile::Fail() {
+    if (m_error == 0) m_error = errno ? errno : EIO;
+    return false;
 }
 
 void CAtomicFile::Discard() {

@@ -34,11 +34,17 @@ public:
     // Puts the file in its place; false when it could not, and the old file stays.
     bool Commit();
     void Discard();
+    // The system's error number of the first failure of Open, Write or Commit (0: none).
+    int Error() const { return m_error; }
 
 private:
+    // Keeps errno as the first failure's cause; always false.
+    bool Fail();
+
     int m_fd = -1;
     bool m_inPlace = false;
     bool m_failed = false;
+    int m_error = 0;
     bool m_hadTarget = false;
     unsigned m_mode = 0;
     unsigned m_uid = 0, m_gid = 0;

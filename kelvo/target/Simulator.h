@@ -179,7 +179,7 @@ public:
 private:
     // The processor's state while a run of instructions lasts, in locals of the run
     // (SimulatorCpu.cpp).
-    template <FastMode M> struct Core;
+    template <FastMode M, bool kOne> struct Core;
     // What a run of instructions in one way of accessing memory ended on: a stop of
     // Execute's, or again (the next instruction's start is not the one the run was chosen
     // for; its trace line, when there is a trace, is written).

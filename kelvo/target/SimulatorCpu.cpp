@@ -46,7 +46,7 @@ constexpr int kFormat1Cycles = 6;
 // run returns; and taken back (In) after each call, as the call may have ended the fast path
 // (the limits then all fail as m_live does), changed the registers (an interrupt, a hook)
 // or the device count-down.
-template <CSimulator::FastMode M> struct CSimulator::Core {
+template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     CSimulator& sim;
     const FastPath& f;  // as settled for the run's start
     Live live;
@@ -55,12 +55,21 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
+    // An instruction of the run that ends with m_cycles below this was only counted and
+    // stops nothing: its time fits the device count-down, no cycle limit is reached, and
+    // nothing out of line ran (In), no IDLE, no trace.  Everything else is looked at after
+    // it one test after the other.
+    std::int64_t limit = INT64_MIN;
+    // m_cycles when the device time (m_timeNs, the count-down's left) was last given all of
+    // it: the instructions only counted since then add their cycles to m_cycles alone.
+    std::int64_t synced = 0;
 
     explicit Core(CSimulator& s) : sim(s), f(s.m_fast) { In(); }
 
     // What only others read (the previous value, the instruction's address, the decoding
     // left pending, the time) is stored straight into the members.
     [[gnu::always_inline]] void Out(const Live& l) {
+        Settle();
         sim.m_pc = pc;
         sim.m_wp = wp;
         sim.m_st = st;
@@ -85,6 +94,28 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
             live = sim.m_live;
         }
         called = true;
+        if constexpr (!kOne) {
+            limit = INT64_MIN;
+            synced = sim.m_cycles;
+        }
+    }
+    // The device time of the instructions only counted: each would have added its cycles
+    // times the count-down's period to m_timeNs and taken them from what is left.
+    [[gnu::always_inline]] void Settle() {
+        if constexpr (kOne) return;  // a single step counts nothing without its time
+        const std::int64_t lag = sim.m_cycles - synced;
+        if (lag == 0) return;
+        const std::int64_t ns = lag * sim.m_deviceTime.period;
+        sim.m_deviceTime.left -= ns;
+        sim.m_timeNs += ns;
+        synced = sim.m_cycles;
+    }
+    // The first m_cycles after an instruction that no longer fits the count-down (settled):
+    // an instruction fits while the nanoseconds counted since stay below what is left.
+    [[gnu::always_inline]] std::int64_t DeviceEnd() const {
+        const auto& time = sim.m_deviceTime;
+        if (time.left <= 0) return sim.m_cycles;
+        return sim.m_cycles + (time.left + time.period - 1) / time.period;
     }
 
     // What ReadFast and WriteFast leave to the outside, with the state given back first.
@@ -198,12 +229,14 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
     // counted: the devices' ticks would only add it up, and the interrupt request would
     // come out as after the last tick.
     [[gnu::always_inline]] void EndInstruction() {
+        Settle();
         auto& time = sim.m_deviceTime;
         const std::int64_t ns = c * time.period;
         if (ns < time.left && (!called || time.changes == CDeviceChanges::Count())) {
             time.left -= ns;
             sim.m_timeNs += ns;
             sim.m_cycles += c;
+            if constexpr (!kOne) synced = sim.m_cycles;
             return;
         }
         Out(Live{});  // the fast path ends with the instruction
@@ -284,13 +317,9 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
     // Decoding follows the opcode map; each group's internal cycles sit next to its
     // execution.
     [[gnu::always_inline]] void Instruction() {
-        std::uint16_t w;
-        if (sim.m_idle) {
-            w = 0x0340;
-        } else {
-            w = Fetch();
-            ++sim.m_instructionCount;
-        }
+        // While idle the run does not come here (RunIn).
+        std::uint16_t w = Fetch();
+        ++sim.m_instructionCount;
         pc = static_cast<std::uint16_t>(pc + 2);
 
         // X comes back here with the instruction its operand holds (in the >0400 group).
@@ -568,6 +597,7 @@ template <CSimulator::FastMode M> struct CSimulator::Core {
             case 0x0320: c += 4; break;
             case 0x0340:  // IDLE
                 sim.m_idle = 1;
+                limit = INT64_MIN;  // the run looks at m_idle after it
                 pc = static_cast<std::uint16_t>(pc - 2);
                 c += 10;
                 break;
@@ -725,14 +755,37 @@ void CSimulator::CatchUpLag() {
 template <CSimulator::FastMode M, bool kOne>
 CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                         CTraceLog* trace) {
-    Core<M> s(*this);
+    Core<M, kOne> s(*this);
     RunResult result{0, executeCount, false};
+    // An instruction while idle: IDLE's own work again, without its fetch.
+    if (m_idle) {
+        s.c = 10;
+        goto ended;
+    }
     for (;;) {
         s.c = 0;
         s.Instruction();
-        s.EndInstruction();
+    ended:
         ++result.ran;
-        if constexpr (kOne) break;  // a single step looks at nothing after
+        if constexpr (kOne) {
+            s.EndInstruction();
+            break;  // a single step looks at nothing after
+        } else {
+            // Only counted, as EndInstruction would count it (its time given later, Settle),
+            // and none of the tests below can stop the run but the PC's and the count.
+            m_cycles += s.c;
+            if (m_cycles < s.limit) [[likely]] {
+                if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
+                    result.why = executePc;
+                    break;
+                }
+                if (result.ran == count) break;
+                m_instructionAddress = s.pc;
+                continue;
+            }
+            m_cycles -= s.c;
+        }
+        s.EndInstruction();
         if (s.called && m_ctx->m_pStopBp) {
             result.why = executeBreakpoint;
             break;
@@ -764,6 +817,12 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
             s.called = false;
         }
         m_instructionAddress = s.pc;
+        s.limit = trace ? INT64_MIN : std::min(cycleLimit, s.DeviceEnd());
+        if (m_idle) {
+            s.limit = INT64_MIN;
+            s.c = 10;
+            goto ended;
+        }
     }
     s.Out(Live{});
     return result;

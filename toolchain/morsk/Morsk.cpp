@@ -177,7 +177,14 @@ void CMorsk::OpenOutputs() {
 
 void CMorsk::CloseAll() {
     m_reader.CloseAll();
-    for (CSlot& s : m_slots) s.Close();
+    // An output that did not all reach the disk is told like one that could not be
+    // opened; a named file then keeps what it held before the run.
+    const std::string names[kSlots] = {{}, m_objectName.empty() ? "stdout" : m_objectName, m_listingName};
+    for (int slot = 0; slot < kSlots; ++slot) {
+        std::string cause;
+        if (!m_slots[slot].Close(cause))
+            m_err << "Erreur ecriture fichier " << names[slot] << " : " << cause << "\n";
+    }
     m_out.flush();
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 // A numbered output slot.  Trailing blanks never reach the file: a blank is only counted
 // and written when something other than a blank or a line end follows it.
-#include <fstream>
-#include <memory>
+// A named file is written beside its target and put in its place when the slot closes,
+// so a run that cannot write it whole leaves the old file as it was.
 #include <ostream>
 #include <string>
 #include <string_view>
+
+#include "platform/Files.h"
 
 namespace morsk {
 
@@ -15,16 +17,27 @@ public:
     void OpenStream(std::ostream& out);
     // Opens a file for writing; false with the system's text for the cause when it fails.
     bool OpenFile(const std::string& path, std::string& cause);
-    void Close();
-    bool IsOpen() const { return m_out != nullptr; }
+    // Closes the slot; false with the system's text for the cause when what was written
+    // did not all reach its file or stream.
+    bool Close(std::string& cause);
+    void Close() {
+        std::string cause;
+        Close(cause);
+    }
+    bool IsOpen() const { return m_out != nullptr || m_file.IsOpen(); }
     const std::string& Name() const { return m_name; }
     unsigned Lines() const { return m_lines; }
 
     void Write(std::string_view text);
 
 private:
-    std::unique_ptr<std::ofstream> m_file;
+    void Put(char c);
+    void Drain();
+
+    plat::CAtomicFile m_file;
+    std::string m_buffer;
     std::ostream* m_out = nullptr;
+    int m_streamError = 0;  // errno when the stream first refused a character
     std::string m_name;
     unsigned m_pendingBlanks = 0;
     bool m_atLineEnd = true;

@@ -86,6 +86,12 @@ int CTulbar::OpenForReading(const std::string& name, std::ifstream& in) {
     return 1;
 }
 
+void CTulbar::FlushOut() {
+    if (!m_out) return;
+    errno = 0;
+    if (!m_out.flush()) m_outError = errno;
+}
+
 int CTulbar::Run(const std::vector<std::string>& args) {
     if (!ParseCommandLine(args)) {
         PrintUsage();
@@ -102,6 +108,9 @@ int CTulbar::Run(const std::vector<std::string>& args) {
 
     m_models.SelectModel(m_model, m_definitionFiles, m_err);
     m_models.BuildBlocks(m_memory, m_out, m_err);
+    // Before any message: the standard error stream may flush standard output, and the
+    // cause of a failure would be lost.
+    FlushOut();
     CLinker linker(m_models, m_memory, m_err);
     linker.PrepareSymbols();
 
@@ -112,7 +121,15 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         linker.LoadFile(in);
     }
 
-    return WriteImages() ? 0 : kExitFailure;
+    if (!WriteImages()) return kExitFailure;
+    // The table, and the images without an output name, went to standard output: a full
+    // disk or a closed pipe behind it is a file that could not be written.
+    FlushOut();
+    if (!m_out) {
+        ReportOpenFailure(kCannotWrite, "stdout", m_outError);
+        return kExitFailure;
+    }
+    return 0;
 }
 
 int CTulbar::WriteImages() {
@@ -143,7 +160,7 @@ int CTulbar::WriteImages() {
 
         if (!m_hasOutput) {
             m_out.write(image.data(), static_cast<std::streamsize>(image.size()));
-            m_out.flush();
+            FlushOut();
             continue;
         }
         errno = 0;

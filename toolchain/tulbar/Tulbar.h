@@ -42,11 +42,14 @@ public:
 
 private:
     std::filesystem::path Resolve(const std::string& name) const;
+    // Hands what waits for standard output to the system, keeping the cause of a failure.
+    void FlushOut();
     void ReportOpenFailure(const char* format, const std::string& name, int error);
     // Opens a file to read; returns 0 after the message when it cannot be read.
     int OpenForReading(const std::string& name, std::ifstream& in);
 
     std::ostream& m_out;
+    int m_outError = 0;  // errno when standard output first refused what it was given
     std::ostream& m_err;
     std::filesystem::path m_folder;
     std::vector<FileArgument> m_files;

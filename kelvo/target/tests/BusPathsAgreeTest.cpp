@@ -593,8 +593,12 @@ std::vector<std::uint16_t> DeviceLoop(std::mt19937& rng, int start, int instruct
     return w;
 }
 
-CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
-    TestMachine m;
+// The machine of the count-down tests: every card on, the VDP's frame interrupt, the
+// TMS9901's timer and an RS232 interval timer running, the mask open, and at >A032 the
+// device loop; or (idle) a loop of an IDLE and two register instructions, whose handler
+// returns past the instruction it interrupted, so the machine idles, is woken, runs a few
+// instructions and idles again.
+void StartDeviceMachine(TestMachine& m, std::mt19937& rng, bool idle = false) {
     CSimulator& s = m.S();
     for (CSimulator::Slot slot : {CSimulator::slotSams, CSimulator::slotPcode, CSimulator::slotKarte,
                                   CSimulator::slotRamdisk, CSimulator::slotIde, CSimulator::slotUsbsm})
@@ -619,48 +623,72 @@ CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
     m.Put(0xA000, {0x0200, 0xE081, 0xD800, 0x8C02, 0x06C0, 0xD800, 0x8C02, 0x020C, 0x0000, 0x0201, 0x8041, 0x3001,
                    0x1E00, 0x1D02, 0x1D03, 0x020C, 0x1340, 0x0201, 0x0000, 0x3201, 0x0202, 0x0800, 0x3202, 0x0300,
                    0x0002});
-    std::mt19937 rng(seed * 6007u);
-    m.Put(0xA032, DeviceLoop(rng, 0xA032, 300));
+    //   A032  0340        IDLE
+    //   A034  0581        INC  R1
+    //   A036  A081        A    R1,R2
+    //   A038  10FC        JMP  >A032
+    if (idle)
+        m.Put(0xA032, {0x0340, 0x0581, 0xA081, 0x10FC});
+    else
+        m.Put(0xA032, DeviceLoop(rng, 0xA032, 300));
     // The level-1 handler, in the ROM:
     //   0900  0300 0000   LIMI 0
     //   0904  020C 0000   LI   R12,>0000
     //   0908  1D03        SBO  3             acknowledges the timer
     //   090A  D020 8802   MOVB @>8802,R0     the VDP's status: acknowledges the frame
     //   090E  0380        RTWP
-    m.Put(0x0900, {0x0300, 0x0000, 0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
+    // (idle: INCT R14 before the RTWP, past the instruction interrupted)
+    if (idle)
+        m.Put(0x0900, {0x0300, 0x0000, 0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x05CE, 0x0380});
+    else
+        m.Put(0x0900, {0x0300, 0x0000, 0x020C, 0x0000, 0x1D03, 0xD020, 0x8802, 0x0380});
     m.Put(0x0004, {0x83C0, 0x0900});
     m.Put(0xFFFC, {0x83E0, 0x0900});  // LOAD
     m.Start(0xA000, 0x8300);
+}
+
+// A field the Devices pages and the menus write, at random, without a word to the simulator.
+void WriteADeviceField(CSimulator& s, std::mt19937& rng) {
+    C9901Card& t = *s.m_tms9901;
+    CVdpCard& v = *s.m_vdp;
+    switch (rng() % 12) {
+    case 0: t.m_cruIn ^= 1u << (1 + rng() % 15); break;
+    case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 8 ? 1 + rng() % 0x3F : 0); break;
+    case 2: t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0; break;
+    case 3: t.m_timerExpiries = rng() % 2; break;
+    case 4: t.m_interrupt = rng() % 2; break;
+    case 5: t.m_cruOut ^= 1u << (rng() % 2 ? 2 + rng() % 2 : 16 + rng() % 16); break;  // VDP, timer, pins
+    case 6: v.m_interruptPending = v.m_interruptPending == 0 ? 1 : 0; break;
+    case 7: v.m_frameRate = rng() % 2 ? 50 : 60; break;
+    case 8: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+    case 9: s.m_console->m_clockPeriod = rng() % 3 == 0 ? 0 : rng() % 2 ? 250 : 333; break;
+    case 10: static_cast<CRS232Card*>(s.m_rs232)->m_interval[rng() % 2] = static_cast<std::uint8_t>(rng() % 4); break;
+    default: s.m_console->m_highSpeedAddress = rng() % 2 ? 0x0022 : 0x0024; break;
+    }
+}
+
+// What no device time holds, after an instruction.
+std::string StepPicture(CSimulator& s) {
+    std::ostringstream o;
+    o << std::hex << s.m_pc << ' ' << s.m_wp << ' ' << s.m_st << ' ' << s.m_cycles << ' ' << s.m_timeNs << ' '
+      << s.m_idle << ' ' << s.m_tms9901->m_interrupt << ' ' << s.m_tms9901->m_cruIn << ' '
+      << s.m_tms9901->m_decrementer << ' ' << s.m_vdp->m_interruptPending << ' ' << s.m_console->m_nmiState;
+    return o.str();
+}
+
+CountdownRun RunCountdown(unsigned seed, bool everyInstruction) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    std::mt19937 rng(seed * 6007u);
+    StartDeviceMachine(m, rng);
     CountdownRun out;
     std::uint64_t frameTime = 0;
     for (int i = 1; i <= 40000; ++i) {
-        if (i > 25 && rng() % 400 == 0) {
-            // As the Devices pages and the menus write them, without a word to the simulator.
-            C9901Card& t = *s.m_tms9901;
-            CVdpCard& v = *s.m_vdp;
-            switch (rng() % 12) {
-            case 0: t.m_cruIn ^= 1u << (1 + rng() % 15); break;
-            case 1: t.m_decrementer = static_cast<std::uint16_t>(rng() % 8 ? 1 + rng() % 0x3F : 0); break;
-            case 2: t.m_forcedPeInterrupt = t.m_forcedPeInterrupt == 0 ? 1 : 0; break;
-            case 3: t.m_timerExpiries = rng() % 2; break;
-            case 4: t.m_interrupt = rng() % 2; break;
-            case 5: t.m_cruOut ^= 1u << (rng() % 2 ? 2 + rng() % 2 : 16 + rng() % 16); break;  // VDP, timer, pins
-            case 6: v.m_interruptPending = v.m_interruptPending == 0 ? 1 : 0; break;
-            case 7: v.m_frameRate = rng() % 2 ? 50 : 60; break;
-            case 8: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
-            case 9: s.m_console->m_clockPeriod = rng() % 3 == 0 ? 0 : rng() % 2 ? 250 : 333; break;
-            case 10: static_cast<CRS232Card*>(s.m_rs232)->m_interval[rng() % 2] = static_cast<std::uint8_t>(rng() % 4); break;
-            default: s.m_console->m_highSpeedAddress = rng() % 2 ? 0x0022 : 0x0024; break;
-            }
-        }
+        if (i > 25 && rng() % 400 == 0) WriteADeviceField(s, rng);
         if (everyInstruction) s.CatchUpDevices();
         if (s.m_pc == 0x0900) ++out.interrupts;
         m.Step();
-        std::ostringstream o;
-        o << std::hex << s.m_pc << ' ' << s.m_wp << ' ' << s.m_st << ' ' << s.m_cycles << ' ' << s.m_timeNs << ' '
-          << s.m_idle << ' ' << s.m_tms9901->m_interrupt << ' ' << s.m_tms9901->m_cruIn << ' '
-          << s.m_tms9901->m_decrementer << ' ' << s.m_vdp->m_interruptPending << ' ' << s.m_console->m_nmiState;
-        out.steps.push_back(o.str());
+        out.steps.push_back(StepPicture(s));
         if (i % 997 == 0) {
             out.pictures.push_back(DevicePicture(m));
             if (s.m_vdp->m_frameTime < frameTime) ++out.frames;
@@ -689,6 +717,80 @@ TEST(BusPathsAgree, DeviceTimeCountedDownRunsAsTickedEveryInstruction) {
         EXPECT_GT(ticked.interrupts, 100);
         EXPECT_GT(ticked.frames, 10);
     }
+}
+
+// Execute counts the device time down over many instructions and gives it to the members
+// only when someone else can look; whether the run is one Execute or single steps, every
+// run of instructions (its length drawn, some cut short by a cycle limit) ends alike:
+// registers, cycles, time, the idle state and the devices whole, with fields written
+// between runs as the pages write them.
+struct RunsCase {
+    const char* what;
+    bool idle;
+    int instructions;
+};
+
+struct RunsOutcome {
+    std::vector<std::string> lines;
+    int idleEnds = 0, awakeEnds = 0;  // runs that ended idle, and not
+};
+
+RunsOutcome RunInRuns(const RunsCase& c, unsigned seed, bool whole) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    std::mt19937 rng(seed * 7919u);
+    StartDeviceMachine(m, rng, c.idle);
+    RunsOutcome out;
+    int ran = 0;
+    for (int run = 1; ran < c.instructions; ++run) {
+        if (run > 3 && rng() % 40 == 0) WriteADeviceField(s, rng);
+        const auto count = static_cast<std::uint32_t>(1 + rng() % 300);
+        const std::int64_t limit = rng() % 3 == 0 ? s.m_cycles + rng() % 2500 : INT64_MAX;
+        CSimulator::ExecuteResult r{0, CSimulator::executeCount};
+        if (whole) {
+            r = s.Execute(count, limit);
+        } else {
+            while (r.ran < count) {
+                s.ExecuteInstruction();
+                ++r.ran;
+                if (s.m_cycles >= limit) {
+                    r.why = CSimulator::executeCycles;
+                    break;
+                }
+            }
+        }
+        ran += static_cast<int>(r.ran);
+        ++(s.m_idle ? out.idleEnds : out.awakeEnds);
+        out.lines.push_back("ran " + std::to_string(r.ran) + " why " + std::to_string(r.why) + ' ' + StepPicture(s));
+        if (run % 25 == 0) out.lines.push_back(DevicePicture(m));
+    }
+    out.lines.push_back(DevicePicture(m));
+    return out;
+}
+
+TEST(BusPathsAgree, ExecuteCountsDeviceTimeDownAsSingleSteps) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    static constexpr RunsCase kCases[] = {
+        {"device loop", false, 30000},
+        {"idle woken by the timer", true, 30000},
+    };
+    for (const RunsCase& c : kCases)
+        for (unsigned seed = 1; seed <= 3; ++seed) {
+            SCOPED_TRACE(std::string(c.what) + ", seed " + std::to_string(seed));
+            const RunsOutcome whole = RunInRuns(c, seed, true);
+            const RunsOutcome steps = RunInRuns(c, seed, false);
+            ASSERT_EQ(whole.lines.size(), steps.lines.size());
+            for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+                ASSERT_EQ(whole.lines[i], steps.lines[i]) << "entry " << i;
+            }
+            // The runs ended both idle and awake: the idle loop is woken, runs a few
+            // instructions and idles again.
+            if (c.idle) {
+                EXPECT_GT(whole.idleEnds, 10) << whole.awakeEnds;
+                EXPECT_GT(whole.awakeEnds, 10) << whole.idleEnds;
+            }
+        }
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 
 #include "MorskFixture.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include <sys/stat.h>
+
+#include "platform/tests/FileSizeLimit.h"
 
 namespace morsk::test {
 namespace {
@@ -167,6 +172,66 @@ TEST_F(CommandLine, ObjectFileThatCannotBeOpenedIsReported) {
     RunResult r = Run({"a.gpl", "-o", "no/such/dir/x.obj"});
     EXPECT_EQ(r.code, 0);
     EXPECT_NE(r.err.find("Erreur ouverture fichier no/such/dir/x.obj : "), std::string::npos) << r.err;
+}
+
+// A disk that fills up while the object or the listing is written: the run says so, and
+// the file keeps what it held before the run.
+TEST_F(CommandLine, AnOutputTheDiskRefusesIsReportedAndTheOldFileKept) {
+    std::string source;
+    for (int i = 0; i < 400; ++i) source += "  DATA >1234,>5678,>9ABC  comment\n";
+    WriteFile("a.gpl", source);
+    struct Case {
+        std::vector<std::string> args;
+        std::string refused;  // the file the disk refuses
+        std::string whole;    // the other output, which still fits
+    };
+    const Case cases[] = {
+        {{"a.gpl", "-o", "x.obj"}, "x.obj", ""},
+        {{"a.gpl", "-o", "small.obj", "-l", "x.lst"}, "x.lst", "small.obj"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        WriteFile("x.obj", "old object\n");
+        WriteFile("x.lst", "old listing\n");
+        RunResult r;
+        {
+            // The listing of 400 lines is about 20 KB, their object about 7 KB.
+            FileSizeLimit limit(c.whole.empty() ? 2048 : 12000);
+            r = Run(c.args);
+        }
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.err.find("Erreur ecriture fichier " + c.refused + " : " + std::strerror(EFBIG) + "\n"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFile(c.refused), c.refused == "x.obj" ? "old object\n" : "old listing\n");
+        if (!c.whole.empty()) {
+            EXPECT_EQ(r.err.find("Erreur ecriture fichier " + c.whole), std::string::npos) << r.err;
+            EXPECT_EQ(Hex(CodeBytes(ReadFile(c.whole))).substr(0, 17), "12 34 56 78 9A BC");
+        }
+        // No temporary is left beside the file.
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) files += entry.is_regular_file();
+        EXPECT_EQ(files, c.whole.empty() ? 3 : 4);
+    }
+}
+
+TEST_F(CommandLine, ADeviceOrAStreamThatRefusesTheObjectIsReported) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    RunResult device = Run({"a.gpl", "-o", "/dev/full"});
+    EXPECT_EQ(device.code, 0);
+    EXPECT_NE(device.err.find(std::string("Erreur ecriture fichier /dev/full : ") + std::strerror(ENOSPC) + "\n"),
+              std::string::npos)
+        << device.err;
+
+    // Standard output sent to a full disk.
+    std::ofstream full("/dev/full", std::ios::binary);
+    std::istringstream in;
+    std::ostringstream err;
+    CMorsk morsk(in, full, err, m_dir);
+    EXPECT_EQ(morsk.Run({"a.gpl"}), 0);
+    EXPECT_NE(err.str().find(std::string("Erreur ecriture fichier stdout : ") + std::strerror(ENOSPC) + "\n"),
+              std::string::npos)
+        << err.str();
 }
 
 }  // namespace

@@ -1,10 +1,14 @@
 #include "toolchain/tulbar/Tulbar.h"
 
 #include "TestFiles.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <sstream>
@@ -205,6 +209,40 @@ TEST_F(TulbarTest, FilesThatCannotBeOpened) {
               std::string::npos);
 }
 
+// A full disk behind an image file or behind standard output: exit code 5 with the message
+// of a file that cannot be written, and an image file keeps what it held before the run.
+TEST_F(TulbarTest, AnImageTheDiskRefusesEndsTheRunWithTheOldFileKept) {
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    struct Case {
+        Args args;
+        const char* name;  // in the message
+        int cause;
+    };
+    const Case cases[] = {
+        {{"a.obj", "-o", "out"}, "out", EFBIG},
+        {{"a.obj", "-o", "/dev/full"}, "/dev/full", ENOSPC},
+        {{"a.obj"}, "stdout", ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        folder.Write("out", "old image");
+        std::ofstream full("/dev/full", std::ios::binary);
+        std::ostringstream messages;
+        CTulbar tulbar(full, messages, folder.Path());
+        int code;
+        {
+            FileSizeLimit limit(4);  // the 8 bytes of the image do not go in
+            code = tulbar.Run(c.args);
+        }
+        EXPECT_EQ(code, 5);
+        EXPECT_NE(messages.str().find(std::string("Erreur ; ne peut ouvrir le fichier ") + c.name + " en ecriture : " +
+                                      std::strerror(c.cause) + "\n"),
+                  std::string::npos)
+            << messages.str();
+        EXPECT_EQ(folder.ReadText("out"), "old image");
+    }
+}
+
 TEST_F(TulbarTest, LoadErrorsKeepExitCodeZero) {
     folder.Write("a.obj", "00002A       B0000F\n30000NOSYM F\n90000B1111F\n:\n");
     EXPECT_EQ(Run({"a.obj", "-o", "out"}), 0);
@@ -233,4 +271,12 @@ TEST_F(TulbarTest, ExecutableExitCodes) {
     EXPECT_EQ(run("a.obj"), 0);
     std::string stdoutText = folder.ReadText("stdout.txt");
     EXPECT_EQ(stdoutText.substr(stdoutText.size() - 8), std::string("\x00\x00\xA0\x00\x00\x02\x12\x34", 8));
+
+    // Standard output on a full disk.
+    std::string command = "cd '" + dir + "' && '" + program + "' a.obj >/dev/full 2>stderr.txt";
+    int status = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 5);
+    EXPECT_NE(folder.ReadText("stderr.txt").find("Erreur ; ne peut ouvrir le fichier stdout en ecriture : No space left on device\n"),
+              std::string::npos)
+        << folder.ReadText("stderr.txt");
 }
