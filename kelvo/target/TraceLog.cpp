@@ -70,6 +70,7 @@ int CTraceLog::Open(const std::string& fileName, std::uint32_t maxSize, int circ
     m_maxSize = maxSize;
     m_circular = circular ? 1 : 0;
     m_writePos = 0;
+    m_writeFailed = false;
     if (fileName.empty()) return 1;
     m_file = std::fopen(fileName.c_str(), "w+b");
     if (!m_file) {
@@ -88,6 +89,7 @@ void CTraceLog::Close() {
 void CTraceLog::Clear() {
     m_pendingSize = 0;
     m_writePos = 0;
+    m_writeFailed = false;
     if (m_file) m_file = std::freopen(m_fileName.c_str(), "w+b", m_file);
 }
 
@@ -104,16 +106,20 @@ void CTraceLog::Serialize(plat::CArchive& ar) {
 }
 
 void CTraceLog::Flush() {
-    if (!m_pendingSize || !m_file) {
+    if (!m_pendingSize || !m_file || m_writeFailed) {
         m_pendingSize = 0;
         return;
     }
     // The buffer keeps room for the marker behind the run (see GrowPending).
     std::memcpy(m_pending.data() + m_pendingSize, kMarker, kMarkerSize);
-    std::fseek(m_file, static_cast<long>(m_pendingPos), SEEK_SET);
-    std::fwrite(m_pending.data(), 1, m_pendingSize + kMarkerSize, m_file);
-    std::fflush(m_file);
+    const std::size_t size = m_pendingSize + kMarkerSize;
     m_pendingSize = 0;
+    const bool written = std::fseek(m_file, static_cast<long>(m_pendingPos), SEEK_SET) == 0 &&
+                         std::fwrite(m_pending.data(), 1, size, m_file) == size && std::fflush(m_file) == 0;
+    if (written) return;
+    m_writeFailed = true;
+    std::clearerr(m_file);
+    plat::Prompt().Tell("Cannot write file " + m_fileName, {}, plat::PromptIcon::Error);
 }
 
 std::FILE* CTraceLog::File() {

@@ -166,7 +166,8 @@ public:
     void LogConflict(int answerCount, bool memory, int address, bool read, int pc,
                      int gplAddress);
 
-    // Writes the lines still held in memory.
+    // Writes the lines still held in memory; when the file refuses them (a full disk) the
+    // user is told "Cannot write file %s" and the log writes nothing more to it.
     void Flush();
     // The open log file, up to date; readers may move its position (every line is
     // written at m_writePos whatever the position is).  Null when no file is open.
@@ -246,4 +247,8 @@ private:
     CBpMachine* m_source = nullptr;
     Tms9900Disassembler m_disTms9900;
     GplDisassembler m_disGpl;
+    // The file refused a run: it is told once, and no later run is written, so the file
+    // holds an unbroken record up to the failure instead of one with lines missing
+    // between.  Open and Clear start again.
+    bool m_writeFailed = false;
 };

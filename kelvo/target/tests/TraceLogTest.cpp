@@ -10,6 +10,7 @@
 #include "BpTestMachine.h"
 #include "kelvo/target/Bp.h"
 #include "platform/UserPrompt.h"
+#include "platform/tests/FileSizeLimit.h"
 
 namespace {
 
@@ -403,6 +404,48 @@ TEST(TraceLogOpen, FileThatCannotBeCreatedIsReportedOnceAndLogsNothing) {
     log.LogInstruction(0);
     EXPECT_EQ(log.File(), nullptr);
     EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
+// A disk that fills up under a circular trace: the user is told once, and the log writes
+// nothing more, so the wrapped lines do not land at the start of a file that lacks the
+// lines the disk refused and would still read as whole.
+TEST_F(TraceLogTest, ARunTheDiskRefusesIsToldOnceAndEndsTheRecord) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    log.SetSwitch(tsInstructions, 1);
+    log.SetSwitch(tsManualChanges, 1);
+    {
+        FileSizeLimit limit(40000);  // the second run of 32 KB does not go in
+        for (int pc = 1; pc <= 9400; ++pc) log.LogInstruction(pc);  // 7 bytes a line: wraps at 9363
+        for (int n = 0; n < 100; ++n) log.LogInstruction(0xAAAA);
+        log.LogModified("R0", "0000", "0001");  // a change by hand is written at once
+        const std::string text = ReadAll(log);
+        EXPECT_EQ(text.rfind(">0001\r\n>0002\r\n", 0), 0u);
+        EXPECT_EQ(text.find("AAAA"), std::string::npos);
+        EXPECT_EQ(text.find("Modified"), std::string::npos);
+    }
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Cannot write file " + (dir / "Trace.txt").string());
+
+    // Wiping the log starts it again.
+    log.Clear();
+    log.LogInstruction(0x3333);
+    EXPECT_EQ(ReadAll(log), ">3333\r\n_\r\n");
+    EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
+TEST(TraceLogOpen, ALogOnAFullDeviceIsToldOnce) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    CTraceLog log;
+    ASSERT_EQ(log.Open("/dev/full", 65536, 0), 1);
+    log.m_on = 1;
+    log.SetSwitch(tsManualChanges, 1);
+    log.LogModified("R0", "0000", "0001");
+    log.LogModified("R1", "0000", "0002");
+    log.Close();
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Cannot write file /dev/full");
 }
 
 }  // namespace

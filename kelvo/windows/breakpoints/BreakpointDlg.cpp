@@ -136,7 +136,8 @@ void CBreakpointDlg::Pull() {
     m_model.m_countText = FieldText(m_count);
     // The condition is kept as the bytes the ".bps" file holds.
     m_model.m_condition = Typed(m_condition->text());
-    m_model.m_assembleText = FieldText(m_assemble);
+    // So is the instruction: a text in it assembles to the console's bytes.
+    m_model.m_assembleText = Typed(m_assemble->text());
 }
 
 void CBreakpointDlg::Push() {
@@ -177,7 +178,10 @@ void CBreakpointDlg::Push() {
     }
     m_assembleLabel->setVisible(m.m_showAssemble);
     m_assemble->setVisible(m.m_showAssemble);
-    SetFieldText(m_assemble, m.m_assembleText);
+    if (const QString shown = Shown(m.m_assembleText); m_assemble->text() != shown) {
+        const QSignalBlocker b(m_assemble);
+        m_assemble->setText(shown);
+    }
 }
 
 void CBreakpointDlg::accept() {

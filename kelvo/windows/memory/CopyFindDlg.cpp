@@ -1,5 +1,7 @@
 #include "kelvo/windows/memory/CopyFindDlg.h"
 
+#include "kelvo/windows/common/CodePageText.h"
+
 #include "kelvo/windows/common/FieldBinding.h"
 
 #include <QComboBox>
@@ -161,8 +163,9 @@ void CCopyFindDlg::Pull() {
     m_c.pagesTo = FieldText(m_pagesTo);
     m_c.dstAddress = FieldText(m_dstAddress);
     m_c.dstPage = FieldText(m_dstPage);
-    m_c.findText = m_find->text().toStdString();
-    m_c.substText = m_subst->text().toStdString();
+    // An Ascii or Biased text stands for the bytes of its characters in Windows-1252.
+    m_c.findText = Typed(m_find->text());
+    m_c.substText = Typed(m_subst->text());
     m_c.findFormat = m_findFormat->currentIndex();
     m_c.substFormat = m_substFormat->currentIndex();
 }
@@ -190,8 +193,8 @@ void CCopyFindDlg::Push() {
     SetFieldText(m_pagesTo, m_c.pagesTo);
     SetFieldText(m_dstAddress, m_c.dstAddress);
     SetFieldText(m_dstPage, m_c.dstPage);
-    m_find->setText(QString::fromStdString(m_c.findText));
-    m_subst->setText(QString::fromStdString(m_c.substText));
+    m_find->setText(Shown(m_c.findText));
+    m_subst->setText(Shown(m_c.substText));
     SetFieldIndex(m_findFormat, m_c.findFormat);
     SetFieldIndex(m_substFormat, m_c.substFormat);
 }

@@ -128,6 +128,30 @@ TEST_F(BreakpointsWindow, NewThroughTheDialogThenCountInPlaceThenRemove) {
     EXPECT_TRUE(app->m_bpMaps[2].IsEmpty());
 }
 
+// The instruction of an opcode breakpoint is assembled into the console's bytes: a
+// character typed into its text is the one Windows-1252 byte, and the field still shows
+// it after it was read.
+TEST_F(BreakpointsWindow, AnOpcodeTypedWithATextCharacterAssemblesItsConsoleByte) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    QString assembled, shown;
+    CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tGplOpcode);
+        Type(d.AssembleEdit(), "HTEX \"");
+        // The key of a French keyboard: QTest's own typing knows only ASCII.
+        QTest::sendKeyEvent(QTest::Click, d.AssembleEdit(), Qt::Key_Eacute, QString(QChar(0xE9)), Qt::NoModifier);
+        QTest::keyClicks(d.AssembleEdit(), "\"");
+        QTest::mouseClick(d.CountEdit(), Qt::LeftButton);  // leaving the field assembles it
+        assembled = d.AddressCombo()->currentText();
+        shown = d.AssembleEdit()->text();
+        ClickOk(d);
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    EXPECT_EQ(assembled.toStdString(), "00E9");  // a text of one byte, >E9
+    EXPECT_EQ(shown.toStdString(), "HTEX \"\u00e9\"");
+}
+
 TEST_F(BreakpointsWindow, DoubleClickEditsAndTheContextMenuActsOnTheRow) {
     CBpView* view = OpenBp();
     NewMemoryBreakpoint(view, "B000", "2");

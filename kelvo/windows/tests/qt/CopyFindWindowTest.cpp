@@ -79,6 +79,52 @@ TEST_F(CopyFindWindow, FindPointsTheWindowAtTheMatchAndReplaceAllEndsWithNotFoun
     EXPECT_NE(std::string(patch.begin(), patch.end()).find("Edit simulation"), std::string::npos);
 }
 
+// An Ascii text is the bytes of its characters in Windows-1252, as the console's own
+// character codes are kept: "\u00e9" is the one byte >E9, for the search and the replacement.
+TEST_F(CopyFindWindow, AnAsciiTextWithACharacterBeyondAsciiFindsAndWritesItsOneByte) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    ByteString zeros(0x100, 0);
+    sim->WriteDeviceMemory(zeros, spaceCpu, 0xA000, 0x100, 0, -1);
+    sim->WriteDeviceMemory({0xC3, 0xA9, 0x00, 0x41, 0xE9, 0x42}, spaceCpu, 0xA040, 6, 0, -1);
+    // A character QTest cannot type by its own means: the key of a French keyboard.
+    auto typeAccented = [](QLineEdit* field, QChar c) {
+        field->setFocus();
+        field->selectAll();
+        QTest::sendKeyEvent(QTest::Click, field, c == QChar(0xE9) ? Qt::Key_Eacute : Qt::Key_Egrave, QString(c),
+                            Qt::NoModifier);
+    };
+    auto chooseAscii = [](QComboBox* format) {
+        format->setFocus();
+        QTest::keyClick(format, Qt::Key_Home);
+        QTest::keyClick(format, Qt::Key_Down);
+    };
+    WhenModal<CCopyFindDlg>([&](CCopyFindDlg& d) {
+        Type(d.From(), "A000");
+        Type(d.To(), "A100");
+        typeAccented(d.FindEdit(), QChar(0xE9));
+        chooseAscii(d.FindFormat());
+        typeAccented(d.SubstEdit(), QChar(0xE8));
+        chooseAscii(d.SubstFormat());
+        EXPECT_EQ(d.FindFormat()->currentText(), "Ascii");
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    });
+    kelvo->Frame().RunCommand(cmd::EditFind);
+    EXPECT_EQ(mem->Model().m_address, "A044");
+    kelvo->Frame().RunCommand(cmd::ReplaceAll);
+    ByteString now;
+    sim->ReadDeviceMemory(now, spaceCpu, 0xA040, 6, 0, -1);
+    EXPECT_EQ(now, (ByteString{0xC3, 0xA9, 0x00, 0x41, 0xE8, 0x42}));
+
+    // The dialog opened again shows the texts as they were typed.
+    WhenModal<CCopyFindDlg>([](CCopyFindDlg& d) {
+        EXPECT_EQ(d.FindEdit()->text(), QString(QChar(0xE9)));
+        EXPECT_EQ(d.SubstEdit()->text(), QString(QChar(0xE8)));
+        d.reject();
+    });
+    kelvo->Frame().RunCommand(cmd::EditFind);
+}
+
 TEST_F(CopyFindWindow, CopyAndCompareThroughTheDialog) {
     CMemView* mem = Open<CMemView>("Memory");
     ASSERT_TRUE(mem);
