@@ -89,8 +89,9 @@ public:
     // counts there itself, without the call through the hooks.
     CBusField<CHitCounts*> m_pHits = nullptr;
     // Set when the hooks write the CPU memory lines straight to this log (the execution
-    // trace): the bus then writes them there itself, without the call through the hooks.
-    CTraceLog* m_pTrace = nullptr;
+    // trace): the bus then writes them there itself, without the call through the hooks,
+    // and the fast path of the console's memory and the 32K card writes them too.
+    CBusField<CTraceLog*> m_pTrace = nullptr;
     // Set when the CPU map's addresses are known (CBreakpointMap::LowBits): the bus asks
     // for the device of an access and tests it only where a breakpoint may stand.
     CBusField<const std::uint64_t*> m_cpuBpAddresses = nullptr;

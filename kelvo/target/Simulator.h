@@ -69,14 +69,16 @@ public:
     // --- bus ---------------------------------------------------------------------
     // How one instruction's accesses of the fast path's memory are made, chosen once at its
     // start: plain (or the fast path off), counted by the hit counters, or everything
-    // tested as it comes (CPU breakpoints of known addresses, counting by the hooks).
-    enum class FastMode : std::uint8_t { plain, hits, checked };
+    // tested as it comes (CPU breakpoints of known addresses, counting by the hooks), and
+    // that with the execution trace's lines (traced).
+    enum class FastMode : std::uint8_t { plain, hits, checked, traced };
+    static constexpr bool Checked(FastMode m) { return m == FastMode::checked || m == FastMode::traced; }
     // cycles null: a debugger look (untimed, never logged, counted, tested or reported).
     [[gnu::always_inline]] std::uint32_t ReadMemory(int address, int* cycles, int gromDelta = 0) {
-        return Read<FastMode::checked>(address, cycles, gromDelta);
+        return Read<FastMode::traced>(address, cycles, gromDelta);
     }
     [[gnu::always_inline]] void WriteMemory(int address, std::uint16_t value, int* cycles) {
-        Write<FastMode::checked>(address, value, cycles);
+        Write<FastMode::traced>(address, value, cycles);
     }
     int CruOut(int displacement, int value, int bitCount);
     int CruIn(int displacement, int bitCount);
@@ -273,10 +275,11 @@ private:
     // Both counts of CRU changes only grow: while their sum stands still, neither moved.
     std::uint64_t CruChanges() const { return m_cruWrites + CBusChanges::Count(); }
     // Instruments besides the hit counters that take every access of the fast path's
-    // memory: the execution trace, and CPU breakpoints whose addresses are not known.
-    // The patch log and the GROM and VDP maps take only port accesses.
+    // memory: the execution trace through the hooks, and CPU breakpoints whose addresses
+    // are not known.  The patch log and the GROM and VDP maps take only port accesses; a
+    // trace log the bus writes to itself takes the fast path's lines from it (LogFast).
     static bool EveryConsoleAccessHooked(const CDebugContext& ctx) {
-        return ctx.m_traceOn || (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
+        return (ctx.m_traceOn && !ctx.m_pTrace) || (ctx.m_cpuBps && !ctx.m_cpuBpAddresses);
     }
     // The fast path serves an access: it is on, and no CPU breakpoint may stand on the
     // address (such an access takes the general path, which tests it and ends the fast
@@ -302,9 +305,10 @@ private:
         live.quiet = quiet;
         if (on == fastOff) return live;
         live.off = 0;
-        live.mode = on == fastOnWithBreakpoints || m_fast.counting ? FastMode::checked
-                    : m_fast.hits                               ? FastMode::hits
-                                                                : FastMode::plain;
+        live.mode = m_fast.trace                                    ? FastMode::traced
+                    : on == fastOnWithBreakpoints || m_fast.counting ? FastMode::checked
+                    : m_fast.hits                                    ? FastMode::hits
+                                                                     : FastMode::plain;
         return live;
     }
     // What the instruments and the fast path were settled on is all counted (the CRU
@@ -326,6 +330,7 @@ private:
         m_consoleFast = !(obey && EveryConsoleAccessHooked(ctx));
         m_consoleCounting = m_consoleFast && obey && ctx.m_hitCounting;
         m_fast.bpAddresses = m_consoleFast && obey && ctx.m_cpuBps ? ctx.m_cpuBpAddresses.Value() : nullptr;
+        m_fast.trace = m_consoleFast && obey && ctx.m_traceOn ? ctx.m_pTrace.Value() : nullptr;
         PrepareFastConsole();
         m_live = LiveOf(m_fast.on, quiet);
         // Kept when the outcome holds for as long as the picture: the fast path is off by
@@ -402,6 +407,7 @@ private:
         CHitCounts* hits = nullptr;  // or these counters do
         CHitCounts::CpuSets hitSets;  // theirs
         const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these
+        CTraceLog* trace = nullptr;  // takes the line of every timed access (LogFast)
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
         CChip* padChip = nullptr;
@@ -451,7 +457,7 @@ private:
                                                          unsigned instruction, int address, int* cycles, int gromDelta,
                                                          Outside& outside) {
         const unsigned plain = static_cast<unsigned>(address) & 0xFFFEu;
-        if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, plain)) {
+        if (!Checked(M) || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, plain)) {
             // Past every region while the fast path is off; in a region it is the address.
             unsigned a = plain | live.off;
             if constexpr (M != FastMode::hits) Opaque(a);
@@ -461,6 +467,7 @@ private:
                 if (cycles) {
                     *cycles += f.readCycles;
                     CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
+                    LogFast<M>(f, static_cast<int>(a), 0, value, outside);
                 }
                 return value;
             }
@@ -471,6 +478,7 @@ private:
                 if (cycles) {
                     *cycles += f.readCycles;
                     CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
+                    LogFast<M>(f, static_cast<int>(a), 0, value, outside);
                 }
                 return value;
             }
@@ -480,6 +488,7 @@ private:
                 if (cycles) {
                     *cycles += f.ramReadCycles;
                     CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
+                    LogFast<M>(f, static_cast<int>(a), 0, value, outside);
                 }
                 return value;
             }
@@ -491,7 +500,7 @@ private:
                                                  unsigned instruction, int address, std::uint16_t value, int* cycles,
                                                  Outside& outside) {
         const unsigned plain = static_cast<unsigned>(address) & 0xFFFEu;
-        if (M != FastMode::checked || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, plain)) {
+        if (!Checked(M) || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, plain)) {
             unsigned a = plain | live.off;
             if constexpr (M != FastMode::hits) Opaque(a);
             if (a - 0x8000u < 0x400u) {
@@ -501,6 +510,7 @@ private:
                 if (cycles) {
                     *cycles += f.writeCycles;
                     CountFast<M>(f, static_cast<int>(a), 1, instruction, outside);
+                    LogFast<M>(f, static_cast<int>(a), 1, value, outside);
                 }
                 return;
             }
@@ -511,6 +521,7 @@ private:
                 if (cycles) {
                     *cycles += f.ramWriteCycles;
                     CountFast<M>(f, static_cast<int>(a), 1, instruction, outside);
+                    LogFast<M>(f, static_cast<int>(a), 1, value, outside);
                 }
                 return;
             }
@@ -565,13 +576,25 @@ private:
             CHitCounts::CountExecute(f.hitSets, address);
         } else if constexpr (M == FastMode::hits) {
             CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
-        } else if constexpr (M == FastMode::checked) {
+        } else if constexpr (Checked(M)) {
             if (f.hits)
                 CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
             else if (f.counting)
                 outside.CountCpu(address, write);
         }
     }
+    // The trace line of a timed access of the fast path, when a trace is settled (the
+    // traced mode; the members' accesses take it too, as they serve every mode).
+    template <FastMode M, class Outside>
+    [[gnu::always_inline]] static void LogFast(const FastPath& f, int address, int write, std::uint32_t value,
+                                               Outside& outside) {
+        if constexpr (M == FastMode::traced)
+            if (f.trace) outside.LogCpu(*f.trace, address, write, static_cast<std::uint16_t>(value));
+    }
+    // The trace line of a CPU access, as the general path writes it: out of line, as the
+    // line would make every access of the run long.  It reads and changes nothing of the
+    // processor's but the log.
+    [[gnu::noinline]] void LogCpu(CTraceLog& trace, int address, int write, std::uint16_t value);
     // The hit count of a timed CPU access.
     void CountCpu(int address, int write) {
         if (CHitCounts* hits = m_ctx->m_pHits)

@@ -329,6 +329,10 @@ void CSimulator::WriteConsole(int address, std::uint16_t value, int* cycles) {
     }
 }
 
+void CSimulator::LogCpu(CTraceLog& trace, int address, int write, std::uint16_t value) {
+    trace.LogMemory(address, !write, value, m_previousValue, m_instructionAddress, m_gplAddress);
+}
+
 void CSimulator::AfterAccess(int address, std::uint16_t value, int gromAddress, int write) {
     const int block = address & 0xFC00;
     // Memory outside the ports carries nearly every access: it is tested first.

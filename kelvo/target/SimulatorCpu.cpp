@@ -140,6 +140,11 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         sim.CountCpu(address, write);
         In();
     }
+    // The trace line takes nothing of the run's state but what is stored straight into
+    // the members, and changes none of it.
+    [[gnu::always_inline]] void LogCpu(CTraceLog& trace, int address, int write, std::uint16_t value) {
+        sim.LogCpu(trace, address, write, value);
+    }
     [[gnu::always_inline]] int CruOut(int displacement, int value, int bitCount) {
         Out();
         const int answers = sim.CruOut(displacement, value, bitCount);
@@ -834,7 +839,8 @@ inline CSimulator::RunResult CSimulator::Run(std::uint32_t count, std::int64_t c
     switch (m_live.mode) {
     case FastMode::plain: return RunIn<FastMode::plain, kOne>(count, cycleLimit, pcStops, trace);
     case FastMode::hits: return RunIn<FastMode::hits, kOne>(count, cycleLimit, pcStops, trace);
-    default: return RunIn<FastMode::checked, kOne>(count, cycleLimit, pcStops, trace);
+    case FastMode::checked: return RunIn<FastMode::checked, kOne>(count, cycleLimit, pcStops, trace);
+    default: return RunIn<FastMode::traced, kOne>(count, cycleLimit, pcStops, trace);
     }
 }
 

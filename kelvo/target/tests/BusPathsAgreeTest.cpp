@@ -61,6 +61,11 @@ std::string Picture(TestMachine& m, bool memory) {
 struct LookingHooks : RecordingHooks {
     CSimulator* sim = nullptr;
     unsigned n = 0;
+    CTraceLog* trace = nullptr;  // takes the CPU memory lines, as the debugger's hooks do
+    void LogMemory(int address, int write, int value, int previous, int instr, int gpl) override {
+        if (trace) trace->LogMemory(address, !write, value, previous, instr, gpl);
+        else RecordingHooks::LogMemory(address, write, value, previous, instr, gpl);
+    }
     void CountCpu(int address, int write, int instr) override {
         RecordingHooks::CountCpu(address, write, instr);
         if (!sim) return;
@@ -79,8 +84,11 @@ struct Outcome {
 };
 
 // counters: the hit counters count (the fast path straight into them), else the hooks.
+// traced: the execution trace writes every CPU memory line with every field, and its lines
+// join the counts; the fast path writes them to the log itself, the general path through
+// the hooks.
 Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(TestMachine&)>& setUp,
-                bool counters = false) {
+                bool counters = false, bool traced = false) {
     TestMachine m;
     if (setUp) setUp(m);
     LoadRandomProgram(m, seed);
@@ -89,22 +97,39 @@ Outcome RunPath(unsigned seed, Path path, bool looks, const std::function<void(T
     CDebugContext ctx;
     ctx.m_pHooks = &hooks;
     ctx.m_hitCounting = path != Path::quiet;
-    // The CPU breakpoints on with no address marked: the general path, without a test.
-    const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
-    ctx.m_cpuBps = path == Path::general;
-    ctx.m_cpuBpAddresses = noAddresses.data();
+    // The trace's lines taken by the hooks: every access takes the general path.
+    ctx.m_traceOn = path == Path::general;
     CHitCounts hits;
     if (counters) {
         hits.SetEnabled(true);
         ctx.m_pHits = &hits;
     }
+    CTraceLog trace;
+    if (traced) {
+        trace.Open((m.folder.Path() / "Trace.txt").string(), 1u << 26, 0);
+        trace.m_on = 1;
+        for (int n : {tsCpuRead, tsCpuWrite, tsCpuValues, tsCpuPc, tsCpuGpl}) trace.SetSwitch(n, 1);
+        ctx.m_traceOn = true;
+        if (path == Path::general) hooks.trace = &trace;
+        else ctx.m_pTrace = &trace;
+    }
     m.S().SetContext(&ctx);
     Outcome out;
     for (int i = 1; i <= 1500; ++i) {
+        // The GPL field comes and goes, as the GPL interpreter's address does.
+        if (traced) m.S().m_gplAddress = i % 7 == 0 ? -1 : i;
         m.Step();
         if (i % 100 == 0) out.pictures.push_back(Picture(m, i == 1500));
     }
     m.S().SetContext(nullptr);
+    if (traced) {
+        trace.Flush();
+        std::vector<std::uint8_t> bytes;
+        plat::ReadWholeFile(m.folder.Path() / "Trace.txt", bytes);
+        EXPECT_GT(bytes.size(), 1500u * 20);
+        std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+        for (std::string line; std::getline(lines, line);) out.counts.push_back("trace " + line);
+    }
     for (int a = 0; counters && a < 0x10000; a += 2) {
         const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
         const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
@@ -161,6 +186,9 @@ TEST(BusPathsAgree, RandomProgramsRunAlikeOnTheFastAndTheGeneralPath) {
             const Outcome counted = RunPath(seed, Path::fast, false, machine.setUp, true);
             EXPECT_FALSE(counted.counts.empty());
             ExpectSame(counted, RunPath(seed, Path::general, false, machine.setUp, true), true);
+            for (const bool counters : {false, true})
+                ExpectSame(RunPath(seed, Path::fast, false, machine.setUp, counters, true),
+                           RunPath(seed, Path::general, false, machine.setUp, counters, true), true);
         }
 }
 
@@ -302,12 +330,18 @@ BreakpointRun RunContextChanges(unsigned seed, bool anew) {
     otherBits[0x8302 >> 6] |= 1ull << (0x8302 & 63);
     CHitCounts counts;
     counts.SetEnabled(true);
+    // A trace log the bus writes to itself, or the hooks take the lines.
+    CTraceLog trace;
+    trace.Open((m.folder.Path() / "Trace.txt").string(), 1u << 26, 0);
+    trace.m_on = 1;
+    for (int n : {tsCpuRead, tsCpuWrite, tsCpuValues, tsCpuPc}) trace.SetSwitch(n, 1);
     CDebugContext ctx;
     ctx.m_pHooks = &hooks;
     m.S().SetContext(&ctx);
-    std::mt19937 rng(seed * 7727u);
+    std::mt19937 rng(seed * 7727u), traceRng(seed);
     BreakpointRun out;
     for (int i = 1; i <= 3000; ++i) {
+        if (traceRng() % 16 == 0) ctx.m_pTrace = ctx.m_pTrace ? nullptr : &trace;
         if (rng() % 8 == 0) {
             switch (rng() % 8) {
             case 0: ctx.m_hitCounting = !ctx.m_hitCounting; break;
@@ -328,8 +362,14 @@ BreakpointRun RunContextChanges(unsigned seed, bool anew) {
     }
     m.S().SetContext(nullptr);
     for (const std::string& line : hooks.calls)
-        if (line.rfind("count ", 0) == 0 || line.rfind("test ", 0) == 0 || line.rfind("stop ", 0) == 0)
+        if (line.rfind("count ", 0) == 0 || line.rfind("test ", 0) == 0 || line.rfind("stop ", 0) == 0 ||
+            line.rfind("mem ", 0) == 0)
             out.lines.push_back(line);
+    trace.Flush();
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(m.folder.Path() / "Trace.txt", bytes);
+    std::istringstream lines(std::string(bytes.begin(), bytes.end()));
+    for (std::string line; std::getline(lines, line);) out.lines.push_back("trace " + line);
     std::ostringstream sums;
     for (int a = 0; a < 0x10000; a += 0x800)
         sums << ' ' << counts.SumInRange(CHitCounts::sCpu, true, true, true, a, a + 0x7FE);
