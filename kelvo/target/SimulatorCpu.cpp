@@ -90,10 +90,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         st = sim.m_st;
         if constexpr (kOne) {
         } else if constexpr (kByField) {
-            static_assert(sizeof(Live) == 24, "every field of Live is copied here");
-            live.padBlock = sim.m_live.padBlock;
-            live.romEnd = sim.m_live.romEnd;
-            live.ram = sim.m_live.ram;
+            static_assert(sizeof(Live) == 8, "every field of Live is copied here");
+            live.off = sim.m_live.off;
             live.on = sim.m_live.on;
             live.mode = sim.m_live.mode;
             live.quiet = sim.m_live.quiet;
@@ -189,7 +187,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     bool regs = false;
     [[gnu::always_inline]] void Regs() {
         if constexpr (M == FastMode::hits || (M == FastMode::plain && !kOne))
-            regs = live.padBlock == 0x8000u && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+            regs = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
     }
     // A register's word (ra: WP plus twice its number), as ReadFast and WriteFast serve the
     // scratch pad.
