@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -11,17 +12,20 @@ namespace {
 
 class CFocusOutFilter : public QObject {
 public:
-    CFocusOutFilter(QObject* owner, std::function<void()> onLost)
-        : QObject(owner), m_onLost(std::move(onLost)) {}
+    CFocusOutFilter(QObject* owner, std::function<void()> onLost, bool ignorePopups = false)
+        : QObject(owner), m_onLost(std::move(onLost)), m_ignorePopups(ignorePopups) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && m_onLost) m_onLost();
+        if (event->type() == QEvent::FocusOut && m_onLost &&
+            !(m_ignorePopups && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason))
+            m_onLost();
         return QObject::eventFilter(watched, event);
     }
 
 private:
     std::function<void()> m_onLost;
+    bool m_ignorePopups;
 };
 
 }  // namespace
@@ -33,8 +37,11 @@ void OnFocusOut(QWidget* edit, std::function<void()> onLost) {
 
 void OnFocusOut(QComboBox* combo, std::function<void()> onLost) {
     if (!combo) return;
-    if (combo->lineEdit()) OnFocusOut(static_cast<QWidget*>(combo->lineEdit()), std::move(onLost));
-    else combo->installEventFilter(new CFocusOutFilter(combo, std::move(onLost)));
+    // An editable combo box is its edit field's focus proxy: a click or Tab moves the focus
+    // to the combo box, which hands the event to the field past its filters.  The field
+    // keeps a filter too for an event sent to it alone.  Opening the list loses nothing.
+    if (combo->lineEdit()) OnFocusOut(static_cast<QWidget*>(combo->lineEdit()), onLost);
+    combo->installEventFilter(new CFocusOutFilter(combo, std::move(onLost), combo->lineEdit() != nullptr));
 }
 
 void BindNumberField(QLineEdit* edit, std::string& member, NumberReader read,

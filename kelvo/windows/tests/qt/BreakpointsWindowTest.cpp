@@ -152,6 +152,31 @@ TEST_F(BreakpointsWindow, AnOpcodeTypedWithATextCharacterAssemblesItsConsoleByte
     EXPECT_EQ(shown.toStdString(), "HTEX \"\u00e9\"");
 }
 
+// The address box is an editable list, whose edit field hands the focus to the list: a
+// user who clicks into it, types and clicks the next field has it read then, as every
+// field is.
+TEST_F(BreakpointsWindow, TheAddressIsReadWhenTheUserClicksAwayFromIt) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    QString shown;
+    CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tGplOpcode);
+        if (!d.WriteBox()->isChecked()) QTest::mouseClick(d.WriteBox(), Qt::LeftButton, {}, QPoint(6, 10));
+        EXPECT_TRUE(d.WriteBox()->isChecked());  // "Fmt"
+        QLineEdit* address = d.AddressCombo()->lineEdit();
+        QTest::mouseClick(address, Qt::LeftButton);
+        QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(address, "00E9");
+        QTest::mouseClick(d.CountEdit(), Qt::LeftButton);
+        shown = d.AssembleEdit()->text();
+        d.reject();
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    // The opcode disassembled: a FMT text of one character, >E9.
+    EXPECT_EQ(shown.toStdString(), "HTEX  '\u00e9'");
+}
+
 TEST_F(BreakpointsWindow, DoubleClickEditsAndTheContextMenuActsOnTheRow) {
     CBpView* view = OpenBp();
     NewMemoryBreakpoint(view, "B000", "2");
