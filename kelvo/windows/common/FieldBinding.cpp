@@ -12,12 +12,16 @@ namespace {
 
 class CFocusOutFilter : public QObject {
 public:
+    // ignorePopups: opening a list or menu is no leaving the control (an editable combo box).
     CFocusOutFilter(QObject* owner, std::function<void()> onLost, bool ignorePopups = false)
-        : QObject(owner), m_onLost(std::move(onLost)), m_ignorePopups(ignorePopups) {}
+        : QObject(owner), m_onLost(std::move(onLost)), m_class(owner->metaObject()), m_ignorePopups(ignorePopups) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut && m_onLost &&
+        // A control that has the focus as its window is destroyed loses it on the way: by
+        // then it is no longer of its own class, and the window's handler would work on
+        // controls half gone.
+        if (event->type() == QEvent::FocusOut && m_onLost && watched->metaObject() == m_class &&
             !(m_ignorePopups && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason))
             m_onLost();
         return QObject::eventFilter(watched, event);
@@ -25,6 +29,7 @@ protected:
 
 private:
     std::function<void()> m_onLost;
+    const QMetaObject* m_class;
     bool m_ignorePopups;
 };
 

@@ -153,9 +153,9 @@ TEST_F(BreakpointsWindow, AnOpcodeTypedWithATextCharacterAssemblesItsConsoleByte
 }
 
 // The address box is an editable list, whose edit field hands the focus to the list: a
-// user who clicks into it, types and clicks the next field has it read then, as every
-// field is.
-TEST_F(BreakpointsWindow, TheAddressIsReadWhenTheUserClicksAwayFromIt) {
+// user who clicks or tabs into it, types and leaves it by a click or by Tab has it read
+// then, as every field is; and the dialog closed afterwards goes without a crash.
+TEST_F(BreakpointsWindow, TheAddressIsReadWhenTheUserLeavesItByMouseOrKeys) {
     CBpView* view = OpenBp();
     ASSERT_NE(view, nullptr);
     QString shown;
@@ -174,6 +174,25 @@ TEST_F(BreakpointsWindow, TheAddressIsReadWhenTheUserClicksAwayFromIt) {
     QTest::mouseClick(view->Button("New"), Qt::LeftButton);
     CBreakpointDlg::SetDriver({});
     // The opcode disassembled: a FMT text of one character, >E9.
+    EXPECT_EQ(shown.toStdString(), "HTEX  '\u00e9'");
+
+    // The same by keys: Tab from the type box into the address, Tab out of it, Cancel.
+    shown.clear();
+    CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tGplOpcode);
+        Focus(d.TypeCombo());
+        QTest::keyClick(d.TypeCombo(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), d.AddressCombo());
+        QLineEdit* address = d.AddressCombo()->lineEdit();
+        QTest::keyClick(address, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(address, "00E9");
+        QTest::keyClick(d.AddressCombo(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), d.AddressCombo());
+        shown = d.AssembleEdit()->text();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
     EXPECT_EQ(shown.toStdString(), "HTEX  '\u00e9'");
 }
 
