@@ -287,11 +287,11 @@ private:
     enum FastState : std::uint8_t { fastOff, fastOn, fastOnWithBreakpoints };
     // What an instruction's accesses look at, from its start until an access outside the
     // fast path's memory (the console's ROM and scratch pad, the 32K card) ends the fast
-    // path: then every limit below fails, and every access takes the general path.
+    // path: then every access takes the general path.
     struct Live {
-        unsigned padBlock = 1;  // >8000 while the scratch pad is served (never a block's address else)
-        unsigned romEnd = 0;    // >2000 while the console ROM is served
-        std::uint8_t* ram = nullptr;  // the 32K card's RAM while served
+        // 0 while the fast path serves its memory; else a bit above every address, which
+        // the region tests see on every address (ReadFast, WriteFast).
+        unsigned off = kFastOff;
         FastState on = fastOff;
         FastMode mode = FastMode::plain;
         // No instrument that takes accesses of that memory was on at the start.  Only
@@ -304,9 +304,7 @@ private:
         live.on = on;
         live.quiet = quiet;
         if (on == fastOff) return live;
-        live.padBlock = 0x8000;
-        live.romEnd = 0x2000;
-        live.ram = m_fast.ram;
+        live.off = 0;
         live.mode = m_fast.trace                                    ? FastMode::traced
                     : on == fastOnWithBreakpoints || m_fast.counting ? FastMode::checked
                     : m_fast.hits                                    ? FastMode::hits
@@ -367,9 +365,10 @@ private:
             m_fast.last = -1;
         }
         if (m_fast.lastRam >= 0) {
-            // What the 32K card's Decode leaves.
+            // What the 32K card's Decode leaves: its offset in the image.
+            const int a = m_fast.lastRam;
             m_plainMem32k->m_image = 0;
-            m_plainMem32k->m_offset = static_cast<std::uint32_t>(m_fast.lastRam);
+            m_plainMem32k->m_offset = static_cast<std::uint32_t>(a - (a >= 0xA000 ? 0x8000 : 0x2000));
             m_fast.lastRam = -1;
         }
     }
@@ -417,8 +416,14 @@ private:
         int readCycles = 0, writeCycles = 0;
         int last = -1;  // console address accessed last through the fast path
         // The 32K card's RAM (null: its accesses take the general path), its cycles and
-        // the offset accessed last.
+        // the address accessed last there.
         std::uint8_t* ram = nullptr;
+        // By 8 KB block, the image's address less the block's first address in the RAM's
+        // four blocks (>2000, >A000, >C000, >E000), else 0 (every block while ram is
+        // null, and the eight past the address space, where Live::off puts every address
+        // while the fast path is off): one load tells whether an address is the RAM's and
+        // where it lies, with the scratch pad and the ROM tested first as before.
+        std::array<std::uintptr_t, 16> ramAt{};
         CChip* ramChip = nullptr;
         int ramReadCycles = 0, ramWriteCycles = 0;
         int lastRam = -1;
@@ -427,6 +432,7 @@ private:
         bool settled = false;
     };
     FastPath m_fast;
+    static constexpr unsigned kFastOff = 0x10000;
     // The address as computed once: gcc otherwise works it out anew for each of its uses,
     // masked in another way each time (the hit counters' index is better left to it).
     [[gnu::always_inline]] static void Opaque(unsigned& a) { asm("" : "+r"(a)); }
@@ -450,10 +456,12 @@ private:
     [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, FastPath& pending, const Live& live,
                                                          unsigned instruction, int address, int* cycles, int gromDelta,
                                                          Outside& outside) {
-        unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
-        if constexpr (M != FastMode::hits) Opaque(a);
-        if (!Checked(M) || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
-            if ((a & 0xFC00u) == live.padBlock) {
+        const unsigned plain = static_cast<unsigned>(address) & 0xFFFEu;
+        if (!Checked(M) || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, plain)) {
+            // Past every region while the fast path is off; in a region it is the address.
+            unsigned a = plain | live.off;
+            if constexpr (M != FastMode::hits) Opaque(a);
+            if (a - 0x8000u < 0x400u) {
                 pending.last = static_cast<int>(a);
                 const std::uint32_t value = WordAt(f.pad + (a & 0xFFu));
                 if (cycles) {
@@ -463,7 +471,7 @@ private:
                 }
                 return value;
             }
-            if (a < live.romEnd) {
+            if (a < 0x2000u) {
                 *f.eepromBank = f.bank;
                 pending.last = static_cast<int>(a);
                 const std::uint32_t value = WordAt(f.rom + a);
@@ -474,10 +482,9 @@ private:
                 }
                 return value;
             }
-            if (live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
-                const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
-                pending.lastRam = static_cast<int>(offset);
-                const std::uint32_t value = WordAt(live.ram + offset);
+            if (const std::uintptr_t at = f.ramAt[a >> 13]) {
+                pending.lastRam = static_cast<int>(a);
+                const std::uint32_t value = WordAt(reinterpret_cast<const std::uint8_t*>(at + a));
                 if (cycles) {
                     *cycles += f.ramReadCycles;
                     CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
@@ -486,16 +493,17 @@ private:
                 return value;
             }
         }
-        return outside.ReadGeneral(static_cast<int>(a), cycles, gromDelta);
+        return outside.ReadGeneral(static_cast<int>(plain), cycles, gromDelta);
     }
     template <FastMode M, class Outside>
     [[gnu::always_inline]] static void WriteFast(const FastPath& f, FastPath& pending, const Live& live,
                                                  unsigned instruction, int address, std::uint16_t value, int* cycles,
                                                  Outside& outside) {
-        unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
-        if constexpr (M != FastMode::hits) Opaque(a);
-        if (!Checked(M) || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, a)) {
-            if ((a & 0xFC00u) == live.padBlock) {
+        const unsigned plain = static_cast<unsigned>(address) & 0xFFFEu;
+        if (!Checked(M) || live.on != fastOnWithBreakpoints || !BreakpointMayStand(f.bpAddresses, plain)) {
+            unsigned a = plain | live.off;
+            if constexpr (M != FastMode::hits) Opaque(a);
+            if (a - 0x8000u < 0x400u) {
                 pending.last = static_cast<int>(a);
                 PutWordAt(f.pad + (a & 0xFFu), value);
                 f.padChip->m_dirty = 1;
@@ -506,10 +514,9 @@ private:
                 }
                 return;
             }
-            if (live.ram && (a >= 0xA000u || (a & 0xE000u) == 0x2000u)) {
-                const unsigned offset = a - (a >= 0xA000u ? 0x8000u : 0x2000u);
-                pending.lastRam = static_cast<int>(offset);
-                PutWordAt(live.ram + offset, value);
+            if (const std::uintptr_t at = f.ramAt[a >> 13]) {
+                pending.lastRam = static_cast<int>(a);
+                PutWordAt(reinterpret_cast<std::uint8_t*>(at + a), value);
                 f.ramChip->m_dirty = 1;
                 if (cycles) {
                     *cycles += f.ramWriteCycles;
@@ -519,7 +526,7 @@ private:
                 return;
             }
         }
-        outside.WriteGeneral(static_cast<int>(a), value, cycles);
+        outside.WriteGeneral(static_cast<int>(plain), value, cycles);
     }
     template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
         return ReadFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, cycles, gromDelta, *this);

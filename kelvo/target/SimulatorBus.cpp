@@ -136,6 +136,7 @@ void CSimulator::SettleFastConsole() {
     f.on = fastOff;
     f.settled = false;
     f.ram = nullptr;
+    f.ramAt = {};
     CConsoleCard& console = *m_console;
     CChip& rom = console.m_images[1];
     CChip& pad = console.m_images[2];
@@ -176,6 +177,9 @@ void CSimulator::SettleFastExpansion() {
     m_fast.ramReadCycles = WaitStates(0xA000, 0, w);
     m_fast.ramWriteCycles = WaitStates(0xA000, 1, w);
     m_fast.ram = ram.Bytes();
+    // The image holds >2000->3FFF first, then >A000->FFFF.
+    const auto image = reinterpret_cast<std::uintptr_t>(m_fast.ram);
+    m_fast.ramAt = {0, image - 0x2000, 0, 0, 0, image - 0x8000, image - 0x8000, image - 0x8000};  // the rest 0
     m_fast.ramChip = &ram;
 }
 

@@ -85,10 +85,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         wp = sim.m_wp;
         st = sim.m_st;
         if constexpr (kByField) {
-            static_assert(sizeof(Live) == 24, "every field of Live is copied here");
-            live.padBlock = sim.m_live.padBlock;
-            live.romEnd = sim.m_live.romEnd;
-            live.ram = sim.m_live.ram;
+            static_assert(sizeof(Live) == 8, "every field of Live is copied here");
+            live.off = sim.m_live.off;
             live.on = sim.m_live.on;
             live.mode = sim.m_live.mode;
             live.quiet = sim.m_live.quiet;

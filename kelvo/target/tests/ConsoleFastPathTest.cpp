@@ -366,6 +366,42 @@ TEST(ExpansionFastPath, BreakpointsOfKnownAddressesTestOnlyTheirAccesses) {
     EXPECT_EQ(tests, 12);
 }
 
+// Each edge of the 32K card's four 8 KB blocks and the addresses just outside them: the
+// fast path finds the RAM by block, and must read, write, time, count and leave the
+// decoding there as the general path does.  The program runs in the 32K at >A100:
+//   A100  C060 xxxx   MOV  @xxxx,R1
+//   A104  0581        INC  R1
+//   A106  C801 xxxx   MOV  R1,@xxxx
+//   A10A  0460 A100   B    @>A100
+TEST(ExpansionFastPath, EveryBlockEdgeAsTheGeneralPath) {
+    static constexpr std::uint16_t kEdges[] = {0x1FFE, 0x2000, 0x3FFE, 0x4000, 0x9FF0, 0xA000, 0xBFFE,
+                                               0xC000, 0xDFFE, 0xE000, 0xFFFE};
+    auto run = [](std::uint16_t at, bool general) {
+        Expansion m;
+        m.Put(0xA100, {0xC060, at, 0x0581, 0xC801, at, 0x0460, 0xA100});
+        m.Start(0xA100, 0x8300);
+        std::vector<std::string> lines;
+        Counting counting(m.S(), general);
+        for (int i = 0; i < 8; ++i) {
+            const std::int64_t cycles = m.Step();
+            lines.push_back(std::to_string(i) + ": cycles " + std::to_string(cycles) + " r1 " +
+                            std::to_string(m.R(1)) + " 32k " + std::to_string(m.Card().m_image) + '/' +
+                            std::to_string(m.Card().m_offset) + " dirty " +
+                            std::to_string(m.Card().m_images[0].m_dirty));
+        }
+        const std::vector<std::string> counts = counting.Counts();
+        lines.insert(lines.end(), counts.begin(), counts.end());
+        lines.push_back("at " + std::to_string(m.Word(at)));
+        return lines;
+    };
+    for (const std::uint16_t at : kEdges) {
+        SCOPED_TRACE(at);
+        const std::vector<std::string> fast = run(at, false);
+        EXPECT_EQ(fast, run(at, true));
+        EXPECT_EQ(fast.size(), 8u + 32u + 1u);  // two rounds of 5 + 3 + 5 + 3 accesses
+    }
+}
+
 }  // namespace
 
 namespace {
