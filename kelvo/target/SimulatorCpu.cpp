@@ -805,10 +805,14 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
         }
         if (result.ran == count) break;
         if (trace) {
-            s.Out(Live{});
-            SetDownDecoding();  // the trace's hooks may look at the devices
-            trace->LogInstruction(s.pc);
-            s.In();
+            if (trace->InstructionLinePeeks()) {
+                s.Out(Live{});
+                SetDownDecoding();  // the trace's hooks may look at the devices
+                trace->LogInstruction(s.pc);
+                s.In();
+            } else {
+                trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
+            }
         }
         // Unless something ran out of line, the start is the one of the instruction before
         // (live untouched, as In alone changes it); after the first instruction (In) it is
