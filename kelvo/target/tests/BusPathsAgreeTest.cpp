@@ -459,6 +459,9 @@ ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
         case 4: s.WriteCru(0x1300 + 2 * static_cast<int>(rng() % 8), static_cast<int>(rng() & 1), 1, 0); break;
         case 5: stops[0xFFFF >> 6] ^= 1ull << 63; break;  // the any-address bit
         case 6: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+        // The memory lines without the instruction lines: Execute is then given no trace,
+        // and the run's counted instructions still give each line its instruction address.
+        case 7: trace.SetSwitch(tsInstructions, !trace.Switch(tsInstructions)); break;
         default: break;
         }
         hooks.Sync(ctx);
