@@ -771,6 +771,13 @@ struct RunsCase {
     const char* what;
     bool idle;
     int instructions;
+    // In place of the device loop, INC R1 over and over in the ROM (10 cycles each, and
+    // counted only: the SAMS card on sends the 32K's accesses the general way): the
+    // TMS9901's 64-cycle steps then end exactly at an instruction's end again and again.
+    // The interrupt handler keeps the address of each instruction it interrupted (R14 of
+    // its workspace, at >C000 on): an interrupt taken one instruction late shows there,
+    // though the runs' ends may not.
+    bool interrupted;
 };
 
 struct RunsOutcome {
@@ -783,6 +790,19 @@ RunsOutcome RunInRuns(const RunsCase& c, unsigned seed, bool whole) {
     CSimulator& s = m.S();
     std::mt19937 rng(seed * 7919u);
     StartDeviceMachine(m, rng, c.idle);
+    if (c.interrupted) {
+        //   A032  0460 0A00   B    @>0A00
+        //   0A00  0581 ...    INC  R1            60 times
+        //   0A78  10C3        JMP  >0A00
+        m.Put(0xA032, {0x0460, 0x0A00});
+        std::vector<std::uint16_t> loop(60, 0x0581);
+        loop.push_back(0x10C3);
+        m.Put(0x0A00, loop);
+        //   090E  CE8E        MOV  R14,*R10+     the address interrupted, R10 from >C000
+        //   0910  0380        RTWP
+        m.Put(0x090E, {0xCE8E, 0x0380});
+        m.Put(0x83D4, {0xC000});
+    }
     RunsOutcome out;
     int ran = 0;
     for (int run = 1; ran < c.instructions; ++run) {
@@ -808,6 +828,11 @@ RunsOutcome RunInRuns(const RunsCase& c, unsigned seed, bool whole) {
         if (run % 25 == 0) out.lines.push_back(DevicePicture(m));
     }
     out.lines.push_back(DevicePicture(m));
+    if (c.interrupted) {
+        const int end = m.Word(0x83D4);
+        EXPECT_GT(end - 0xC000, 2 * 100) << "interrupts";
+        for (int a = 0xC000; a < end; a += 2) out.lines.push_back("interrupted " + std::to_string(m.Word(a)));
+    }
     return out;
 }
 
@@ -815,8 +840,9 @@ TEST(BusPathsAgree, ExecuteCountsDeviceTimeDownAsSingleSteps) {
     plat::ScriptedPrompt prompt;
     plat::PromptGuard guard{prompt};
     static constexpr RunsCase kCases[] = {
-        {"device loop", false, 30000},
-        {"idle woken by the timer", true, 30000},
+        {"device loop", false, 30000, false},
+        {"idle woken by the timer", true, 30000, false},
+        {"INC loop, the instructions interrupted kept", false, 30000, true},
     };
     for (const RunsCase& c : kCases)
         for (unsigned seed = 1; seed <= 3; ++seed) {
