@@ -11,6 +11,7 @@
 #endif
 
 #include <algorithm>
+#include <type_traits>
 
 #include "kelvo/target/IdeCard.h"
 #include "kelvo/target/UsbsmCard.h"
@@ -49,7 +50,10 @@ constexpr int kFormat1Cycles = 6;
 template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     CSimulator& sim;
     const FastPath& f;  // as settled for the run's start
-    Live live;
+    // A single step's is m_live itself: within one instruction only a call out of line
+    // changes either (no kept start is taken), and copying it in and out costs more than
+    // the step's loads of it.
+    std::conditional_t<kOne, Live&, Live> live;
     std::uint16_t pc = 0, wp = 0, st = 0;
     int c = 0;  // the instruction's cycles
     // Something out of line ran since the last look at the instruction's start: the start,
@@ -64,7 +68,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // it: the instructions only counted since then add their cycles to m_cycles alone.
     std::int64_t synced = 0;
 
-    explicit Core(CSimulator& s) : sim(s), f(s.m_fast) { In(); }
+    explicit Core(CSimulator& s) : sim(s), f(s.m_fast), live(s.m_live) { In(); }
 
     // What only others read (the previous value, the instruction's address, the decoding
     // left pending, the time) is stored straight into the members.
@@ -73,7 +77,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         sim.m_pc = pc;
         sim.m_wp = wp;
         sim.m_st = st;
-        sim.m_live = l;
+        if (!kOne || &l != &live) sim.m_live = l;
     }
     [[gnu::always_inline]] void Out() { Out(live); }
     // kByField after the general path and the CRU: they may just have stored m_live's
@@ -84,7 +88,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         pc = sim.m_pc;
         wp = sim.m_wp;
         st = sim.m_st;
-        if constexpr (kByField) {
+        if constexpr (kOne) {
+        } else if constexpr (kByField) {
             static_assert(sizeof(Live) == 8, "every field of Live is copied here");
             live.off = sim.m_live.off;
             live.on = sim.m_live.on;
@@ -94,6 +99,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             live = sim.m_live;
         }
         called = true;
+        Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
             synced = sim.m_cycles;
@@ -179,6 +185,38 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         WriteFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, static_cast<std::uint16_t>(v), &c, *this);
     }
     [[gnu::always_inline]] int reg(int n) const { return (wp + 2 * n) & 0xFFFF; }
+    // R0 to R15 lie in the scratch pad as the fast path serves it (unchecked: no CPU
+    // breakpoint is tested there): a register is one load or store at its place in the
+    // pad, without the tests of where an address lies.  Worked out again wherever WP or
+    // live changes (In, the kept start, LWPI, BLWP, XOP, RTWP).
+    // A single step without the hit counters does not earn back the working out.
+    bool regs = false;
+    [[gnu::always_inline]] void Regs() {
+        if constexpr (M == FastMode::hits || (M == FastMode::plain && !kOne))
+            regs = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+    }
+    // A register's word (ra: WP plus twice its number), as ReadFast and WriteFast serve the
+    // scratch pad.
+    [[gnu::always_inline]] std::uint16_t RegRd(int ra) {
+        if (!regs) return rd(ra);
+        unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
+        sim.m_fast.last = static_cast<int>(a);
+        const auto value = static_cast<std::uint16_t>(WordAt(f.pad + (a & 0xFFu)));
+        c += f.readCycles;
+        CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
+        return value;
+    }
+    [[gnu::always_inline]] void RegWr(int ra, std::uint16_t value) {
+        if (!regs) return wr(ra, value);
+        unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
+        sim.m_fast.last = static_cast<int>(a);
+        PutWordAt(f.pad + (a & 0xFFu), value);
+        f.padChip->m_dirty = 1;
+        c += f.writeCycles;
+        CountFast<M>(f, static_cast<int>(a), 1, sim.m_instructionAddress, *this);
+    }
     [[gnu::always_inline]] void compare0(std::uint16_t v) {
         // L> for any non-zero value, A> for a positive one, EQ for zero.
         st = static_cast<std::uint16_t>((st & ~(stL | stA | stEq)) | (v != 0 ? stL : 0) |
@@ -209,26 +247,26 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         const int mode = (field >> 4) & 3;
         if (mode == 0) {
             address = ra;
-            return rd(ra);
+            return RegRd(ra);
         }
         switch (mode) {
         case 1:
-            address = rd(ra);
+            address = RegRd(ra);
             return rd(address);
         case 2: {
             std::uint16_t index = 0;
-            if (r != 0) index = rd(ra);
+            if (r != 0) index = RegRd(ra);
             const std::uint16_t a = ProgramWord();
             pc = static_cast<std::uint16_t>(pc + 2);
             address = static_cast<std::uint16_t>(a + index);
             return rd(address);
         }
         default: {
-            const std::uint16_t v0 = rd(ra);
+            const std::uint16_t v0 = RegRd(ra);
             address = v0;
             const std::uint16_t v = rd(v0);
             sim.m_previousValue = v0;  // the trace line of the increment shows the register's old value
-            wr(ra, static_cast<std::uint16_t>(v0 + (byteOperand ? 1 : 2)));
+            RegWr(ra, static_cast<std::uint16_t>(v0 + (byteOperand ? 1 : 2)));
             return v;
         }
         }
@@ -361,23 +399,23 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             const std::uint16_t s = Operand(w & 0x3F, byte, ea);
             switch (op) {
             case 0: {  // COC
-                const std::uint16_t r = rd(rdAddr);
+                const std::uint16_t r = RegRd(rdAddr);
                 flag(stEq, (s & ~r & 0xFFFF) == 0);
                 sim.m_previousValue = s;
                 c += 8;
                 break;
             }
             case 1: {  // CZC
-                const std::uint16_t r = rd(rdAddr);
+                const std::uint16_t r = RegRd(rdAddr);
                 flag(stEq, (s & r) == 0);
                 sim.m_previousValue = s;
                 c += 8;
                 break;
             }
             case 2: {  // XOR
-                const auto r = static_cast<std::uint16_t>(rd(rdAddr) ^ s);
+                const auto r = static_cast<std::uint16_t>(RegRd(rdAddr) ^ s);
                 sim.m_previousValue = s;
-                wr(rdAddr, r);
+                RegWr(rdAddr, r);
                 compare0(r);
                 c += 6;
                 break;
@@ -389,6 +427,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 wr(nwp + 30, st);
                 wr(nwp + 22, ea);
                 wp = nwp;
+                Regs();
                 pc = rd(0x0042 + 4 * d);
                 st |= stX;
                 c += 20;
@@ -420,16 +459,16 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 break;
             }
             case 6: {  // MPY
-                const std::uint16_t r = rd(rdAddr);
+                const std::uint16_t r = RegRd(rdAddr);
                 const std::uint32_t product = static_cast<std::uint32_t>(r) * s;
                 sim.m_previousValue = r;
-                wr(rdAddr, static_cast<std::uint16_t>(product >> 16));
+                RegWr(rdAddr, static_cast<std::uint16_t>(product >> 16));
                 wr(rdAddr + 2, static_cast<std::uint16_t>(product));
                 c += 42;
                 break;
             }
             default: {  // DIV
-                const std::uint16_t r = rd(rdAddr);
+                const std::uint16_t r = RegRd(rdAddr);
                 sim.m_previousValue = r;
                 if (r >= s) {
                     st |= stOv;
@@ -438,7 +477,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 }
                 const std::uint16_t low = rd(rdAddr + 2);
                 const std::uint32_t dividend = static_cast<std::uint32_t>(r) << 16 | low;
-                wr(rdAddr, static_cast<std::uint16_t>(dividend / s));
+                RegWr(rdAddr, static_cast<std::uint16_t>(dividend / s));
                 sim.m_previousValue = low;
                 wr(rdAddr + 2, static_cast<std::uint16_t>(dividend % s));
                 st &= static_cast<std::uint16_t>(~stOv);
@@ -478,10 +517,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             // Shifts: SRA, SRL, SLA, SRC.
             const int op = (w >> 8) & 3;
             const int ra = reg(w & 15);
-            const std::uint16_t v = rd(ra);
+            const std::uint16_t v = RegRd(ra);
             sim.m_previousValue = v;
             int k = (w >> 4) & 15;
-            if (k == 0) k = rd(wp) & 15;
+            if (k == 0) k = RegRd(wp) & 15;
             if (k == 0) k = 16;
             std::uint16_t r;
             bool carry;
@@ -504,7 +543,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 carry = (v >> (k - 1)) & 1;
                 break;
             }
-            wr(ra, r);
+            RegWr(ra, r);
             compare0(r);
             flag(stC, carry);
             c += 6 + 2 * k;
@@ -529,6 +568,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 wr(v + 28, pc);
                 wr(v + 30, st);
                 wp = v;
+                Regs();
                 pc = newPc;
                 c += 14;
                 break;
@@ -536,7 +576,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x0440: pc = ea; c += 4; break;  // B
             case 0x0680: {                          // BL
                 sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
-                wr(reg(11), pc);
+                RegWr(reg(11), pc);
                 pc = ea;
                 c += 6;
                 break;
@@ -615,9 +655,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x0360: st &= static_cast<std::uint16_t>(~0x000F); c += 10; break;  // RSET
             case 0x0380: {                                                            // RTWP
                 const std::uint16_t old = wp;
-                wp = rd(old + 26);
-                pc = rd(old + 28);
-                st = rd(old + 30);
+                wp = RegRd(old + 26);
+                pc = RegRd(old + 28);
+                st = RegRd(old + 30);
+                Regs();
                 c += 6;
                 break;
             }
@@ -630,18 +671,18 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x0200: {  // LI
                 const std::uint16_t i = immediate();
                 sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
-                wr(ra, i);
+                RegWr(ra, i);
                 compare0(i);
                 c += 6;
                 break;
             }
             case 0x0220: {  // AI
-                const std::uint16_t r = rd(ra);
+                const std::uint16_t r = RegRd(ra);
                 const std::uint16_t i = immediate();
                 const std::uint32_t sum = static_cast<std::uint32_t>(r) + i;
                 const auto result = static_cast<std::uint16_t>(sum);
                 sim.m_previousValue = r;
-                wr(ra, result);
+                RegWr(ra, result);
                 compare0(result);
                 flag(stC, sum > 0xFFFF);
                 flag(stOv, !((r ^ i) & 0x8000) && ((result ^ r) & 0x8000));
@@ -650,17 +691,17 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             }
             case 0x0240:    // ANDI
             case 0x0260: {  // ORI
-                const std::uint16_t r = rd(ra);
+                const std::uint16_t r = RegRd(ra);
                 const std::uint16_t i = immediate();
                 const auto result = static_cast<std::uint16_t>((w & 0xFFE0) == 0x0240 ? r & i : r | i);
                 sim.m_previousValue = r;
-                wr(ra, result);
+                RegWr(ra, result);
                 compare0(result);
                 c += 6;
                 break;
             }
             case 0x0280: {  // CI
-                const std::uint16_t r = rd(ra);
+                const std::uint16_t r = RegRd(ra);
                 const std::uint16_t i = immediate();
                 sim.m_previousValue = r;
                 CompareBits(r, i);
@@ -670,7 +711,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x02A0:    // STWP
             case 0x02C0: {  // STST
                 sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
-                wr(ra, (w & 0xFFE0) == 0x02A0 ? wp : st);
+                RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : st);
                 c += 4;
                 break;
             }
@@ -678,6 +719,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 const std::uint16_t i = immediate();
                 sim.m_previousValue = wp;
                 wp = i;
+                Regs();
                 c += 6;
                 break;
             }
@@ -768,6 +810,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
                                         CTraceLog* trace) {
     Core<M, kOne> s(*this);
     RunResult result{0, executeCount, false};
+    std::uint32_t toGo = count;  // instructions still to run (count is at least 1)
     // An instruction while idle: IDLE's own work again, without its fetch.
     if (m_idle) {
         s.c = 10;
@@ -777,7 +820,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
         s.c = 0;
         s.Instruction();
     ended:
-        ++result.ran;
+        --toGo;
         if constexpr (kOne) {
             s.EndInstruction();
             break;  // a single step looks at nothing after
@@ -790,7 +833,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
                     result.why = executePc;
                     break;
                 }
-                if (result.ran == count) break;
+                if (toGo == 0) break;
                 m_instructionAddress = s.pc;
                 continue;
             }
@@ -809,12 +852,16 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
             result.why = executeCycles;
             break;
         }
-        if (result.ran == count) break;
+        if (toGo == 0) break;
         if (trace) {
-            s.Out(Live{});
-            SetDownDecoding();  // the trace's hooks may look at the devices
-            trace->LogInstruction(s.pc);
-            s.In();
+            if (trace->InstructionLinePeeks()) {
+                s.Out(Live{});
+                SetDownDecoding();  // the trace's hooks may look at the devices
+                trace->LogInstruction(s.pc);
+                s.In();
+            } else {
+                trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
+            }
         }
         // Unless something ran out of line, the start is the one of the instruction before
         // (live untouched, as In alone changes it); after the first instruction (In) it is
@@ -825,6 +872,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
                 break;
             }
             s.live = m_begin.live;
+            s.Regs();
             s.called = false;
         }
         m_instructionAddress = s.pc;
@@ -836,6 +884,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
         }
     }
     s.Out(Live{});
+    result.ran = count - toGo;
     return result;
 }
 

@@ -119,13 +119,20 @@ public:
         return Switch(tsWriteConflict) || Switch(tsReadConflict);
     }
 
+    // Whether the instruction line looks at the simulated machine (its disassembly peeks
+    // at memory, which decodes as any access does); the PC alone does not.
+    bool InstructionLinePeeks() const { return Switch(tsDisassembly) && m_disTms9900 && m_source; }
     // On the run loops' path of every instruction: the test of the switch is inline.
     void LogInstruction(int pc) {
         if (!Wants(tsInstructions)) return;
-        if (Switch(tsDisassembly) && m_disTms9900 && m_source) return WriteInstruction(pc);
-        if (char* const p = BeginLine(5)) {
+        if (InstructionLinePeeks()) return WriteInstruction(pc);
+        bool full = false;
+        if (char* const p = PlaceLine(7, 7, full)) {
             *p = '>';
-            EndLine(digits::Hex4(p + 1, pc));
+            digits::Hex4(p + 1, pc);
+            p[5] = '\r';
+            p[6] = '\n';
+            if (full) Flush();
         }
     }
     void LogGplInstruction(int gplAddress, int pc);
@@ -134,13 +141,14 @@ public:
     [[gnu::always_inline]] void LogMemory(int address, bool read, int value, int oldValue, int pc,
                                           int gplAddress) {
         const AccessForm& f = m_cpuForm[read ? 0 : 1];
-        if (!f.on || !m_on || !m_file) return;
+        if (!f.on) return;
         // The instruction's own opcode and operand words.
         if (f.skip && (pc & 0xFFFF) <= address && address < (pc & 0xFFFF) + 6) return;
         // The places are read before the line is made: a store through it could change them.
         const unsigned value0 = f.value, old0 = f.old, pc0 = f.pc, gpl0 = f.gpl;
         const unsigned end = gplAddress >= 0 ? f.endGpl : f.end;
-        char* const p = BeginLine(kAccessLineRoom);
+        bool full = false;
+        char* const p = PlaceLine(end + 2, kAccessLineRoom, full);
         if (!p) return;
         std::memcpy(p, f.text, sizeof f.text);
         digits::Hex4(p + 2, address);
@@ -148,7 +156,9 @@ public:
         if (old0) digits::Hex4(p + old0, oldValue);
         if (pc0) digits::Hex4(p + pc0, pc);
         if (gpl0) digits::Hex4(p + gpl0, gplAddress);
-        EndLine(p + end);
+        p[end] = '\r';
+        p[end + 1] = '\n';
+        if (full) Flush();
     }
     void LogGrom(int address, bool read, int value, int pc, int gplAddress);
     void LogVdp(int address, bool read, int value, int pc, int gplAddress);
@@ -207,6 +217,26 @@ private:
         m_writePos += static_cast<std::uint32_t>(length);
         m_pendingSize += length;
         if (m_pendingSize + kMarkerSize >= kFlushSize) Flush();
+    }
+    // BeginLine and EndLine for a line whose length (CR LF included) is known before it
+    // is made, at most room: the positions are moved on at once, from locals, so that the
+    // line's own stores (which may alias them) do not make them read again.  full: the run
+    // is to be written once the line is in place (as EndLine would).
+    [[gnu::always_inline]] char* PlaceLine(std::size_t length, std::size_t room, bool& full) {
+        if (!m_on || !m_file) return nullptr;
+        std::uint32_t pos = m_writePos;
+        if (pos >= m_maxSize) {
+            if (!m_circular) return nullptr;
+            pos = m_writePos = 0;
+        }
+        if (m_pendingPos + m_pendingSize != pos) StartRun();
+        const std::size_t at = m_pendingSize;
+        if (at + room + kMarkerSize > m_pending.size()) GrowPending(room);
+        char* const p = m_pending.data() + at;
+        m_writePos = pos + static_cast<std::uint32_t>(length);
+        m_pendingSize = at + length;
+        full = at + length + kMarkerSize >= kFlushSize;
+        return p;
     }
     static constexpr std::size_t kMarkerSize = 3;  // "_" CR LF
     // Lines are written to the file in runs of about this size.

@@ -459,6 +459,9 @@ ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
         case 4: s.WriteCru(0x1300 + 2 * static_cast<int>(rng() % 8), static_cast<int>(rng() & 1), 1, 0); break;
         case 5: stops[0xFFFF >> 6] ^= 1ull << 63; break;  // the any-address bit
         case 6: s.m_console->m_nmiState = static_cast<int>(rng() % 3); break;
+        // The memory lines without the instruction lines: Execute is then given no trace,
+        // and the run's counted instructions still give each line its instruction address.
+        case 7: trace.SetSwitch(tsInstructions, !trace.Switch(tsInstructions)); break;
         default: break;
         }
         hooks.Sync(ctx);
@@ -829,6 +832,83 @@ TEST(BusPathsAgree, ExecuteCountsDeviceTimeDownAsSingleSteps) {
             if (c.idle) {
                 EXPECT_GT(whole.idleEnds, 10) << whole.awakeEnds;
                 EXPECT_GT(whole.awakeEnds, 10) << whole.idleEnds;
+            }
+        }
+}
+
+// Registers of a workspace wholly in the scratch pad are served without the tests of
+// where an address lies; a workspace at the pad's edges, partly or not at all in it, an
+// odd WP, and one reached by BLWP and left by RTWP must run as where every access is
+// tested as it comes: registers, cycles, decoding, the pad, the 32K, the hit counts.
+std::vector<std::string> RunWorkspace(std::uint16_t wp, bool checked, bool counters) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    // INC R0, INC R1 and then LWPI wp, within the first run
+    std::vector<std::uint16_t> code = {0x0580, 0x0581, 0x02E0, wp};
+    for (std::uint16_t n = 0; n < 16; ++n) code.push_back(static_cast<std::uint16_t>(0x0580 | n));  // INC Rn
+    for (std::uint16_t n = 0; n < 16; ++n)  // MOV Rn,Rn+1 (R15 to R0)
+        code.push_back(static_cast<std::uint16_t>(0xC000 | ((n + 1) & 15) << 6 | n));
+    code.insert(code.end(), {
+        0x0A1F,          // SLA  R15,1
+        0x020F, 0x1234,  // LI   R15,>1234
+        0x022F, 0x0001,  // AI   R15,1
+        0x028F, 0x1235,  // CI   R15,>1235
+        0x02AE,          // STWP R14
+        0x02CD,          // STST R13
+        0x2B4F,          // XOR  R15,R13
+        0x0901,          // SRL  R1,0 (the count in R0)
+        0x06A0, 0xA200,  // BL   @>A200
+        0x0420, 0xA210,  // BLWP @>A210
+        0x10FF,          // JMP  $
+    });
+    m.Put(0xA100, code);
+    m.Put(0xA200, {0x058B, 0x060B, 0x045B});  // INC R11; DEC R11; B *R11
+    //   A210  8380 A214   the vector: WP >8380, PC >A214
+    //   A214  05CD        INCT R13   the caller's WP, two on
+    //   A216  0380        RTWP
+    m.Put(0xA210, {0x8380, 0xA214, 0x05CD, 0x0380});
+    m.Start(0xA100, 0x8300);
+    CHitCounts hits;
+    CDebugContext ctx;
+    ctx.m_hitCounting = counters;
+    if (counters) {
+        hits.SetEnabled(true);
+        ctx.m_pHits = &hits;
+    }
+    // CPU breakpoints on with no address marked: every access tested as it comes, the
+    // registers among them.
+    const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
+    ctx.m_cpuBps = checked;
+    ctx.m_cpuBpAddresses = noAddresses.data();
+    s.SetContext(&ctx);
+    std::vector<std::string> out;
+    for (const std::uint32_t count : {6u, 30u, 60u}) {
+        const CSimulator::ExecuteResult r = s.Execute(count);
+        out.push_back("ran " + std::to_string(r.ran) + ' ' + Picture(m, true));
+    }
+    s.SetContext(nullptr);
+    for (int a = 0; counters && a < 0x10000; a += 2) {
+        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
+        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
+        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
+        if (read + write + execute != 0)
+            out.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' + std::to_string(write) +
+                          ' ' + std::to_string(execute));
+    }
+    return out;
+}
+
+TEST(BusPathsAgree, WorkspacesAtTheScratchPadsEdgesRunAsEveryAccessTested) {
+    static constexpr std::uint16_t kWorkspaces[] = {0x8300, 0x8000, 0x83E0, 0x83E1, 0x83E2, 0x83F0,
+                                                    0x7FF0, 0x7FFF, 0x8400, 0xA000, 0xFFF0, 0x0000};
+    for (const bool counters : {false, true})
+        for (const std::uint16_t wp : kWorkspaces) {
+            SCOPED_TRACE("WP " + std::to_string(wp) + (counters ? ", counting" : ""));
+            const std::vector<std::string> fast = RunWorkspace(wp, false, counters);
+            const std::vector<std::string> tested = RunWorkspace(wp, true, counters);
+            ASSERT_EQ(fast.size(), tested.size());
+            for (std::size_t i = 0; i < fast.size(); ++i) {
+                ASSERT_EQ(fast[i], tested[i]) << "entry " << i;
             }
         }
 }
