@@ -452,7 +452,9 @@ private:
     // (always the members': nothing reads them inside a run but the general path).  What
     // the fast path does not serve goes to outside's ReadGeneral or WriteGeneral,
     // counting by the hooks to its CountCpu.
-    template <FastMode M, bool kOpcode = false, class Outside>
+    // kProgram: a word of the program (kOpcode: its opcode), whose regions are tested in
+    // the order programs run in.
+    template <FastMode M, bool kOpcode = false, bool kProgram = kOpcode, class Outside>
     [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, FastPath& pending, const Live& live,
                                                          unsigned instruction, int address, int* cycles, int gromDelta,
                                                          Outside& outside) {
@@ -461,36 +463,37 @@ private:
             // Past every region while the fast path is off; in a region it is the address.
             unsigned a = plain | live.off;
             if constexpr (M != FastMode::hits) Opaque(a);
-            if (a - 0x8000u < 0x400u) {
-                pending.last = static_cast<int>(a);
-                const std::uint32_t value = WordAt(f.pad + (a & 0xFFu));
+            auto served = [&](std::uint32_t value, int regionCycles) __attribute__((always_inline)) {
                 if (cycles) {
-                    *cycles += f.readCycles;
+                    *cycles += regionCycles;
                     CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
                     LogFast<M>(f, static_cast<int>(a), 0, value, outside);
                 }
                 return value;
-            }
-            if (a < 0x2000u) {
+            };
+            auto pad = [&]() __attribute__((always_inline)) {
+                pending.last = static_cast<int>(a);
+                return served(WordAt(f.pad + (a & 0xFFu)), f.readCycles);
+            };
+            auto rom = [&]() __attribute__((always_inline)) {
                 *f.eepromBank = f.bank;
                 pending.last = static_cast<int>(a);
-                const std::uint32_t value = WordAt(f.rom + a);
-                if (cycles) {
-                    *cycles += f.readCycles;
-                    CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
-                    LogFast<M>(f, static_cast<int>(a), 0, value, outside);
-                }
-                return value;
-            }
-            if (const std::uintptr_t at = f.ramAt[a >> 13]) {
+                return served(WordAt(f.rom + a), f.readCycles);
+            };
+            auto ram = [&](std::uintptr_t at) __attribute__((always_inline)) {
                 pending.lastRam = static_cast<int>(a);
-                const std::uint32_t value = WordAt(reinterpret_cast<const std::uint8_t*>(at + a));
-                if (cycles) {
-                    *cycles += f.ramReadCycles;
-                    CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
-                    LogFast<M>(f, static_cast<int>(a), 0, value, outside);
-                }
-                return value;
+                return served(WordAt(reinterpret_cast<const std::uint8_t*>(at + a)), f.ramReadCycles);
+            };
+            if constexpr (kProgram) {
+                // Programs run in the console ROM or the 32K far more often than in the
+                // scratch pad.
+                if (a < 0x2000u) return rom();
+                if (const std::uintptr_t at = f.ramAt[a >> 13]) return ram(at);
+                if (a - 0x8000u < 0x400u) return pad();
+            } else {
+                if (a - 0x8000u < 0x400u) return pad();
+                if (a < 0x2000u) return rom();
+                if (const std::uintptr_t at = f.ramAt[a >> 13]) return ram(at);
             }
         }
         return outside.ReadGeneral(static_cast<int>(plain), cycles, gromDelta);

@@ -167,6 +167,12 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     [[gnu::always_inline]] std::uint16_t rd(int a) {
         return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, &c, 0, *this));
     }
+    // A word of the program after the opcode (an immediate or a symbolic address): its
+    // regions tested in the program's order.
+    [[gnu::always_inline]] std::uint16_t ProgramWord() {
+        return static_cast<std::uint16_t>(
+            ReadFast<M, false, true>(f, sim.m_fast, live, sim.m_instructionAddress, pc, &c, 0, *this));
+    }
     // The opcode word: at the instruction's address, so counted as execution.
     [[gnu::always_inline]] std::uint16_t Fetch() {
         return static_cast<std::uint16_t>(
@@ -220,7 +226,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (on) st |= bit; else st &= static_cast<std::uint16_t>(~bit);
     }
     [[gnu::always_inline]] std::uint16_t immediate() {
-        const std::uint16_t i = rd(pc);
+        const std::uint16_t i = ProgramWord();
         pc = static_cast<std::uint16_t>(pc + 2);
         return i;
     }
@@ -250,7 +256,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         case 2: {
             std::uint16_t index = 0;
             if (r != 0) index = RegRd(ra);
-            const std::uint16_t a = rd(pc);
+            const std::uint16_t a = ProgramWord();
             pc = static_cast<std::uint16_t>(pc + 2);
             address = static_cast<std::uint16_t>(a + index);
             return rd(address);

@@ -368,18 +368,20 @@ TEST(ExpansionFastPath, BreakpointsOfKnownAddressesTestOnlyTheirAccesses) {
 
 // Each edge of the 32K card's four 8 KB blocks and the addresses just outside them: the
 // fast path finds the RAM by block, and must read, write, time, count and leave the
-// decoding there as the general path does.  The program runs in the 32K at >A100:
-//   A100  C060 xxxx   MOV  @xxxx,R1
-//   A104  0581        INC  R1
-//   A106  C801 xxxx   MOV  R1,@xxxx
-//   A10A  0460 A100   B    @>A100
+// decoding there as the general path does.  The program runs in the 32K, the console ROM
+// or the scratch pad (the program's words test the regions in another order):
+//   pppp  C060 xxxx   MOV  @xxxx,R1
+//   pppp  0581        INC  R1
+//   pppp  C801 xxxx   MOV  R1,@xxxx
+//   pppp  0460 pppp   B    @pppp
 TEST(ExpansionFastPath, EveryBlockEdgeAsTheGeneralPath) {
     static constexpr std::uint16_t kEdges[] = {0x1FFE, 0x2000, 0x3FFE, 0x4000, 0x9FF0, 0xA000, 0xBFFE,
                                                0xC000, 0xDFFE, 0xE000, 0xFFFE};
-    auto run = [](std::uint16_t at, bool general) {
+    static constexpr std::uint16_t kPrograms[] = {0xA100, 0x0100, 0x8320};
+    auto run = [](std::uint16_t at, std::uint16_t program, bool general) {
         Expansion m;
-        m.Put(0xA100, {0xC060, at, 0x0581, 0xC801, at, 0x0460, 0xA100});
-        m.Start(0xA100, 0x8300);
+        m.Put(program, {0xC060, at, 0x0581, 0xC801, at, 0x0460, program});
+        m.Start(program, 0x8300);
         std::vector<std::string> lines;
         Counting counting(m.S(), general);
         for (int i = 0; i < 8; ++i) {
@@ -394,12 +396,13 @@ TEST(ExpansionFastPath, EveryBlockEdgeAsTheGeneralPath) {
         lines.push_back("at " + std::to_string(m.Word(at)));
         return lines;
     };
-    for (const std::uint16_t at : kEdges) {
-        SCOPED_TRACE(at);
-        const std::vector<std::string> fast = run(at, false);
-        EXPECT_EQ(fast, run(at, true));
-        EXPECT_EQ(fast.size(), 8u + 32u + 1u);  // two rounds of 5 + 3 + 5 + 3 accesses
-    }
+    for (const std::uint16_t program : kPrograms)
+        for (const std::uint16_t at : kEdges) {
+            SCOPED_TRACE(std::to_string(at) + " from " + std::to_string(program));
+            const std::vector<std::string> fast = run(at, program, false);
+            EXPECT_EQ(fast, run(at, program, true));
+            EXPECT_EQ(fast.size(), 8u + 32u + 1u);  // two rounds of 5 + 3 + 5 + 3 accesses
+        }
 }
 
 }  // namespace
