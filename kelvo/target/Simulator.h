@@ -180,7 +180,7 @@ public:
 
 private:
     // The processor's state while a run of instructions lasts, in locals of the run
-    // (SimulatorCpu.cpp).
+    // (SimulatorRun.h).
     template <FastMode M, bool kOne> struct Core;
     // What a run of instructions in one way of accessing memory ended on: a stop of
     // Execute's, or again (the next instruction's start is not the one the run was chosen
@@ -192,14 +192,15 @@ private:
     };
     // Instructions from the start BeginInstruction made, as long as each next start is
     // the same (kept) one; the run loop, the interpreter and the device count-down in
-    // one function, so the processor's state stays in host registers.  kOne: a single
-    // instruction, nothing tested after it (ExecuteInstruction).
-    template <bool kOne>
+    // one function, so the processor's state stays in host registers.
     [[gnu::always_inline]] inline RunResult Run(std::uint32_t count, std::int64_t cycleLimit,
                                                 const std::uint64_t* pcStops, CTraceLog* trace);
-    template <FastMode M, bool kOne>
+    template <FastMode M>
     [[gnu::noinline]] RunResult RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                       CTraceLog* trace);
+    // A single instruction from the start BeginInstruction made, nothing tested after it
+    // (ExecuteInstruction).
+    template <FastMode M> [[gnu::noinline]] void StepIn();
     // The devices' ticks and the interrupt request after an instruction, as every
     // instruction had them before the count-down; then the count-down to the next tick.
     [[gnu::noinline]] void TickDevices(int cycles);

@@ -1,0 +1,828 @@
+// The TMS9900 instruction interpreter and the run of instructions, a template by way of
+// accessing memory (FastMode), each instantiated in a file of its own (SimulatorRun*.cpp)
+// so that the four compile side by side.  Decoding follows the opcode map; each group's
+// internal cycles sit next to its execution, and every memory access goes through the
+// bus with the instruction's cycle counter.
+#pragma once
+
+#include "kelvo/target/Simulator.h"
+
+// The run keeps the processor's 16-bit registers in host registers; gcc's straight-line
+// vectorizer would pack them into vector registers for the stores that give them back,
+// and take them out again lane by lane on every instruction.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("no-tree-slp-vectorize")
+#endif
+
+#include <algorithm>
+#include <type_traits>
+
+#include "kelvo/target/IdeCard.h"
+#include "kelvo/target/UsbsmCard.h"
+
+#include "kelvo/target/Rs232Card.h"
+#include "kelvo/target/Tms9901Card.h"
+#include "kelvo/target/TraceLog.h"
+#include "kelvo/target/VdpCard.h"
+
+namespace {
+
+constexpr std::uint16_t stL = 0x8000, stA = 0x4000, stEq = 0x2000, stC = 0x1000, stOv = 0x0800,
+                        stOp = 0x0400, stX = 0x0200;
+
+inline std::uint16_t ByteOf(std::uint16_t word, std::uint16_t address) {
+    return address & 1 ? word & 0xFF : word >> 8;
+}
+inline std::uint16_t PutByte(std::uint16_t word, std::uint16_t address, std::uint16_t byte) {
+    return address & 1 ? static_cast<std::uint16_t>((word & 0xFF00) | (byte & 0xFF))
+                       : static_cast<std::uint16_t>((byte & 0xFF) << 8 | (word & 0xFF));
+}
+
+// Internal cycles of the two-operand instructions, the jumps and the >2000 group.
+constexpr int kFormat1Cycles = 6;
+
+}  // namespace
+
+// The processor's state while a run of instructions lasts, in locals of the run (this object
+// never has its address taken outside its inlined functions): the images' byte stores,
+// which may alias anything in memory, then leave it in host registers.  It is given back to
+// the members (Out) where anyone else can look: before every call out of the fast path (the
+// general bus path, the CRU, the hooks' counting, the device ticks, the trace) and when the
+// run returns; and taken back (In) after each call, as the call may have ended the fast path
+// (the limits then all fail as m_live does), changed the registers (an interrupt, a hook)
+// or the device count-down.
+template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
+    CSimulator& sim;
+    const FastPath& f;  // as settled for the run's start
+    // A single step's is m_live itself: within one instruction only a call out of line
+    // changes either (no kept start is taken), and copying it in and out costs more than
+    // the step's loads of it.
+    std::conditional_t<kOne, Live&, Live> live;
+    std::uint16_t pc = 0, wp = 0, st = 0;
+    int c = 0;  // the instruction's cycles
+    // Something out of line ran since the last look at the instruction's start: the start,
+    // the device changes and the stop breakpoint are looked at again.
+    bool called = true;
+    // An instruction of the run that ends with m_cycles below this was only counted and
+    // stops nothing: its time fits the device count-down, no cycle limit is reached, and
+    // nothing out of line ran (In), no IDLE, no trace.  Everything else is looked at after
+    // it one test after the other.
+    std::int64_t limit = INT64_MIN;
+    // m_cycles when the device time (m_timeNs, the count-down's left) was last given all of
+    // it: the instructions only counted since then add their cycles to m_cycles alone.
+    std::int64_t synced = 0;
+
+    explicit Core(CSimulator& s) : sim(s), f(s.m_fast), live(s.m_live) { In(); }
+
+    // What only others read (the previous value, the instruction's address, the decoding
+    // left pending, the time) is stored straight into the members.
+    [[gnu::always_inline]] void Out(const Live& l) {
+        Settle();
+        sim.m_pc = pc;
+        sim.m_wp = wp;
+        sim.m_st = st;
+        if (!kOne || &l != &live) sim.m_live = l;
+    }
+    [[gnu::always_inline]] void Out() { Out(live); }
+    // kByField after the general path and the CRU: they may just have stored m_live's
+    // fields one by one (EndConsoleOnly), and a load of the whole would wait for all of
+    // them (a store the load spans is not forwarded), about a tenth of the execution
+    // trace's time, where every access takes the general path.
+    template <bool kByField = false> [[gnu::always_inline]] void In() {
+        pc = sim.m_pc;
+        wp = sim.m_wp;
+        st = sim.m_st;
+        if constexpr (kOne) {
+        } else if constexpr (kByField) {
+            static_assert(sizeof(Live) == 8, "every field of Live is copied here");
+            live.off = sim.m_live.off;
+            live.on = sim.m_live.on;
+            live.mode = sim.m_live.mode;
+            live.quiet = sim.m_live.quiet;
+        } else {
+            live = sim.m_live;
+        }
+        called = true;
+        Regs();
+        if constexpr (!kOne) {
+            limit = INT64_MIN;
+            synced = sim.m_cycles;
+        }
+    }
+    // The device time of the instructions only counted: each would have added its cycles
+    // times the count-down's period to m_timeNs and taken them from what is left.
+    [[gnu::always_inline]] void Settle() {
+        if constexpr (kOne) return;  // a single step counts nothing without its time
+        const std::int64_t lag = sim.m_cycles - synced;
+        if (lag == 0) return;
+        const std::int64_t ns = lag * sim.m_deviceTime.period;
+        sim.m_deviceTime.left -= ns;
+        sim.m_timeNs += ns;
+        synced = sim.m_cycles;
+    }
+    // The first m_cycles after an instruction that no longer fits the count-down (settled):
+    // an instruction fits while the nanoseconds counted since stay below what is left.
+    [[gnu::always_inline]] std::int64_t DeviceEnd() const {
+        const auto& time = sim.m_deviceTime;
+        if (time.left <= 0) return sim.m_cycles;
+        return sim.m_cycles + (time.left + time.period - 1) / time.period;
+    }
+
+    // What ReadFast and WriteFast leave to the outside, with the state given back first.
+    // The general path adds to a counter of its own: the instruction's stays a local.
+    [[gnu::always_inline]] std::uint32_t ReadGeneral(int address, int* cy, int gromDelta) {
+        Out();
+        int t = 0;
+        const std::uint32_t value = sim.ReadGeneral(address, cy ? &t : nullptr, gromDelta);
+        In<true>();
+        if (cy) *cy += t;
+        return value;
+    }
+    [[gnu::always_inline]] void WriteGeneral(int address, std::uint16_t value, int* cy) {
+        Out();
+        int t = 0;
+        sim.WriteGeneral(address, value, cy ? &t : nullptr);
+        In<true>();
+        if (cy) *cy += t;
+    }
+    [[gnu::always_inline]] void CountCpu(int address, int write) {
+        Out();
+        sim.CountCpu(address, write);
+        In();
+    }
+    // The trace line takes nothing of the run's state but what is stored straight into
+    // the members, and changes none of it.
+    [[gnu::always_inline]] void LogCpu(CTraceLog& trace, int address, int write, std::uint16_t value) {
+        sim.LogCpu(trace, address, write, value);
+    }
+    [[gnu::always_inline]] int CruOut(int displacement, int value, int bitCount) {
+        Out();
+        const int answers = sim.CruOut(displacement, value, bitCount);
+        In<true>();
+        return answers;
+    }
+    [[gnu::always_inline]] int CruIn(int displacement, int bitCount) {
+        Out();
+        const int value = sim.CruIn(displacement, bitCount);
+        In<true>();
+        return value;
+    }
+
+    [[gnu::always_inline]] std::uint16_t rd(int a) {
+        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, &c, 0, *this));
+    }
+    // A word of the program after the opcode (an immediate or a symbolic address): its
+    // regions tested in the program's order.
+    [[gnu::always_inline]] std::uint16_t ProgramWord() {
+        return static_cast<std::uint16_t>(
+            ReadFast<M, false, true>(f, sim.m_fast, live, sim.m_instructionAddress, pc, &c, 0, *this));
+    }
+    // The opcode word: at the instruction's address, so counted as execution.
+    [[gnu::always_inline]] std::uint16_t Fetch() {
+        return static_cast<std::uint16_t>(
+            ReadFast<M, true>(f, sim.m_fast, live, sim.m_instructionAddress, pc, &c, 0, *this));
+    }
+    [[gnu::always_inline]] std::uint16_t ReadUntimed(int a) {
+        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, nullptr, 0, *this));
+    }
+    [[gnu::always_inline]] void wr(int a, int v) {
+        WriteFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, static_cast<std::uint16_t>(v), &c, *this);
+    }
+    [[gnu::always_inline]] int reg(int n) const { return (wp + 2 * n) & 0xFFFF; }
+    // R0 to R15 lie in the scratch pad as the fast path serves it (unchecked: no CPU
+    // breakpoint is tested there): a register is one load or store at its place in the
+    // pad, without the tests of where an address lies.  Worked out again wherever WP or
+    // live changes (In, the kept start, LWPI, BLWP, XOP, RTWP).
+    // A single step without the hit counters does not earn back the working out.
+    bool regs = false;
+    [[gnu::always_inline]] void Regs() {
+        if constexpr (M == FastMode::hits || (M == FastMode::plain && !kOne))
+            regs = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+    }
+    // A register's word (ra: WP plus twice its number), as ReadFast and WriteFast serve the
+    // scratch pad.
+    [[gnu::always_inline]] std::uint16_t RegRd(int ra) {
+        if (!regs) return rd(ra);
+        unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
+        sim.m_fast.last = static_cast<int>(a);
+        const auto value = static_cast<std::uint16_t>(WordAt(f.pad + (a & 0xFFu)));
+        c += f.readCycles;
+        CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
+        return value;
+    }
+    [[gnu::always_inline]] void RegWr(int ra, std::uint16_t value) {
+        if (!regs) return wr(ra, value);
+        unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
+        if constexpr (M != FastMode::hits) Opaque(a);
+        sim.m_fast.last = static_cast<int>(a);
+        PutWordAt(f.pad + (a & 0xFFu), value);
+        f.padChip->m_dirty = 1;
+        c += f.writeCycles;
+        CountFast<M>(f, static_cast<int>(a), 1, sim.m_instructionAddress, *this);
+    }
+    [[gnu::always_inline]] void compare0(std::uint16_t v) {
+        // L> for any non-zero value, A> for a positive one, EQ for zero.
+        st = static_cast<std::uint16_t>((st & ~(stL | stA | stEq)) | (v != 0 ? stL : 0) |
+                                        (static_cast<std::int16_t>(v) > 0 ? stA : 0) | (v == 0 ? stEq : 0));
+    }
+    [[gnu::always_inline]] void flag(std::uint16_t bit, bool on) {
+        if (on) st |= bit; else st &= static_cast<std::uint16_t>(~bit);
+    }
+    [[gnu::always_inline]] std::uint16_t immediate() {
+        const std::uint16_t i = ProgramWord();
+        pc = static_cast<std::uint16_t>(pc + 2);
+        return i;
+    }
+    [[gnu::always_inline]] void CompareBits(std::uint16_t a, std::uint16_t b) {
+        st &= static_cast<std::uint16_t>(~(stL | stA | stEq));
+        if (a > b) st |= stL;
+        if (static_cast<std::int16_t>(a) > static_cast<std::int16_t>(b)) st |= stA;
+        if (a == b) st |= stEq;
+    }
+    [[gnu::always_inline]] void Parity(std::uint8_t byte) {
+        if (__builtin_parity(byte)) st |= stOp; else st &= static_cast<std::uint16_t>(~stOp);
+    }
+
+    [[gnu::always_inline]] std::uint16_t Operand(int field, int byteOperand, std::uint16_t& address) {
+        const int r = field & 15;
+        const auto ra = static_cast<std::uint16_t>(wp + 2 * r);
+        // Registers are the operands of most instructions: tested first.
+        const int mode = (field >> 4) & 3;
+        if (mode == 0) {
+            address = ra;
+            return RegRd(ra);
+        }
+        switch (mode) {
+        case 1:
+            address = RegRd(ra);
+            return rd(address);
+        case 2: {
+            std::uint16_t index = 0;
+            if (r != 0) index = RegRd(ra);
+            const std::uint16_t a = ProgramWord();
+            pc = static_cast<std::uint16_t>(pc + 2);
+            address = static_cast<std::uint16_t>(a + index);
+            return rd(address);
+        }
+        default: {
+            const std::uint16_t v0 = RegRd(ra);
+            address = v0;
+            const std::uint16_t v = rd(v0);
+            sim.m_previousValue = v0;  // the trace line of the increment shows the register's old value
+            RegWr(ra, static_cast<std::uint16_t>(v0 + (byteOperand ? 1 : 2)));
+            return v;
+        }
+        }
+    }
+
+    // Device time and interrupts after the instruction.  While nothing can happen on a
+    // ticking device before the time counted down runs out, and nothing changed their
+    // inputs (CDeviceChanges; only a call out of line can), the instruction's time is only
+    // counted: the devices' ticks would only add it up, and the interrupt request would
+    // come out as after the last tick.
+    [[gnu::always_inline]] void EndInstruction() {
+        Settle();
+        auto& time = sim.m_deviceTime;
+        const std::int64_t ns = c * time.period;
+        if (ns < time.left && (!called || time.changes == CDeviceChanges::Count())) {
+            time.left -= ns;
+            sim.m_timeNs += ns;
+            sim.m_cycles += c;
+            if constexpr (!kOne) synced = sim.m_cycles;
+            return;
+        }
+        Out(Live{});  // the fast path ends with the instruction
+        sim.TickDevices(c);
+        In();
+    }
+
+    // Two-operand instructions, called with the opcode's top four bits as a constant from
+    // a case of its own: the operation and the byte form are decided at compile time.  Odd
+    // opcodes (bit 12) are the byte forms.
+    [[gnu::always_inline]] void Format1(const int op, const std::uint16_t w) {
+        const bool byte = op & 1;
+        std::uint16_t sa, da;
+        const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
+        const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
+        sim.m_previousValue = dw;
+        c += kFormat1Cycles;
+        if (!byte) {
+            const std::uint32_t s = sw, d = dw;
+            std::uint32_t r = 0;
+            switch (op) {
+            case 0x4: r = d & ~s; break;
+            case 0x6: r = d - s; break;
+            case 0x8: CompareBits(sw, dw); return;
+            case 0xA: r = d + s; break;
+            case 0xC: r = s; break;
+            default:  r = d | s; break;  // SOC
+            }
+            const auto result = static_cast<std::uint16_t>(r);
+            compare0(result);
+            if (op == 0x6) {
+                flag(stC, d >= s);
+                flag(stOv, ((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
+            } else if (op == 0xA) {
+                flag(stC, r > 0xFFFF);
+                flag(stOv, !((s ^ d) & 0x8000) && ((result ^ d) & 0x8000));
+            }
+            wr(da, result);
+        } else {
+            const std::uint32_t s = ByteOf(sw, sa), d = ByteOf(dw, da);
+            std::uint32_t r = 0;
+            switch (op) {
+            case 0x5: r = d & ~s; break;
+            case 0x7: r = d - s; break;
+            case 0x9:
+                CompareBits(static_cast<std::uint16_t>(s << 8), static_cast<std::uint16_t>(d << 8));
+                Parity(static_cast<std::uint8_t>(s));
+                return;
+            case 0xB: r = d + s; break;
+            case 0xD: r = s; break;
+            default:  r = d | s; break;  // SOCB
+            }
+            const auto result = static_cast<std::uint8_t>(r);
+            compare0(static_cast<std::uint16_t>(result << 8));
+            Parity(result);
+            if (op == 0x7) {
+                flag(stC, d >= s);
+                flag(stOv, ((s ^ d) & 0x80) && ((result ^ d) & 0x80));
+            } else if (op == 0xB) {
+                flag(stC, r > 0xFF);
+                flag(stOv, !((s ^ d) & 0x80) && ((result ^ d) & 0x80));
+            }
+            wr(da, PutByte(dw, da, result));
+        }
+        return;
+    }
+
+    [[gnu::always_inline]] void Jump(std::uint16_t w, bool taken) {
+        if (taken) {
+            pc = static_cast<std::uint16_t>(pc + 2 * static_cast<std::int8_t>(w & 0xFF));
+            c += 8;
+        } else {
+            c += 6;
+        }
+    }
+
+    // One instruction: decoding, execution and its memory accesses, with its cycles in c.
+    // Decoding follows the opcode map; each group's internal cycles sit next to its
+    // execution.
+    [[gnu::always_inline]] void Instruction() {
+        // While idle the run does not come here (RunIn).
+        std::uint16_t w = Fetch();
+        ++sim.m_instructionCount;
+        pc = static_cast<std::uint16_t>(pc + 2);
+
+        // X comes back here with the instruction its operand holds (in the >0400 group).
+    decode:
+        // One jump on the opcode's top byte (a table), to its group.
+        switch (w >> 8) {
+        case 0x40 ... 0x4F: Format1(0x4, w); return;  // SZC
+        case 0x50 ... 0x5F: Format1(0x5, w); return;  // SZCB
+        case 0x60 ... 0x6F: Format1(0x6, w); return;  // S
+        case 0x70 ... 0x7F: Format1(0x7, w); return;  // SB
+        case 0x80 ... 0x8F: Format1(0x8, w); return;  // C
+        case 0x90 ... 0x9F: Format1(0x9, w); return;  // CB
+        case 0xA0 ... 0xAF: Format1(0xA, w); return;  // A
+        case 0xB0 ... 0xBF: Format1(0xB, w); return;  // AB
+        case 0xC0 ... 0xCF: Format1(0xC, w); return;  // MOV
+        case 0xD0 ... 0xDF: Format1(0xD, w); return;  // MOVB
+        case 0xE0 ... 0xEF: Format1(0xE, w); return;  // SOC
+        case 0xF0 ... 0xFF: Format1(0xF, w); return;  // SOCB
+
+        case 0x20 ... 0x3F: {
+            const int op = (w >> 10) & 7;
+            const int d = (w >> 6) & 15;
+            const int rdAddr = reg(d);
+            const int k = d ? d : 16;
+            // LDCR and STCR of 1 to 8 bits have byte operands.
+            const bool byte = (op == 4 || op == 5) && k <= 8;
+            std::uint16_t ea;
+            const std::uint16_t s = Operand(w & 0x3F, byte, ea);
+            switch (op) {
+            case 0: {  // COC
+                const std::uint16_t r = RegRd(rdAddr);
+                flag(stEq, (s & ~r & 0xFFFF) == 0);
+                sim.m_previousValue = s;
+                c += 8;
+                break;
+            }
+            case 1: {  // CZC
+                const std::uint16_t r = RegRd(rdAddr);
+                flag(stEq, (s & r) == 0);
+                sim.m_previousValue = s;
+                c += 8;
+                break;
+            }
+            case 2: {  // XOR
+                const auto r = static_cast<std::uint16_t>(RegRd(rdAddr) ^ s);
+                sim.m_previousValue = s;
+                RegWr(rdAddr, r);
+                compare0(r);
+                c += 6;
+                break;
+            }
+            case 3: {  // XOP
+                const std::uint16_t nwp = rd(0x0040 + 4 * d);
+                wr(nwp + 26, wp);
+                wr(nwp + 28, pc);
+                wr(nwp + 30, st);
+                wr(nwp + 22, ea);
+                wp = nwp;
+                Regs();
+                pc = rd(0x0042 + 4 * d);
+                st |= stX;
+                c += 20;
+                break;
+            }
+            case 4: {  // LDCR
+                const std::uint16_t value = byte ? ByteOf(s, ea) : s;
+                sim.m_previousValue = s;
+                CruOut(0, value, k);
+                compare0(byte ? static_cast<std::uint16_t>(value << 8) : value);
+                if (byte) Parity(static_cast<std::uint8_t>(value));
+                c += 14 + 2 * k;
+                break;
+            }
+            case 5: {  // STCR
+                const auto bits = static_cast<std::uint16_t>(CruIn(0, k) & ((1u << k) - 1));
+                sim.m_previousValue = s;
+                std::uint16_t word;
+                if (byte) {
+                    word = PutByte(s, ea, bits);
+                    compare0(static_cast<std::uint16_t>(bits << 8));
+                    Parity(static_cast<std::uint8_t>(bits));
+                } else {
+                    word = bits;
+                    compare0(word);
+                }
+                wr(ea, word);
+                c += k <= 7 ? 34 : k == 8 ? 36 : k <= 15 ? 50 : 52;
+                break;
+            }
+            case 6: {  // MPY
+                const std::uint16_t r = RegRd(rdAddr);
+                const std::uint32_t product = static_cast<std::uint32_t>(r) * s;
+                sim.m_previousValue = r;
+                RegWr(rdAddr, static_cast<std::uint16_t>(product >> 16));
+                wr(rdAddr + 2, static_cast<std::uint16_t>(product));
+                c += 42;
+                break;
+            }
+            default: {  // DIV
+                const std::uint16_t r = RegRd(rdAddr);
+                sim.m_previousValue = r;
+                if (r >= s) {
+                    st |= stOv;
+                    c += 10;
+                    break;
+                }
+                const std::uint16_t low = rd(rdAddr + 2);
+                const std::uint32_t dividend = static_cast<std::uint32_t>(r) << 16 | low;
+                RegWr(rdAddr, static_cast<std::uint16_t>(dividend / s));
+                sim.m_previousValue = low;
+                wr(rdAddr + 2, static_cast<std::uint16_t>(dividend % s));
+                st &= static_cast<std::uint16_t>(~stOv);
+                c += 100;
+                break;
+            }
+            }
+            return;
+        }
+
+        // The jumps, each its own case: the condition is the whole of the decoding.
+        case 0x10: Jump(w, true); return;                 // JMP
+        case 0x11: Jump(w, !(st & (stA | stEq))); return;  // JLT
+        case 0x12: Jump(w, !(st & stL)); return;           // JLE
+        case 0x13: Jump(w, st & stEq); return;             // JEQ
+        case 0x14: Jump(w, st & (stL | stEq)); return;     // JHE
+        case 0x15: Jump(w, st & stA); return;              // JGT
+        case 0x16: Jump(w, !(st & stEq)); return;          // JNE
+        case 0x17: Jump(w, !(st & stC)); return;           // JNC
+        case 0x18: Jump(w, st & stC); return;              // JOC
+        case 0x19: Jump(w, !(st & stOv)); return;          // JNO
+        case 0x1A: Jump(w, !(st & (stL | stEq))); return;  // JL
+        case 0x1B: Jump(w, st & stL); return;              // JH
+        case 0x1C: Jump(w, st & stOp); return;             // JOP
+        case 0x1D: CruOut(w & 0xFF, 1, 1); c += 8; return;  // SBO
+        case 0x1E: CruOut(w & 0xFF, 0, 1); c += 8; return;  // SBZ
+        case 0x1F: {                                        // TB
+            const int bit = CruIn(w & 0xFF, 1);
+            sim.m_previousValue = st;
+            flag(stEq, bit & 1);
+            c += 8;
+            return;
+        }
+
+        case 0x0C ... 0x0F: c += 4; return;
+        case 0x08 ... 0x0B: {
+            // Shifts: SRA, SRL, SLA, SRC.
+            const int op = (w >> 8) & 3;
+            const int ra = reg(w & 15);
+            const std::uint16_t v = RegRd(ra);
+            sim.m_previousValue = v;
+            int k = (w >> 4) & 15;
+            if (k == 0) k = RegRd(wp) & 15;
+            if (k == 0) k = 16;
+            std::uint16_t r;
+            bool carry;
+            switch (op) {
+            case 0:
+                r = static_cast<std::uint16_t>(k == 16 ? (v & 0x8000 ? 0xFFFF : 0) : static_cast<std::int16_t>(v) >> k);
+                carry = (v >> (k - 1)) & 1;
+                break;
+            case 1:
+                r = static_cast<std::uint16_t>(k == 16 ? 0 : v >> k);
+                carry = (v >> (k - 1)) & 1;
+                break;
+            case 2:
+                r = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) << k);
+                carry = (v >> (16 - k)) & 1;
+                flag(stOv, (r ^ v) & 0x8000);
+                break;
+            default:
+                r = static_cast<std::uint16_t>((v >> (k & 15)) | (static_cast<std::uint32_t>(v) << (16 - k)));
+                carry = (v >> (k - 1)) & 1;
+                break;
+            }
+            RegWr(ra, r);
+            compare0(r);
+            flag(stC, carry);
+            c += 6 + 2 * k;
+            return;
+        }
+        case 0x04 ... 0x07: {
+            const int sub = w & 0xFFC0;
+            if (sub >= 0x0780) {
+                c += 4;
+                return;
+            }
+            std::uint16_t ea;
+            const std::uint16_t v = Operand(w & 0x3F, 0, ea);
+            switch (sub) {
+            case 0x0480:  // X
+                w = v;
+                c += 8;
+                goto decode;
+            case 0x0400: {  // BLWP
+                const std::uint16_t newPc = rd(ea + 2);
+                wr(v + 26, wp);
+                wr(v + 28, pc);
+                wr(v + 30, st);
+                wp = v;
+                Regs();
+                pc = newPc;
+                c += 14;
+                break;
+            }
+            case 0x0440: pc = ea; c += 4; break;  // B
+            case 0x0680: {                          // BL
+                sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
+                RegWr(reg(11), pc);
+                pc = ea;
+                c += 6;
+                break;
+            }
+            default: {
+                sim.m_previousValue = v;
+                std::uint16_t r = v;
+                bool write = true;
+                int internal = 4;
+                switch (sub) {
+                case 0x04C0: r = 0; break;  // CLR
+                case 0x0500:                // NEG
+                    r = static_cast<std::uint16_t>(-v);
+                    compare0(r);
+                    flag(stOv, v == 0x8000);
+                    internal = 6;
+                    break;
+                case 0x0540: r = static_cast<std::uint16_t>(~v); compare0(r); break;  // INV
+                case 0x0580:                                                         // INC
+                    r = static_cast<std::uint16_t>(v + 1);
+                    compare0(r);
+                    flag(stC, v == 0xFFFF);
+                    flag(stOv, v == 0x7FFF);
+                    break;
+                case 0x05C0:  // INCT
+                    r = static_cast<std::uint16_t>(v + 2);
+                    compare0(r);
+                    flag(stC, v >= 0xFFFE);
+                    flag(stOv, v == 0x7FFE || v == 0x7FFF);
+                    break;
+                case 0x0600:  // DEC
+                    r = static_cast<std::uint16_t>(v - 1);
+                    compare0(r);
+                    flag(stC, v != 0);
+                    flag(stOv, v == 0x8000);
+                    break;
+                case 0x0640:  // DECT
+                    r = static_cast<std::uint16_t>(v - 2);
+                    compare0(r);
+                    flag(stC, v >= 2);
+                    flag(stOv, v == 0x8000 || v == 0x8001);
+                    break;
+                case 0x06C0: r = static_cast<std::uint16_t>(v << 8 | v >> 8); break;  // SWPB
+                case 0x0700: r = 0xFFFF; break;                                       // SETO
+                default:                                                              // ABS
+                    write = (v & 0x8000) != 0;
+                    if (write) r = static_cast<std::uint16_t>(-v);
+                    compare0(r);
+                    flag(stOv, v == 0x8000);
+                    internal = 8;
+                    break;
+                }
+                if (write) wr(ea, r);
+                c += internal;
+                break;
+            }
+            }
+            return;
+        }
+        case 0x03:
+            switch (w & 0xFFE0) {
+            case 0x0300: {  // LIMI
+                const std::uint16_t i = immediate();
+                sim.m_previousValue = st;
+                st = static_cast<std::uint16_t>((st & ~0x000F) | (i & 0x000F));
+                c += 12;
+                break;
+            }
+            case 0x0320: c += 4; break;
+            case 0x0340:  // IDLE
+                sim.m_idle = 1;
+                limit = INT64_MIN;  // the run looks at m_idle after it
+                pc = static_cast<std::uint16_t>(pc - 2);
+                c += 10;
+                break;
+            case 0x0360: st &= static_cast<std::uint16_t>(~0x000F); c += 10; break;  // RSET
+            case 0x0380: {                                                            // RTWP
+                const std::uint16_t old = wp;
+                wp = RegRd(old + 26);
+                pc = RegRd(old + 28);
+                st = RegRd(old + 30);
+                Regs();
+                c += 6;
+                break;
+            }
+            default: c += 10; break;  // CKON, CKOF, LREX
+            }
+            return;
+        case 0x02: {
+            const int ra = reg(w & 15);
+            switch (w & 0xFFE0) {
+            case 0x0200: {  // LI
+                const std::uint16_t i = immediate();
+                sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
+                RegWr(ra, i);
+                compare0(i);
+                c += 6;
+                break;
+            }
+            case 0x0220: {  // AI
+                const std::uint16_t r = RegRd(ra);
+                const std::uint16_t i = immediate();
+                const std::uint32_t sum = static_cast<std::uint32_t>(r) + i;
+                const auto result = static_cast<std::uint16_t>(sum);
+                sim.m_previousValue = r;
+                RegWr(ra, result);
+                compare0(result);
+                flag(stC, sum > 0xFFFF);
+                flag(stOv, !((r ^ i) & 0x8000) && ((result ^ r) & 0x8000));
+                c += 6;
+                break;
+            }
+            case 0x0240:    // ANDI
+            case 0x0260: {  // ORI
+                const std::uint16_t r = RegRd(ra);
+                const std::uint16_t i = immediate();
+                const auto result = static_cast<std::uint16_t>((w & 0xFFE0) == 0x0240 ? r & i : r | i);
+                sim.m_previousValue = r;
+                RegWr(ra, result);
+                compare0(result);
+                c += 6;
+                break;
+            }
+            case 0x0280: {  // CI
+                const std::uint16_t r = RegRd(ra);
+                const std::uint16_t i = immediate();
+                sim.m_previousValue = r;
+                CompareBits(r, i);
+                c += 6;
+                break;
+            }
+            case 0x02A0:    // STWP
+            case 0x02C0: {  // STST
+                sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
+                RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : st);
+                c += 4;
+                break;
+            }
+            default: {  // LWPI
+                const std::uint16_t i = immediate();
+                sim.m_previousValue = wp;
+                wp = i;
+                Regs();
+                c += 6;
+                break;
+            }
+            }
+            return;
+        }
+        default: return;  // >0000->01FF: undefined, no operation and no internal cycles
+        }
+    }
+};
+
+// The run: instructions one after the other while each next start is the one kept
+// (BeginInstruction's test, which only a call out of line can change), with Execute's stops
+// after each.  Every instruction is exactly as ExecuteInstruction runs it.
+template <CSimulator::FastMode M>
+CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
+                                        CTraceLog* trace) {
+    Core<M, false> s(*this);
+    RunResult result{0, executeCount, false};
+    std::uint32_t toGo = count;  // instructions still to run (count is at least 1)
+    // An instruction while idle: IDLE's own work again, without its fetch.
+    if (m_idle) {
+        s.c = 10;
+        goto ended;
+    }
+    for (;;) {
+        s.c = 0;
+        s.Instruction();
+    ended:
+        --toGo;
+        // Only counted, as EndInstruction would count it (its time given later, Settle),
+        // and none of the tests below can stop the run but the PC's and the count.
+        m_cycles += s.c;
+        if (m_cycles < s.limit) [[likely]] {
+            if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
+                result.why = executePc;
+                break;
+            }
+            if (toGo == 0) break;
+            m_instructionAddress = s.pc;
+            continue;
+        }
+        m_cycles -= s.c;
+        s.EndInstruction();
+        if (s.called && m_ctx->m_pStopBp) {
+            result.why = executeBreakpoint;
+            break;
+        }
+        if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
+            result.why = executePc;
+            break;
+        }
+        if (m_cycles >= cycleLimit) {
+            result.why = executeCycles;
+            break;
+        }
+        if (toGo == 0) break;
+        if (trace) {
+            if (trace->InstructionLinePeeks()) {
+                s.Out(Live{});
+                SetDownDecoding();  // the trace's hooks may look at the devices
+                trace->LogInstruction(s.pc);
+                s.In();
+            } else {
+                trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
+            }
+        }
+        // Unless something ran out of line, the start is the one of the instruction before
+        // (live untouched, as In alone changes it); after the first instruction (In) it is
+        // always looked at.
+        if (s.called) {
+            if (m_begin.changes != CruChanges() || m_begin.live.mode != M) {
+                result.again = true;
+                break;
+            }
+            s.live = m_begin.live;
+            s.Regs();
+            s.called = false;
+        }
+        m_instructionAddress = s.pc;
+        s.limit = trace ? INT64_MIN : std::min(cycleLimit, s.DeviceEnd());
+        if (m_idle) {
+            s.limit = INT64_MIN;
+            s.c = 10;
+            goto ended;
+        }
+    }
+    s.Out(Live{});
+    result.ran = count - toGo;
+    return result;
+}
+
+// A single step: the run's instruction and device time alone, on m_live itself (Core).
+template <CSimulator::FastMode M> void CSimulator::StepIn() {
+    Core<M, true> s(*this);
+    if (m_idle)
+        s.c = 10;  // IDLE's own work again, without its fetch
+    else
+        s.Instruction();
+    s.EndInstruction();
+    s.Out(Live{});
+}
