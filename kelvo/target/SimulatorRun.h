@@ -60,6 +60,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     std::conditional_t<kOne, Live&, Live> live;
     std::uint16_t pc = 0, wp = 0, st = 0;
     int c = 0;  // the instruction's cycles
+    // The hit counters' CPU block (hits): in a local, as the images' stores would have it
+    // loaded again after each.
+    std::uint8_t* hitBlock = nullptr;
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
@@ -103,6 +106,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             live = sim.m_live;
         }
         called = true;
+        if constexpr (M == FastMode::hits) hitBlock = sim.m_fast.hitBlock;
         Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
@@ -145,6 +149,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         In<true>();
         if (cy) *cy += t;
     }
+    [[gnu::always_inline]] std::uint8_t* HitBlock() const { return hitBlock; }
     [[gnu::always_inline]] void CountCpu(int address, int write) {
         Out();
         sim.CountCpu(address, write);
