@@ -1086,20 +1086,26 @@ TEST(BusPathsAgree, HitCountsWhereAProgramsWordsMeetItsOtherAccesses) {
     //   83F6  C0CD        MOV  R13,R3     R13 (>83FA) in the window
     //   83F8  10FB        JMP  >83F0
     const std::pair<int, std::vector<std::uint16_t>> padLoop{0x83F0, {0xC009, 0xA048, 0xC08C, 0xC0CD, 0x10FB}};
+    // Code at >A000 that comes to the scratch pad after three INC R4: within a run, past
+    // its first instruction (after which the run looks at everything again).
+    auto from32k = [](std::vector<std::uint16_t> words) {
+        words.insert(words.begin(), {0x0584, 0x0584, 0x0584});
+        return std::pair<int, std::vector<std::uint16_t>>{0xA000, words};
+    };
     const CountCase cases[] = {
         {"started in the scratch pad", 0x83F0, 0x83E0, {padLoop}},
-        {"B from the 32K", 0xA000, 0x83E0, {padLoop, {0xA000, {0x0460, 0x83F0}}}},
-        {"BL from the 32K", 0xA000, 0x83E0, {padLoop, {0xA000, {0x06A0, 0x83F0}}}},
-        {"BLWP from the 32K", 0xA000, 0x8300, {padLoop, {0xA000, {0x0420, 0xA100}}, {0xA100, {0x83E0, 0x83F0}}}},
+        {"B from the 32K", 0xA000, 0x83E0, {padLoop, from32k({0x0460, 0x83F0})}},
+        {"BL from the 32K", 0xA000, 0x83E0, {padLoop, from32k({0x06A0, 0x83F0})}},
+        {"BLWP from the 32K", 0xA000, 0x8300, {padLoop, from32k({0x0420, 0xA100}), {0xA100, {0x83E0, 0x83F0}}}},
         {"RTWP from the 32K",
          0xA000,
          0x8300,
-         {padLoop, {0xA000, {0x020D, 0x83E0, 0x020E, 0x83F0, 0x020F, 0x0000, 0x0380}}}},
-        {"XOP from the 32K", 0xA000, 0x8300, {padLoop, {0xA000, {0x2C00}}, {0x0040, {0x83E0, 0x83F0}}}},
+         {padLoop, from32k({0x020D, 0x83E0, 0x020E, 0x83F0, 0x020F, 0x0000, 0x0380})}},
+        {"XOP from the 32K", 0xA000, 0x8300, {padLoop, from32k({0x2C00}), {0x0040, {0x83E0, 0x83F0}}}},
         {"out of the scratch pad by B and back",
          0xA000,
          0x83E0,
-         {{0x83F0, {0xC009, 0xA048, 0x0460, 0xA000}}, {0xA000, {0xC048, 0x0460, 0x83F0}}}},
+         {{0x83F0, {0xC009, 0xA048, 0x0460, 0xA000}}, from32k({0xC048, 0x0460, 0x83F0})}},
         // Workspace >8300, X at >A000 and its operands at >A100:
         //   A000  04A0 A100   X    @>A100   MOV @>A004,@>A006's addresses after X's words
         //   A008  0485        X    R5       LI R1 (R5): its immediate in X's window
