@@ -467,7 +467,7 @@ private:
             auto served = [&](std::uint32_t value, int regionCycles) __attribute__((always_inline)) {
                 if (cycles) {
                     *cycles += regionCycles;
-                    CountFast<M, kOpcode>(f, static_cast<int>(a), 0, instruction, outside);
+                    CountFast<M, kOpcode, kProgram>(f, static_cast<int>(a), 0, instruction, outside);
                     LogFast<M>(f, static_cast<int>(a), 0, value, outside);
                 }
                 return value;
@@ -575,8 +575,10 @@ private:
     // Those of an address outside the ports (the console's memory among them).
     void AfterCpuAccess(int address, std::uint16_t value, int write);
     // The hit count of a timed access of the fast path; kOpcode: the read of the opcode
-    // at the instruction's address, which counts as execution.
-    template <FastMode M, bool kOpcode = false, class Outside>
+    // at the instruction's address, which counts as execution; kProgram: a word of the
+    // program after it, which a run counts so without the window test where it knows the
+    // word lies in the window (the Core's ProgramWordExecuted).
+    template <FastMode M, bool kOpcode = false, bool kProgram = false, class Outside>
     [[gnu::always_inline]] static void CountFast(const FastPath& f, int address, int write, unsigned instruction,
                                                  Outside& outside) {
         // In a region, the address is even and below >10000: the counters' block takes it as
@@ -588,6 +590,8 @@ private:
         } else if constexpr (M == FastMode::hits) {
             if (write)
                 CHitCounts::CountWriteAt(outside.HitBlock(), a);
+            else if (kProgram && outside.ProgramWordExecuted(a))
+                CHitCounts::CountExecuteAt(outside.HitBlock(), a);
             else
                 CHitCounts::CountReadAt(outside.HitBlock(), a, window);
         } else if constexpr (Checked(M)) {

@@ -161,6 +161,13 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (cy) *cy += t;
     }
     [[gnu::always_inline]] std::uint8_t* HitBlock() const { return hitBlock; }
+    // A word of the program after the opcode at a (hits) lies in the execute window but
+    // under X, whose instruction reads its words after X's (past the window or not), and
+    // where the instruction runs past >FFFE into >0000 (the window does not go round):
+    // below programFrom the window is tested.  X sets it past every address and has the
+    // run's loop end take EndInstruction after it, which sets it back.
+    unsigned programFrom = 4;
+    [[gnu::always_inline]] bool ProgramWordExecuted(unsigned a) const { return a >= programFrom; }
     [[gnu::always_inline]] void CountCpu(int address, int write) {
         Out();
         sim.CountCpu(address, write);
@@ -338,6 +345,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // counted: the devices' ticks would only add it up, and the interrupt request would
     // come out as after the last tick.
     [[gnu::always_inline]] void EndInstruction() {
+        if constexpr (M == FastMode::hits) programFrom = 4;
         Settle();
         auto& time = sim.m_deviceTime;
         const std::int64_t ns = c * time.period;
@@ -621,6 +629,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x0480:  // X
                 w = v;
                 c += 8;
+                if constexpr (M == FastMode::hits) {
+                    programFrom = 0x10000;
+                    limit = INT64_MIN;
+                }
                 goto decode;
             case 0x0400: {  // BLWP
                 const std::uint16_t newPc = rd(ea + 2);
