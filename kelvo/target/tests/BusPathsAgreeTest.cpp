@@ -1100,6 +1100,10 @@ TEST(BusPathsAgree, HitCountsWhereAProgramsWordsMeetItsOtherAccesses) {
          0xA000,
          0x83E0,
          {{0x83F0, {0xC009, 0xA048, 0x0460, 0xA000}}, {0xA000, {0xC048, 0x0460, 0x83F0}}}},
+        // The pad's last word, its register in the window (the program then runs on past
+        // the pad):
+        //   83FE  C00F        MOV  R15,R0      R15 is the opcode: executed
+        {"the pad's last word", 0x83FE, 0x83E0, {{0x83FE, {0xC00F}}}},
         // Workspace >8300, X at >A000 and its operands at >A100:
         //   A000  04A0 A100   X    @>A100   MOV @>A004,@>A006's addresses after X's words
         //   A008  0485        X    R5       LI R1 (R5): its immediate in X's window
