@@ -79,7 +79,19 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             bank = true;
     }
     std::uint16_t pc = 0, wp = 0, st = 0;
+    // L>, A> and EQ: while last is at most >FFFF, those compare0 gives it (the last result;
+    // st's three are stale then), else st's own (kOwnBits).  Nearly every result's three are
+    // set again by the next instruction before anything reads them: in a run they are
+    // worked out only where ST is read (St, the jumps), and a result costs one move.  A
+    // single step gives ST back after its one instruction, and the traced run before
+    // nearly every access: they set the three at once.
+    static constexpr bool kKept = !kOne && (M == FastMode::plain || M == FastMode::hits);
+    static constexpr std::uint32_t kOwnBits = 0x10000;
+    std::uint32_t last = kOwnBits;
     int c = 0;  // the instruction's cycles
+    // The hit counters' CPU block (hits): in a local, as the images' stores would have it
+    // loaded again after each.
+    std::uint8_t* hitBlock = nullptr;
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
@@ -96,11 +108,12 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
 
     // What only others read but m_cycles and the EEPROM bank (the previous value, the
     // instruction's address, the decoding left pending, the device time) is stored straight
-    // into the members.
+    // into the members.  The status bits are made st's own (In then takes st alone).
     [[gnu::always_inline]] void Out(const Live& l) {
         Settle();
         sim.m_pc = pc;
         sim.m_wp = wp;
+        Own();
         sim.m_st = st;
         if constexpr (!kOne) {
             sim.m_cycles = cycles;
@@ -132,6 +145,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             live = sim.m_live;
         }
         called = true;
+        if constexpr (M == FastMode::hits) hitBlock = sim.m_fast.hitBlock;
         Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
@@ -174,6 +188,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         In<true>();
         if (cy) *cy += t;
     }
+    [[gnu::always_inline]] std::uint8_t* HitBlock() const { return hitBlock; }
     [[gnu::always_inline]] void CountCpu(int address, int write) {
         Out();
         sim.CountCpu(address, write);
@@ -223,21 +238,41 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // pad, without the tests of where an address lies.  Worked out again wherever WP or
     // live changes (In, the kept start, LWPI, BLWP, XOP, RTWP).
     // A single step without the hit counters does not earn back the working out.
-    bool regs = false;
+    // Counted, a register read is never in the execute window (the opcode and the two words
+    // after) while the program runs outside >7FFA->83FF: regs is then 1, and 2 (the window
+    // tested) while it runs there.  It is worked out again also wherever the program may
+    // come into that range without a call out of line (B and BL besides; a jump cannot
+    // reach it from the ROM or the 32K, the cartridge space before it takes the general
+    // path), always with PC at the next instruction.
+    std::uint8_t regs = 0;
     [[gnu::always_inline]] void Regs() {
-        if constexpr (M == FastMode::hits || (M == FastMode::plain && !kOne))
-            regs = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+        const bool padWorkspace = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+        if constexpr (M == FastMode::hits)
+            regs = !padWorkspace ? 0 : pc - 0x7FFAu < 0x406u ? 2 : 1;
+        else if constexpr (M == FastMode::plain && !kOne)
+            regs = padWorkspace;
     }
     // A register's word (ra: WP plus twice its number), as ReadFast and WriteFast serve the
     // scratch pad.
     [[gnu::always_inline]] std::uint16_t RegRd(int ra) {
+        if constexpr (M == FastMode::hits) {
+            if (regs == 1) [[likely]] return PadRegister<false>(ra);
+            return regs ? PadRegister<true>(ra) : rd(ra);
+        }
         if (!regs) return rd(ra);
+        return PadRegister<true>(ra);
+    }
+    // kWindow: the read is counted as execution when it lies in the execute window.
+    template <bool kWindow> [[gnu::always_inline]] std::uint16_t PadRegister(int ra) {
         unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
         if constexpr (M != FastMode::hits) Opaque(a);
         sim.m_fast.last = static_cast<int>(a);
         const auto value = static_cast<std::uint16_t>(WordAt(f.pad + (a & 0xFFu)));
         c += f.readCycles;
-        CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
+        if constexpr (M == FastMode::hits && !kWindow)
+            CHitCounts::CountPlainReadAt(hitBlock, a);
+        else
+            CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
         return value;
     }
     [[gnu::always_inline]] void RegWr(int ra, std::uint16_t value) {
@@ -250,10 +285,29 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         c += f.writeCycles;
         CountFast<M>(f, static_cast<int>(a), 1, sim.m_instructionAddress, *this);
     }
+    // L> for any non-zero value, A> for a positive one, EQ for zero.
+    [[gnu::always_inline]] static std::uint16_t Compare0(std::uint16_t st, std::uint16_t v) {
+        return static_cast<std::uint16_t>((st & ~(stL | stA | stEq)) | (v != 0 ? stL : 0) |
+                                          (static_cast<std::int16_t>(v) > 0 ? stA : 0) | (v == 0 ? stEq : 0));
+    }
     [[gnu::always_inline]] void compare0(std::uint16_t v) {
-        // L> for any non-zero value, A> for a positive one, EQ for zero.
-        st = static_cast<std::uint16_t>((st & ~(stL | stA | stEq)) | (v != 0 ? stL : 0) |
-                                        (static_cast<std::int16_t>(v) > 0 ? stA : 0) | (v == 0 ? stEq : 0));
+        if constexpr (kKept) last = v;
+        else st = Compare0(st, v);
+    }
+    // ST as anyone sees it.
+    [[gnu::always_inline]] std::uint16_t St() const {
+        if (!kKept || last >= kOwnBits) return st;
+        return Compare0(st, static_cast<std::uint16_t>(last));
+    }
+    [[gnu::always_inline]] void Own() {
+        if (!kKept || last >= kOwnBits) return;
+        st = St();
+        last = kOwnBits;
+    }
+    // EQ alone changed (COC, CZC, TB): L> and A> as they stand.
+    [[gnu::always_inline]] void SetEq(bool on) {
+        Own();
+        flag(stEq, on);
     }
     [[gnu::always_inline]] void flag(std::uint16_t bit, bool on) {
         if (on) st |= bit; else st &= static_cast<std::uint16_t>(~bit);
@@ -264,6 +318,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         return i;
     }
     [[gnu::always_inline]] void CompareBits(std::uint16_t a, std::uint16_t b) {
+        if constexpr (kKept) last = kOwnBits;
         st &= static_cast<std::uint16_t>(~(stL | stA | stEq));
         if (a > b) st |= stL;
         if (static_cast<std::int16_t>(a) > static_cast<std::int16_t>(b)) st |= stA;
@@ -433,14 +488,14 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             switch (op) {
             case 0: {  // COC
                 const std::uint16_t r = RegRd(rdAddr);
-                flag(stEq, (s & ~r & 0xFFFF) == 0);
+                SetEq((s & ~r & 0xFFFF) == 0);
                 sim.m_previousValue = s;
                 c += 8;
                 break;
             }
             case 1: {  // CZC
                 const std::uint16_t r = RegRd(rdAddr);
-                flag(stEq, (s & r) == 0);
+                SetEq((s & r) == 0);
                 sim.m_previousValue = s;
                 c += 8;
                 break;
@@ -457,11 +512,11 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 const std::uint16_t nwp = rd(0x0040 + 4 * d);
                 wr(nwp + 26, wp);
                 wr(nwp + 28, pc);
-                wr(nwp + 30, st);
+                wr(nwp + 30, St());
                 wr(nwp + 22, ea);
                 wp = nwp;
-                Regs();
                 pc = rd(0x0042 + 4 * d);
+                Regs();
                 st |= stX;
                 c += 20;
                 break;
@@ -523,24 +578,24 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
 
         // The jumps, each its own case: the condition is the whole of the decoding.
         case 0x10: Jump(w, true); return;                 // JMP
-        case 0x11: Jump(w, !(st & (stA | stEq))); return;  // JLT
-        case 0x12: Jump(w, !(st & stL)); return;           // JLE
-        case 0x13: Jump(w, st & stEq); return;             // JEQ
-        case 0x14: Jump(w, st & (stL | stEq)); return;     // JHE
-        case 0x15: Jump(w, st & stA); return;              // JGT
-        case 0x16: Jump(w, !(st & stEq)); return;          // JNE
+        case 0x11: Jump(w, !(St() & (stA | stEq))); return;  // JLT
+        case 0x12: Jump(w, !(St() & stL)); return;           // JLE
+        case 0x13: Jump(w, St() & stEq); return;             // JEQ
+        case 0x14: Jump(w, St() & (stL | stEq)); return;     // JHE
+        case 0x15: Jump(w, St() & stA); return;              // JGT
+        case 0x16: Jump(w, !(St() & stEq)); return;          // JNE
         case 0x17: Jump(w, !(st & stC)); return;           // JNC
         case 0x18: Jump(w, st & stC); return;              // JOC
         case 0x19: Jump(w, !(st & stOv)); return;          // JNO
-        case 0x1A: Jump(w, !(st & (stL | stEq))); return;  // JL
-        case 0x1B: Jump(w, st & stL); return;              // JH
+        case 0x1A: Jump(w, !(St() & (stL | stEq))); return;  // JL
+        case 0x1B: Jump(w, St() & stL); return;              // JH
         case 0x1C: Jump(w, st & stOp); return;             // JOP
         case 0x1D: CruOut(w & 0xFF, 1, 1); c += 8; return;  // SBO
         case 0x1E: CruOut(w & 0xFF, 0, 1); c += 8; return;  // SBZ
         case 0x1F: {                                        // TB
             const int bit = CruIn(w & 0xFF, 1);
-            sim.m_previousValue = st;
-            flag(stEq, bit & 1);
+            sim.m_previousValue = St();
+            SetEq(bit & 1);
             c += 8;
             return;
         }
@@ -599,18 +654,23 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 const std::uint16_t newPc = rd(ea + 2);
                 wr(v + 26, wp);
                 wr(v + 28, pc);
-                wr(v + 30, st);
+                wr(v + 30, St());
                 wp = v;
-                Regs();
                 pc = newPc;
+                Regs();
                 c += 14;
                 break;
             }
-            case 0x0440: pc = ea; c += 4; break;  // B
-            case 0x0680: {                          // BL
+            case 0x0440:  // B
+                pc = ea;
+                if constexpr (M == FastMode::hits) Regs();
+                c += 4;
+                break;
+            case 0x0680: {  // BL
                 sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
                 RegWr(reg(11), pc);
                 pc = ea;
+                if constexpr (M == FastMode::hits) Regs();
                 c += 6;
                 break;
             }
@@ -673,7 +733,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             switch (w & 0xFFE0) {
             case 0x0300: {  // LIMI
                 const std::uint16_t i = immediate();
-                sim.m_previousValue = st;
+                sim.m_previousValue = St();
                 st = static_cast<std::uint16_t>((st & ~0x000F) | (i & 0x000F));
                 c += 12;
                 break;
@@ -691,6 +751,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 wp = RegRd(old + 26);
                 pc = RegRd(old + 28);
                 st = RegRd(old + 30);
+                if constexpr (kKept) last = kOwnBits;
                 Regs();
                 c += 6;
                 break;
@@ -744,7 +805,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x02A0:    // STWP
             case 0x02C0: {  // STST
                 sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
-                RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : st);
+                RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : St());
                 c += 4;
                 break;
             }

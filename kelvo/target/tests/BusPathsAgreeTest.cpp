@@ -1083,3 +1083,294 @@ TEST(BusPathsAgree, HooksInTheMiddleOfARunSeeWhatSingleStepsShow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hit counters where a program's words meet its other accesses: a program in the
+// scratch pad among its registers (registers in the execute window, the opcode and the
+// two words after it), come to by each way there is; X of instructions whose words of
+// their own lie far from X's operand (read after X's words, inside the window or past it);
+// both ends of the address space; every counter of the three sets starting close to >FFFF
+// on every other word, so that counts run into the saturation.  Counted on the fast path,
+// run and single-stepped, they are as where every access is tested as it comes and where
+// every access takes the general path.
+struct CountCase {
+    const char* what;
+    std::uint16_t pc, wp;
+    std::vector<std::pair<int, std::vector<std::uint16_t>>> code;
+};
+
+enum class CountPath { run, steps, tested, general };
+
+std::vector<std::string> RunCounted(const CountCase& c, CountPath path) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    for (const auto& [address, words] : c.code) m.Put(address, words);
+    m.Start(c.pc, c.wp);
+    // Three counters close to >FFFF on every other word of the ranges the programs reach.
+    std::string start;
+    char line[64];
+    for (const auto& [from, to] : {std::pair{0x0000, 0x0010}, {0x7FF0, 0x8400}, {0xA000, 0xA200}, {0xFFF0, 0x10000}})
+        for (int a = from; a < to; a += 4) {
+            std::snprintf(line, sizeof line, "@>%04X *FFFD\r\n@>%04Xw *FFFE\r\n>%04X *FFFD\r\n", a, a, a);
+            start += line;
+        }
+    start += "_\r\n";
+    CHitCounts hits;
+    plat::CArchive in(std::vector<std::uint8_t>(start.begin(), start.end()));
+    hits.Serialize(in);
+    hits.SetEnabled(true);
+    RecordingHooks hooks;
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_hitCounting = true;
+    ctx.m_pHits = &hits;
+    // Tested: CPU breakpoints on with no address marked.  General: the trace's lines taken
+    // by the hooks.
+    const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
+    ctx.m_cpuBps = path == CountPath::tested;
+    ctx.m_cpuBpAddresses = noAddresses.data();
+    ctx.m_traceOn = path == CountPath::general;
+    s.SetContext(&ctx);
+    std::vector<std::string> out;
+    for (const std::uint32_t count : {1u, 7u, 40u, 200u}) {
+        if (path == CountPath::steps)
+            for (std::uint32_t i = 0; i < count; ++i) s.ExecuteInstruction();
+        else
+            s.Execute(count);
+        out.push_back(Picture(m, true));
+    }
+    s.SetContext(nullptr);
+    for (int a = 0; a < 0x10000; a += 2) {
+        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
+        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
+        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
+        if (read + write + execute != 0)
+            out.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' + std::to_string(write) +
+                          ' ' + std::to_string(execute));
+    }
+    return out;
+}
+
+TEST(BusPathsAgree, HitCountsWhereAProgramsWordsMeetItsOtherAccesses) {
+    // In the scratch pad, workspace >83E0: R8 to R15 are the program's own words.
+    //   83F0  C009        MOV  R9,R0      R9 in the window: executed
+    //   83F2  A048        A    R8,R1      R8 before it: read
+    //   83F4  C08C        MOV  R12,R2     R12 at its window's last word
+    //   83F6  C0CD        MOV  R13,R3     R13 (>83FA) in the window
+    //   83F8  10FB        JMP  >83F0
+    const std::pair<int, std::vector<std::uint16_t>> padLoop{0x83F0, {0xC009, 0xA048, 0xC08C, 0xC0CD, 0x10FB}};
+    const CountCase cases[] = {
+        {"started in the scratch pad", 0x83F0, 0x83E0, {padLoop}},
+        {"B from the 32K", 0xA000, 0x83E0, {padLoop, {0xA000, {0x0460, 0x83F0}}}},
+        {"BL from the 32K", 0xA000, 0x83E0, {padLoop, {0xA000, {0x06A0, 0x83F0}}}},
+        {"BLWP from the 32K", 0xA000, 0x8300, {padLoop, {0xA000, {0x0420, 0xA100}}, {0xA100, {0x83E0, 0x83F0}}}},
+        {"RTWP from the 32K",
+         0xA000,
+         0x8300,
+         {padLoop, {0xA000, {0x020D, 0x83E0, 0x020E, 0x83F0, 0x020F, 0x0000, 0x0380}}}},
+        {"XOP from the 32K", 0xA000, 0x8300, {padLoop, {0xA000, {0x2C00}}, {0x0040, {0x83E0, 0x83F0}}}},
+        {"out of the scratch pad by B and back",
+         0xA000,
+         0x83E0,
+         {{0x83F0, {0xC009, 0xA048, 0x0460, 0xA000}}, {0xA000, {0xC048, 0x0460, 0x83F0}}}},
+        // Workspace >8300, X at >A000 and its operands at >A100:
+        //   A000  04A0 A100   X    @>A100   MOV @>A004,@>A006's addresses after X's words
+        //   A008  0485        X    R5       LI R1 (R5): its immediate in X's window
+        //   A00C  0496        X    *R6      AI R2 (>A102): the same after X's one word
+        //   A010  04A0 A104   X    @>A104   X @>A106 (its address at >A014), MOV @>A016,@>A018
+        //   A01A  10F2        JMP  >A000
+        {"X far from its operand",
+         0xA000,
+         0x8300,
+         {{0x8300, {0, 0, 0, 0, 0, 0x0201, 0xA102}},
+          {0xA000,
+           {0x04A0, 0xA100, 0xA004, 0xA006, 0x0485, 0x1234, 0x0496, 0x0001, 0x04A0, 0xA104, 0xA106, 0xA016, 0xA018,
+            0x10F2}},
+          {0xA100, {0xC820, 0x0222, 0x04A0, 0xC820}}}},
+        // FFFC  C820 8300   MOV  @>8300,@>8302 (its last word at >0000)
+        // 0002  10FC        JMP  >FFFC
+        {"the end of the address space", 0xFFFC, 0x8300, {{0xFFFC, {0xC820, 0x8300}}, {0x0000, {0x8302, 0x10FC}}}},
+        // A000  C820 0000 FFFE   MOV  @>0000,@>FFFE
+        // A006  C060 FFFE        MOV  @>FFFE,R1
+        // A00A  10FA             JMP  >A000
+        {"data at both ends", 0xA000, 0x8300, {{0xA000, {0xC820, 0x0000, 0xFFFE, 0xC060, 0xFFFE, 0x10FA}}}},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> general = RunCounted(c, CountPath::general);
+        for (const CountPath path : {CountPath::run, CountPath::steps, CountPath::tested}) {
+            SCOPED_TRACE(static_cast<int>(path));
+            const std::vector<std::string> counted = RunCounted(c, path);
+            ASSERT_EQ(counted.size(), general.size());
+            for (std::size_t i = 0; i < counted.size(); ++i) {
+                ASSERT_EQ(counted[i], general[i]) << "entry " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Within a run the status bits a result sets are kept as the result and worked out only
+// where ST is read.  Each instruction that sets them (word and byte, results zero, positive
+// and negative, compares of every outcome) before each that reads them: the jumps, STST,
+// COC, CZC and TB changing EQ alone, BLWP and XOP storing ST, LIMI; and before an
+// interrupt, and a run ending by its count, its cycle limit or a PC stop.  Run by Execute
+// the machine comes out as in single steps, which give ST back after every instruction.
+struct StatusCode {
+    const char* source;
+    std::vector<std::uint16_t> code;
+    int instructions;
+};
+
+const StatusCode kSetters[] = {
+    {"MOV R1,R2", {0xC081}, 1},
+    {"A R1,R2", {0xA081}, 1},
+    {"S R1,R2", {0x6081}, 1},
+    {"SOC R1,R2", {0xE081}, 1},
+    {"SZC R2,R1", {0x4042}, 1},
+    {"C R1,R2", {0x8081}, 1},
+    {"C R2,R1", {0x8042}, 1},
+    {"MOVB R1,R2", {0xD081}, 1},
+    {"AB R1,R2", {0xB081}, 1},
+    {"SB R1,R2", {0x7081}, 1},
+    {"CB R1,R2", {0x9081}, 1},
+    {"CB R2,R1", {0x9042}, 1},
+    {"INC R1", {0x0581}, 1},
+    {"DECT R1", {0x0641}, 1},
+    {"NEG R1", {0x0501}, 1},
+    {"ABS R1", {0x0741}, 1},
+    {"INV R1", {0x0541}, 1},
+    {"SLA R1,1", {0x0A11}, 1},
+    {"SRC R1,1", {0x0B11}, 1},
+    {"XOR R2,R1", {0x2842}, 1},
+    {"LI R2,0", {0x0202, 0x0000}, 1},
+    {"AI R1,1", {0x0221, 0x0001}, 1},
+    {"ANDI R1,>FF00", {0x0241, 0xFF00}, 1},
+    {"CI R1,1", {0x0281, 0x0001}, 1},
+    {"LDCR R1,8", {0x3201}, 1},
+    {"STCR R2,8", {0x3602}, 1},
+    {"X R6 (INC R1)", {0x0486}, 1},
+    {"MOV R1,R2, COC R3,R1", {0xC081, 0x2043}, 2},
+};
+
+const StatusCode kReaders[] = {
+    {"JLT", {0x1101}, 1}, {"JLE", {0x1201}, 1}, {"JEQ", {0x1301}, 1}, {"JHE", {0x1401}, 1},
+    {"JGT", {0x1501}, 1}, {"JNE", {0x1601}, 1}, {"JNC", {0x1701}, 1}, {"JOC", {0x1801}, 1},
+    {"JNO", {0x1901}, 1}, {"JL", {0x1A01}, 1},  {"JH", {0x1B01}, 1},  {"JOP", {0x1C01}, 1},
+    {"STST R5", {0x02C5}, 1},
+    {"COC R3,R4, JH", {0x2103, 0x1B01}, 2},
+    {"CZC R3,R4, JGT", {0x2503, 0x1501}, 2},
+    {"TB 0, JLT", {0x1F00, 0x1101}, 2},
+    {"BLWP @>0200", {0x0420, 0x0200}, 1},
+    {"XOP R1,1", {0x2C41}, 1},
+    {"LIMI 0, JHE", {0x0300, 0x0000, 0x1401}, 2},
+};
+
+// interrupts: a level-1 request stands throughout (the mask opens it right after the setter).
+struct StatusRig {
+    TestMachine m;
+    CDebugContext ctx;
+    RecordingHooks hooks;
+    CHitCounts hits;
+    StatusRig(bool counting, bool interrupts) {
+        if (interrupts) m.AddInterrupts()->m_request = 1;
+        m.Put(0x0004, {0x83C0, 0x0900});  // level 1
+        m.Put(0x0044, {0x8340, 0x0300});  // XOP 1
+        m.Put(0x0200, {0x8340, 0x0300});  // BLWP @>0200
+        m.Put(0x0300, {0x1601, 0x02C5});  // JNE, STST R5
+        m.Put(0x0900, {0x1301, 0x02C5});  // JEQ, STST R5
+        if (counting) {
+            hits.SetEnabled(true);
+            ctx.m_pHooks = &hooks;
+            ctx.m_hitCounting = true;
+            ctx.m_pHits = &hits;
+            m.S().SetContext(&ctx);
+        }
+    }
+    // At >0100 a JMP to the setter: the device time is counted down from its end, so that
+    // the setter's time is only counted (its bits stay kept) where the roster allows.
+    void Load(const StatusCode& setter, const StatusCode& reader, std::uint16_t r1, std::uint16_t st) {
+        std::vector<std::uint16_t> code = {0x1000};
+        code.insert(code.end(), setter.code.begin(), setter.code.end());
+        code.insert(code.end(), reader.code.begin(), reader.code.end());
+        code.insert(code.end(), {0x10FF, 0x10FF});
+        m.Put(0x0100, code);
+        std::vector<std::uint16_t> pad(128, 0);
+        pad[1] = r1;
+        pad[2] = 0x0101;
+        pad[3] = 0x00FF;
+        pad[4] = 0x0F0F;
+        pad[6] = 0x0581;  // INC R1, for X
+        pad[12] = 0x0400;  // the console's CRU bits
+        m.Put(0x8300, pad);
+        m.Start(0x0100, 0x8300, st);
+    }
+};
+
+// The registers, ST, the time and the scratch pad (workspaces, and where BLWP, XOP and the
+// interrupt store ST).
+std::string StatusPicture(TestMachine& m) {
+    CSimulator& s = m.S();
+    CDebugContext* const ctx = &s.Context();
+    s.SetContext(nullptr);
+    std::ostringstream o;
+    o << std::hex << "pc " << s.m_pc << " wp " << s.m_wp << " st " << s.m_st << " cycles " << s.m_cycles << " ns "
+      << s.m_timeNs << " pad";
+    for (int a = 0x8300; a < 0x8400; a += 2) o << ' ' << m.Word(a);
+    s.SetContext(ctx);
+    return o.str();
+}
+
+TEST(BusPathsAgree, StatusBitsOfAResultReadRightAfterItRunAsSingleSteps) {
+    static constexpr std::uint16_t kValues[] = {0x0000, 0x0001, 0x7FFF, 0x8000, 0xFFFF};
+    enum End { once, count, cycleLimit, pcStop };
+    std::array<std::uint64_t, 0x10000 / 64> stops{};
+    for (const bool counting : {false, true})
+        for (const bool interrupts : {false, true}) {
+            StatusRig steps(counting, interrupts), runs(counting, interrupts);
+            CSimulator& s = runs.m.S();
+            for (const StatusCode& setter : kSetters)
+                for (const StatusCode& reader : kReaders)
+                    for (const std::uint16_t r1 : kValues)
+                        for (const std::uint16_t st : {std::uint16_t{0x0000}, std::uint16_t{0xFC00}})
+                            for (const End end : {once, count, cycleLimit, pcStop}) {
+                                // A run ending right after the setter: one reader after it is enough.
+                                if (end != once && &reader != &kReaders[0]) continue;
+                                auto what = [&] {
+                                    return std::string(setter.source) + " then " + reader.source + ", R1 " +
+                                           std::to_string(r1) + ", ST " + std::to_string(st) + ", end " +
+                                           std::to_string(end) + (counting ? ", counting" : "") +
+                                           (interrupts ? ", interrupts" : "");
+                                };
+                                const auto stIn = static_cast<std::uint16_t>(st | (interrupts ? 2 : 0));
+                                steps.Load(setter, reader, r1, stIn);
+                                runs.Load(setter, reader, r1, stIn);
+                                steps.m.Step();
+                                s.Execute(1);
+                                const auto total = static_cast<std::uint32_t>(setter.instructions + reader.instructions);
+                                const auto after = static_cast<std::uint32_t>(setter.instructions);
+                                const int stop = 0x0102 + 2 * static_cast<int>(setter.code.size());
+                                stops[stop >> 6] = end == pcStop ? 1ull << (stop & 63) : 0;
+                                CSimulator::ExecuteResult first{0, CSimulator::executeCount};
+                                switch (end) {
+                                case once: first = s.Execute(total); break;
+                                case count: first = s.Execute(after); break;
+                                case cycleLimit: first = s.Execute(total, s.m_cycles + 1); break;
+                                default: first = s.Execute(total, INT64_MAX, stops.data()); break;
+                                }
+                                for (std::uint32_t i = 0; i < first.ran; ++i) steps.m.Step();
+                                ASSERT_EQ(StatusPicture(runs.m), StatusPicture(steps.m))
+                                    << what() << ": after " << first.ran;
+                                if (first.ran == total) continue;
+                                const CSimulator::ExecuteResult rest = s.Execute(total - first.ran);
+                                for (std::uint32_t i = 0; i < rest.ran; ++i) steps.m.Step();
+                                ASSERT_EQ(StatusPicture(runs.m), StatusPicture(steps.m)) << what() << ": at the end";
+                            }
+        }
+}
+
+}  // namespace
