@@ -26,6 +26,9 @@ CHitCounts::CHitCounts() : m_store(new std::uint16_t[kTotal]()) {
         p += n;
         return q;
     };
+    // The CPU sets one after the other, read, write and execute: CpuBlock's counters lie at
+    // kCpuWriteAt and kCpuExecuteAt bytes from the read set's.
+    static_assert(kCpuWriteAt == kCpuWords * sizeof(std::uint16_t) && kCpuExecuteAt == 2 * kCpuWriteAt);
     m_cpuRead = take(kCpuWords);
     m_cpuWrite = take(kCpuWords);
     m_cpuExecute = take(kCpuWords);

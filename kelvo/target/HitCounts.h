@@ -14,6 +14,8 @@ class CHitCounts {
 public:
     // Spaces as these operations number them.
     enum Space { sAll = -1, sCpu = 0, sGrom = 1, sVdp = 2, sCru = 3 };
+    static constexpr int kCpuWords = 32768, kGromBytes = 65536, kVdpBytes = 16384,
+                         kCruBits = 8192;
 
     CHitCounts();
     virtual ~CHitCounts();
@@ -28,31 +30,33 @@ public:
         if (m_enabled) CountCpuOn(address, read, instructionAddress);
     }
     // CountCpu while counting is known to be on: the bus's fast path settles that once per
-    // instruction (the switch is a counted field, BusField.h), and keeps the counters' sets
-    // (stable for the object's life) at hand.
-    struct CpuSets {
-        std::uint16_t* read = nullptr;
-        std::uint16_t* write = nullptr;
-        std::uint16_t* execute = nullptr;
-    };
-    CpuSets Cpu() const { return {m_cpuRead, m_cpuWrite, m_cpuExecute}; }
-    [[gnu::always_inline]] static void CountCpuIn(const CpuSets& sets, int address, bool read,
-                                                  int instructionAddress) {
-        const unsigned index = static_cast<unsigned>(address & 0xFFFF) >> 1;
-        if (!read) {
-            Bump(sets.write[index]);
-            return;
-        }
-        // The opcode and its two possible operand words count as execution.
-        const unsigned first = static_cast<unsigned>(instructionAddress & 0xFFFF) >> 1;
-        Bump(index - first < 3 ? sets.execute[index] : sets.read[index]);
+    // instruction (the switch is a counted field, BusField.h), and keeps the block of the
+    // CPU counters (stable for the object's life) at hand.  The block holds the read, the
+    // write and the execute set one after the other (the constructor): a word's counter of
+    // each lies at a fixed distance from the block's start plus its address in bytes, with
+    // neither shift nor mask for the fast path's addresses (even, below >10000).
+    static constexpr unsigned kCpuWriteAt = 2 * kCpuWords, kCpuExecuteAt = 4 * kCpuWords;
+    std::uint8_t* CpuBlock() const { return reinterpret_cast<std::uint8_t*>(m_cpuRead); }
+    // A read at a (even, below >10000); window: the instruction's address made even.  The
+    // opcode and its two possible operand words count as execution.
+    [[gnu::always_inline]] static void CountReadAt(std::uint8_t* block, unsigned a, unsigned window) {
+        BumpAt(block, a - window < 6 ? a + kCpuExecuteAt : a);
     }
-    // CountCpuIn of a read at the instruction's address.
-    [[gnu::always_inline]] static void CountExecute(const CpuSets& sets, int address) {
-        Bump(sets.execute[static_cast<unsigned>(address & 0xFFFF) >> 1]);
+    // A read that cannot lie in the execute window (a register while the program runs
+    // elsewhere) and one that always does (the opcode).
+    [[gnu::always_inline]] static void CountPlainReadAt(std::uint8_t* block, unsigned a) { BumpAt(block, a); }
+    [[gnu::always_inline]] static void CountExecuteAt(std::uint8_t* block, unsigned a) {
+        BumpAt(block, a + kCpuExecuteAt);
+    }
+    [[gnu::always_inline]] static void CountWriteAt(std::uint8_t* block, unsigned a) {
+        BumpAt(block, a + kCpuWriteAt);
     }
     [[gnu::always_inline]] void CountCpuOn(int address, bool read, int instructionAddress) {
-        CountCpuIn(Cpu(), address, read, instructionAddress);
+        const unsigned a = static_cast<unsigned>(address) & 0xFFFEu;
+        if (read)
+            CountReadAt(CpuBlock(), a, static_cast<unsigned>(instructionAddress) & 0xFFFEu);
+        else
+            CountWriteAt(CpuBlock(), a);
     }
     void CountVdp(int vdpAddress, bool read, int cpuAddress);
     void CountGrom(int gromAddress, bool read, int cpuAddress, int gplAddress);
@@ -67,9 +71,6 @@ public:
     virtual void Serialize(plat::CArchive& ar);
     static std::uint16_t ParseHex(const std::string& line, std::size_t& pos);
 
-    static constexpr int kCpuWords = 32768, kGromBytes = 65536, kVdpBytes = 16384,
-                         kCruBits = 8192;
-
 private:
     struct Sets {
         std::uint16_t* list[3];
@@ -78,12 +79,20 @@ private:
     // The sets a selection picks in a space and the index range it covers.
     Sets Select(int space, bool read, bool write, bool execute) const;
     bool Range(int space, int from, int to, bool forClear, int& first, int& last) const;
-    // Saturating: the carry out of the add takes the one back (an add and a subtract with
-    // borrow, on every counted access).
+    // Saturating: below >FFFF the compare's borrow is the one added, two instructions on
+    // the counter in memory (an add and a subtract with borrow where there is no such
+    // form), on every counted access.
     [[gnu::always_inline]] static void Bump(std::uint16_t& c) {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+        asm("cmpw $-1, %0\n\tadcw $0, %0" : "+m"(c) : : "cc");
+#else
         std::uint16_t n;
         const bool carry = __builtin_add_overflow(c, std::uint16_t{1}, &n);
         c = static_cast<std::uint16_t>(n - carry);
+#endif
+    }
+    [[gnu::always_inline]] static void BumpAt(std::uint8_t* block, unsigned offset) {
+        Bump(*reinterpret_cast<std::uint16_t*>(block + offset));
     }
 
     CBusField<std::int32_t> m_enabled = 0;

@@ -385,7 +385,7 @@ private:
         CHitCounts* const hits = m_consoleCounting ? m_ctx->m_pHits.Value() : nullptr;
         // Counters switched off count nothing: the fast path leaves them out.
         m_fast.hits = hits && hits->IsEnabled() ? hits : nullptr;
-        m_fast.hitSets = m_fast.hits ? m_fast.hits->Cpu() : CHitCounts::CpuSets{};
+        m_fast.hitBlock = m_fast.hits ? m_fast.hits->CpuBlock() : nullptr;
         m_fast.counting = m_consoleCounting && !hits;
         if (!m_consoleFast || !m_console) return;
         // Everything the path was settled on is a counted field (BusField.h): while the
@@ -406,7 +406,7 @@ private:
         FastState on = fastOff;  // as settled at the start of the instruction
         bool counting = false;  // the hooks count the fast path's timed accesses
         CHitCounts* hits = nullptr;  // or these counters do
-        CHitCounts::CpuSets hitSets;  // theirs
+        std::uint8_t* hitBlock = nullptr;  // their CPU sets (CHitCounts::CpuBlock)
         const std::uint64_t* bpAddresses = nullptr;  // CPU breakpoints stand on these
         CTraceLog* trace = nullptr;  // takes the line of every timed access (LogFast)
         const std::uint8_t* rom = nullptr;
@@ -538,6 +538,9 @@ private:
     template <FastMode M> [[gnu::always_inline]] void Write(int address, std::uint16_t value, int* cycles) {
         WriteFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, value, cycles, *this);
     }
+    // The hit counters' CPU block the fast path counts into (CountFast): a run keeps it in a
+    // local (Core).
+    std::uint8_t* HitBlock() const { return m_fast.hitBlock; }
     // The general path, out of line: the inlined accesses above then compute no more of
     // the address than the fast path needs.  The console's ROM and scratch pad carry most
     // accesses and hold one device only.
@@ -576,15 +579,26 @@ private:
     template <FastMode M, bool kOpcode = false, class Outside>
     [[gnu::always_inline]] static void CountFast(const FastPath& f, int address, int write, unsigned instruction,
                                                  Outside& outside) {
+        // In a region, the address is even and below >10000: the counters' block takes it as
+        // it is.
+        const auto a = static_cast<unsigned>(address);
+        const unsigned window = instruction & 0xFFFEu;
         if constexpr (M == FastMode::hits && kOpcode) {
-            CHitCounts::CountExecute(f.hitSets, address);
+            CHitCounts::CountExecuteAt(outside.HitBlock(), a);
         } else if constexpr (M == FastMode::hits) {
-            CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
+            if (write)
+                CHitCounts::CountWriteAt(outside.HitBlock(), a);
+            else
+                CHitCounts::CountReadAt(outside.HitBlock(), a, window);
         } else if constexpr (Checked(M)) {
-            if (f.hits)
-                CHitCounts::CountCpuIn(f.hitSets, address, !write, static_cast<int>(instruction));
-            else if (f.counting)
+            if (f.hits) {
+                if (write)
+                    CHitCounts::CountWriteAt(f.hitBlock, a);
+                else
+                    CHitCounts::CountReadAt(f.hitBlock, a, window);
+            } else if (f.counting) {
                 outside.CountCpu(address, write);
+            }
         }
     }
     // The trace line of a timed access of the fast path, when a trace is settled (the

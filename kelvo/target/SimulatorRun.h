@@ -69,6 +69,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     static constexpr std::uint32_t kOwnBits = 0x10000;
     std::uint32_t last = kOwnBits;
     int c = 0;  // the instruction's cycles
+    // The hit counters' CPU block (hits): in a local, as the images' stores would have it
+    // loaded again after each.
+    std::uint8_t* hitBlock = nullptr;
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
@@ -114,6 +117,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             live = sim.m_live;
         }
         called = true;
+        if constexpr (M == FastMode::hits) hitBlock = sim.m_fast.hitBlock;
         Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
@@ -156,6 +160,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         In<true>();
         if (cy) *cy += t;
     }
+    [[gnu::always_inline]] std::uint8_t* HitBlock() const { return hitBlock; }
     [[gnu::always_inline]] void CountCpu(int address, int write) {
         Out();
         sim.CountCpu(address, write);
@@ -205,21 +210,41 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // pad, without the tests of where an address lies.  Worked out again wherever WP or
     // live changes (In, the kept start, LWPI, BLWP, XOP, RTWP).
     // A single step without the hit counters does not earn back the working out.
-    bool regs = false;
+    // Counted, a register read is never in the execute window (the opcode and the two words
+    // after) while the program runs outside >7FFA->83FF: regs is then 1, and 2 (the window
+    // tested) while it runs there.  It is worked out again also wherever the program may
+    // come into that range without a call out of line (B and BL besides; a jump cannot
+    // reach it from the ROM or the 32K, the cartridge space before it takes the general
+    // path), always with PC at the next instruction.
+    std::uint8_t regs = 0;
     [[gnu::always_inline]] void Regs() {
-        if constexpr (M == FastMode::hits || (M == FastMode::plain && !kOne))
-            regs = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+        const bool padWorkspace = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+        if constexpr (M == FastMode::hits)
+            regs = !padWorkspace ? 0 : pc - 0x7FFAu < 0x406u ? 2 : 1;
+        else if constexpr (M == FastMode::plain && !kOne)
+            regs = padWorkspace;
     }
     // A register's word (ra: WP plus twice its number), as ReadFast and WriteFast serve the
     // scratch pad.
     [[gnu::always_inline]] std::uint16_t RegRd(int ra) {
+        if constexpr (M == FastMode::hits) {
+            if (regs == 1) [[likely]] return PadRegister<false>(ra);
+            return regs ? PadRegister<true>(ra) : rd(ra);
+        }
         if (!regs) return rd(ra);
+        return PadRegister<true>(ra);
+    }
+    // kWindow: the read is counted as execution when it lies in the execute window.
+    template <bool kWindow> [[gnu::always_inline]] std::uint16_t PadRegister(int ra) {
         unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
         if constexpr (M != FastMode::hits) Opaque(a);
         sim.m_fast.last = static_cast<int>(a);
         const auto value = static_cast<std::uint16_t>(WordAt(f.pad + (a & 0xFFu)));
         c += f.readCycles;
-        CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
+        if constexpr (M == FastMode::hits && !kWindow)
+            CHitCounts::CountPlainReadAt(hitBlock, a);
+        else
+            CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
         return value;
     }
     [[gnu::always_inline]] void RegWr(int ra, std::uint16_t value) {
@@ -462,8 +487,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 wr(nwp + 30, St());
                 wr(nwp + 22, ea);
                 wp = nwp;
-                Regs();
                 pc = rd(0x0042 + 4 * d);
+                Regs();
                 st |= stX;
                 c += 20;
                 break;
@@ -603,16 +628,21 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 wr(v + 28, pc);
                 wr(v + 30, St());
                 wp = v;
-                Regs();
                 pc = newPc;
+                Regs();
                 c += 14;
                 break;
             }
-            case 0x0440: pc = ea; c += 4; break;  // B
-            case 0x0680: {                          // BL
+            case 0x0440:  // B
+                pc = ea;
+                if constexpr (M == FastMode::hits) Regs();
+                c += 4;
+                break;
+            case 0x0680: {  // BL
                 sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
                 RegWr(reg(11), pc);
                 pc = ea;
+                if constexpr (M == FastMode::hits) Regs();
                 c += 6;
                 break;
             }

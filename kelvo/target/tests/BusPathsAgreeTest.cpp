@@ -1012,6 +1012,134 @@ TEST(BusPathsAgree, FieldsWrittenBetweenInstructionsTakeEffectAtTheNext) {
 
 namespace {
 
+// The hit counters where a program's words meet its other accesses: a program in the
+// scratch pad among its registers (registers in the execute window, the opcode and the
+// two words after it), come to by each way there is; X of instructions whose words of
+// their own lie far from X's operand (read after X's words, inside the window or past it);
+// both ends of the address space; every counter of the three sets starting close to >FFFF
+// on every other word, so that counts run into the saturation.  Counted on the fast path,
+// run and single-stepped, they are as where every access is tested as it comes and where
+// every access takes the general path.
+struct CountCase {
+    const char* what;
+    std::uint16_t pc, wp;
+    std::vector<std::pair<int, std::vector<std::uint16_t>>> code;
+};
+
+enum class CountPath { run, steps, tested, general };
+
+std::vector<std::string> RunCounted(const CountCase& c, CountPath path) {
+    TestMachine m;
+    CSimulator& s = m.S();
+    for (const auto& [address, words] : c.code) m.Put(address, words);
+    m.Start(c.pc, c.wp);
+    // Three counters close to >FFFF on every other word of the ranges the programs reach.
+    std::string start;
+    char line[64];
+    for (const auto& [from, to] : {std::pair{0x0000, 0x0010}, {0x7FF0, 0x8400}, {0xA000, 0xA200}, {0xFFF0, 0x10000}})
+        for (int a = from; a < to; a += 4) {
+            std::snprintf(line, sizeof line, "@>%04X *FFFD\r\n@>%04Xw *FFFE\r\n>%04X *FFFD\r\n", a, a, a);
+            start += line;
+        }
+    start += "_\r\n";
+    CHitCounts hits;
+    plat::CArchive in(std::vector<std::uint8_t>(start.begin(), start.end()));
+    hits.Serialize(in);
+    hits.SetEnabled(true);
+    RecordingHooks hooks;
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_hitCounting = true;
+    ctx.m_pHits = &hits;
+    // Tested: CPU breakpoints on with no address marked.  General: the trace's lines taken
+    // by the hooks.
+    const std::array<std::uint64_t, 0x10000 / 64> noAddresses{};
+    ctx.m_cpuBps = path == CountPath::tested;
+    ctx.m_cpuBpAddresses = noAddresses.data();
+    ctx.m_traceOn = path == CountPath::general;
+    s.SetContext(&ctx);
+    std::vector<std::string> out;
+    for (const std::uint32_t count : {1u, 7u, 40u, 200u}) {
+        if (path == CountPath::steps)
+            for (std::uint32_t i = 0; i < count; ++i) s.ExecuteInstruction();
+        else
+            s.Execute(count);
+        out.push_back(Picture(m, true));
+    }
+    s.SetContext(nullptr);
+    for (int a = 0; a < 0x10000; a += 2) {
+        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
+        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
+        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
+        if (read + write + execute != 0)
+            out.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' + std::to_string(write) +
+                          ' ' + std::to_string(execute));
+    }
+    return out;
+}
+
+TEST(BusPathsAgree, HitCountsWhereAProgramsWordsMeetItsOtherAccesses) {
+    // In the scratch pad, workspace >83E0: R8 to R15 are the program's own words.
+    //   83F0  C009        MOV  R9,R0      R9 in the window: executed
+    //   83F2  A048        A    R8,R1      R8 before it: read
+    //   83F4  C08C        MOV  R12,R2     R12 at its window's last word
+    //   83F6  C0CD        MOV  R13,R3     R13 (>83FA) in the window
+    //   83F8  10FB        JMP  >83F0
+    const std::pair<int, std::vector<std::uint16_t>> padLoop{0x83F0, {0xC009, 0xA048, 0xC08C, 0xC0CD, 0x10FB}};
+    const CountCase cases[] = {
+        {"started in the scratch pad", 0x83F0, 0x83E0, {padLoop}},
+        {"B from the 32K", 0xA000, 0x83E0, {padLoop, {0xA000, {0x0460, 0x83F0}}}},
+        {"BL from the 32K", 0xA000, 0x83E0, {padLoop, {0xA000, {0x06A0, 0x83F0}}}},
+        {"BLWP from the 32K", 0xA000, 0x8300, {padLoop, {0xA000, {0x0420, 0xA100}}, {0xA100, {0x83E0, 0x83F0}}}},
+        {"RTWP from the 32K",
+         0xA000,
+         0x8300,
+         {padLoop, {0xA000, {0x020D, 0x83E0, 0x020E, 0x83F0, 0x020F, 0x0000, 0x0380}}}},
+        {"XOP from the 32K", 0xA000, 0x8300, {padLoop, {0xA000, {0x2C00}}, {0x0040, {0x83E0, 0x83F0}}}},
+        {"out of the scratch pad by B and back",
+         0xA000,
+         0x83E0,
+         {{0x83F0, {0xC009, 0xA048, 0x0460, 0xA000}}, {0xA000, {0xC048, 0x0460, 0x83F0}}}},
+        // Workspace >8300, X at >A000 and its operands at >A100:
+        //   A000  04A0 A100   X    @>A100   MOV @>A004,@>A006's addresses after X's words
+        //   A008  0485        X    R5       LI R1 (R5): its immediate in X's window
+        //   A00C  0496        X    *R6      AI R2 (>A102): the same after X's one word
+        //   A010  04A0 A104   X    @>A104   X @>A106 (its address at >A014), MOV @>A016,@>A018
+        //   A01A  10F2        JMP  >A000
+        {"X far from its operand",
+         0xA000,
+         0x8300,
+         {{0x8300, {0, 0, 0, 0, 0, 0x0201, 0xA102}},
+          {0xA000,
+           {0x04A0, 0xA100, 0xA004, 0xA006, 0x0485, 0x1234, 0x0496, 0x0001, 0x04A0, 0xA104, 0xA106, 0xA016, 0xA018,
+            0x10F2}},
+          {0xA100, {0xC820, 0x0222, 0x04A0, 0xC820}}}},
+        // FFFC  C820 8300   MOV  @>8300,@>8302 (its last word at >0000)
+        // 0002  10FC        JMP  >FFFC
+        {"the end of the address space", 0xFFFC, 0x8300, {{0xFFFC, {0xC820, 0x8300}}, {0x0000, {0x8302, 0x10FC}}}},
+        // A000  C820 0000 FFFE   MOV  @>0000,@>FFFE
+        // A006  C060 FFFE        MOV  @>FFFE,R1
+        // A00A  10FA             JMP  >A000
+        {"data at both ends", 0xA000, 0x8300, {{0xA000, {0xC820, 0x0000, 0xFFFE, 0xC060, 0xFFFE, 0x10FA}}}},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::string> general = RunCounted(c, CountPath::general);
+        for (const CountPath path : {CountPath::run, CountPath::steps, CountPath::tested}) {
+            SCOPED_TRACE(static_cast<int>(path));
+            const std::vector<std::string> counted = RunCounted(c, path);
+            ASSERT_EQ(counted.size(), general.size());
+            for (std::size_t i = 0; i < counted.size(); ++i) {
+                ASSERT_EQ(counted[i], general[i]) << "entry " << i;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
 // Within a run the status bits a result sets are kept as the result and worked out only
 // where ST is read.  Each instruction that sets them (word and byte, results zero, positive
 // and negative, compares of every outcome) before each that reads them: the jumps, STST,
