@@ -691,26 +691,44 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 case 0x0580:                                                         // INC
                     r = static_cast<std::uint16_t>(v + 1);
                     compare0(r);
-                    flag(stC, v == 0xFFFF);
-                    flag(stOv, v == 0x7FFF);
+                    // Neither C nor OV but from >7FFF and >FFFF (the two tested at once).
+                    if ((v & 0x7FFF) != 0x7FFF) {
+                        st &= static_cast<std::uint16_t>(~(stC | stOv));
+                    } else {
+                        flag(stC, v == 0xFFFF);
+                        flag(stOv, v == 0x7FFF);
+                    }
                     break;
                 case 0x05C0:  // INCT
                     r = static_cast<std::uint16_t>(v + 2);
                     compare0(r);
-                    flag(stC, v >= 0xFFFE);
-                    flag(stOv, v == 0x7FFE || v == 0x7FFF);
+                    if ((v & 0x7FFE) != 0x7FFE) {
+                        st &= static_cast<std::uint16_t>(~(stC | stOv));
+                    } else {
+                        flag(stC, v >= 0xFFFE);
+                        flag(stOv, v == 0x7FFE || v == 0x7FFF);
+                    }
                     break;
                 case 0x0600:  // DEC
                     r = static_cast<std::uint16_t>(v - 1);
                     compare0(r);
-                    flag(stC, v != 0);
-                    flag(stOv, v == 0x8000);
+                    // C and no OV but from >0000 and >8000.
+                    if (v & 0x7FFF) {
+                        st = static_cast<std::uint16_t>((st & ~stOv) | stC);
+                    } else {
+                        flag(stC, v != 0);
+                        flag(stOv, v == 0x8000);
+                    }
                     break;
                 case 0x0640:  // DECT
                     r = static_cast<std::uint16_t>(v - 2);
                     compare0(r);
-                    flag(stC, v >= 2);
-                    flag(stOv, v == 0x8000 || v == 0x8001);
+                    if (v & 0x7FFE) {
+                        st = static_cast<std::uint16_t>((st & ~stOv) | stC);
+                    } else {
+                        flag(stC, v >= 2);
+                        flag(stOv, v == 0x8000 || v == 0x8001);
+                    }
                     break;
                 case 0x06C0: r = static_cast<std::uint16_t>(v << 8 | v >> 8); break;  // SWPB
                 case 0x0700: r = 0xFFFF; break;                                       // SETO
