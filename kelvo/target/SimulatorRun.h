@@ -58,6 +58,26 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // changes either (no kept start is taken), and copying it in and out costs more than
     // the step's loads of it.
     std::conditional_t<kOne, Live&, Live> live;
+    // m_cycles, which only others read: a local of the run, given back in Out and taken
+    // back in In (a single step's is the member itself, counted once).
+    std::int64_t cycles = 0;
+    [[gnu::always_inline]] std::int64_t& Cycles() {
+        if constexpr (kOne)
+            return sim.m_cycles;
+        else
+            return cycles;
+    }
+    // A ROM access of the fast path since the last Out: the console's EEPROM bank is then
+    // the one the path was settled on (LeaveBank), stored once in Out instead of by every
+    // such access.  Nothing but a call out of line (after Out) changes or reads the bank,
+    // and the path's bank holds for the whole run (a CRU change ends it).
+    bool bank = false;
+    [[gnu::always_inline]] void LeaveBank(const FastPath& settled) {
+        if constexpr (kOne)
+            CSimulator::LeaveBank(settled);
+        else
+            bank = true;
+    }
     std::uint16_t pc = 0, wp = 0, st = 0;
     // L>, A> and EQ: while last is at most >FFFF, those compare0 gives it (the last result;
     // st's three are stale then), else st's own (kOwnBits).  Nearly every result's three are
@@ -86,15 +106,22 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
 
     explicit Core(CSimulator& s) : sim(s), f(s.m_fast), live(s.m_live) { In(); }
 
-    // What only others read (the previous value, the instruction's address, the decoding
-    // left pending, the time) is stored straight into the members.
-    // The status bits are made st's own (In then takes st alone).
+    // What only others read but m_cycles and the EEPROM bank (the previous value, the
+    // instruction's address, the decoding left pending, the device time) is stored straight
+    // into the members.  The status bits are made st's own (In then takes st alone).
     [[gnu::always_inline]] void Out(const Live& l) {
         Settle();
         sim.m_pc = pc;
         sim.m_wp = wp;
         Own();
         sim.m_st = st;
+        if constexpr (!kOne) {
+            sim.m_cycles = cycles;
+            if (bank) {
+                CSimulator::LeaveBank(f);
+                bank = false;
+            }
+        }
         if (!kOne || &l != &live) sim.m_live = l;
     }
     [[gnu::always_inline]] void Out() { Out(live); }
@@ -106,6 +133,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         pc = sim.m_pc;
         wp = sim.m_wp;
         st = sim.m_st;
+        if constexpr (!kOne) cycles = sim.m_cycles;
         if constexpr (kOne) {
         } else if constexpr (kByField) {
             static_assert(sizeof(Live) == 8, "every field of Live is copied here");
@@ -121,26 +149,26 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
-            synced = sim.m_cycles;
+            synced = Cycles();
         }
     }
     // The device time of the instructions only counted: each would have added its cycles
     // times the count-down's period to m_timeNs and taken them from what is left.
     [[gnu::always_inline]] void Settle() {
         if constexpr (kOne) return;  // a single step counts nothing without its time
-        const std::int64_t lag = sim.m_cycles - synced;
+        const std::int64_t lag = Cycles() - synced;
         if (lag == 0) return;
         const std::int64_t ns = lag * sim.m_deviceTime.period;
         sim.m_deviceTime.left -= ns;
         sim.m_timeNs += ns;
-        synced = sim.m_cycles;
+        synced = Cycles();
     }
     // The first m_cycles after an instruction that no longer fits the count-down (settled):
     // an instruction fits while the nanoseconds counted since stay below what is left.
-    [[gnu::always_inline]] std::int64_t DeviceEnd() const {
+    [[gnu::always_inline]] std::int64_t DeviceEnd() {
         const auto& time = sim.m_deviceTime;
-        if (time.left <= 0) return sim.m_cycles;
-        return sim.m_cycles + (time.left + time.period - 1) / time.period;
+        if (time.left <= 0) return Cycles();
+        return Cycles() + (time.left + time.period - 1) / time.period;
     }
 
     // What ReadFast and WriteFast leave to the outside, with the state given back first.
@@ -352,8 +380,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (ns < time.left && (!called || time.changes == CDeviceChanges::Count())) {
             time.left -= ns;
             sim.m_timeNs += ns;
-            sim.m_cycles += c;
-            if constexpr (!kOne) synced = sim.m_cycles;
+            Cycles() += c;
+            if constexpr (!kOne) synced = Cycles();
             return;
         }
         Out(Live{});  // the fast path ends with the instruction
@@ -675,26 +703,44 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 case 0x0580:                                                         // INC
                     r = static_cast<std::uint16_t>(v + 1);
                     compare0(r);
-                    flag(stC, v == 0xFFFF);
-                    flag(stOv, v == 0x7FFF);
+                    // Neither C nor OV but from >7FFF and >FFFF (the two tested at once).
+                    if ((v & 0x7FFF) != 0x7FFF) {
+                        st &= static_cast<std::uint16_t>(~(stC | stOv));
+                    } else {
+                        flag(stC, v == 0xFFFF);
+                        flag(stOv, v == 0x7FFF);
+                    }
                     break;
                 case 0x05C0:  // INCT
                     r = static_cast<std::uint16_t>(v + 2);
                     compare0(r);
-                    flag(stC, v >= 0xFFFE);
-                    flag(stOv, v == 0x7FFE || v == 0x7FFF);
+                    if ((v & 0x7FFE) != 0x7FFE) {
+                        st &= static_cast<std::uint16_t>(~(stC | stOv));
+                    } else {
+                        flag(stC, v >= 0xFFFE);
+                        flag(stOv, v == 0x7FFE || v == 0x7FFF);
+                    }
                     break;
                 case 0x0600:  // DEC
                     r = static_cast<std::uint16_t>(v - 1);
                     compare0(r);
-                    flag(stC, v != 0);
-                    flag(stOv, v == 0x8000);
+                    // C and no OV but from >0000 and >8000.
+                    if (v & 0x7FFF) {
+                        st = static_cast<std::uint16_t>((st & ~stOv) | stC);
+                    } else {
+                        flag(stC, v != 0);
+                        flag(stOv, v == 0x8000);
+                    }
                     break;
                 case 0x0640:  // DECT
                     r = static_cast<std::uint16_t>(v - 2);
                     compare0(r);
-                    flag(stC, v >= 2);
-                    flag(stOv, v == 0x8000 || v == 0x8001);
+                    if (v & 0x7FFE) {
+                        st = static_cast<std::uint16_t>((st & ~stOv) | stC);
+                    } else {
+                        flag(stC, v >= 2);
+                        flag(stOv, v == 0x8000 || v == 0x8001);
+                    }
                     break;
                 case 0x06C0: r = static_cast<std::uint16_t>(v << 8 | v >> 8); break;  // SWPB
                 case 0x0700: r = 0xFFFF; break;                                       // SETO
@@ -830,8 +876,8 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
         --toGo;
         // Only counted, as EndInstruction would count it (its time given later, Settle),
         // and none of the tests below can stop the run but the PC's and the count.
-        m_cycles += s.c;
-        if (m_cycles < s.limit) [[likely]] {
+        s.cycles += s.c;
+        if (s.cycles < s.limit) [[likely]] {
             if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
                 result.why = executePc;
                 break;
@@ -840,7 +886,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
             m_instructionAddress = s.pc;
             continue;
         }
-        m_cycles -= s.c;
+        s.cycles -= s.c;
         s.EndInstruction();
         if (s.called && m_ctx->m_pStopBp) {
             result.why = executeBreakpoint;
@@ -850,7 +896,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
             result.why = executePc;
             break;
         }
-        if (m_cycles >= cycleLimit) {
+        if (s.cycles >= cycleLimit) {
             result.why = executeCycles;
             break;
         }

@@ -1012,6 +1012,80 @@ TEST(BusPathsAgree, FieldsWrittenBetweenInstructionsTakeEffectAtTheNext) {
 
 namespace {
 
+// A run keeps what only others read (the cycles, the console's EEPROM bank its ROM reads
+// select) to itself and gives it back where anyone can look.  Hooks counting every access
+// look in the middle of instructions; between runs the bank is moved by hand, as the
+// Devices page moves it.  Execute must show them what single steps show.
+struct StateLookingHooks : RecordingHooks {
+    CSimulator* sim = nullptr;
+    std::vector<std::string> seen;
+    int movedBank = 0;  // the bank moved by hand before the run
+    int resets = 0;     // looks after a ROM read that reset it
+    void CountCpu(int address, int write, int instr) override {
+        const int bank = sim->m_console->m_eepromBank;
+        if (address < 0x2000 && bank != movedBank) ++resets;
+        std::ostringstream o;
+        o << std::hex << address << (write ? " w" : " r") << " at " << instr << " pc " << sim->m_pc << " wp "
+          << sim->m_wp << " st " << sim->m_st << " cycles " << sim->m_cycles << " ns " << sim->m_timeNs
+          << " instructions " << sim->m_instructionCount << " bank " << bank;
+        seen.push_back(o.str());
+    }
+};
+
+struct Looked {
+    std::vector<std::string> seen;
+    int resets;
+};
+
+Looked RunLooked(unsigned seed, bool whole) {
+    TestMachine m;
+    LoadRandomProgram(m, seed);
+    PutInterruptStart(m);
+    CSimulator& s = m.S();
+    StateLookingHooks hooks;
+    hooks.sim = &s;
+    CDebugContext ctx;
+    ctx.m_pHooks = &hooks;
+    ctx.m_hitCounting = true;
+    ctx.m_reportReadConflicts = 0;
+    s.SetContext(&ctx);
+    std::mt19937 rng(seed * 7919u);
+    for (int run = 0; run < 80; ++run) {
+        hooks.movedBank = s.m_console->m_eepromBank = static_cast<int>(rng() & 1);
+        const auto count = static_cast<std::uint32_t>(1 + rng() % 40);
+        if (whole)
+            s.Execute(count);
+        else
+            for (std::uint32_t i = 0; i < count; ++i) s.ExecuteInstruction();
+        hooks.seen.push_back("run " + std::to_string(run) + ' ' + Picture(m, false));
+    }
+    s.SetContext(nullptr);
+    return {hooks.seen, hooks.resets};
+}
+
+TEST(BusPathsAgree, HooksInTheMiddleOfARunSeeWhatSingleStepsShow) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    int resets = 0;
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const Looked whole = RunLooked(seed, true);
+        const Looked steps = RunLooked(seed, false);
+        ASSERT_EQ(whole.seen.size(), steps.seen.size());
+        for (std::size_t i = 0; i < whole.seen.size(); ++i) {
+            ASSERT_EQ(whole.seen[i], steps.seen[i]) << "look " << i;
+        }
+        resets += whole.resets;
+    }
+    // The programs run in the ROM for odd seeds, whose reads reset the bank moved by hand
+    // while the run goes on.
+    EXPECT_GT(resets, 10);
+}
+
+}  // namespace
+
+namespace {
+
 // The hit counters where a program's words meet its other accesses: a program in the
 // scratch pad among its registers (registers in the execute window, the opcode and the
 // two words after it), come to by each way there is; X of instructions whose words of
@@ -1106,6 +1180,10 @@ TEST(BusPathsAgree, HitCountsWhereAProgramsWordsMeetItsOtherAccesses) {
          0xA000,
          0x83E0,
          {{0x83F0, {0xC009, 0xA048, 0x0460, 0xA000}}, from32k({0xC048, 0x0460, 0x83F0})}},
+        // The pad's last word, its register in the window (the program then runs on past
+        // the pad):
+        //   83FE  C00F        MOV  R15,R0      R15 is the opcode: executed
+        {"the pad's last word", 0x83FE, 0x83E0, {{0x83FE, {0xC00F}}}},
         // Workspace >8300, X at >A000 and its operands at >A100:
         //   A000  04A0 A100   X    @>A100   MOV @>A004,@>A006's addresses after X's words
         //   A008  0485        X    R5       LI R1 (R5): its immediate in X's window
