@@ -1227,9 +1227,10 @@ namespace {
 // Within a run the status bits a result sets are kept as the result and worked out only
 // where ST is read.  Each instruction that sets them (word and byte, results zero, positive
 // and negative, compares of every outcome) before each that reads them: the jumps, STST,
-// COC, CZC and TB changing EQ alone, BLWP and XOP storing ST, LIMI; and before an
-// interrupt, and a run ending by its count, its cycle limit or a PC stop.  Run by Execute
-// the machine comes out as in single steps, which give ST back after every instruction.
+// COC, CZC and TB changing EQ alone, BLWP and XOP storing ST, LIMI, the VDP's and the CRU's
+// hooks in the middle of an instruction; and before an interrupt, and a run ending by its
+// count, its cycle limit or a PC stop.  Run by Execute the machine comes out as in single
+// steps, which give ST back after every instruction, and the hooks see the same ST.
 struct StatusCode {
     const char* source;
     std::vector<std::uint16_t> code;
@@ -1265,6 +1266,7 @@ const StatusCode kSetters[] = {
     {"STCR R2,8", {0x3602}, 1},
     {"X R6 (INC R1)", {0x0486}, 1},
     {"MOV R1,R2, COC R3,R1", {0xC081, 0x2043}, 2},
+    {"MOVB R1,@>8C02", {0xD801, 0x8C02}, 1},  // the VDP's hooks after the result
 };
 
 const StatusCode kReaders[] = {
@@ -1278,13 +1280,37 @@ const StatusCode kReaders[] = {
     {"BLWP @>0200", {0x0420, 0x0200}, 1},
     {"XOP R1,1", {0x2C41}, 1},
     {"LIMI 0, JHE", {0x0300, 0x0000, 0x1401}, 2},
+    {"MOVB @>8800,R5", {0xD160, 0x8800}, 1},  // the VDP's hooks before the result
 };
 
 // interrupts: a level-1 request stands throughout (the mask opens it right after the setter).
+// The hooks of the VDP and CRU breakpoints and counts note ST as the bus shows it to them
+// in the middle of an instruction.
+struct StatusLookingHooks : RecordingHooks {
+    CSimulator* sim = nullptr;
+    void Look(const char* what) { calls.push_back(std::string(what) + " st " + std::to_string(sim->m_st)); }
+    void CountVdp(int address, int write, int cpu) override {
+        Look("count vdp");
+        RecordingHooks::CountVdp(address, write, cpu);
+    }
+    void CountCru(int address, int output, int value, int bits) override {
+        Look("count cru");
+        RecordingHooks::CountCru(address, output, value, bits);
+    }
+    CBp* TestVdp(int address, int write, int pc, int gpl) override {
+        Look("test vdp");
+        return RecordingHooks::TestVdp(address, write, pc, gpl);
+    }
+    CBp* TestCru(int address, int write, int pc, int gpl) override {
+        Look("test cru");
+        return RecordingHooks::TestCru(address, write, pc, gpl);
+    }
+};
+
 struct StatusRig {
     TestMachine m;
     CDebugContext ctx;
-    RecordingHooks hooks;
+    StatusLookingHooks hooks;
     CHitCounts hits;
     StatusRig(bool counting, bool interrupts) {
         if (interrupts) m.AddInterrupts()->m_request = 1;
@@ -1293,13 +1319,16 @@ struct StatusRig {
         m.Put(0x0200, {0x8340, 0x0300});  // BLWP @>0200
         m.Put(0x0300, {0x1601, 0x02C5});  // JNE, STST R5
         m.Put(0x0900, {0x1301, 0x02C5});  // JEQ, STST R5
+        // VDP and CRU breakpoints leave the run on its plain or counting fast path.
+        hooks.sim = &m.S();
+        ctx.m_pHooks = &hooks;
+        ctx.m_vdpBps = ctx.m_cruBps = true;
         if (counting) {
             hits.SetEnabled(true);
-            ctx.m_pHooks = &hooks;
             ctx.m_hitCounting = true;
             ctx.m_pHits = &hits;
-            m.S().SetContext(&ctx);
         }
+        m.S().SetContext(&ctx);
     }
     // At >0100 a JMP to the setter: the device time is counted down from its end, so that
     // the setter's time is only counted (its bits stay kept) where the roster allows.
@@ -1318,6 +1347,7 @@ struct StatusRig {
         pad[12] = 0x0400;  // the console's CRU bits
         m.Put(0x8300, pad);
         m.Start(0x0100, 0x8300, st);
+        hooks.calls.clear();
     }
 };
 
@@ -1375,10 +1405,12 @@ TEST(BusPathsAgree, StatusBitsOfAResultReadRightAfterItRunAsSingleSteps) {
                                 for (std::uint32_t i = 0; i < first.ran; ++i) steps.m.Step();
                                 ASSERT_EQ(StatusPicture(runs.m), StatusPicture(steps.m))
                                     << what() << ": after " << first.ran;
+                                ASSERT_EQ(runs.hooks.calls, steps.hooks.calls) << what() << ": after " << first.ran;
                                 if (first.ran == total) continue;
                                 const CSimulator::ExecuteResult rest = s.Execute(total - first.ran);
                                 for (std::uint32_t i = 0; i < rest.ran; ++i) steps.m.Step();
                                 ASSERT_EQ(StatusPicture(runs.m), StatusPicture(steps.m)) << what() << ": at the end";
+                                ASSERT_EQ(runs.hooks.calls, steps.hooks.calls) << what() << ": at the end";
                             }
         }
 }
