@@ -1285,10 +1285,16 @@ const StatusCode kReaders[] = {
 
 // interrupts: a level-1 request stands throughout (the mask opens it right after the setter).
 // The hooks of the VDP and CRU breakpoints and counts note ST as the bus shows it to them
-// in the middle of an instruction.
+// in the middle of an instruction, and the rest a run keeps to itself: the cycles and the
+// EEPROM bank the ROM's reads leave (MoveBank).
 struct StatusLookingHooks : RecordingHooks {
     CSimulator* sim = nullptr;
-    void Look(const char* what) { calls.push_back(std::string(what) + " st " + std::to_string(sim->m_st)); }
+    void Look(const char* what) {
+        std::ostringstream o;
+        o << what << std::hex << " pc " << sim->m_pc << " wp " << sim->m_wp << " st " << sim->m_st << " cycles "
+          << sim->m_cycles << " ns " << sim->m_timeNs << " bank " << sim->m_console->m_eepromBank;
+        calls.push_back(o.str());
+    }
     void CountVdp(int address, int write, int cpu) override {
         Look("count vdp");
         RecordingHooks::CountVdp(address, write, cpu);
@@ -1349,6 +1355,9 @@ struct StatusRig {
         m.Start(0x0100, 0x8300, st);
         hooks.calls.clear();
     }
+    // The EEPROM bank moved by hand, as the Devices page moves it: the ROM's next read
+    // leaves it as the fast path was settled on.
+    void MoveBank() { m.S().m_console->m_eepromBank = 1 - m.S().m_console->m_eepromBank; }
 };
 
 // The registers, ST, the time and the scratch pad (workspaces, and where BLWP, XOP and the
@@ -1391,6 +1400,8 @@ TEST(BusPathsAgree, StatusBitsOfAResultReadRightAfterItRunAsSingleSteps) {
                                 runs.Load(setter, reader, r1, stIn);
                                 steps.m.Step();
                                 s.Execute(1);
+                                steps.MoveBank();
+                                runs.MoveBank();
                                 const auto total = static_cast<std::uint32_t>(setter.instructions + reader.instructions);
                                 const auto after = static_cast<std::uint32_t>(setter.instructions);
                                 const int stop = 0x0102 + 2 * static_cast<int>(setter.code.size());
