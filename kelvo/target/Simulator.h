@@ -599,11 +599,11 @@ private:
             else
                 CHitCounts::CountReadAt(outside.HitBlock(), a, window);
         } else if constexpr (Checked(M)) {
-            if (f.hits) {
+            if (std::uint8_t* const block = outside.HitBlock()) {
                 if (write)
-                    CHitCounts::CountWriteAt(f.hitBlock, a);
+                    CHitCounts::CountWriteAt(block, a);
                 else
-                    CHitCounts::CountReadAt(f.hitBlock, a, window);
+                    CHitCounts::CountReadAt(block, a, window);
             } else if (f.counting) {
                 outside.CountCpu(address, write);
             }

@@ -89,8 +89,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     static constexpr std::uint32_t kOwnBits = 0x10000;
     std::uint32_t last = kOwnBits;
     int c = 0;  // the instruction's cycles
-    // The hit counters' CPU block (hits): in a local, as the images' stores would have it
-    // loaded again after each.
+    // The hit counters' CPU block (null: they do not count; hits, checked and traced): in a
+    // local, as the images' stores would have it loaded again after each.
     std::uint8_t* hitBlock = nullptr;
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
@@ -145,7 +145,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             live = sim.m_live;
         }
         called = true;
-        if constexpr (M == FastMode::hits) hitBlock = sim.m_fast.hitBlock;
+        if constexpr (M == FastMode::hits || Checked(M)) hitBlock = sim.m_fast.hitBlock;
         Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
