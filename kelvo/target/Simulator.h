@@ -412,7 +412,7 @@ private:
         const std::uint8_t* rom = nullptr;
         std::uint8_t* pad = nullptr;
         CChip* padChip = nullptr;
-        int* eepromBank = nullptr;  // the console's, set to bank by ROM accesses (LeaveBank)
+        int* eepromBank = nullptr;  // the console's, set to bank by every ROM access
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
         int last = -1;  // console address accessed last through the fast path
@@ -452,8 +452,7 @@ private:
     // inside it (Core).  The decoding left pending goes to pending's last and lastRam
     // (always the members': nothing reads them inside a run but the general path).  What
     // the fast path does not serve goes to outside's ReadGeneral or WriteGeneral,
-    // counting by the hooks to its CountCpu, the EEPROM bank a ROM access leaves to its
-    // LeaveBank.
+    // counting by the hooks to its CountCpu.
     // kProgram: a word of the program (kOpcode: its opcode), whose regions are tested in
     // the order programs run in.
     template <FastMode M, bool kOpcode = false, bool kProgram = kOpcode, class Outside>
@@ -478,7 +477,7 @@ private:
                 return served(WordAt(f.pad + (a & 0xFFu)), f.readCycles);
             };
             auto rom = [&]() __attribute__((always_inline)) {
-                outside.LeaveBank(f);
+                *f.eepromBank = f.bank;
                 pending.last = static_cast<int>(a);
                 return served(WordAt(f.rom + a), f.readCycles);
             };
@@ -533,9 +532,6 @@ private:
         }
         outside.WriteGeneral(static_cast<int>(plain), value, cycles);
     }
-    // A ROM access of the fast path leaves the console's EEPROM bank as the path was
-    // settled on.
-    [[gnu::always_inline]] static void LeaveBank(const FastPath& f) { *f.eepromBank = f.bank; }
     template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
         return ReadFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, cycles, gromDelta, *this);
     }

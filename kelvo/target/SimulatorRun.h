@@ -67,17 +67,6 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         else
             return cycles;
     }
-    // A ROM access of the fast path since the last Out: the console's EEPROM bank is then
-    // the one the path was settled on (LeaveBank), stored once in Out instead of by every
-    // such access.  Nothing but a call out of line (after Out) changes or reads the bank,
-    // and the path's bank holds for the whole run (a CRU change ends it).
-    bool bank = false;
-    [[gnu::always_inline]] void LeaveBank(const FastPath& settled) {
-        if constexpr (kOne)
-            CSimulator::LeaveBank(settled);
-        else
-            bank = true;
-    }
     std::uint16_t pc = 0, wp = 0, st = 0;
     // L>, A> and EQ: while last is at most >FFFF, those compare0 gives it (the last result;
     // st's three are stale then), else st's own (kOwnBits).  Nearly every result's three are
@@ -106,22 +95,16 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
 
     explicit Core(CSimulator& s) : sim(s), f(s.m_fast), live(s.m_live) { In(); }
 
-    // What only others read but m_cycles and the EEPROM bank (the previous value, the
-    // instruction's address, the decoding left pending, the device time) is stored straight
-    // into the members.  The status bits are made st's own (In then takes st alone).
+    // What only others read but m_cycles (the previous value, the instruction's address,
+    // the decoding left pending, the EEPROM bank, the device time) is stored straight into
+    // the members.  The status bits are made st's own (In then takes st alone).
     [[gnu::always_inline]] void Out(const Live& l) {
         Settle();
         sim.m_pc = pc;
         sim.m_wp = wp;
         Own();
         sim.m_st = st;
-        if constexpr (!kOne) {
-            sim.m_cycles = cycles;
-            if (bank) {
-                CSimulator::LeaveBank(f);
-                bank = false;
-            }
-        }
+        if constexpr (!kOne) sim.m_cycles = cycles;
         if (!kOne || &l != &live) sim.m_live = l;
     }
     [[gnu::always_inline]] void Out() { Out(live); }
@@ -873,19 +856,24 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
         s.c = 0;
         s.Instruction();
     ended:
-        --toGo;
         // Only counted, as EndInstruction would count it (its time given later, Settle),
         // and none of the tests below can stop the run but the PC's and the count.
         s.cycles += s.c;
         if (s.cycles < s.limit) [[likely]] {
+            // The count first, its decrement and test in one; after the last instruction
+            // the PC's stop is looked at still, as the reason it comes before the count.
+            if (--toGo == 0) [[unlikely]] {
+                if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) result.why = executePc;
+                break;
+            }
             if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
                 result.why = executePc;
                 break;
             }
-            if (toGo == 0) break;
             m_instructionAddress = s.pc;
             continue;
         }
+        --toGo;
         s.cycles -= s.c;
         s.EndInstruction();
         if (s.called && m_ctx->m_pStopBp) {
