@@ -401,7 +401,7 @@ private:
     // The 32K memory expansion joins the fast path when nothing else can answer there.
     void SettleFastExpansion();
     // What the fast path was settled on, and the decoding it leaves pending.  A run of
-    // instructions reads a copy of its own (Core).
+    // instructions reads it as settled at its start, the counters' block in a local (Core).
     struct FastPath {
         FastState on = fastOff;  // as settled at the start of the instruction
         bool counting = false;  // the hooks count the fast path's timed accesses
