@@ -862,6 +862,19 @@ TEST(BusPathsAgree, ExecuteCountsDeviceTimeDownAsSingleSteps) {
         }
 }
 
+// A line for every CPU address with a count, in address order: its read, write and
+// execute counts.
+void AppendCpuHits(const CHitCounts& hits, std::vector<std::string>& out) {
+    for (int a = 0; a < 0x10000; a += 2) {
+        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
+        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
+        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
+        if (read + write + execute != 0)
+            out.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' + std::to_string(write) +
+                          ' ' + std::to_string(execute));
+    }
+}
+
 // Registers of a workspace wholly in the scratch pad are served without the tests of
 // where an address lies; a workspace at the pad's edges, partly or not at all in it, an
 // odd WP, and one reached by BLWP and left by RTWP must run as where every access is
@@ -913,14 +926,7 @@ std::vector<std::string> RunWorkspace(std::uint16_t wp, bool checked, bool count
         out.push_back("ran " + std::to_string(r.ran) + ' ' + Picture(m, true));
     }
     s.SetContext(nullptr);
-    for (int a = 0; counters && a < 0x10000; a += 2) {
-        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
-        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
-        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
-        if (read + write + execute != 0)
-            out.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' + std::to_string(write) +
-                          ' ' + std::to_string(execute));
-    }
+    if (counters) AppendCpuHits(hits, out);
     return out;
 }
 
@@ -1141,14 +1147,7 @@ std::vector<std::string> RunCounted(const CountCase& c, CountPath path) {
         out.push_back(Picture(m, true));
     }
     s.SetContext(nullptr);
-    for (int a = 0; a < 0x10000; a += 2) {
-        const std::uint32_t read = hits.Get(CHitCounts::sCpu, a, true, false, false);
-        const std::uint32_t write = hits.Get(CHitCounts::sCpu, a, false, true, false);
-        const std::uint32_t execute = hits.Get(CHitCounts::sCpu, a, false, false, true);
-        if (read + write + execute != 0)
-            out.push_back("hits " + std::to_string(a) + ' ' + std::to_string(read) + ' ' + std::to_string(write) +
-                          ' ' + std::to_string(execute));
-    }
+    AppendCpuHits(hits, out);
     return out;
 }
 
