@@ -16,18 +16,13 @@ need_packages "${PACKAGES[@]}"
 # an hour over that one file.  This build tests what the code does, not its speed, so it
 # leaves inlining to the compiler: the attribute's name is made the harmless "unused".
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -Dalways_inline=unused"
-launcher=()
-if command -v ccache >/dev/null 2>&1; then
-  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  export CCACHE_BASEDIR="$ROOT"
-fi
 if [ ! -f "$BUILD/build.ninja" ]; then
   # -O1 with line tables only: unoptimised, the build is a little quicker but the longest
   # tests take twice as long; reports still name files and lines.
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DTISUITE_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS_DEBUG="-O1 -gline-tables-only" -DCMAKE_CXX_FLAGS="$flags" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" "${launcher[@]}" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 fi
 cmake --build "$BUILD" -j "$(nproc)"
 
