@@ -1,14 +1,19 @@
+# Every test program's main: it gives the run a temporary home of its own.
+add_library(suite_test_main STATIC ${CMAKE_CURRENT_LIST_DIR}/TestMain.cpp)
+target_link_libraries(suite_test_main PUBLIC GTest::gtest GTest::gmock)
+
 # suite_test(NAME SOURCES a.cpp b.cpp LIBS lib1 lib2 [QT])
 # Builds a GoogleTest executable and registers its cases with CTest.  QT tests run on
-# the offscreen platform so they need no display.
+# the offscreen platform so they need no display, and carry the label "qt" (tools/
+# other-desktop.sh runs them again under other fonts).
 function(suite_test name)
   cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} suite_test_main)
   if(T_QT)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS qt)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()

@@ -1,10 +1,11 @@
 #include "kelvo/ui/BranchDlg.h"
 
+#include "kelvo/resources/FixedFont.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -18,7 +19,7 @@ CBranchDlg::CBranchDlg(CBranchDlgModel& model, QWidget* parent) : QDialog(parent
     auto* row = new QHBoxLayout;
     m_kind = new QComboBox;
     // The kind texts line their "@" up by blanks, which only a fixed-pitch font shows.
-    m_kind->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_kind->setFont(FixedFont());
     for (const char* k : CBranchDlgModel::kKinds) m_kind->addItem(k);
     m_kind->setCurrentIndex(model.m_kind);
     m_address = new QLineEdit(QString::fromStdString(model.m_addressText));

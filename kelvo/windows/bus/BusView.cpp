@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FixedFont.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/bus/BusDoc.h"
@@ -13,7 +14,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -33,16 +33,6 @@ namespace {
 constexpr int kListLeft = 10, kListTop = 74;
 // What "Resize" adds around the list, and what "Lines..." keeps free of the client width.
 constexpr int kFrameWidth = 37, kFrameHeight = 116, kLinesMargin = 25;
-
-QFont ListFont() {
-    QFont font("Courier New", 10);
-    font.setStyleHint(QFont::TypeWriter);
-    if (!QFontInfo(font).fixedPitch()) {
-        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setPointSize(10);
-    }
-    return font;
-}
 
 }  // namespace
 
@@ -84,7 +74,7 @@ CBusView::CBusView(CDebuggerApp& app, CDocManager& docs)
     });
 
     m_list = new QTreeWidget(this);
-    m_list->setFont(ListFont());
+    m_list->setFont(FixedFont());
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     // The 15-pixel marker column shows what fits of ">>" rather than an ellipsis.

@@ -1,6 +1,7 @@
 #include "kelvo/windows/disassembly/AssmView.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FixedFont.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/FieldBinding.h"
@@ -69,9 +70,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
     grid->addWidget(m_currentPage, 1, 5);
 
     m_list = MakeRowList(this, kColumns);
-    QFont font("Courier New", 10);
-    font.setStyleHint(QFont::TypeWriter);
-    m_list->setFont(font);
+    m_list->setFont(FixedFont());
     grid->addWidget(m_list, 2, 0, 1, 7);
     // The controls keep their places when the frame grows; the list takes the room.
     grid->setColumnStretch(6, 1);

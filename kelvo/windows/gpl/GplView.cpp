@@ -1,6 +1,7 @@
 #include "kelvo/windows/gpl/GplView.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FixedFont.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/common/RowMenu.h"
@@ -136,7 +137,7 @@ CGplView::CGplView(CDebuggerApp& app) : m_app(app), m_model(app) {
         list->setColumnWidth(1, 20);
         list->header()->setStretchLastSection(false);
         list->setRootIsDecorated(false);
-        list->setFont(QFont("Courier New", 10));
+        list->setFont(FixedFont());
         list->setStyleSheet("QTreeView::item { height: 17px; padding: 0px; }");
         list->setFixedSize(100, ListHeight(m_model.m_lines));
         list->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "kelvo/windows/memory/MemView.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FixedFont.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/common/ListControls.h"
@@ -46,9 +47,7 @@ std::string FromColumn(const QString& q) {
 
 QPlainTextEdit* MakeColumn(QWidget* parent, int width) {
     auto* e = new QPlainTextEdit(parent);
-    QFont font("Courier New", 10);
-    font.setStyleHint(QFont::TypeWriter);
-    e->setFont(font);
+    e->setFont(FixedFont());
     e->setLineWrapMode(QPlainTextEdit::NoWrap);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -232,8 +231,9 @@ void CMemView::ShowMemory(int target, int space, int address, int device, int pa
 }
 
 int CMemView::LineHeight() const {
-    // Sixteen pixels a line, or the font's own line spacing where that is taller, so that
-    // every line stays visible.
+    // Sixteen pixels a line, as the form was laid out for "Courier New" at 10 points and
+    // its stand-in Liberation Mono; a taller fixed-pitch font of the machine's gets its own
+    // line spacing instead, so that no line is cut and the panes grow a little.
     return std::max(16, m_hex->fontMetrics().lineSpacing());
 }
 

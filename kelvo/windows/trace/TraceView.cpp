@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FixedFont.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/trace/TraceDoc.h"
 #include "kelvo/windows/trace/TraceFilterDlg.h"
@@ -30,9 +31,7 @@ constexpr std::uint32_t kFilterHelp = 0x20000 + 179;  // "TraceFilterDlg"
 CTraceView::CTraceView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_docs(docs) {
     m_edit = new CTraceEdit(this);
     m_edit->setObjectName("trace");
-    QFont font("Courier New", 10);
-    font.setStyleHint(QFont::TypeWriter);
-    m_edit->setFont(font);
+    m_edit->setFont(FixedFont());
     m_edit->m_onContextMenu = [this](QPoint pos) { ShowContextMenu(pos); };
     m_lines = m_settings.lines;
 }
@@ -40,7 +39,10 @@ CTraceView::CTraceView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_doc
 CTraceDoc* CTraceView::Doc() const { return dynamic_cast<CTraceDoc*>(GetDocument()); }
 
 int CTraceView::LineHeight() const {
-    // Sixteen pixels a line, or the font's own spacing where that is taller.
+    // Sixteen pixels a line, as the window was laid out for "Courier New" at 10 points and
+    // its stand-in Liberation Mono. A fixed-pitch font of the machine's that is taller (Noto
+    // Sans Mono gives 18 at 96 dpi) gets its own spacing instead: at 16 its lines would be
+    // cut, so such a window is a little taller than the layout says.
     return std::max(16, m_edit->fontMetrics().lineSpacing());
 }
 

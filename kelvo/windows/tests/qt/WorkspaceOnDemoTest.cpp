@@ -6,13 +6,16 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/View.h"
+#include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "platform/Files.h"
 
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -71,16 +74,40 @@ protected:
     }
 };
 
+// The one figure of the machine's in the golden file: the Memory window's line count, the
+// whole lines of the fixed-pitch font that its 300-pixel frame holds. The file has 12 there,
+// what 16-pixel lines give; a machine whose fonts are taller holds fewer.
+constexpr std::size_t kGoldenMemoryLinesAt = 0xB47;
+
 TEST_F(WorkspaceOnDemo, GoldenBytesWithARegistersAndAMemoryWindowAndTheSameBytesAfterALoad) {
     F().setGeometry(60, 40, 1000, 760);
     OpenAt("Regs", QRect(10, 10, 288, 216));
-    OpenAt("Memory", QRect(320, 20, 420, 300));
+    CChildFrame* memory = OpenAt("Memory", QRect(320, 20, 420, 300));
+    auto* view = dynamic_cast<CMemView*>(memory->GetView());
+    ASSERT_NE(view, nullptr);
+    // The line count this machine's font gives: the panes end inside the window, and one
+    // line more would not fit.
+    const int lines = view->Model().m_lines;
+    const int lineHeight = std::max(16, view->HexColumn()->fontMetrics().lineSpacing());
+    const int room = view->height() - view->HexColumn()->y();
+    EXPECT_LE(view->HexColumn()->height(), room);
+    EXPECT_GT((lines + 1) * lineHeight + 8, room - 4) << "a line more would have fitted";
+
     const fs::path saved = folder / "Golden.wrk";
     ASSERT_EQ(app->SaveWorkspace(saved), 1);
     const Bytes bytes = Read(saved);
     const fs::path golden = fs::path(TEST_SOURCE_DIR) / "golden" / "demo-workspace.wrk";
-    if (qEnvironmentVariableIsSet("KELVO_WRITE_GOLDEN")) plat::WriteFileAtomic(golden, bytes);
-    EXPECT_EQ(bytes, Read(golden)) << "see " << saved;
+    Bytes expected = Read(golden);
+    ASSERT_GT(expected.size(), kGoldenMemoryLinesAt + 4);
+    ASSERT_EQ(expected[kGoldenMemoryLinesAt], 12);
+    if (qEnvironmentVariableIsSet("KELVO_WRITE_GOLDEN")) {
+        Bytes stored = bytes;
+        stored[kGoldenMemoryLinesAt] = 12;
+        plat::WriteFileAtomic(golden, stored);
+    }
+    for (int i = 0; i < 4; ++i)
+        expected[kGoldenMemoryLinesAt + i] = static_cast<std::uint8_t>(lines >> (8 * i));
+    EXPECT_EQ(bytes, expected) << "see " << saved;
 
     ASSERT_EQ(app->LoadWorkspace(saved), 1);
     EXPECT_EQ(F().Area()->subWindowList().size(), 2);
