@@ -338,6 +338,24 @@ TEST_F(PrintWindows, PreviewShowsThePagesThatPrintWould) {
     EXPECT_EQ(printed, 0);  // a preview prints nothing
 }
 
+TEST_F(PrintWindows, APrinterThatCannotStartIsToldAndNothingIsPrinted) {
+    ASSERT_TRUE(Open<CRegView>("Regs"));
+    const QString nowhere = dir.filePath("no-such-folder/out.pdf");
+    CPrintCommands::SetPrintAsker([nowhere](QPrinter& p) {
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(nowhere);
+        return true;
+    });
+    ClickFileItem("&Print...");
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "The window could not be printed: the printer did not start.");
+    EXPECT_FALSE(QFile::exists(nowhere));
+    // A cancelled print dialog prints nothing and says nothing.
+    CPrintCommands::SetPrintAsker([](QPrinter&) { return false; });
+    ClickFileItem("&Print...");
+    EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
 TEST_F(PrintWindows, ThePaperAndOrientationOfPrintSetupStayForTheSession) {
     CPrintCommands::SetSetupAsker([](QPrinter& p) {
         p.setPageSize(QPageSize(QPageSize::A5));
