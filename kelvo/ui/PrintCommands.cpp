@@ -31,7 +31,11 @@ CPrintCommands::PrinterAsker& SetupAsker() {
 CPrintCommands::CPrintCommands() = default;
 
 QPrinter& CPrintCommands::Printer() {
-    if (!m_printer) m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!m_printer) {
+        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The printers' own minimum of a few millimetres puts the header at the edge.
+        m_printer->setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
+    }
     return *m_printer;
 }
 
