@@ -89,6 +89,35 @@ TEST_F(PrintLayoutTest, EveryRowPrintsOnceInOrderWithTitlesHeaderAndPageNumbersO
     }
 }
 
+TEST_F(PrintLayoutTest, PaintingAPageInksEveryTextWhereTheLayoutPutItAndInItsColour) {
+    QImage paper = Paper();
+    CPrintLayout layout(paper, paper.size());
+    PrintContent c;
+    PrintBlock b = Rows(30);
+    b.rows[5][1].color = QColor(0, 0, 255);
+    c.blocks.push_back(b);
+    const PrintPage page = layout.Layout(c, header).front();
+    QPainter p(&paper);
+    layout.Paint(p, page);
+    p.end();
+    int texts = 0;
+    for (const PrintStep& s : page.steps) {
+        if (s.kind != PrintStep::Text || s.text.isEmpty()) continue;
+        ++texts;
+        bool inked = false, blue = false;
+        const QRect r = s.rect.toAlignedRect().intersected(paper.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QColor px = paper.pixelColor(x, y);
+                if (px != Qt::white) inked = true;
+                if (px.blue() > 200 && px.red() < 100) blue = true;
+            }
+        EXPECT_TRUE(inked) << s.text.toStdString();
+        EXPECT_EQ(blue, s.text == "r5c1") << s.text.toStdString();
+    }
+    EXPECT_GT(texts, 90);
+}
+
 TEST_F(PrintLayoutTest, AWideTableShrinksToThePaperAndKeepsItsColumnsApart) {
     QImage paper = Paper();
     CPrintLayout layout(paper, paper.size());
