@@ -133,7 +133,8 @@ TEST_F(PrintWindows, PrintAndPreviewFollowTheActiveWindowAndSetupIsAlwaysThere) 
     EXPECT_FALSE(f.Action(cmd::FilePrintPreview)->isEnabled());
     EXPECT_FALSE(f.ToolAction(cmd::FilePrint)->isEnabled());
     EXPECT_TRUE(f.Action(cmd::FilePrintSetup)->isEnabled());
-    ASSERT_TRUE(Open<CRegView>("Regs"));
+    auto* regs = Open<CRegView>("Regs");
+    ASSERT_TRUE(regs);
     f.UpdateActions();
     EXPECT_TRUE(f.Action(cmd::FilePrint)->isEnabled());
     EXPECT_TRUE(f.Action(cmd::FilePrintPreview)->isEnabled());
@@ -143,6 +144,13 @@ TEST_F(PrintWindows, PrintAndPreviewFollowTheActiveWindowAndSetupIsAlwaysThere) 
     QTest::mouseClick(bar->widgetForAction(f.ToolAction(cmd::FilePrint)), Qt::LeftButton);
     EXPECT_EQ(printed, 1);
     EXPECT_EQ(PdfPages(ReadPdf(LastPdf())), 1);
+    // And Ctrl+P from the keyboard, wherever the focus is in the window.
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    QTest::qWait(20);
+    regs->Edit(CRegModel::tPc)->setFocus();
+    QTest::keyClick(regs->Edit(CRegModel::tPc), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(printed, 2);
     // The File menu holds the three items in order.
     QStringList items;
     for (QAction* a : f.menuBar()->actions().front()->menu()->actions()) items << a->text();
