@@ -5,7 +5,8 @@ namespace cmd {
 
 // Framework commands.
 constexpr int FileNew = 57600, FileOpen = 57601, FileClose = 57602, FileSave = 57603,
-              FileSaveAs = 57604, FilePrintSetup = 57606, FilePrint = 57607, AppAbout = 57664,
+              FileSaveAs = 57604, FilePrintSetup = 57606, FilePrint = 57607,
+              FilePrintPreview = 57609, AppAbout = 57664,
               AppExit = 57665, HelpFinder = 57667, Help = 57668, DefaultHelp = 57669,
               ContextHelp = 57670;
 constexpr int EditCopy = 57634, EditCut = 57635, EditFind = 57636, EditPaste = 57637,

@@ -21,6 +21,7 @@ constexpr MenuRow kMenu[] = {
     {"&File", "", cmd::DisassembleMemory, "Disassemble memory..."},
     {"&File", "", 0, ""},
     {"&File", "", cmd::FilePrint, "&Print...\tCtrl+P"},
+    {"&File", "", cmd::FilePrintPreview, "Print Pre&view"},
     {"&File", "", cmd::FilePrintSetup, "P&rint Setup..."},
     {"&File", "", 0, ""},
     {"&File", "", cmd::AppExit, "E&xit"},

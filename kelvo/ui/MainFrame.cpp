@@ -7,6 +7,7 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/ui/PrintCommands.h"
 #include "kelvo/ui/View.h"
 
 #include <QAction>
@@ -24,7 +25,7 @@
 namespace kelvo {
 
 CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
-    : QMainWindow(parent), m_docs(docs), m_area(new QMdiArea(this)) {
+    : QMainWindow(parent), m_docs(docs), m_area(new QMdiArea(this)), m_printing(std::make_unique<CPrintCommands>()) {
     setWindowTitle("Kelvo");
     setCentralWidget(m_area);
     // A window moved or grown past the area's edge stays within reach.
@@ -267,6 +268,13 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::FileClose:
         if (m_area->activeSubWindow()) m_area->activeSubWindow()->close();
         return true;
+    case cmd::FilePrint:
+        if (ActiveView()) m_printing->Print(*ActiveView(), this);
+        return true;
+    case cmd::FilePrintPreview:
+        if (ActiveView()) m_printing->Preview(*ActiveView(), this);
+        return true;
+    case cmd::FilePrintSetup: m_printing->Setup(this); return true;
     case cmd::ViewToolbar: m_toolBar->setVisible(!m_toolBar->isVisible()); return true;
     case cmd::ViewStatusBar: statusBar()->setVisible(!statusBar()->isVisible()); return true;
     case cmd::WindowNew:
@@ -288,12 +296,17 @@ bool CMainFrame::OnUpdateCommand(int id, CCmdUI& ui) {
     switch (id) {
     case cmd::AppExit:
     case cmd::AppAbout:
+    case cmd::FilePrintSetup:
     case cmd::WindowCascade:
     case cmd::WindowTileHorz:
         return true;
     case cmd::FileNew:
     case cmd::FileOpen:
         ui.Enable(!m_docs.Templates().empty());
+        return true;
+    case cmd::FilePrint:
+    case cmd::FilePrintPreview:
+        ui.Enable(ActiveView() != nullptr);
         return true;
     case cmd::FileSave:
     case cmd::FileSaveAs:

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -23,6 +24,7 @@ class QToolBar;
 namespace kelvo {
 
 class CDocManager;
+class CPrintCommands;
 class CDocTemplate;
 class CDocument;
 class CView;
@@ -46,6 +48,7 @@ public:
     // The toolbar's button of a command, or null.
     QAction* ToolAction(int id) const;
     CView* ActiveView() const;
+    CPrintCommands& Printing() { return *m_printing; }
 
     // Runs a command as the menu does, then refreshes the items' states.
     void RunCommand(int id);
@@ -96,6 +99,7 @@ private:
     std::vector<QAction*> m_recentItems;
     std::vector<QAction*> m_windowItems;
     std::vector<CCommandTarget*> m_targets;
+    std::unique_ptr<CPrintCommands> m_printing;
     const CDocTemplate* m_menuTemplate = nullptr;
     bool m_menuBuilt = false;
 };

@@ -5,6 +5,8 @@
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/LinesDlg.h"
 
+#include <QTreeWidget>
+
 #include <algorithm>
 
 namespace kelvo {
@@ -36,6 +38,15 @@ void CView::Serialize(plat::CArchive& ar) {
 }
 
 void CView::ApplyLineCount(int lines, bool) { m_lines = lines; }
+
+PrintContent CView::PrintContents() {
+    PrintContent c;
+    PrintBlock form = FormFromWidget(*this);
+    if (!form.fields.empty()) c.blocks.push_back(std::move(form));
+    for (const QTreeWidget* list : findChildren<QTreeWidget*>())
+        if (list->isVisibleTo(this)) c.blocks.push_back(TableFromList(*list));
+    return c;
+}
 
 void CView::SetLinesAsker(LinesAsker asker) { Asker() = std::move(asker); }
 

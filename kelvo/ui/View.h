@@ -1,6 +1,7 @@
 #pragma once
 // A window's view: the widget inside a child frame that shows its document and the machine.
 #include "kelvo/engine/CommandTarget.h"
+#include "kelvo/ui/PrintLayout.h"
 
 #include <QSize>
 #include <QWidget>
@@ -43,6 +44,11 @@ public:
     virtual void ApplyLineCount(int lines, bool minimized);
     // Outer size the child frame takes at "Resize"; an invalid size leaves it alone.
     virtual QSize FrameSizeForContent() const { return {}; }
+
+    // What File > "Print..." puts on paper: by default the window's fields where they
+    // stand, then every row of each of its lists; windows that show text panes or a
+    // picture say what theirs hold.
+    virtual PrintContent PrintContents();
 
     bool OnCommand(int id) override;
     bool OnUpdateCommand(int id, CCmdUI& ui) override;

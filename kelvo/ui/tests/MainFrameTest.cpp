@@ -76,7 +76,7 @@ TEST_F(MainFrameTest, StartsAsKelvoWithTheMenusOfTheCommandTable) {
     QStringList file = Texts(TopMenu(frame, "&File")->actions());
     for (QString item : {"&New", "&Open...", "Open workspace...", "Save workspace as...",
                          "&Load memory...", "&Dump memory...", "Disassemble memory...",
-                         "P&rint Setup...", "E&xit"})
+                         "&Print...", "Print Pre&view", "P&rint Setup...", "E&xit"})
         EXPECT_TRUE(file.contains(item)) << item.toStdString();
 }
 

@@ -219,6 +219,14 @@ QImage CHitmapView::MapImage() const {
         .copy();
 }
 
+PrintContent CHitmapView::PrintContents() {
+    PrintContent c;
+    PrintBlock form = FormFromWidget(*this);
+    AddFormPicture(form, m_map->geometry(), MapImage());
+    c.blocks.push_back(std::move(form));
+    return c;
+}
+
 void CHitmapView::Pull() {
     CHitmapModel::Settings& s = m_model.m_now;
     s.instructions = m_instructions->isChecked();

@@ -42,6 +42,8 @@ public:
     // The map's picture and where a map pixel lies in it.
     QWidget* Map() const { return m_map; }
     QImage MapImage() const;
+    // The window's fields with the map and its colour scale in their places.
+    PrintContent PrintContents() override;
     QTabBar* Tabs() const { return m_tabs; }
     QCheckBox* Box(const char* text) const;
     QComboBox* Zoom() const { return m_zoom; }

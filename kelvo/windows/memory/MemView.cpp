@@ -217,6 +217,24 @@ void CMemView::Scroll(int step) {
     Push();
 }
 
+PrintContent CMemView::PrintContents() {
+    PrintContent c;
+    PrintBlock form = FormFromWidget(*this);
+    if (!form.fields.empty()) c.blocks.push_back(std::move(form));
+    PrintBlock table;
+    const QStringList addresses = m_addresses->toPlainText().split('\n');
+    const QStringList hex = m_hex->toPlainText().split('\n');
+    const QStringList chars = m_chars->toPlainText().split('\n');
+    const qsizetype lines = std::max({addresses.size(), hex.size(), chars.size()});
+    for (qsizetype i = 0; i < lines; ++i) {
+        auto at = [i](const QStringList& l) { return i < l.size() ? l[i] : QString(); };
+        if (at(addresses).isEmpty() && at(hex).isEmpty() && at(chars).isEmpty()) continue;
+        table.rows.push_back({{at(addresses), {}}, {at(hex), {}}, {at(chars), {}}});
+    }
+    c.blocks.push_back(std::move(table));
+    return c;
+}
+
 void CMemView::OnSet() {
     Pull();
     m_model.WriteBack();

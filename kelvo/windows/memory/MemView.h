@@ -41,6 +41,8 @@ public:
     void Push();
 
     void OnSet();
+    // The selectors, then each line as its address, bytes and characters.
+    PrintContent PrintContents() override;
     QPlainTextEdit* HexColumn() const { return m_hex; }
     QPlainTextEdit* CharColumn() const { return m_chars; }
     QPlainTextEdit* AddressColumn() const { return m_addresses; }

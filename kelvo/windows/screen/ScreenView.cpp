@@ -50,14 +50,30 @@ CScreenView::CScreenView(CDebuggerApp& app) : m_app(app) {
 
 CScreenView::~CScreenView() = default;
 
-QImage CScreenView::Picture() {
+QImage CScreenView::NativePicture() {
     CVdpCard* vdp = m_app.Simulator().m_vdp;
     if (!vdp) return {};
     CScreenModel::Bitmap b = m_model.Draw(*vdp);
     for (std::uint32_t& px : b.pixels) px |= 0xFF000000u;  // opaque, as Qt's RGB32 expects
-    QImage image = QImage(reinterpret_cast<const uchar*>(b.pixels.data()), b.width, b.height,
-                 b.width * 4, QImage::Format_RGB32);
-    image = image.copy();  // the pixels above go away with b
+    const QImage image = QImage(reinterpret_cast<const uchar*>(b.pixels.data()), b.width, b.height,
+                                b.width * 4, QImage::Format_RGB32);
+    return image.copy();  // the pixels above go away with b
+}
+
+PrintContent CScreenView::PrintContents() {
+    PrintContent c;
+    PrintBlock picture;
+    picture.kind = PrintBlock::Picture;
+    picture.image = NativePicture();
+    if (!picture.image.isNull())
+        picture.caption << QStringLiteral("%1 x %2 pixels").arg(picture.image.width()).arg(picture.image.height());
+    c.blocks.push_back(std::move(picture));
+    return c;
+}
+
+QImage CScreenView::Picture() {
+    QImage image = NativePicture();
+    if (image.isNull()) return {};
     if (m_model.m_displayWidth <= 0 || m_model.m_displayHeight <= 0) return {};
     return image.scaled(m_model.m_displayWidth, m_model.m_displayHeight, Qt::IgnoreAspectRatio,
                         Qt::FastTransformation);

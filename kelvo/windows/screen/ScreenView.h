@@ -31,6 +31,9 @@ public:
     void ResizeToZoom();
     // Draws the picture as the window shows it, at the display size.
     QImage Picture();
+    // The VDP's picture pixel for pixel, as printing puts it on paper.
+    QImage NativePicture();
+    PrintContent PrintContents() override;
     // Reads a bitmap file into the palette and the VDP; shows the reader's message.
     void LoadBitmap(const std::vector<std::uint8_t>& file);
     // Repaints after a palette or geometry change.

@@ -56,6 +56,30 @@ void CTraceView::ApplyBackground() {
     m_edit->setPalette(p);
 }
 
+PrintContent CTraceView::PrintContents() {
+    PrintBlock table;
+    const QTextDocument* doc = m_edit->document();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        PrintCell cell;
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.isValid()) continue;
+            // Runs in the background colour (the offsets) are not seen, and not printed.
+            const QVariant colour = f.charFormat().property(kTraceColourProperty);
+            if (colour.isValid() && colour.toInt() == 0) continue;
+            if (!cell.color.isValid() && f.charFormat().hasProperty(QTextFormat::ForegroundBrush))
+                cell.color = f.charFormat().foreground().color();
+            cell.text += f.text();
+        }
+        // The block after the last line end holds nothing.
+        if (cell.text.isEmpty() && !b.next().isValid()) break;
+        table.rows.push_back({std::move(cell)});
+    }
+    PrintContent c;
+    c.blocks.push_back(std::move(table));
+    return c;
+}
+
 void CTraceView::OnInitialUpdate() {
     m_lines = m_settings.lines;
     SizeControl(kInitialWidth);

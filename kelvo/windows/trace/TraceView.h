@@ -30,6 +30,8 @@ public:
     void OnInitialUpdate() override;
     // The window shows the log as it stood at the last Reload: refreshes leave it alone.
     void OnUpdate() override {}
+    // Every line in its colour, without the offsets the text keeps out of sight.
+    PrintContent PrintContents() override;
     void Serialize(plat::CArchive& ar) override;
     int LineMin() const override { return kTraceMinLines; }
     int LineMax() const override { return kTraceMaxLines; }

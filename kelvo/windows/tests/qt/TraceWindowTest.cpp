@@ -665,8 +665,9 @@ TEST_F(TraceWindow, TheEditItemsWorkOnTheTextAndPasteTakesPlainText) {
     EXPECT_EQ(Shown(v).size(), 2u);
     QTest::keyClick(v->Control(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Shown(v).size(), 2u);
+    // The active window prints.
     kelvo->Frame().UpdateActions();
-    EXPECT_FALSE(kelvo->Frame().Action(cmd::FilePrint)->isEnabled());
+    EXPECT_TRUE(kelvo->Frame().Action(cmd::FilePrint)->isEnabled());
 }
 
 }  // namespace
