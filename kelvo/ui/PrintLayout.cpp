@@ -1,9 +1,10 @@
 #include "kelvo/ui/PrintLayout.h"
 
+#include "kelvo/resources/FixedFont.h"
+
 #include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,7 +113,7 @@ void AddFormPicture(PrintBlock& form, QRect rect, QImage image) {
 }
 
 CPrintLayout::CPrintLayout(QPaintDevice& device, QSizeF pageSize)
-    : m_device(device), m_page(pageSize), m_font(QFontDatabase::systemFont(QFontDatabase::FixedFont)) {
+    : m_device(device), m_page(pageSize), m_font(FixedFont()) {
     m_font.setPointSizeF(9);
 }
 
