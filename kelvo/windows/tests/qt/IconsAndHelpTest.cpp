@@ -157,7 +157,10 @@ TEST_F(FirstStart, EveryWindowHasItsPageAndTheIndexLinksThemAll) {
         const std::string name = entry.path().filename().string();
         if (name == "Kelvo.htm") continue;
         EXPECT_NE(text.find("href=\"" + name + "\""), std::string::npos) << name;
-        bool known = false;
+        // Overview pages no window asks for; the index and the pages link them.
+        static const std::set<std::string> overviews = {"DevicesSheet.htm", "RegisterBitsDlg.htm", "Morsk.htm",
+                                                        "Tulbar.htm", "LoadingToolchainOutput.htm"};
+        bool known = overviews.count(name) != 0;
         for (int id = 0; id < 0x10000 && !known; ++id) known = CDebuggerApp::HelpPage(id) == "/" + name;
         EXPECT_TRUE(known) << name << " is a page the program asks for";
     }
