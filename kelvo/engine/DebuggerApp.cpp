@@ -53,9 +53,11 @@ constexpr HelpRow kHelpPages[] = {
 
 }  // namespace
 
-// Commands of the application and their update handlers.  A command that is not in this
-// table (the remote system, the devices sheet, the options, the workspace and memory
-// files) is not built yet and shows greyed.
+// Commands of the application and their update handlers.  The commands that open a Qt
+// dialog or sheet are not here: Setup > "Devices..." belongs to the shell (CKelvoShell),
+// "Options...", File > "Load memory...", "Dump memory...", "Disassemble memory..." and
+// Execute > "Branch..." to CMemoryCommands; the frame asks those targets before this
+// one, so each command has one handler.
 const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::Step, &CDebuggerApp::OnStep, nullptr},
     {cmd::Walk, &CDebuggerApp::OnWalk, nullptr},

@@ -380,10 +380,16 @@ TEST_F(DebuggerAppTest, HelpTopicsOpensTheIndexAndOwnPagesFillIn) {
                                                     sim + "/TraceSetupDlg.htm"}));
 }
 
-TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
+// The commands that open a Qt dialog or sheet are the shell's (KelvoAppTest sees them
+// enabled there): the application object neither runs nor enables them, so no command
+// has two handlers.
+TEST_F(DebuggerAppTest, CommandsWithQtDialogsAreLeftToTheShell) {
     kelvo::CCmdUI ui;
-    for (int id : {cmd::Devices, cmd::Options, cmd::LoadMemory, cmd::Branch})
+    for (int id : {cmd::Devices, cmd::Options, cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory,
+                   cmd::Branch}) {
         EXPECT_FALSE(app.OnUpdateCommand(id, ui)) << id;
+        EXPECT_FALSE(app.OnCommand(id)) << id;
+    }
     EXPECT_TRUE(app.OnUpdateCommand(cmd::Step, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::OpenWorkspace, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::SaveWorkspaceAs, ui));
