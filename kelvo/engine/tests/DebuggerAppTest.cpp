@@ -434,6 +434,27 @@ TEST_F(DebuggerAppTest, GplStepPassesOverBreakpointsAndCountsItsLimitExactly) {
     EXPECT_EQ(m.S().m_instructionCount, 4u + 37u);
 }
 
+// A console ROM without TI's GPL interpreter (the demo's): the program never comes to the
+// fetch points, and every GPL command that runs says so in words, once, instead of
+// running on or stopping "by user".
+TEST_F(DebuggerAppTest, GplCommandsWithoutAnInterpreterSaySo) {
+    app.m_gplStepLimit = 50;
+    for (int id : {cmd::GplStep, cmd::GplRun, cmd::GplWalk, cmd::GplJog}) {
+        prompt.asked.clear();
+        m.Start(0x0100, 0x8300);
+        app.OnCommand(id);
+        for (int i = 0; i < 100 && FireAgain(); ++i) {
+        }
+        EXPECT_FALSE(app.RunPending()) << id;
+        ASSERT_EQ(prompt.asked.size(), 1u) << id;
+        EXPECT_EQ(prompt.asked[0].text.rfind("No GPL interpreter found: the processor ran 50 instructions", 0), 0u)
+            << prompt.asked[0].text;
+        EXPECT_NE(prompt.asked[0].text.find("the demo console ROM has none"), std::string::npos);
+        EXPECT_EQ(app.LastStopText(), "No GPL interpreter found") << id;
+        EXPECT_NE(m.S().m_pc, 0x0078) << id;
+    }
+}
+
 class GplFixture : public DebuggerAppTest {
 protected:
     void SetUp() override {
