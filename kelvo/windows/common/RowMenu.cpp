@@ -29,8 +29,7 @@ protected:
         } else {
             // The row goes by the height alone: itemAt answers nothing to the right of the
             // last column, which on a narrow tab is most of the list's width.
-            const QPoint p = m_list->viewport()->mapFromGlobal(e->globalPos());
-            if (m_list->viewport()->rect().contains(p)) row = m_list->itemAt(QPoint(0, p.y()));
+            row = m_list->itemAt(QPoint(0, m_list->viewport()->mapFromGlobal(e->globalPos()).y()));
             at = e->globalPos();
         }
         if (row) {
