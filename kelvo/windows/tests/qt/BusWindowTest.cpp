@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 
 namespace {
@@ -354,6 +355,8 @@ TEST_F(BusWindow, WorkspaceFileHoldsTheBusGroup) {
     CView::SetLinesAsker(nullptr);
     view->List()->setColumnWidth(1, 70);
     const fs::path saved = folder / "Bus.wrk";
+    // The view the load closes; the new one may come back at its address.
+    const QPointer<CBusView> before(view);
     ASSERT_EQ(app->SaveWorkspace(saved), 1);
     ASSERT_EQ(app->LoadWorkspace(saved), 1);
     CDocTemplate* t = kelvo->Docs().FindByType("Bus");
@@ -361,7 +364,7 @@ TEST_F(BusWindow, WorkspaceFileHoldsTheBusGroup) {
     ASSERT_NE(t->FirstDocument(), nullptr);
     auto* back = dynamic_cast<CBusView*>(t->FirstDocument()->FirstView());
     ASSERT_NE(back, nullptr);
-    EXPECT_NE(back, view);
+    EXPECT_TRUE(before.isNull());  // closed, and a new window opened in its place
     EXPECT_EQ(back->Model().m_tab, 1);
     EXPECT_EQ(back->GetLineCount(), 5);
     EXPECT_EQ(back->List()->height(), 17 * 5 + 28);  // USB HC keeps the loaded size
