@@ -53,9 +53,11 @@ constexpr HelpRow kHelpPages[] = {
 
 }  // namespace
 
-// Commands of the application and their update handlers.  A command that is not in this
-// table (the remote system, the devices sheet, the options, the workspace and memory
-// files) is not built yet and shows greyed.
+// Commands of the application and their update handlers.  The commands that open a Qt
+// dialog or sheet are not here: Setup > "Devices..." belongs to the shell (CKelvoShell),
+// "Options...", File > "Load memory...", "Dump memory...", "Disassemble memory..." and
+// Execute > "Branch..." to CMemoryCommands; the frame asks those targets before this
+// one, so each command has one handler.
 const CDebuggerApp::CommandEntry CDebuggerApp::kCommands[] = {
     {cmd::Step, &CDebuggerApp::OnStep, nullptr},
     {cmd::Walk, &CDebuggerApp::OnWalk, nullptr},
@@ -244,6 +246,18 @@ const std::uint64_t* CDebuggerApp::GplFetchStops() {
 }
 
 bool CDebuggerApp::AtGplFetch() const { return m_sim.m_pc == 0x0078 || m_sim.m_pc == 0x04E6; }
+
+void CDebuggerApp::TellNoGplInterpreter() {
+    char text[320];
+    std::snprintf(text, sizeof text,
+                  "No GPL interpreter found: the processor ran %d instructions without coming to "
+                  "the GPL interpreter's fetch point (>0078 or >04E6).\n"
+                  "GPL stepping and running need TI's GPL interpreter in the console ROM; "
+                  "the demo console ROM has none.",
+                  m_gplStepLimit);
+    m_lastStopText = "No GPL interpreter found";
+    plat::Prompt().Tell(text, "Kelvo", plat::PromptIcon::Information);
+}
 
 void CDebuggerApp::ResetRunCounters() {
     m_runStart = Now();
@@ -492,7 +506,9 @@ int CDebuggerApp::RunGpl(int mode) {
     // jog slower than a slice still refreshes after its count.
     int jog = resumed && m_gplJogLeft > 0 ? m_gplJogLeft : mode;
     m_gplJogLeft = 0;
+    if (!resumed) m_gplFetchWait = 0;
     bool stop = false;
+    bool noInterpreter = false;
     while (!stop) {
         if (found) break;
         m_sim.m_gplAddress = GromAddress();
@@ -503,6 +519,10 @@ int CDebuggerApp::RunGpl(int mode) {
             m_sim.ExecuteInstruction();
             if (StopRequested()) {
                 stop = true;
+                break;
+            }
+            if (++m_gplFetchWait > m_gplStepLimit && !AtGplFetch()) {
+                stop = noInterpreter = true;
                 break;
             }
             // Also a ROM that never returns to the interpreter lets the windows breathe.
@@ -522,11 +542,21 @@ int CDebuggerApp::RunGpl(int mode) {
             }
         } while (!AtGplFetch());
         if (stop || m_pStopBp) break;
+        m_gplFetchWait = 0;
         m_sim.m_gplInstructionCount += 1;
         found = GplBreakpoints(GromAddress(), m_sim.m_pc);
         if (found) break;
         if (StopRequested()) break;
         if (EndOfSlice(mode, jog, 1, sliceStart, period)) return 1;
+    }
+    if (noInterpreter) {
+        // Not a stop by the user: the run ends with the reason, without its statistics.
+        if (m_shell) m_shell->FlushKeyboard();
+        ClearStopKeys();
+        EndRun();
+        UpdateAllDocuments(true);
+        TellNoGplInterpreter();
+        return 0;
     }
     return StopRun(found, true, period);
 }
@@ -812,6 +842,7 @@ void CDebuggerApp::OnGplStep() {
         executed += static_cast<int>(m_sim.Execute(left, INT64_MAX, GplFetchStops(), trace).ran);
     } while (!AtGplFetch() && executed < m_gplStepLimit);
     UpdateAllDocuments(true);
+    if (!AtGplFetch()) TellNoGplInterpreter();
 }
 
 void CDebuggerApp::OnGplRun() {

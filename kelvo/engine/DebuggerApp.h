@@ -261,6 +261,8 @@ private:
     int StopRun(CBp* found, bool gpl, int period);
     int GromAddress();
     bool AtGplFetch() const;
+    // Tells the user that the GPL commands found no GPL interpreter in the console ROM.
+    void TellNoGplInterpreter();
     static const std::uint64_t* GplFetchStops();
     void ResetRunCounters();
 
@@ -327,6 +329,9 @@ private:
     bool m_againPending = false;
     bool m_awaitingConsole = false;
     int m_gplJogLeft = 0;  // GPL instructions left of a jog slice that paused mid-instruction
+    // Processor instructions a GPL run has gone since the interpreter last fetched; past
+    // m_gplStepLimit the console ROM is taken to have no GPL interpreter.
+    int m_gplFetchWait = 0;
     unsigned m_againToken = 0;
     std::string m_lastStopText;
     CTranslatorContext* m_previousTranslators = nullptr;

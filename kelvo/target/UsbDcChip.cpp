@@ -25,6 +25,11 @@ CUsbDcChip::CUsbDcChip() {
     m_hostPresent = 0;
     m_chipId = 0x6123;
     CUsbDcChip::Reset(3);
+    // A hard reset enables the two control endpoints but keeps the areas from the last
+    // layout; a new chip has none, so it lays its buffer memory out once: endpoint 0 has
+    // its 64 bytes each way before the TI configures anything, for the Bus window's
+    // script and for the Memory window's view of the endpoint.
+    LayoutBuffers();
 }
 
 CUsbDcChip::~CUsbDcChip() = default;

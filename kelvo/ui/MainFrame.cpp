@@ -36,7 +36,11 @@ CMainFrame::CMainFrame(CDocManager& docs, QWidget* parent)
     CreateActions();
     BuildMenuBar(nullptr);
     BuildToolBar();
-    statusBar()->showMessage("Ready");
+    // The idle text is a widget of the message pane, not a message: the bar hides it while
+    // a prompt or a message is shown and shows it again whenever none is, so "Ready" comes
+    // back after a menu's item prompts or a dialog as it does after a stop's message.
+    m_idleText = new QLabel("Ready", this);
+    statusBar()->addWidget(m_idleText, 1);
     for (const char* indicator : {"CAP", "NUM", "SCRL"})
         statusBar()->addPermanentWidget(new QLabel(indicator, this));
     connect(m_area, &QMdiArea::subWindowActivated, this, &CMainFrame::OnSubWindowActivated);
@@ -108,6 +112,8 @@ void CMainFrame::BuildMenuBar(const CDocTemplate* active) {
             sub = nullptr;
             subTitle.clear();
             connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateActions);
+            // A closed menu leaves no prompt behind: the pane goes back to its idle text.
+            connect(menu, &QMenu::aboutToHide, statusBar(), &QStatusBar::clearMessage);
             if (title == "&File")
                 connect(menu, &QMenu::aboutToShow, this, [this, menu] { RefreshRecentItems(menu); });
             if (title == "&Window")
@@ -241,6 +247,11 @@ void CMainFrame::RefreshWindowItems(QMenu* windowMenu) {
 }
 
 void CMainFrame::SetMessage(const QString& text) { statusBar()->showMessage(text); }
+
+QString CMainFrame::MessagePaneText() const {
+    const QString message = statusBar()->currentMessage();
+    return message.isEmpty() && !m_idleText->isHidden() ? m_idleText->text() : message;
+}
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     // The application's save rule at exit (the workspace, then the documents), or the

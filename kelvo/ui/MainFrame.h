@@ -56,6 +56,8 @@ public:
     void UpdateActions();
     // Shows a text in the message pane of the status bar.
     void SetMessage(const QString& text);
+    // What the message pane shows: the message, or the idle text "Ready" when there is none.
+    QString MessagePaneText() const;
 
     // The recently used window files, newest first, at most four; kept in the program's
     // profile (an INI file).
@@ -93,6 +95,7 @@ private:
     CDocManager& m_docs;
     QMdiArea* m_area;
     QToolBar* m_toolBar = nullptr;
+    QLabel* m_idleText = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, QAction*> m_toolActions;
     QStringList m_recent;

@@ -380,10 +380,16 @@ TEST_F(DebuggerAppTest, HelpTopicsOpensTheIndexAndOwnPagesFillIn) {
                                                     sim + "/TraceSetupDlg.htm"}));
 }
 
-TEST_F(DebuggerAppTest, UnbuiltCommandsAreNotHandled) {
+// The commands that open a Qt dialog or sheet are the shell's (KelvoAppTest sees them
+// enabled there): the application object neither runs nor enables them, so no command
+// has two handlers.
+TEST_F(DebuggerAppTest, CommandsWithQtDialogsAreLeftToTheShell) {
     kelvo::CCmdUI ui;
-    for (int id : {cmd::Devices, cmd::Options, cmd::LoadMemory, cmd::Branch})
+    for (int id : {cmd::Devices, cmd::Options, cmd::LoadMemory, cmd::DumpMemory, cmd::DisassembleMemory,
+                   cmd::Branch}) {
         EXPECT_FALSE(app.OnUpdateCommand(id, ui)) << id;
+        EXPECT_FALSE(app.OnCommand(id)) << id;
+    }
     EXPECT_TRUE(app.OnUpdateCommand(cmd::Step, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::OpenWorkspace, ui));
     EXPECT_TRUE(app.OnUpdateCommand(cmd::SaveWorkspaceAs, ui));
@@ -426,6 +432,27 @@ TEST_F(DebuggerAppTest, GplStepPassesOverBreakpointsAndCountsItsLimitExactly) {
     m.Put(0x0100, {0x10FF});
     app.OnCommand(cmd::GplStep);
     EXPECT_EQ(m.S().m_instructionCount, 4u + 37u);
+}
+
+// A console ROM without TI's GPL interpreter (the demo's): the program never comes to the
+// fetch points, and every GPL command that runs says so in words, once, instead of
+// running on or stopping "by user".
+TEST_F(DebuggerAppTest, GplCommandsWithoutAnInterpreterSaySo) {
+    app.m_gplStepLimit = 50;
+    for (int id : {cmd::GplStep, cmd::GplRun, cmd::GplWalk, cmd::GplJog}) {
+        prompt.asked.clear();
+        m.Start(0x0100, 0x8300);
+        app.OnCommand(id);
+        for (int i = 0; i < 100 && FireAgain(); ++i) {
+        }
+        EXPECT_FALSE(app.RunPending()) << id;
+        ASSERT_EQ(prompt.asked.size(), 1u) << id;
+        EXPECT_EQ(prompt.asked[0].text.rfind("No GPL interpreter found: the processor ran 50 instructions", 0), 0u)
+            << prompt.asked[0].text;
+        EXPECT_NE(prompt.asked[0].text.find("the demo console ROM has none"), std::string::npos);
+        EXPECT_EQ(app.LastStopText(), "No GPL interpreter found") << id;
+        EXPECT_NE(m.S().m_pc, 0x0078) << id;
+    }
 }
 
 class GplFixture : public DebuggerAppTest {

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -102,6 +104,77 @@ TEST_F(KelvoAppTest, StartsWithTheCommandsThatAreBuiltEnabled) {
     EXPECT_TRUE(F().Action(cmd::ObeyBreakpoints)->isChecked());
     EXPECT_FALSE(F().Action(cmd::TraceExecution)->isChecked());
     EXPECT_TRUE(F().Action(cmd::TracePatches)->isChecked());
+}
+
+// The message pane shows "Ready" whenever it has nothing else to show: after a menu whose
+// items were pointed at, after a stop's message and a menu opened and closed, after a
+// dialog. Menus and the dialog are driven by the mouse.
+TEST_F(KelvoAppTest, TheMessagePaneComesBackToReadyAfterMenusAndDialogs) {
+    QMenuBar* bar = F().menuBar();
+    auto menuOf = [bar](const QString& title) -> QAction* {
+        for (QAction* a : bar->actions())
+            if (a->text() == title) return a;
+        return nullptr;
+    };
+    auto openMenu = [&](const QString& title) -> QMenu* {
+        QAction* m = menuOf(title);
+        if (!m || !m->menu()) return nullptr;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(m).center());
+        return m->menu()->isVisible() ? m->menu() : nullptr;
+    };
+    auto item = [](QMenu* menu, const QString& text) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == text) return a;
+        return nullptr;
+    };
+    EXPECT_EQ(F().MessagePaneText(), "Ready");
+
+    // Pointing at items sends their (empty) prompts; a click on the menu's title closes it.
+    QMenu* help = openMenu("&Help");
+    ASSERT_NE(help, nullptr);
+    for (const char* text : {"&Help Topics", "&About Kelvo..."}) {
+        QAction* a = item(help, text);
+        ASSERT_NE(a, nullptr) << text;
+        QTest::mouseMove(help, help->actionGeometry(a).center());
+        help->setActiveAction(a);
+    }
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuOf("&Help")).center());
+    EXPECT_FALSE(help->isVisible());
+    EXPECT_EQ(F().MessagePaneText(), "Ready");
+
+    // A stop leaves its message until a menu has been open.
+    AddPcBp(0x0108);
+    F().Action(cmd::Run)->trigger();
+    ASSERT_TRUE(WaitForStop());
+    EXPECT_EQ(F().MessagePaneText(), "Stopped at breakpoint");
+    QMenu* file = openMenu("&File");
+    ASSERT_NE(file, nullptr);
+    QTest::keyClick(file, Qt::Key_Escape);
+    QTest::keyClick(bar, Qt::Key_Escape);
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(F().MessagePaneText(), "Ready");
+
+    // Help > About by the mouse; its OK clicked.
+    bool answered = false;
+    QTimer waitForDialog;
+    waitForDialog.setInterval(10);
+    QObject::connect(&waitForDialog, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        waitForDialog.stop();
+        answered = true;
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text().remove('&') == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    });
+    waitForDialog.start();
+    help = openMenu("&Help");
+    ASSERT_NE(help, nullptr);
+    QAction* about = item(help, "&About Kelvo...");
+    ASSERT_NE(about, nullptr);
+    QTest::mouseClick(help, Qt::LeftButton, {}, help->actionGeometry(about).center());
+    EXPECT_TRUE(answered);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(F().MessagePaneText(), "Ready");
 }
 
 TEST_F(KelvoAppTest, StepWithTheTraceOnMovesThePcAndWritesItsLine) {

@@ -167,7 +167,7 @@ void CBpModel::ApplyPending(bool editorVisible) {
             bp->m_counting = 0;
             r.count.clear();
         } else {
-            bp->m_counter = BpCountValue(v);
+            bp->m_counter = BpCountValue(text, v);
             bp->m_counting = 1;
             r.count = BpCountText(bp->m_counter);
         }

@@ -72,11 +72,13 @@ std::string BpAddressText(int type, std::uint32_t key, int size, bool expand,
                           const std::function<std::string(int)>& deviceName);
 // The list's type text with the "r" and "w" of the access types.
 std::string BpTypeText(const CBp& bp);
-// A count as the fields show it: 16 bits for the negative counts a user types.
+// A count as the list and the fields show it: "%04X" of the 32-bit counter, so -5 is
+// FFFFFFFB, which reads back as -5.
 std::string BpCountText(int counter);
-// A count field read through the window's parser: >8000 to >FFFF are the negative counts
-// that the 16-bit parser gives for "-5"; -1 stays "no number".
-int BpCountValue(int number);
+// The count that a field's text means, from the number the 16-bit parser read in it: a
+// text negated ("-5") or inverted ("~4") is the negative count of the whole 32 bits;
+// any other text is the number itself (8000 is 32768).
+int BpCountValue(const std::string& text, int number);
 
 // The two services every part uses to put a breakpoint into the maps and to take it out.
 class CBpService {

@@ -190,13 +190,18 @@ std::string BpTypeText(const CBp& bp) {
     return s;
 }
 
-std::string BpCountText(int counter) {
-    if (counter < 0 && counter >= -0x8000) return Hex(static_cast<std::uint32_t>(counter) & 0xFFFF, 4);
-    return Hex(static_cast<std::uint32_t>(counter), 4);
-}
+std::string BpCountText(int counter) { return Hex(static_cast<std::uint32_t>(counter), 4); }
 
-int BpCountValue(int number) {
-    if (number >= 0x8000 && number <= 0xFFFF) return number - 0x10000;
+int BpCountValue(const std::string& text, int number) {
+    // The parser negates and inverts within 16 bits, so "-5" reads as >FFFB, which would
+    // count 65531 hits before firing: a signed text is taken back to the 32-bit count it
+    // means, the one that fires on the fifth hit.
+    std::size_t i = text.find_first_not_of(" \t");
+    if (i != std::string::npos && text[i] == '>') ++i;
+    if (i >= text.size()) return number;
+    const auto u = static_cast<std::uint32_t>(number);
+    if (text[i] == '-') return static_cast<int>(u - 0x10000u);
+    if (text[i] == '~') return static_cast<int>(~(u ^ 0xFFFFu));
     return number;
 }
 

@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kelvo {
 
 namespace {
@@ -67,7 +69,8 @@ CBreakpointDlg::CBreakpointDlg(QWidget* parent, CBreakpointDlgModel& model) : QD
     m_assembleLabel = label("Assemble:");
     m_assemble = new QLineEdit(this);
     m_size->setFixedWidth(60);
-    m_count->setFixedWidth(60);
+    // Room for the eight digits of a negative count (FFFFFFFB for -5) and the field's frame.
+    m_count->setFixedWidth(std::max(60, m_count->fontMetrics().horizontalAdvance("FFFFFFFF") + 12));
     m_condition->setMinimumWidth(220);
 
     grid->addWidget(m_type, 0, 0, 1, 2);

@@ -52,7 +52,7 @@ int CBreakpointDlgModel::Number(std::string& text, const std::string& restore) {
 
 void CBreakpointDlgModel::InitialDisplay() {
     ControlUpdate();
-    if (m_counting) m_countText = Hex(m_count & 0xFFFF, 4);
+    if (m_counting) m_countText = BpCountText(m_count);
     if (m_size > 0) m_sizeText = Hex(m_size, 4);
 }
 
@@ -103,10 +103,18 @@ void CBreakpointDlgModel::CountLostFocus(const std::string& restore) {
         m_counting = 0;
         return;
     }
+    const std::string typed = m_countText;
     const int v = Number(m_countText, restore);
-    // A count that cannot be read keeps the count its restored text shows.
-    if (v < 0) m_countText = restore;
-    else m_count = BpCountValue(v);
+    // A count that cannot be read, or a key word, keeps the count its restored text shows;
+    // FFFFFFFB, as the field shows -5, is a count like any other.
+    if (v == kNoNumber || m_countText == "Any" || m_countText == "Current") {
+        m_countText = restore;
+    } else {
+        // Shown in full, as the dialog opens with it: the parser's four digits of -5
+        // would read back as 65531 the next time the field loses the focus.
+        m_count = BpCountValue(typed, v);
+        m_countText = BpCountText(m_count);
+    }
     m_counting = m_countText.empty() ? 0 : 1;
 }
 

@@ -27,7 +27,9 @@ protected:
             row = m_list->currentItem();
             if (row) at = m_list->viewport()->mapToGlobal(m_list->visualItemRect(row).center());
         } else {
-            row = m_list->itemAt(m_list->viewport()->mapFromGlobal(e->globalPos()));
+            // The row goes by the height alone: itemAt answers nothing to the right of the
+            // last column, which on a narrow tab is most of the list's width.
+            row = m_list->itemAt(QPoint(0, m_list->viewport()->mapFromGlobal(e->globalPos()).y()));
             at = e->globalPos();
         }
         if (row) {

@@ -333,8 +333,14 @@ TEST_F(BpModelTest, CountsTypedNegativeFireAfterThatManyHitsAndUnreadableOnesKee
         int count, counting;
     };
     const Case cases[] = {
-        {"0005", "-5", "FFFB", -5, 1}, {"0005", "zz", "0005", 5, 1}, {"0005", "", "", 0, 0},
-        {"", "10", "0010", 16, 1},     {"0005", "any", "0005", 5, 1}, {"0005", "7FFF", "7FFF", 0x7FFF, 1},
+        {"0005", "-5", "FFFFFFFB", -5, 1}, {"0005", "zz", "0005", 5, 1}, {"0005", "", "", 0, 0},
+        {"", "10", "0010", 16, 1},         {"0005", "any", "0005", 5, 1}, {"0005", "7FFF", "7FFF", 0x7FFF, 1},
+        // Four digits are a count up to 65535; only a signed text counts down.
+        {"0005", "8000", "8000", 0x8000, 1}, {"0005", "FFFB", "FFFB", 0xFFFB, 1},
+        {"0005", ">-8000", "FFFF8000", -0x8000, 1}, {"0005", "~4", "FFFFFFFB", -5, 1},
+        {"0005", "-10000", "FFFF0000", -0x10000, 1}, {"0005", "-0", "0000", 0, 1},
+        // What the field shows for -5 reads back as -5, so leaving it again changes nothing.
+        {"FFFFFFFB", "FFFFFFFB", "FFFFFFFB", -5, 1}, {"0005", "current", "0005", 5, 1},
     };
     for (const Case& c : cases) {
         d.m_countText = c.before;
@@ -406,7 +412,7 @@ TEST_F(BpModelTest, InPlaceCountAndConditionApplyAndAPendingEditDiesWithItsRow) 
     EXPECT_FALSE(model.ActInact({}, true));  // Enter: applied, not activated
     CBp* bp = model.Live(0);
     EXPECT_EQ(bp->m_counter, -2);
-    EXPECT_EQ(model.m_rows[0].count, "FFFE");
+    EXPECT_EQ(model.m_rows[0].count, "FFFFFFFE");
 
     bp->m_active = 0;
     ASSERT_TRUE(model.OpenEditor(0, CBpModel::cCondition));
@@ -488,7 +494,7 @@ TEST_F(BpModelTest, BpsFileBytesAndTheReportAndBothReadBack) {
     golden.insert(golden.end(), kMemRecord.begin(), kMemRecord.end());
     golden.insert(golden.end(), kPcRecord.begin(), kPcRecord.end());
     EXPECT_EQ(out.Data(), golden);
-    EXPECT_EQ(BpReport(model.m_rows), "2 breakpoints\r\nMem rw A000-A007\r\nPC 6000 count=FFFB if(PC==0300)\r\n");
+    EXPECT_EQ(BpReport(model.m_rows), "2 breakpoints\r\nMem rw A000-A007\r\nPC 6000 count=FFFFFFFB if(PC==0300)\r\n");
     std::vector<CBpModel::Row> one(model.m_rows.begin(), model.m_rows.begin() + 1);
     EXPECT_EQ(BpReport(one), "1 breakpoint\r\nMem rw A000-A007\r\n");
     EXPECT_EQ(BpReport({}), "0 breakpoints\r\n");
@@ -505,7 +511,7 @@ TEST_F(BpModelTest, BpsFileBytesAndTheReportAndBothReadBack) {
     ASSERT_EQ(again.m_rows.size(), 2u);
     EXPECT_EQ(again.m_rows[0].address, "A000-A007");
     EXPECT_EQ(service.Maps().KeysOf(again.m_rows[0].bp).size(), 4u);
-    EXPECT_EQ(again.m_rows[1].count, "FFFB");
+    EXPECT_EQ(again.m_rows[1].count, "FFFFFFFB");
     EXPECT_EQ(again.m_rows[1].mark, "o");
     plat::CArchive back;
     WriteBpsFile(back, again.m_rows);

@@ -11,6 +11,7 @@
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QToolBar>
 
 namespace {
 
@@ -102,7 +103,7 @@ TEST_F(BreakpointsWindow, NewThroughTheDialogThenCountInPlaceThenRemove) {
     QTest::keyClicks(view->Editor(), "-2");
     QTest::keyClick(view->Editor(), Qt::Key_Return);
     EXPECT_FALSE(view->Editor()->isVisible());
-    EXPECT_EQ(list->topLevelItem(0)->text(3), "FFFE");
+    EXPECT_EQ(list->topLevelItem(0)->text(3), "FFFFFFFE");
     CBp* bp = app->m_bpMaps[2].Find(0xFFF0A000);
     ASSERT_NE(bp, nullptr);
     EXPECT_EQ(bp->m_counting, 1);
@@ -126,6 +127,56 @@ TEST_F(BreakpointsWindow, NewThroughTheDialogThenCountInPlaceThenRemove) {
     QTest::mouseClick(view->Button("Remove"), Qt::LeftButton);
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_TRUE(app->m_bpMaps[2].IsEmpty());
+}
+
+// Counts typed into the list keep their 32 bits: a signed text counts down to its hit and
+// shows all eight digits, four digits count up to 65535. -5 on the loop that sets the
+// eight VDP registers stops the run on its fifth pass.
+TEST_F(BreakpointsWindow, CountsTypedInPlaceKeepThirtyTwoBitsAndMinusFiveStopsOnTheFifthPass) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    constexpr int kVrLoop = 0x00A8;  // VRLOOP of the demo ROM: MOVB *R1+,@VDPWA
+    ASSERT_EQ(sim->ReadMemory(kVrLoop, nullptr, 0), 0xD831u);
+    CBreakpointDlg::SetDriver([](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tPc);
+        Type(d.AddressCombo()->lineEdit(), "00A8");
+        ClickOk(d);
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    QTreeWidget* list = view->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    CBp* bp = app->m_bpMaps[CBp::tPc - 1].Find(0xFFF0'0000u | kVrLoop);
+    ASSERT_NE(bp, nullptr);
+
+    const struct {
+        const char* typed;
+        const char* cell;
+        int counter;
+    } cases[] = {
+        {"-5", "FFFFFFFB", -5},     {"8000", "8000", 0x8000},    {"FFFB", "FFFB", 0xFFFB},
+        {"~4", "FFFFFFFB", -5},     {">-8000", "FFFF8000", -0x8000},
+        {"FFFFFFFB", "FFFFFFFB", -5},  // the cell's own text reads back as what it shows
+    };
+    for (const auto& c : cases) {
+        ClickCell(list, 0, CBpModel::cCount);
+        ASSERT_TRUE(view->Editor()->isVisible()) << c.typed;
+        view->Editor()->selectAll();
+        QTest::keyClicks(view->Editor(), c.typed);
+        QTest::keyClick(view->Editor(), Qt::Key_Return);
+        EXPECT_EQ(list->topLevelItem(0)->text(3).toStdString(), c.cell) << c.typed;
+        EXPECT_EQ(bp->m_counter, c.counter) << c.typed;
+        EXPECT_EQ(bp->m_counting, 1) << c.typed;
+    }
+
+    // Run from the reset: the fifth time the loop comes round, R2 holds "write register 4".
+    QTest::mouseClick(kelvo->Frame().ToolBar()->widgetForAction(kelvo->Frame().ToolAction(cmd::Run)),
+                      Qt::LeftButton);
+    for (int i = 0; i < 500 && app->RunPending(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(app->RunPending());
+    EXPECT_EQ(sim->m_pc, kVrLoop);
+    EXPECT_EQ(sim->ReadMemory(sim->m_wp + 4, nullptr, 0), 0x8400u);
+    EXPECT_EQ(bp->m_counter, 0);
 }
 
 // The instruction of an opcode breakpoint is assembled into the console's bytes: a

@@ -13,6 +13,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPointer>
 #include <QTabBar>
 
 namespace {
@@ -32,7 +33,10 @@ protected:
         QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
     }
     static void RightClick(QTreeWidget* list, int row) {
-        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        RightClickAt(list, list->visualItemRect(list->topLevelItem(row)).center());
+    }
+    // What the window system sends the list for a right click at a point of its viewport.
+    static void RightClickAt(QTreeWidget* list, const QPoint& at) {
         QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
         QApplication::sendEvent(list->viewport(), &e);
     }
@@ -158,6 +162,35 @@ TEST_F(BusWindow, TabsKeepRowsWidthsAndMarkerAndDeleteAboveIt) {
     EXPECT_EQ(view->Model().m_currentRow, 2);
 }
 
+// The row under a right click goes by its height alone: past the last column of the
+// narrow PIO and RS232 tabs the menu still comes, for the row the cursor is on.
+TEST_F(BusWindow, TheContextMenuComesAlsoRightOfTheLastColumn) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    QTreeWidget* list = view->List();
+    for (int tab : {2, 3}) {
+        ClickTab(view->Tabs(), tab);
+        Click(view->Button("New"));
+        Click(view->Button("New"));
+        ASSERT_EQ(list->topLevelItemCount(), 2) << tab;
+        const int pastColumns = list->header()->length() - list->header()->offset() + 10;
+        ASSERT_LT(pastColumns, list->viewport()->width()) << tab;
+        for (int row : {1, 0}) {
+            const QPoint at(std::max(pastColumns, std::min(400, list->viewport()->width() - 5)),
+                            list->visualItemRect(list->topLevelItem(row)).center().y());
+            RightClickAt(list, at);
+            QMenu* menu = view->ContextMenu();
+            ASSERT_TRUE(menu->isVisible()) << "tab " << tab << " row " << row;
+            menu->hide();
+            EXPECT_EQ(list->currentItem(), list->topLevelItem(row)) << "tab " << tab;
+        }
+        // Below the last row there is no row, and no menu.
+        const QPoint below(pastColumns, list->visualItemRect(list->topLevelItem(1)).bottom() + 30);
+        RightClickAt(list, below);
+        EXPECT_FALSE(view->ContextMenu()->isVisible()) << tab;
+    }
+}
+
 TEST_F(BusWindow, ViewMemoryShowsTheEndpointBuffer) {
     CBusView* view = NewBusWindow();
     ASSERT_NE(view, nullptr);
@@ -169,9 +202,19 @@ TEST_F(BusWindow, ViewMemoryShowsTheEndpointBuffer) {
     ASSERT_NE(mem, nullptr);
     EXPECT_EQ(mem->Model().m_page, "5003");
     EXPECT_EQ(mem->Model().m_device, 3);
+    // Endpoint 0 device-to-host (buffer 1) of the controller as it starts: its 64 bytes
+    // follow the 64 of buffer 0, and the window shows them at once, without "Set".
     Edit(view, 0, 5, "0", false);
+    Dc().m_buffer[64] = 0x12;
+    Dc().m_buffer[65] = 0x34;
+    Dc().m_buffer[127] = 0xEF;
     ChooseFromMenu(view, 0, "View memory");
     EXPECT_EQ(mem->Model().m_page, "5001");
+    const QStringList hex = mem->HexColumn()->toPlainText().split('\n');
+    ASSERT_GE(hex.size(), 4);
+    EXPECT_TRUE(hex[0].startsWith("12 34 00 ")) << hex[0].toStdString();
+    EXPECT_TRUE(hex[3].trimmed().endsWith(" EF")) << hex[3].toStdString();
+    EXPECT_EQ(mem->AddressColumn()->toPlainText().split('\n').value(0).trimmed(), "5000");
     // Disabled on the PIO tab.
     ClickTab(view->Tabs(), 2);
     Click(view->Button("New"));
@@ -312,6 +355,8 @@ TEST_F(BusWindow, WorkspaceFileHoldsTheBusGroup) {
     CView::SetLinesAsker(nullptr);
     view->List()->setColumnWidth(1, 70);
     const fs::path saved = folder / "Bus.wrk";
+    // The view the load closes; the new one may come back at its address.
+    const QPointer<CBusView> before(view);
     ASSERT_EQ(app->SaveWorkspace(saved), 1);
     ASSERT_EQ(app->LoadWorkspace(saved), 1);
     CDocTemplate* t = kelvo->Docs().FindByType("Bus");
@@ -319,7 +364,7 @@ TEST_F(BusWindow, WorkspaceFileHoldsTheBusGroup) {
     ASSERT_NE(t->FirstDocument(), nullptr);
     auto* back = dynamic_cast<CBusView*>(t->FirstDocument()->FirstView());
     ASSERT_NE(back, nullptr);
-    EXPECT_NE(back, view);
+    EXPECT_TRUE(before.isNull());  // closed, and a new window opened in its place
     EXPECT_EQ(back->Model().m_tab, 1);
     EXPECT_EQ(back->GetLineCount(), 5);
     EXPECT_EQ(back->List()->height(), 17 * 5 + 28);  // USB HC keeps the loaded size

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -464,6 +465,95 @@ TEST_F(TraceWindow, FindGoesToAMatchOfTheTypeAndAsksBeforeSearchingFromTheTop) {
     v->Control()->moveCursor(QTextCursor::Start);
     Menu(cmd::EditFind);
     EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
+// Find with the caret at several places of a trace of the demo's start (no selection, so
+// the search runs from the caret + 1 to the end): the caret is put by a click, Edit >
+// "Find" is chosen from the menu bar, the dialog's button is clicked. Each case lands on
+// the first "DEC" after the caret's position, which a plain search of the shown lines
+// (their offsets left out) finds.
+TEST_F(TraceWindow, FindFromTheCaretGoesToTheNextMatchWhereverTheCaretIs) {
+    app->m_traceLog.SetSwitch(tsDisassembly, 1);
+    Step(70);
+    CTraceView* v = OpenTrace();
+    ASSERT_TRUE(v);
+    QTextEdit* edit = v->Control();
+    QTextDocument* doc = edit->document();
+    const QString all = doc->toPlainText();
+    // Expected: the first match at or after from, outside the lines' invisible offsets.
+    auto nextMatch = [&](int from) {
+        for (int at = all.indexOf("DEC", from); at >= 0; at = all.indexOf("DEC", at + 1)) {
+            const int lineStart = all.lastIndexOf('\n', at) + 1;
+            const int hash = all.indexOf('#', lineStart);
+            const int lineEnd = all.indexOf('\n', at);
+            if (hash < 0 || hash > at || (lineEnd >= 0 && hash > lineEnd)) return at;
+        }
+        return -1;
+    };
+    const int first = nextMatch(0);
+    ASSERT_GT(first, 0) << "no DEC in the trace";
+    const int firstLine = doc->findBlock(first).blockNumber();
+    ASSERT_GE(firstLine, 2);
+    const int second = nextMatch(first + 1);
+    ASSERT_GT(second, first);
+
+    auto clickCaret = [&](int position) {
+        QTextCursor c(doc);
+        c.setPosition(position);
+        edit->ensureCursorVisible();
+        const QRect r = edit->cursorRect(c);
+        QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
+    };
+    auto menuFind = [&] {
+        QMenuBar* bar = kelvo->Frame().menuBar();
+        QAction* editMenu = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == "&Edit") editMenu = a;
+        ASSERT_TRUE(editMenu && editMenu->menu());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu).center());
+        QMenu* menu = editMenu->menu();
+        ASSERT_TRUE(menu->isVisible());
+        for (QAction* a : menu->actions())
+            if (a->text() == "Find") {
+                ASSERT_TRUE(a->isEnabled());
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return;
+            }
+        ADD_FAILURE() << "no Find item";
+    };
+    const QTextBlock line0 = doc->firstBlock();
+    const QTextBlock line1 = line0.next();
+    const struct {
+        const char* where;
+        int caret;
+        int found;
+    } cases[] = {
+        {"top of the text", 0, first},
+        {"inside line 1", line0.position() + 3, first},
+        {"end of line 1", line0.position() + line0.length() - 1, first},
+        {"start of line 2", line1.position(), first},
+        {"the line before the match", doc->findBlockByNumber(firstLine - 1).position() + 2, first},
+        {"just before the match", first - 1, first},
+        {"on the match's first letter", first, second},
+        {"inside the match", first + 1, second},
+    };
+    for (const auto& c : cases) {
+        clickCaret(c.caret);
+        ASSERT_EQ(edit->textCursor().position(), c.caret) << c.where;
+        ASSERT_FALSE(edit->textCursor().hasSelection()) << c.where;
+        OnNextDialog<CTraceFindDlg>([](CTraceFindDlg& d) {
+            d.TextField()->setText("DEC");
+            d.TypeCombo()->setCurrentIndex(0);
+            if (d.MatchCaseBox()->isChecked()) QTest::mouseClick(d.MatchCaseBox(), Qt::LeftButton);
+            if (d.WholeWordBox()->isChecked()) QTest::mouseClick(d.WholeWordBox(), Qt::LeftButton);
+            ClickButton(d, QDialogButtonBox::Ok);
+        });
+        const std::size_t asked = prompt.asked.size();
+        menuFind();
+        EXPECT_EQ(prompt.asked.size(), asked) << c.where << ": " << (prompt.asked.empty() ? "" : prompt.asked.back().text);
+        EXPECT_EQ(edit->textCursor().position(), c.found) << c.where;
+        EXPECT_FALSE(edit->textCursor().hasSelection()) << c.where;
+    }
 }
 
 TEST_F(TraceWindow, FindAgainBeforeAnyFindAndAnEmptyTextStepThroughLinesOfTheType) {

@@ -3,6 +3,9 @@
 #include "demo/BuildStep.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 
+#include <QMenu>
+#include <QMenuBar>
+
 namespace {
 
 using namespace demo_kelvo;
@@ -469,6 +472,42 @@ TEST_F(WindowsOnDemo, MemoryWindowOnUsbSmCardPage4100ShowsTheUsbBufferMemory) {
     QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     EXPECT_EQ(mem->PageCombo()->currentText(), "4100");
     EXPECT_TRUE(mem->HexColumn()->toPlainText().startsWith("04 00 DE AD BE EF ")) << mem->HexColumn()->toPlainText().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+using demo_kelvo::WindowsOnDemo;
+
+// GPL > "Step" from the menu bar on the demo console: its ROM has no GPL interpreter, the
+// user is told so in words, and no device answers the GROM port beside the console.
+TEST_F(WindowsOnDemo, GplStepOnTheDemoSaysItHasNoGplInterpreter) {
+    QMenuBar* bar = kelvo->Frame().menuBar();
+    QAction* gpl = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == "&GPL") gpl = a;
+    ASSERT_TRUE(gpl && gpl->menu());
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(gpl).center());
+    QMenu* menu = gpl->menu();
+    ASSERT_TRUE(menu->isVisible());
+    QAction* step = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Step") step = a;
+    ASSERT_TRUE(step && step->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(step).center());
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("No GPL interpreter found", 0), 0u) << prompt.asked[0].text;
+    EXPECT_NE(sim->m_pc, 0x0078);
+
+    // The GROM port at every address of the console's GROMs and past them: one answer.
+    prompt.asked.clear();
+    for (int g : {0x0000, 0x1FFF, 0x2000, 0x5800, 0x6000, 0x8000, 0xE000}) {
+        sim->SetGromAddress(g, 0x9800);
+        int cycles = 0;
+        sim->ReadMemory(0x9800, &cycles, 0);
+    }
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
 }
 
 }  // namespace
