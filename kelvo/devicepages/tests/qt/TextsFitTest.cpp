@@ -30,6 +30,7 @@
 #include <QComboBox>
 #include <QFontInfo>
 #include <QMdiArea>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -97,6 +98,17 @@ TEST_P(TextsFit, EveryInformationWindow) {
         ASSERT_TRUE(d && d->FirstView()) << t->TypeWord();
         QTest::qWait(10);
         ExpectTextsFit(d->FirstView(), t->TypeWord());
+        // The windows with tabs show other controls on each: every tab, clicked.
+        for (QTabBar* bar : d->FirstView()->findChildren<QTabBar*>()) {
+            if (qobject_cast<QTabWidget*>(bar->parentWidget())) continue;
+            for (int i = 0; i < bar->count(); ++i) {
+                if (!bar->isTabEnabled(i)) continue;
+                QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+                QTest::qWait(5);
+                ExpectTextsFit(d->FirstView(), t->TypeWord() + " " + bar->tabText(i).toStdString());
+            }
+            bar->setCurrentIndex(0);
+        }
     }
 }
 
