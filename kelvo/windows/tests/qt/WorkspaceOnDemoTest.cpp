@@ -124,7 +124,6 @@ TEST_F(WorkspaceOnDemo, TheScreenWindowComesBackWholeAtTheNextStart) {
     ASSERT_TRUE(screen);
     screen->GetView()->OnCommand(cmd::Resize);
     const QSize fitted = screen->size();
-    RunFrames(60);  // the demo's picture, kept with the VDP's state
     Exit();
 
     Start();
@@ -139,6 +138,9 @@ TEST_F(WorkspaceOnDemo, TheScreenWindowComesBackWholeAtTheNextStart) {
     EXPECT_EQ(view->ScrollArea()->viewport()->size(), QSize(512, 384));
     EXPECT_EQ(view->ScrollArea()->widget()->size(), QSize(512, 384));
 
+    // The machine starts again from its reset: the demo's picture once it has run a while.
+    RunFrames(60);
+    view->Redraw();
     fs::create_directories(SCREENSHOT_DIR);
     F().grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / "kelvo-workspace-screen.png").string()));
 }
