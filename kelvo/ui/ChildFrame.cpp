@@ -141,6 +141,11 @@ void CChildFrame::FitToView() {
     if (s.isValid()) resize(s);
 }
 
+QSize CChildFrame::WholeSize() const {
+    CView* view = GetView();
+    return view ? view->FrameSizeForContent() : QSize();
+}
+
 void CChildFrame::closeEvent(QCloseEvent* event) {
     CView* view = GetView();
     CDocument* doc = view ? view->GetDocument() : nullptr;

@@ -36,6 +36,9 @@ public:
     // "Resize": fits the frame to its view's content, keeping position and stacking;
     // nothing while the frame is maximised or minimised.
     void FitToView();
+    // The outer size at which the view's form is whole, as "Resize" gives it; invalid
+    // when the view cannot tell.
+    QSize WholeSize() const;
 
     // A new window opens where the area placed it, moved back inside the visible part when
     // its fitted size took it past the right or bottom edge; one larger than the visible

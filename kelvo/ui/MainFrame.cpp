@@ -9,6 +9,7 @@
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/PrintCommands.h"
 #include "kelvo/ui/View.h"
+#include "kelvo/ui/WindowArrange.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -291,8 +292,8 @@ bool CMainFrame::OnCommand(int id) {
     case cmd::WindowNew:
         if (doc) doc->GetDocTemplate()->OpenView(m_area, doc);
         return true;
-    case cmd::WindowCascade: m_area->cascadeSubWindows(); return true;
-    case cmd::WindowTileHorz: m_area->tileSubWindows(); return true;
+    case cmd::WindowCascade: CascadeWindows(*m_area); return true;
+    case cmd::WindowTileHorz: TileWindows(*m_area); return true;
     case cmd::AppAbout: {
         CAboutDlg dlg(this);
         dlg.exec();

@@ -1,5 +1,7 @@
 #include "kelvo/ui/OptionsSheet.h"
 
+#include "kelvo/resources/FieldWidth.h"
+
 #include "kelvo/engine/RemoteOptions.h"
 #include "kelvo/target/RemoteSystem.h"
 
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvo {
 
@@ -155,6 +159,10 @@ COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulatio
     folderRow(1802, 1804, "Working folder:", m_workFolderEdit);
     m_simFolderEdit->setText(QString::fromStdString(simulationFolder.string()));
     m_workFolderEdit->setText(QString::fromStdString(workingFolder.string()));
+    // The folders show whole as the sheet opens, up to a width that keeps the sheet on a
+    // small screen; a longer path scrolls in its field.
+    for (QLineEdit* e : {m_simFolderEdit, m_workFolderEdit})
+        e->setMinimumWidth(std::min(FieldWidthFor(e, {m_simFolderEdit->text(), m_workFolderEdit->text()}), 520));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &COptionsSheet::accept);

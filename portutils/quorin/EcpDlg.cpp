@@ -5,6 +5,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quorin {
 
 namespace reg = plat::portreg;
@@ -167,6 +169,22 @@ CEcpDlg::CEcpDlg(CPortTestApp& app, QWidget* parent) : CPortPage(app, "Continuou
         Out(reg::Control, std::uint8_t((In(reg::Control) & 0xDF) | Bit(m_inputMode, 5)));
         m_inputMode->setChecked(In(reg::Control) & 0x20);
     });
+
+    const struct {
+        QGroupBox* group;
+        const char* title;
+        const char* format;
+    } titled[] = {{m_ecrGroup, "Extended Ctrl Register", "Extended Ctrl Register =0x%02x"},
+                  {m_aGroup, "Config Register A", "Config Register A =0x%02x"},
+                  {m_bGroup, "Config Register B", "Config Register B =0x%02x"}};
+    for (const auto& t : titled) {
+        ReserveWidest(t.group, [g = t.group](const QString& text) { g->setTitle(text); }, t.format);
+        t.group->setTitle(t.title);
+    }
+    ReserveWidest(m_size, [this](const QString& text) { m_size->setText(text); }, "Size: %u bytes");
+    m_size->setText("Size > 256 bytes");
+    m_size->setMinimumWidth(std::max(m_size->minimumWidth(), m_size->minimumSizeHint().width()));
+    m_size->setText("Size: ?? bytes");
 
     for (QWidget* w : {static_cast<QWidget*>(m_fifoData), static_cast<QWidget*>(m_mode),
                        static_cast<QWidget*>(m_busWidth), static_cast<QWidget*>(m_unsent),

@@ -4,6 +4,8 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 
+#include <algorithm>
+
 namespace quorin {
 
 namespace {
@@ -72,6 +74,16 @@ void CPortPage::TrackEditing(QWidget* field, std::function<void()> onLeave) {
             SetEditing(false);
             if (onLeave) onLeave();
         }));
+}
+
+void CPortPage::ReserveWidest(QWidget* control, const std::function<void(const QString&)>& set,
+                              const char* format) {
+    int widest = 0;
+    for (unsigned v = 0; v < 256; ++v) {
+        set(QString::asprintf(format, v));
+        widest = std::max(widest, control->minimumSizeHint().width());
+    }
+    control->setMinimumWidth(widest);
 }
 
 void CPortPage::SetBits(QCheckBox* const boxes[8], std::uint8_t v) {

@@ -50,6 +50,10 @@ protected:
         box->setFocusPolicy(Qt::NoFocus);
     }
     static QString Hex2(unsigned v) { return QString::asprintf("%2x", v & 0xFF); }
+    // A control whose text shows a register's value keeps the width of its widest value,
+    // so that the page does not grow under the sheet when the value changes.  set puts a
+    // text into the control; format takes the byte.
+    static void ReserveWidest(QWidget* control, const std::function<void(const QString&)>& set, const char* format);
 
     CPortTestApp& m_app;
     std::uint16_t m_base;

@@ -68,6 +68,8 @@ CSppDlg::CSppDlg(CPortTestApp& app, QWidget* parent) : CPortPage(app, "Continuou
     auto* statusCol = new QVBoxLayout;
     m_statusButton = new QPushButton("Status=", this);
     m_statusButton->setObjectName("statusRead");
+    ReserveWidest(m_statusButton, [this](const QString& text) { m_statusButton->setText(text); }, "Status=0x%02x");
+    m_statusButton->setText("Status=");
     statusCol->addWidget(m_statusButton);
     statusCol->addWidget(BitColumn(this, "Status", m_statusBits, kStatusTexts, "st"));
     top->addLayout(statusCol, 1, 1);
@@ -76,6 +78,8 @@ CSppDlg::CSppDlg(CPortTestApp& app, QWidget* parent) : CPortPage(app, "Continuou
     auto* controlCol = new QVBoxLayout;
     m_controlButton = new QPushButton("Control=", this);
     m_controlButton->setObjectName("controlRead");
+    ReserveWidest(m_controlButton, [this](const QString& text) { m_controlButton->setText(text); }, "Control=0x%02x");
+    m_controlButton->setText("Control=");
     controlCol->addWidget(m_controlButton);
     controlCol->addWidget(BitColumn(this, "Control", m_controlBits, kControlTexts, "ctl"));
     auto* set = new QPushButton("Set", this);

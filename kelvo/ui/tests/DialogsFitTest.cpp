@@ -1,7 +1,8 @@
-// Dialogs sized to their content, with the tab order of their layout: the first Tab goes to
+// Dialogs sized to their content, their texts whole, with the tab order of their layout: the first Tab goes to
 // the top left control, each next one along the row and then down.
 #include "QtApp.h"
 #include "kelvo/ui/tests/TabChain.h"
+#include "kelvo/ui/tests/TextFit.h"
 #include "kelvo/engine/TraceSetup.h"
 #include "kelvo/target/TraceLog.h"
 #include "kelvo/ui/BranchDlg.h"
@@ -46,6 +47,7 @@ TEST_F(DialogsFitTest, TraceSetupTakesTheRoomOfItsBoxes) {
     for (QGroupBox* g : dlg.findChildren<QGroupBox*>())
         EXPECT_LE(g->height(), g->sizeHint().height() + 2) << g->title().toStdString();
     ExpectReadingOrder(&dlg);
+    textfit::ExpectTextsFit(&dlg, "trace setup");
 }
 
 TEST_F(DialogsFitTest, LoadMemoryShowsAWholePathAndTabsInReadingOrder) {
@@ -59,6 +61,7 @@ TEST_F(DialogsFitTest, LoadMemoryShowsAWholePathAndTabsInReadingOrder) {
     const QString path = "/home/someone/ti99/projects/game/PROGRAM1.EA5";
     EXPECT_GE(files->width(), files->fontMetrics().horizontalAdvance(path)) << files->width();
     ExpectReadingOrder(&dlg);
+    textfit::ExpectTextsFit(&dlg, "load memory");
 }
 
 TEST_F(DialogsFitTest, BranchDialogTabsInReadingOrder) {
@@ -67,6 +70,7 @@ TEST_F(DialogsFitTest, BranchDialogTabsInReadingOrder) {
     dlg.show();
     QApplication::processEvents();
     ExpectReadingOrder(&dlg);
+    textfit::ExpectTextsFit(&dlg, "branch");
 }
 
 }  // namespace

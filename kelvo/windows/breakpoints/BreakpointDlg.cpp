@@ -1,5 +1,6 @@
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 
+#include "kelvo/resources/FieldWidth.h"
 #include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/FieldBinding.h"
 
@@ -68,10 +69,17 @@ CBreakpointDlg::CBreakpointDlg(QWidget* parent, CBreakpointDlgModel& model) : QD
     m_condition = new QLineEdit(this);
     m_assembleLabel = label("Assemble:");
     m_assemble = new QLineEdit(this);
-    m_size->setFixedWidth(60);
-    // Room for the eight digits of a negative count (FFFFFFFB for -5) and the field's frame.
-    m_count->setFixedWidth(std::max(60, m_count->fontMetrics().horizontalAdvance("FFFFFFFF") + 12));
+    // The number fields keep their width unless the font needs more for the longest
+    // number they show: an address or opcode, a 16-bit size, a 32-bit count (FFFFFFFB for
+    // -5), or the assembler's answer to a line it cannot read.
+    m_size->setFixedWidth(std::max(60, FieldWidthFor(m_size, {">FFFF"})));
+    m_count->setFixedWidth(std::max(60, FieldWidthFor(m_count, {">FFFFFFFF"})));
     m_condition->setMinimumWidth(220);
+    FitFieldTo(m_address, {">FFFF", "Syntax error", "Current"});
+    FitFieldTo(m_page, {">FFFF", "Current"});
+    // The device and page lists change with the type: the boxes follow the widest entry.
+    m_device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    m_page->setSizeAdjustPolicy(QComboBox::AdjustToContents);
 
     grid->addWidget(m_type, 0, 0, 1, 2);
     grid->addWidget(m_addressLabel, 0, 2);

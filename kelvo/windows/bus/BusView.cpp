@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabBar>
 #include <QTreeWidget>
 
@@ -28,6 +30,15 @@
 namespace kelvo {
 
 namespace {
+
+// A push button's text with the style's margin and frame.
+int TextWidth(const QPushButton* b) {
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    const QStyle* s = b->style();
+    return b->fontMetrics().horizontalAdvance(b->text()) + s->pixelMetric(QStyle::PM_ButtonMargin, &opt, b) +
+           2 * s->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b);
+}
 
 // The form's controls, from its dialog units (MS Sans Serif 8: 3/2 pixel across, 13/8 down).
 constexpr int kListLeft = 10, kListTop = 74;
@@ -55,14 +66,15 @@ CBusView::CBusView(CDebuggerApp& app, CDocManager& docs)
     for (const ButtonRow& b : buttons) {
         auto* button = new QPushButton(b.text, this);
         button->setObjectName(b.text);
-        button->setGeometry(b.at);
+        // At its place, as wide as the font needs for its text.
+        button->setGeometry(QRect(b.at.topLeft(), b.at.size().expandedTo(QSize(TextWidth(button), 0))));
         auto run = b.run;
         connect(button, &QPushButton::clicked, this, [this, run] { (this->*run)(); });
     }
     m_auto = new QCheckBox("Auto", this);
-    m_auto->setGeometry(256, 19, 70, 16);
+    m_auto->setGeometry(256, 19, std::max(70, m_auto->sizeHint().width()), 16);
     m_packets = new QCheckBox("Send frame packets", this);
-    m_packets->setGeometry(448, 19, 160, 16);
+    m_packets->setGeometry(448, 19, std::max(160, m_packets->sizeHint().width()), 16);
     connect(m_packets, &QCheckBox::toggled, this, [](bool on) { SendFramePackets() = on; });
 
     m_tabs = new QTabBar(this);

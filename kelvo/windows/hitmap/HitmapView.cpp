@@ -17,11 +17,15 @@
 #include <QSlider>
 #include <QTabBar>
 
+#include <algorithm>
+
 namespace kelvo {
 
 namespace {
 
 constexpr int kMapLeft = 40, kMapTop = 56;
+// Room kept between the form's last control and the frame.
+constexpr int kContentMargin = 2;
 
 // The map picture: paints the model's pixels and hands clicks on.
 class CMapPicture : public QWidget {
@@ -60,13 +64,14 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, int x, int y, int w = 40)
 
 QLabel* MakeLabel(QWidget* parent, const char* text, int x, int y, int w = 60) {
     auto* l = new QLabel(QString::fromUtf8(text), parent);
-    l->setGeometry(x, y, w, 18);
+    l->setGeometry(x, y, std::max(w, l->minimumSizeHint().width()), 18);
     return l;
 }
 
 QCheckBox* MakeBox(QWidget* parent, const char* text, int x, int y, int w) {
     auto* b = new QCheckBox(text, parent);
-    b->setGeometry(x, y, w, 20);
+    // At its place, as wide as the font needs for its text.
+    b->setGeometry(x, y, std::max(w, b->sizeHint().width()), 20);
     return b;
 }
 
@@ -114,10 +119,13 @@ CHitmapView::CHitmapView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_d
     m_scale->setGeometry(kMapLeft + 278, kMapTop, 8, 256);
 
     const int x = 330;
-    MakeLabel(this, "Address:", x, kMapTop - 2, 50);
-    m_from = MakeEdit(this, "Address", x + 50, kMapTop - 2, 44);
-    MakeLabel(this, "to", x + 30, kMapTop + 20, 18);
-    m_to = MakeEdit(this, "to", x + 50, kMapTop + 20, 44);
+    // The fields keep their places after their labels, moved right only as far as the
+    // font makes a label longer.
+    QLabel* fromLabel = MakeLabel(this, "Address:", x, kMapTop - 2, 50);
+    QLabel* toLabel = MakeLabel(this, "to", x + 30, kMapTop + 20, 18);
+    const int rangeX = std::max({x + 50, fromLabel->geometry().right() + 1, toLabel->geometry().right() + 3});
+    m_from = MakeEdit(this, "Address", rangeX, kMapTop - 2, 44);
+    m_to = MakeEdit(this, "to", rangeX, kMapTop + 20, 44);
     MakeLabel(this, "Total hits:", x, kMapTop + 42, 80);
     MakeLabel(this, "Maximum:", x, kMapTop + 82, 80);
     const char* totals[] = {"TotalRead", "TotalWrite", "TotalInstructions"};
@@ -128,12 +136,13 @@ CHitmapView::CHitmapView(CDebuggerApp& app, CDocManager& docs) : m_app(app), m_d
         m_totals[i]->setEnabled(false);
         m_maxima[i]->setEnabled(false);
     }
-    MakeLabel(this, "Min:", x, kMapTop + 128, 30);
-    m_min = MakeEdit(this, "Min", x + 30, kMapTop + 126, 40);
+    QLabel* minLabel = MakeLabel(this, "Min:", x, kMapTop + 128, 30);
+    QLabel* maxLabel = MakeLabel(this, "Max:", x, kMapTop + 170, 30);
+    const int limitX = x + std::max({30, minLabel->width(), maxLabel->width()});
+    m_min = MakeEdit(this, "Min", limitX, kMapTop + 126, 40);
     m_minSlider = MakeSlider(this, "MinSlider", x, kMapTop + 148, 0, 0xFFFE);
-    MakeLabel(this, "Max:", x, kMapTop + 170, 30);
-    m_max = MakeEdit(this, "Max", x + 30, kMapTop + 168, 40);
-    m_auto = MakeBox(this, "Auto", x + 74, kMapTop + 168, 46);
+    m_max = MakeEdit(this, "Max", limitX, kMapTop + 168, 40);
+    m_auto = MakeBox(this, "Auto", limitX + 44, kMapTop + 168, 46);
     m_maxSlider = MakeSlider(this, "MaxSlider", x, kMapTop + 190, 1, 0xFFFF);
     MakeLabel(this, "Zero:", x, kMapTop + 212, 30);
     m_zero = MakeSlider(this, "ZeroSlider", x, kMapTop + 230, 0, 255);
@@ -309,6 +318,16 @@ void CHitmapView::ScaleMoved(bool isMax, int value) {
 void CHitmapView::MapClicked(const QPoint& at, Qt::KeyboardModifiers keys) {
     Pull();
     if (m_model.Pick(m_app.m_hitCounts, at.x(), at.y(), keys & Qt::ShiftModifier)) Push();
+}
+
+QSize CHitmapView::FrameSizeForContent() const {
+    // The form's size, or more where the font makes a box reach past it.
+    const QSize form(458, 428);
+    const CChildFrame* f = GetParentFrame();
+    if (!f) return form;
+    const QRect content = childrenRect();
+    const QSize decoration = f->size() - size();
+    return form.expandedTo(QSize(content.right() + 1 + kContentMargin, content.bottom() + 1 + kContentMargin) + decoration);
 }
 
 void CHitmapView::OnInitialUpdate() {

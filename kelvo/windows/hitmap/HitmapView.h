@@ -32,7 +32,7 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate() override { DrawHitmap(); }
     void Serialize(plat::CArchive& ar) override;
-    QSize FrameSizeForContent() const override { return {458, 428}; }
+    QSize FrameSizeForContent() const override;
 
     CHitmapModel& Model() { return m_model; }
     void Pull();

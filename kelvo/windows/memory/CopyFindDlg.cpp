@@ -1,5 +1,7 @@
 #include "kelvo/windows/memory/CopyFindDlg.h"
 
+#include "kelvo/resources/FieldWidth.h"
+
 #include "kelvo/windows/common/CodePageText.h"
 
 #include "kelvo/windows/common/FieldBinding.h"
@@ -12,6 +14,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kelvo {
 
@@ -29,7 +33,9 @@ QComboBox* Field(QWidget* parent, const char* name) {
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setObjectName(name);
-    c->setFixedWidth(76);
+    // The width the form gives it, or what the font needs for an address, a page or the
+    // word "Current".
+    c->setFixedWidth(std::max(76, FieldWidthFor(c, {">FFFF", "Current"})));
     return c;
 }
 

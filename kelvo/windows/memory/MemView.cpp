@@ -81,6 +81,8 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     m_address->setEditable(true);
     m_address->setMinimumWidth(76);
     m_device = new QComboBox(this);
+    // The device list changes with the space: the box follows its widest entry.
+    m_device->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     m_pageLabel = new QLabel(this);
     m_page = new QComboBox(this);
     m_page->setEditable(true);

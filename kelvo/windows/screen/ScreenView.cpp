@@ -93,7 +93,17 @@ void CScreenView::ResizeToZoom() {
     m_model.ComputeDisplaySize();
     m_canvas->setFixedSize(std::max(1, m_model.m_displayWidth), std::max(1, m_model.m_displayHeight));
     CChildFrame* f = GetParentFrame();
-    if (f && !f->isMaximized() && !f->isMinimized()) f->resize(FrameSizeForContent());
+    if (!f) return;
+    // The workspace is read before the main frame shows: until then neither the frame's
+    // borders nor the area's size are known, and the frame fits when it comes up.
+    m_fitWhenShown = !f->isVisible();
+    if (m_fitWhenShown) return;
+    if (!f->isMaximized() && !f->isMinimized()) f->resize(FrameSizeForContent());
+}
+
+void CScreenView::showEvent(QShowEvent* event) {
+    CView::showEvent(event);
+    if (m_fitWhenShown) ResizeToZoom();
 }
 
 bool CScreenView::OnCommand(int id) {

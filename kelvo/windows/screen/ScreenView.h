@@ -49,12 +49,16 @@ public:
     CMonitorDlg* MonitorDialog() const { return m_monitor; }
     QScrollArea* ScrollArea() const { return m_scroll; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     CDebuggerApp& m_app;
     CScreenModel m_model;
     CMonitorDlg* m_monitor = nullptr;
     QScrollArea* m_scroll = nullptr;
     CScreenCanvas* m_canvas = nullptr;
+    bool m_fitWhenShown = false;
 };
 
 }  // namespace kelvo

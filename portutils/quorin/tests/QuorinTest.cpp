@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "kelvo/ui/tests/TabChain.h"
+#include "kelvo/ui/tests/TextFit.h"
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -442,6 +444,33 @@ TEST_F(QuorinTest, MissingPortAccessIsShownAndPagesGoOn) {
     Sheet().SetActivePage(2);
     Find<QPushButton>("ecrRead")->click();
     EXPECT_EQ(Find<QComboBox>("mode")->currentText(), "Configuration");
+}
+
+// No text is cut short on any page, the ECP page's "Continuous (XCtrl)" among them,
+// whatever font the machine gives.
+TEST_F(QuorinTest, EveryPageShowsItsTextsWhole) {
+    textfit::InEveryFont([this](const std::string& font) {
+        CPortTestApp app;
+        CQuorinSheet sheet(app);
+        sheet.show();
+        QApplication::processEvents();
+        auto* tabs = sheet.findChild<QTabWidget*>();
+        ASSERT_NE(tabs, nullptr);
+        for (int i = 0; i < tabs->count(); ++i) {
+            // Chosen by a click on its tab, as the user brings it up.
+            QTabBar* bar = tabs->tabBar();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+            QApplication::processEvents();
+            ASSERT_EQ(tabs->currentIndex(), i);
+            textfit::ExpectTextsFit(&sheet, font + ", " + tabs->tabText(i).toStdString());
+        }
+    });
+    Sheet().show();
+    QApplication::processEvents();
+    Sheet().SetActivePage(2);
+    QApplication::processEvents();
+    QDir().mkpath(SCREENSHOT_DIR);
+    EXPECT_TRUE(Sheet().grab().save(QString(SCREENSHOT_DIR) + "/quorin-ecp-fit.png"));
 }
 
 TEST_F(QuorinTest, ScreenshotOfMainWindow) {

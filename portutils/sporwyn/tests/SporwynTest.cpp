@@ -14,6 +14,7 @@
 
 #include "TiPeer.h"
 #include "kelvo/ui/tests/TabChain.h"
+#include "kelvo/ui/tests/TextFit.h"
 #include "platform/ParportSim.h"
 #include "portutils/sporwyn/CommSetupDlg.h"
 #include "portutils/sporwyn/ConvertDlg.h"
@@ -148,6 +149,31 @@ TEST_F(SporwynTest, ModeChangesEnableControlsAndShowHints) {
         EXPECT_EQ(Find<QCheckBox>("trackFormat")->isEnabled(), c.track);
         EXPECT_EQ(dlg->StatusText(), c.hint);
     }
+}
+
+// No text of the program cut short: the transfer dialog in every mode with each of its
+// hints, the set-up dialog and the convert dialog.
+TEST_F(SporwynTest, EveryDialogShowsItsTextsWhole) {
+    textfit::InEveryFont([](const std::string& font) {
+        CTransferDlg transfer;
+        transfer.show();
+        QApplication::processEvents();
+        auto* mode = transfer.findChild<QComboBox*>("mode");
+        ASSERT_NE(mode, nullptr);
+        for (int i = 0; i < mode->count(); ++i) {
+            mode->setCurrentIndex(i);
+            QApplication::processEvents();
+            textfit::ExpectTextsFit(&transfer, font + ", transfer " + mode->itemText(i).toStdString());
+        }
+        CCommSetupDlg setup(&transfer);
+        setup.show();
+        QApplication::processEvents();
+        textfit::ExpectTextsFit(&setup, font + ", set-up");
+        CConvertDlg convert(&transfer);
+        convert.show();
+        QApplication::processEvents();
+        textfit::ExpectTextsFit(&convert, font + ", convert");
+    });
 }
 
 TEST_F(SporwynTest, TrackBoxTurnsExportIntoConvertInDiskDumpOnly) {

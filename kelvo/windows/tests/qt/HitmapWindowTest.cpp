@@ -46,7 +46,17 @@ TEST_F(HitmapWindow, FileNewListsItAndSteppingWithHitsOnColoursTheMap) {
     EXPECT_TRUE(offered.contains("Gpl"));
     EXPECT_TRUE(offered.contains("Hitmap"));
     EXPECT_EQ(map->Map()->size(), QSize(256, 256));
-    EXPECT_EQ(map->GetParentFrame()->size(), QSize(458, 428));
+    // The form's size, unless the font makes a box reach past it; every control whole.
+    CChildFrame* frame = map->GetParentFrame();
+    const QRect content = map->childrenRect();
+    const QSize decoration = frame->size() - map->size();
+    const bool fits = content.right() + 3 + decoration.width() <= 458 && content.bottom() + 3 + decoration.height() <= 428;
+    if (fits) {
+        EXPECT_EQ(frame->size(), QSize(458, 428));
+    }
+    EXPECT_GE(frame->width(), 458);
+    EXPECT_GE(frame->height(), 428);
+    EXPECT_TRUE(map->rect().contains(content)) << content.right() << "," << content.bottom();
     EXPECT_FALSE(map->Box("Saturated = green")->isChecked());
     EXPECT_EQ(map->Ruler(3)->text(), "10000");
 

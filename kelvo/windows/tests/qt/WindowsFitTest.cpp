@@ -9,6 +9,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QHeaderView>
+#include <QMdiArea>
+
+#include <map>
 
 namespace {
 
@@ -47,6 +50,48 @@ protected:
             out.emplace_back(w, w->mapTo(v, QPoint(0, 0)));
         }
         return out;
+    }
+    // A click on the menu's title in the menu bar, then one on its item.
+    void ClickMenuItem(const QString& title, const QString& item) {
+        QMenuBar* bar = kelvo->Frame().menuBar();
+        QAction* menuAction = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->text() == title) menuAction = a;
+        ASSERT_TRUE(menuAction) << title.toStdString();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
+        QMenu* menu = menuAction->menu();
+        ASSERT_TRUE(menu->isVisible()) << title.toStdString();
+        for (QAction* a : menu->actions())
+            if (a->text() == item) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                QTest::qWait(5);
+                return;
+            }
+        ADD_FAILURE() << "no item " << item.toStdString();
+    }
+    // A window is whole when no control of its form lies past the frame's client area and
+    // the Screen window shows its whole picture.
+    static void ExpectWhole(CChildFrame* f) {
+        CView* v = f->GetView();
+        ASSERT_GT(v->height(), 20) << "more than a title bar";
+        for (QWidget* w : v->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(v) || w->parentWidget() != v) continue;
+            EXPECT_TRUE(v->rect().contains(w->geometry()))
+                << w->metaObject()->className() << " " << w->objectName().toStdString() << " at "
+                << w->geometry().x() << "," << w->geometry().y() << " " << w->width() << "x" << w->height()
+                << " in " << v->width() << "x" << v->height();
+        }
+        if (auto* screen = dynamic_cast<CScreenView*>(v)) {
+            EXPECT_EQ(screen->ScrollArea()->horizontalScrollBar()->maximum(), 0);
+            EXPECT_EQ(screen->ScrollArea()->verticalScrollBar()->maximum(), 0);
+        }
+    }
+    // The part of the area that its scroll bars reach.
+    QRect Reach() {
+        QMdiArea* area = kelvo->Frame().Area();
+        return QRect(-area->horizontalScrollBar()->value(), -area->verticalScrollBar()->value(),
+                     area->viewport()->width() + area->horizontalScrollBar()->maximum(),
+                     area->viewport()->height() + area->verticalScrollBar()->maximum());
     }
     QMenu* WindowMenu() {
         for (QAction* a : kelvo->Frame().menuBar()->actions())
@@ -91,6 +136,55 @@ TEST_F(WindowsFit, AGrownFrameKeepsTheControlsWhereTheyWereAndGrowsTheList) {
             EXPECT_EQ(mem->AddressColumn()->toPlainText().count('\n') + 1, mem->GetLineCount());
         }
     }
+}
+
+// Tile and Cascade move the windows without squeezing their forms: tiled, no two overlap;
+// cascaded, every title bar shows; either way the area's scroll bars reach all of them.
+TEST_F(WindowsFit, TileAndCascadeKeepEveryWindowWholeAndWithinReach) {
+    kelvo->Frame().resize(1600, 1000);
+    QTest::qWait(10);
+    const std::vector<CView*> views = OpenEveryType();
+    ASSERT_EQ(views.size(), 10u);
+    std::vector<CChildFrame*> frames;
+    std::map<CChildFrame*, QSize> whole;
+    for (CView* v : views) {
+        frames.push_back(v->GetParentFrame());
+        v->OnCommand(cmd::Resize);
+        whole[frames.back()] = frames.back()->size();
+    }
+    QMdiArea* area = kelvo->Frame().Area();
+
+    ClickMenuItem("&Window", "&Tile");
+    for (CChildFrame* f : frames) {
+        SCOPED_TRACE(f->GetView()->GetDocument()->GetDocTemplate()->TypeWord());
+        EXPECT_EQ(f->size(), whole[f]) << "the form keeps its size";
+        ExpectWhole(f);
+        EXPECT_TRUE(Reach().contains(f->geometry()));
+        for (CChildFrame* g : frames) {
+            if (g != f) {
+                EXPECT_FALSE(f->geometry().intersects(g->geometry()));
+            }
+        }
+    }
+    fs::create_directories(SCREENSHOT_DIR);
+    kelvo->Frame().grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / "kelvo-tile.png").string()));
+
+    ClickMenuItem("&Window", "&Cascade");
+    CChildFrame* active = qobject_cast<CChildFrame*>(area->activeSubWindow());
+    ASSERT_TRUE(active);
+    const QList<QMdiSubWindow*> stack = area->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(stack.back(), active) << "the active window stays on top";
+    for (int i = 0; i < stack.size(); ++i) {
+        auto* f = qobject_cast<CChildFrame*>(stack[i]);
+        SCOPED_TRACE(f->GetView()->GetDocument()->GetDocTemplate()->TypeWord());
+        EXPECT_EQ(f->size(), whole[f]);
+        ExpectWhole(f);
+        EXPECT_TRUE(Reach().contains(f->geometry()));
+        // Its title bar lies above every window stacked over it.
+        const QRect title(f->geometry().topLeft(), QSize(f->width(), f->GetView()->mapTo(f, QPoint(0, 0)).y()));
+        for (int j = i + 1; j < stack.size(); ++j) EXPECT_FALSE(title.intersects(stack[j]->geometry())) << j;
+    }
+    kelvo->Frame().grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / "kelvo-cascade.png").string()));
 }
 
 TEST_F(WindowsFit, TheDisassemblyListShowsItsRowsWhole) {

@@ -8,12 +8,14 @@
 #include "kelvo/ui/View.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Files.h"
 
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 
 #include <algorithm>
 #include <vector>
@@ -138,6 +140,36 @@ TEST_F(WorkspaceOnDemo, ExitWithAlwaysAndStartAgainBringsTheWindowsBackInTheirSt
     EXPECT_EQ(F().geometry(), QRect(50, 30, 1100, 800));
     EXPECT_EQ(app->m_workspacePath, folder / "Workspace.wrk");
     EXPECT_TRUE(prompt.asked.empty());
+}
+
+// The workspace is read before the main frame shows: the Screen window fits its frame to
+// the picture once there is an area to fit it in, not to the size of an area never shown.
+TEST_F(WorkspaceOnDemo, TheScreenWindowComesBackWholeAtTheNextStart) {
+    app->m_options.m_saveWorkspace = 1;  // "Always"
+    F().setGeometry(50, 30, 1100, 800);
+    CChildFrame* screen = OpenAt("Screen", QRect(30, 20, 300, 260));
+    ASSERT_TRUE(screen);
+    screen->GetView()->OnCommand(cmd::Resize);
+    const QSize fitted = screen->size();
+    Exit();
+
+    Start();
+    QTest::qWait(20);
+    ASSERT_EQ(Stack().size(), 1u);
+    auto* back = qobject_cast<CChildFrame*>(F().Area()->subWindowList().front());
+    auto* view = dynamic_cast<CScreenView*>(back->GetView());
+    ASSERT_TRUE(view);
+    EXPECT_EQ(back->geometry().topLeft(), QPoint(30, 20));
+    EXPECT_EQ(back->size(), fitted);
+    // The picture at zoom 2, whole, with no scroll bars.
+    EXPECT_EQ(view->ScrollArea()->viewport()->size(), QSize(512, 384));
+    EXPECT_EQ(view->ScrollArea()->widget()->size(), QSize(512, 384));
+
+    // The machine starts again from its reset: the demo's picture once it has run a while.
+    RunFrames(60);
+    view->Redraw();
+    fs::create_directories(SCREENSHOT_DIR);
+    F().grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / "kelvo-workspace-screen.png").string()));
 }
 
 TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNewFile) {
