@@ -324,7 +324,11 @@ void CGplView::ApplyLineCount(int lines, bool minimized) {
 
 QSize CGplView::FrameSizeForContent() const {
     const int listTop = m_lists[0]->geometry().top() > 0 ? m_lists[0]->geometry().top() : 70;
-    return {kFrameWidth, listTop + ListHeight(m_lines) + 36};
+    // The form's width, or more where the machine's font makes a row of its fields longer.
+    int width = kFrameWidth;
+    if (const CChildFrame* f = GetParentFrame())
+        width = std::max(width, childrenRect().right() + 1 + f->width() - this->width());
+    return {width, listTop + ListHeight(m_lines) + 36};
 }
 
 void CGplView::OnInitialUpdate() {

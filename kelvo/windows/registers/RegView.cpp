@@ -1,6 +1,7 @@
 #include "kelvo/windows/registers/RegView.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FieldWidth.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/registers/RegDoc.h"
@@ -73,7 +74,7 @@ CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
     m_workspace = new QComboBox(this);
     m_workspace->setEditable(true);
     for (const char* e : {CRegModel::kSameAsWs, "83E0", "83C0", "20BA"}) m_workspace->addItem(e);
-    m_workspace->setFixedWidth(58);
+    m_workspace->setFixedWidth(std::max(58, FieldWidthFor(m_workspace, {CRegModel::kSameAsWs, "83E0"})));
     m_setWorkspace = new QPushButton("Set", this);
     for (QPushButton* b : {m_setStatus, m_read, m_setWorkspace}) b->setFixedWidth(40);
     auto* buttons = new QHBoxLayout;

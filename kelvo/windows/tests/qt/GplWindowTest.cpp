@@ -20,6 +20,18 @@ std::string ReadText(const fs::path& p) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// The frame is the form's 288 pixels wide, wider only where this machine's font makes a row
+// of fields longer, and every field is whole.
+void ExpectFormWidth(CGplView* gpl) {
+    const int width = gpl->GetParentFrame()->width();
+    const int right = gpl->childrenRect().right() + 1;
+    EXPECT_GE(width, 288);
+    EXPECT_LE(right, gpl->width()) << "a field is cut";
+    if (width > 288) {
+        EXPECT_GT(right, gpl->width() - (width - 288)) << "wider than the font needs";
+    }
+}
+
 class GplWindow : public WindowsOnDemo {
 protected:
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
@@ -66,7 +78,7 @@ TEST_F(GplWindow, FileNewOpensItAndItFollowsTheInterpreterThroughSteps) {
     EXPECT_EQ(gpl->List(CGplModel::sSub)->headerItem()->text(0), "Value");
     EXPECT_EQ(gpl->List(CGplModel::sSub)->headerItem()->text(1), "M");
     EXPECT_EQ(gpl->List(CGplModel::sSub)->height(), 17 * 4 + 8);
-    EXPECT_EQ(gpl->GetParentFrame()->width(), 288);
+    ExpectFormWidth(gpl);
 
     RunFrames(3);
     for (int i = 0; i < 4; ++i) {
@@ -171,7 +183,7 @@ TEST_F(GplWindow, LinesResizeAndTheWorkspaceRecord) {
     CView::SetLinesAsker({});
     EXPECT_EQ(gpl->List(CGplModel::sSub)->height(), 17 * 7 + 8);
     EXPECT_EQ(gpl->List(CGplModel::sData)->height(), 17 * 7 + 8);
-    EXPECT_EQ(gpl->GetParentFrame()->width(), 288);
+    ExpectFormWidth(gpl);
 
     plat::CArchive out;
     gpl->Serialize(out);
