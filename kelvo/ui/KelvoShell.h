@@ -12,6 +12,7 @@ namespace kelvo {
 
 class CDocManager;
 class CMainFrame;
+class CHelpWindow;
 class CPropertySheet;
 
 class CKelvoShell : public QObject, public CAppShell, public CCommandTarget {
@@ -42,12 +43,26 @@ public:
 
     // Help of the active window, or of the program when none is active.
     void HelpForActiveWindow();
+    // F1: the help of the dialog, sheet page or window in front, whatever has the focus.
+    void HelpInFront();
+    // The same from the widget that took the key.
+    void HelpFor(QWidget* from);
+    // The help viewer, made on first use.
+    CHelpWindow& HelpWindow();
+    CHelpWindow* HelpWindowIfMade() const { return m_help; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CDebuggerApp& m_app;
     CDocManager& m_docs;
     CMainFrame& m_frame;
     CPropertySheet* m_devices = nullptr;
+    CHelpWindow* m_help = nullptr;
+    // The modal dialog the help window belongs to while it is open, so that its pages
+    // can be read and clicked while the dialog waits.
+    QWidget* m_helpOwner = nullptr;
 };
 
 }  // namespace kelvo
