@@ -278,6 +278,13 @@ TEST_F(HelpPages, F1AndTheHelpButtonInEveryDialogShowItsFullPage) {
             QWidget* focus = QApplication::focusWidget();
             QTest::keyClick(focus && focus->window() == &dlg ? focus : &dlg, Qt::Key_F1);
             EXPECT_EQ(Shown(), row.page) << "F1";
+            // By keyboard: Tab to the next control, F1 there.
+            CloseHelp();
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from && from->window() == &dlg ? from : &dlg, Qt::Key_Tab);
+            QWidget* next = QApplication::focusWidget();
+            QTest::keyClick(next && next->window() == &dlg ? next : &dlg, Qt::Key_F1);
+            EXPECT_EQ(Shown(), row.page) << "F1 after Tab";
             // The help window can be used while the dialog waits.
             EXPECT_TRUE(Help() && Help()->isVisible());
             if (Help()) {
@@ -317,8 +324,10 @@ TEST_F(HelpPages, F1AndTheHelpButtonInEveryDialogShowItsFullPage) {
         *alive = false;
         QTest::qWait(20);
         EXPECT_TRUE(seen) << "no dialog";
-        // The help window outlives the dialog that showed it.
-        EXPECT_TRUE(Help() != nullptr);
+        // The help window outlives the dialog that showed it, and stays open.
+        ASSERT_TRUE(Help() != nullptr);
+        EXPECT_TRUE(Help()->isVisible());
+        EXPECT_EQ(Help()->parentWidget(), &kelvo->Frame());
         if (sub) sub->close();
         QTest::qWait(10);
     }
