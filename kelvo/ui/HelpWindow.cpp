@@ -120,7 +120,8 @@ CHelpWindow::CHelpWindow(Folders folders, QWidget* parent)
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QPushButton::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? QString("Kelvo Help") : "Kelvo Help - " + title);
+        // The pages' titles already say "Kelvo help".
+        setWindowTitle(title.isEmpty() ? QString("Kelvo Help") : title);
     });
     connect(m_search, &QPushButton::clicked, this, &CHelpWindow::RunSearch);
     connect(m_words, &QLineEdit::returnPressed, this, &CHelpWindow::RunSearch);

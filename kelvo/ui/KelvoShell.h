@@ -5,14 +5,15 @@
 // It also handles the help commands of the frame.
 #include "kelvo/engine/CommandTarget.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/ui/HelpWindow.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace kelvo {
 
 class CDocManager;
 class CMainFrame;
-class CHelpWindow;
 class CPropertySheet;
 
 class CKelvoShell : public QObject, public CAppShell, public CCommandTarget {
@@ -49,7 +50,7 @@ public:
     void HelpFor(QWidget* from);
     // The help viewer, made on first use.
     CHelpWindow& HelpWindow();
-    CHelpWindow* HelpWindowIfMade() const { return m_help; }
+    CHelpWindow* HelpWindowIfMade() const { return m_help.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -59,10 +60,12 @@ private:
     CDocManager& m_docs;
     CMainFrame& m_frame;
     CPropertySheet* m_devices = nullptr;
-    CHelpWindow* m_help = nullptr;
+    // Guarded: should a dialog that owns the help window go without being hidden first,
+    // it takes the window along, and the next request makes a new one.
+    QPointer<CHelpWindow> m_help;
     // The modal dialog the help window belongs to while it is open, so that its pages
     // can be read and clicked while the dialog waits.
-    QWidget* m_helpOwner = nullptr;
+    QPointer<QWidget> m_helpOwner;
 };
 
 }  // namespace kelvo

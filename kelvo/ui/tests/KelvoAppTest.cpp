@@ -21,6 +21,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QTabBar>
+#include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QKeyEvent>
