@@ -4,10 +4,13 @@
 // pages leads to a page.
 //
 // One row per window, dialog or page in the tables below: a new window type or dialog
-// gets its row, and the test checks its page from then on.
+// gets its row, and the test checks its page from then on.  The Devices sheet's pages
+// live in their own library; their tests check their pages with HelpPageCheck.h, as
+// HelpPages does here.
 #include "kelvo/ui/HelpWindow.h"
 #include "kelvo/ui/KelvoShell.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/windows/tests/qt/HelpPageCheck.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -29,6 +32,9 @@
 namespace {
 
 using namespace demo_kelvo;
+using help_check::Controls;
+using help_check::Label;
+using help_check::MenuBarLabels;
 
 // Pages that other parts of the help bring; links to them count as links to pages until
 // they are there.
@@ -40,100 +46,9 @@ const std::set<QString> kPagesOfOthers = {
 };
 
 QString HelpDir() { return QString::fromUtf8(HELP_DIR); }
-
-QString PlainPage(const QString& name) {
-    QFile f(HelpDir() + "/" + name);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QTextDocument doc;
-    doc.setHtml(QString::fromUtf8(f.readAll()));
-    return doc.toPlainText().simplified();
-}
-
-// What a user reads on a control: without the mnemonic's "&" and the shortcut after a tab.
-QString Label(QString text) {
-    text = text.section('\t', 0, 0);
-    text.replace("&&", "\x01");
-    text.remove('&');
-    text.replace("\x01", "&");
-    return text.simplified();
-}
-
-// Buttons every dialog has, said once on the contents page.
-bool Standard(const QString& label) {
-    static const QSet<QString> standard = {"OK", "Cancel", "Help", "Close", "Apply", "Yes", "No"};
-    return standard.contains(label);
-}
-
-void AddMenu(const QMenu* menu, std::set<QString>& out) {
-    for (QAction* a : menu->actions()) {
-        if (a->isSeparator()) continue;
-        const QString label = Label(a->text());
-        if (!label.isEmpty()) out.insert(label);
-        if (a->menu()) AddMenu(a->menu(), out);
-    }
-}
-
-// The controls of a window or dialog as their labels: buttons, check boxes, radio
-// buttons, group boxes, field captions, tabs, and the items of its own menus.
-std::set<QString> Controls(const QWidget* root) {
-    std::set<QString> out;
-    // Only what lies in the window itself: the help window it may own is not its own.
-    auto own = [root](const QWidget* w) { return w->window() == root->window(); };
-    for (const QAbstractButton* b : root->findChildren<QAbstractButton*>()) {
-        if (!own(b)) continue;
-        const QString label = Label(b->text());
-        if (!label.isEmpty() && !Standard(label) && !qobject_cast<const QTabBar*>(b->parentWidget())) out.insert(label);
-    }
-    for (const QGroupBox* g : root->findChildren<QGroupBox*>()) {
-        if (!own(g)) continue;
-        const QString label = Label(g->title());
-        if (!label.isEmpty()) out.insert(label);
-    }
-    for (const QLabel* l : root->findChildren<QLabel*>()) {
-        if (!own(l)) continue;
-        // Captions of fields; labels that show values change as the machine runs.
-        const QString label = Label(l->text());
-        if (label.endsWith(':') && label.size() > 1 && l->textFormat() != Qt::RichText) out.insert(label.chopped(1).trimmed());
-    }
-    for (const QTabBar* t : root->findChildren<QTabBar*>())
-        if (own(t))
-            for (int i = 0; i < t->count(); ++i) out.insert(Label(t->tabText(i)));
-    for (const QMenu* m : root->findChildren<QMenu*>())
-        if (m->parentWidget() && own(m->parentWidget())) AddMenu(m, out);
-    return out;
-}
-
-std::set<QString> MenuBarLabels(const QMenuBar* bar) {
-    std::set<QString> out;
-    for (QAction* a : bar->actions()) {
-        out.insert(Label(a->text()));
-        if (a->menu()) AddMenu(a->menu(), out);
-    }
-    return out;
-}
-
-// Every label the page lacks.
-std::vector<QString> Undocumented(const std::set<QString>& labels, const QString& page) {
-    const QString text = PlainPage(page);
-    std::vector<QString> missing;
-    for (const QString& l : labels)
-        if (!text.contains(l)) missing.push_back(l);
-    return missing;
-}
-
-QString Joined(const std::vector<QString>& v) {
-    QStringList l;
-    for (const QString& s : v) l << "\"" + s + "\"";
-    return l.join(", ");
-}
-
-// A page is no stub: it says what it shows in some paragraphs, not in a sentence.
+QString PlainPage(const QString& name) { return help_check::PlainPage(HelpDir(), name); }
 void ExpectFullPage(const QString& page, const std::set<QString>& labels) {
-    const QString text = PlainPage(page);
-    ASSERT_FALSE(text.isEmpty()) << page.toStdString() << " is missing";
-    EXPECT_GT(text.size(), 1500) << page.toStdString() << " is a stub";
-    const std::vector<QString> missing = Undocumented(labels, page);
-    EXPECT_TRUE(missing.empty()) << page.toStdString() << " does not document " << Joined(missing).toStdString();
+    help_check::ExpectFullPage(HelpDir(), page, labels);
 }
 
 struct WindowRow {
