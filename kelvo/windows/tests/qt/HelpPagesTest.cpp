@@ -280,7 +280,11 @@ TEST_F(HelpPages, TheHelpWindowGoesBackAndForthAndSearches) {
     QStringList found;
     for (int i = 0; i < h.Results()->count(); ++i) found << h.Results()->item(i)->data(Qt::UserRole).toString();
     EXPECT_TRUE(found.contains("Numbers.htm")) << found.join(' ').toStdString();
-    for (const QString& page : found) EXPECT_TRUE(PlainPage(page).contains("Curr")) << page.toStdString();
+    // Case does not count.
+    for (const QString& page : found) {
+        EXPECT_TRUE(PlainPage(page).contains("curr", Qt::CaseInsensitive)) << page.toStdString();
+        EXPECT_TRUE(PlainPage(page).contains("any", Qt::CaseInsensitive)) << page.toStdString();
+    }
     QListWidgetItem* first = h.Results()->item(0);
     QTest::mouseClick(h.Results()->viewport(), Qt::LeftButton, {}, h.Results()->visualItemRect(first).center());
     EXPECT_EQ(h.CurrentPage().toStdString(), first->data(Qt::UserRole).toString().toStdString());
