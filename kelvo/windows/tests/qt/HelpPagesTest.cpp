@@ -69,8 +69,9 @@ const WindowRow kWindows[] = {
 struct DialogRow {
     const char* name;
     const char* window;
-    int command;
+    int command;  // 0: the window's button below opens it
     const char* page;
+    const char* button = nullptr;
 };
 
 const DialogRow kDialogs[] = {
@@ -87,6 +88,8 @@ const DialogRow kDialogs[] = {
     {"Memory find", "Memory", cmd::EditFind, "CopyFindDlg.htm"},
     {"Trace find", "Trace", cmd::EditFind, "TraceFindDlg.htm"},
     {"Trace reload", "Trace", cmd::TraceReload, "TraceFilterDlg.htm"},
+    {"Edit breakpoint", "Breakpoints", 0, "BreakpointDlg.htm", "New"},
+    {"Watched variable", "Watch", 0, "WatchDlg.htm", "New"},
     // Dialogs without a page of their own are on the contents page.
     {"Lines", "Memory", cmd::Lines, "Kelvo.htm"},
     {"About", nullptr, cmd::AppAbout, "Kelvo.htm"},
@@ -233,7 +236,16 @@ TEST_F(HelpPages, F1AndTheHelpButtonInEveryDialogShowItsFullPage) {
             act(*dlg);
         };
         QTimer::singleShot(0, *attempt);
-        kelvo->Frame().RunCommand(row.command);
+        if (row.command) {
+            kelvo->Frame().RunCommand(row.command);
+        } else {
+            // By mouse, as a user opens it.
+            QPushButton* opener = nullptr;
+            for (QPushButton* b : sub->widget()->findChildren<QPushButton*>())
+                if (Label(b->text()) == row.button) opener = b;
+            ASSERT_TRUE(opener) << row.button;
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
         // Run by a timer inside the dialog's loop; a dialog that never came leaves it waiting.
         for (int i = 0; i < 50 && !seen; ++i) QTest::qWait(10);
         *alive = false;
@@ -246,6 +258,33 @@ TEST_F(HelpPages, F1AndTheHelpButtonInEveryDialogShowItsFullPage) {
         if (sub) sub->close();
         QTest::qWait(10);
     }
+}
+
+// The Screen window's Custom monitor setup stays open beside the windows: F1 in it, after
+// a click, shows its page, which documents its controls.
+TEST_F(HelpPages, F1InTheCustomMonitorSetupShowsItsPage) {
+    QMdiSubWindow* sub = OpenWindow("Screen");
+    ASSERT_TRUE(sub);
+    // View > Monitor > Custom..., from the frame's menu while the Screen window is active.
+    QAction* custom = nullptr;
+    for (QAction* a : kelvo->Frame().menuBar()->actions())
+        if (a->menu())
+            for (QAction* b : a->menu()->actions())
+                if (b->menu() && Label(b->text()) == "Monitor")
+                    for (QAction* c : b->menu()->actions())
+                        if (Label(c->text()) == "Custom...") custom = c;
+    ASSERT_TRUE(custom);
+    custom->trigger();
+    auto* screen = dynamic_cast<CScreenView*>(kelvo->Docs().FindByType("Screen") ? sub->widget() : nullptr);
+    ASSERT_TRUE(screen && screen->MonitorDialog());
+    CMonitorDlg& dlg = *screen->MonitorDialog();
+    ASSERT_TRUE(dlg.isVisible());
+    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(3, 3));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &dlg ? focus : static_cast<QWidget*>(&dlg), Qt::Key_F1);
+    EXPECT_EQ(Shown(), "MonitorDlg.htm");
+    ExpectFullPage("MonitorDlg.htm", Controls(&dlg));
+    dlg.hide();
 }
 
 // The frame's page documents every menu item and toolbar button.
