@@ -1,5 +1,7 @@
 #include "kelvo/devicepages/RegisterBitsDlg.h"
 
+#include "kelvo/resources/HelpId.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +15,7 @@ constexpr int kColumnWidth = 120;
 
 CRegisterBitsDlg::CRegisterBitsDlg(CRegisterBits& bits, QWidget* parent) : QDialog(parent), m_bits(bits) {
     setWindowTitle("Register bits");
+    SetHelpId(this, 200);
     m_bits.Init();
     auto* grid = new QGridLayout(this);
     for (int i = 0; i < 16; ++i) {

@@ -49,6 +49,8 @@ constexpr HelpRow kHelpPages[] = {
     {228, "/OptionsDlg.htm", false},    {229, "/OptionsDlg.htm", false},
     {232, "/DisassDlg.htm", false},     {244, "/MonitorDlg.htm", false},
     {246, "/UsbdcPage.htm", false},     {248, "/BusWnd.htm", true},
+    // The Register bits dialog of the device pages (template 200).
+    {200, "/RegisterBitsDlg.htm", false},
 };
 
 }  // namespace

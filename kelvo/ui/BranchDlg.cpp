@@ -1,4 +1,5 @@
 #include "kelvo/ui/BranchDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/resources/FixedFont.h"
 
@@ -15,6 +16,7 @@ namespace kelvo {
 
 CBranchDlg::CBranchDlg(CBranchDlgModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
     setWindowTitle("Branch at");
+    SetHelpId(this, 180);
     auto* outer = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     m_kind = new QComboBox;

@@ -1,4 +1,5 @@
 #include "kelvo/ui/CruSetupDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,6 +16,7 @@ namespace kelvo {
 
 CCruSetupDlg::CCruSetupDlg(CCruSetupModel& model, QWidget* parent) : QDialog(parent), m_model(model) {
     setWindowTitle("CRU map");
+    SetHelpId(this, kHelpId);
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel("Simulation"), 0, 1);

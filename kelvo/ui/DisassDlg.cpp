@@ -1,4 +1,5 @@
 #include "kelvo/ui/DisassDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,6 +17,7 @@ namespace kelvo {
 CDisassDlg::CDisassDlg(CDisassDlgModel& model, int locked, std::filesystem::path& workingFolder, QWidget* parent)
     : QDialog(parent), m_model(model), m_locked(locked), m_workingFolder(workingFolder) {
     setWindowTitle("Disassemble to file");
+    SetHelpId(this, 232);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     outer->addLayout(form);

@@ -3,8 +3,10 @@
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/CruSetupDlg.h"
+#include "kelvo/resources/HelpId.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
+#include "kelvo/ui/HelpWindow.h"
 #include "kelvo/ui/MainFrame.h"
 #include "kelvo/ui/PropertySheet.h"
 #include "kelvo/ui/TraceSetupDlg.h"
@@ -12,7 +14,9 @@
 #include "platform/KeyState.h"
 #include "platform/UserPrompt.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTimer>
@@ -29,9 +33,14 @@ constexpr int kMainFrameResource = 128;
 CKelvoShell::CKelvoShell(CDebuggerApp& app, CDocManager& docs, CMainFrame& frame)
     : QObject(&frame), m_app(app), m_docs(docs), m_frame(frame) {
     m_app.SetShell(this);
+    // Before any window sees the key: F1 is the program's wherever the focus is.
+    qApp->installEventFilter(this);
 }
 
-CKelvoShell::~CKelvoShell() { m_app.SetShell(nullptr); }
+CKelvoShell::~CKelvoShell() {
+    qApp->removeEventFilter(this);
+    m_app.SetShell(nullptr);
+}
 
 void CKelvoShell::UpdateAllDocuments(bool all) { m_docs.UpdateAllDocuments(all); }
 
@@ -71,7 +80,106 @@ void CKelvoShell::OpenUrl(const std::string& url) {
                             plat::PromptIcon::Warning);
         return;
     }
-    QDesktopServices::openUrl(u);
+    // Help pages show in the program's own viewer; anything else goes to the desktop.
+    if (!file.isEmpty() && (file.endsWith(".htm", Qt::CaseInsensitive) || file.endsWith(".html", Qt::CaseInsensitive))) {
+        QString page = QFileInfo(file).fileName();
+        if (u.hasFragment()) page += "#" + u.fragment();
+        HelpWindow().ShowPage(page);
+        return;
+    }
+    if (!QDesktopServices::openUrl(u))
+        plat::Prompt().Tell("No program to open " + url, "Kelvo", plat::PromptIcon::Warning);
+}
+
+CHelpWindow& CKelvoShell::HelpWindow() {
+    QWidget* modal = QApplication::activeModalWidget();
+    QWidget* owner = modal ? modal : &m_frame;
+    if (!m_help) {
+        m_help = new CHelpWindow(
+            [this] { return std::vector<std::filesystem::path>{m_app.m_simulationFolder, m_app.m_helpFolder}; },
+            owner);
+    } else if (m_help->parentWidget() != owner) {
+        const QRect where = m_help->geometry();
+        const bool shown = m_help->isVisible();
+        m_help->setParent(owner, Qt::Window);
+        m_help->setGeometry(where);
+        if (shown) m_help->show();
+    }
+    if (m_helpOwner != modal) {
+        if (m_helpOwner) m_helpOwner->removeEventFilter(this);
+        m_helpOwner = modal;
+        if (modal) modal->installEventFilter(this);
+    }
+    return *m_help;
+}
+
+bool CKelvoShell::eventFilter(QObject* watched, QEvent* event) {
+    // The dialog that owned the help window closes: the window goes back to the frame
+    // before the dialog is deleted and would take it along.
+    if (watched == m_helpOwner && event->type() == QEvent::Hide) {
+        m_helpOwner->removeEventFilter(this);
+        m_helpOwner = nullptr;
+        if (m_help) {
+            const QRect where = m_help->geometry();
+            const bool shown = m_help->isVisible();
+            m_help->setParent(&m_frame, Qt::Window);
+            m_help->setGeometry(where);
+            if (shown) m_help->show();
+        }
+        return false;
+    }
+    if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) return false;
+    auto* k = static_cast<QKeyEvent*>(event);
+    if (k->key() != Qt::Key_F1 || (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+    if (!watched->isWidgetType() || QApplication::activePopupWidget()) return false;
+    // Only this program's windows: the frame, its dialogs and the help viewer.
+    QWidget* top = static_cast<QWidget*>(watched)->window();
+    bool ours = top == &m_frame || top == m_help || top == m_devices;
+    for (QWidget* w = top; w && !ours; w = w->parentWidget()) ours = w == &m_frame;
+    if (!ours) return false;
+    // Taken before any shortcut: the key press itself asks for the help, once.
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (!k->isAutoRepeat()) HelpFor(static_cast<QWidget*>(watched));
+    return true;
+}
+
+void CKelvoShell::HelpInFront() {
+    QWidget* top = QApplication::activeModalWidget();
+    if (!top) top = QApplication::activeWindow();
+    if (!top) top = &m_frame;
+    QWidget* focus = QApplication::focusWidget();
+    HelpFor(focus && focus->window() == top ? focus : top);
+}
+
+void CKelvoShell::HelpFor(QWidget* from) {
+    if (m_help && from->window() == m_help) {
+        m_help->ShowPage(CHelpWindow::kContents);
+        return;
+    }
+    for (QWidget* w = from; w; w = w->parentWidget()) {
+        if (auto* sheet = qobject_cast<CPropertySheet*>(w)) {
+            CPropertyPage* p = sheet->Page(sheet->GetActiveIndex());
+            if (sheet->m_onHelp) sheet->m_onHelp(p ? p->HelpId() : 0);
+            return;
+        }
+        if (int id = HelpIdOf(w)) {
+            m_app.WinHelp(kResourceHelp + static_cast<std::uint32_t>(id));
+            return;
+        }
+        if (w == &m_frame) {
+            HelpForActiveWindow();
+            return;
+        }
+        // A dialog without a page of its own gets the program's page.
+        if (w->isWindow()) {
+            m_app.WinHelp(kResourceHelp + kMainFrameResource);
+            return;
+        }
+    }
+    HelpForActiveWindow();
 }
 
 void CKelvoShell::HelpForActiveWindow() {

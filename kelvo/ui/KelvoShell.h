@@ -5,8 +5,10 @@
 // It also handles the help commands of the frame.
 #include "kelvo/engine/CommandTarget.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/ui/HelpWindow.h"
 
 #include <QObject>
+#include <QPointer>
 
 namespace kelvo {
 
@@ -42,12 +44,28 @@ public:
 
     // Help of the active window, or of the program when none is active.
     void HelpForActiveWindow();
+    // F1: the help of the dialog, sheet page or window in front, whatever has the focus.
+    void HelpInFront();
+    // The same from the widget that took the key.
+    void HelpFor(QWidget* from);
+    // The help viewer, made on first use.
+    CHelpWindow& HelpWindow();
+    CHelpWindow* HelpWindowIfMade() const { return m_help.data(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     CDebuggerApp& m_app;
     CDocManager& m_docs;
     CMainFrame& m_frame;
     CPropertySheet* m_devices = nullptr;
+    // Guarded: should a dialog that owns the help window go without being hidden first,
+    // it takes the window along, and the next request makes a new one.
+    QPointer<CHelpWindow> m_help;
+    // The modal dialog the help window belongs to while it is open, so that its pages
+    // can be read and clicked while the dialog waits.
+    QPointer<QWidget> m_helpOwner;
 };
 
 }  // namespace kelvo

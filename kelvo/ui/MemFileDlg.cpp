@@ -1,4 +1,5 @@
 #include "kelvo/ui/MemFileDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/engine/DumpMemory.h"
 
@@ -158,6 +159,7 @@ void CMemFileDlg::accept() {
 CLoadDlg::CLoadDlg(CLoadDlgModel& model, int locked, std::filesystem::path& workingFolder, QWidget* parent)
     : CMemFileDlg(model, locked, workingFolder, parent), m_model(model) {
     setWindowTitle("Load file into memory");
+    SetHelpId(this, 154);
     Build({"Simulation", "TI-99/4A", "Both"});
     m_next = new QComboBox;
     m_next->addItems({"Load", "Stop", "Ask"});
@@ -187,6 +189,7 @@ void CLoadDlg::RefreshOwn() {
 CDumpDlg::CDumpDlg(CDumpDlgModel& model, int locked, std::filesystem::path& workingFolder, QWidget* parent)
     : CMemFileDlg(model, locked, workingFolder, parent), m_model(model) {
     setWindowTitle("Dump memory to file");
+    SetHelpId(this, 190);
     Build({"Simulation", "TI-99/4A"});
     m_more = new QCheckBox("More files to come");
     m_split = new QLineEdit;

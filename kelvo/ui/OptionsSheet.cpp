@@ -1,4 +1,5 @@
 #include "kelvo/ui/OptionsSheet.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/resources/FieldWidth.h"
 
@@ -94,6 +95,7 @@ COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulatio
     : QDialog(parent), m_options(options), m_simulationFolder(simulationFolder),
       m_workingFolder(workingFolder), m_remote(remote), m_copy(options) {
     setWindowTitle("Options");
+    SetHelpId(this, 224);
     m_browseFolder = [this](const QString& title) { return QFileDialog::getExistingDirectory(this, title); };
     auto* outer = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);

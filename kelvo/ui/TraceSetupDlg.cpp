@@ -1,4 +1,5 @@
 #include "kelvo/ui/TraceSetupDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@ namespace kelvo {
 CTraceSetupDlg::CTraceSetupDlg(CTraceSetup& data, QWidget* parent)
     : QDialog(parent), m_data(data) {
     setWindowTitle("Trace mode setup");
+    SetHelpId(this, 182);
     auto* outer = new QVBoxLayout(this);
     auto* columnsRow = new QHBoxLayout;
     outer->addLayout(columnsRow);

@@ -4,6 +4,7 @@
 #include "kelvo/target/tests/TestMachine.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/DocManager.h"
+#include "kelvo/ui/HelpWindow.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/View.h"
@@ -18,6 +19,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QTabBar>
+#include <QTextBrowser>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -29,6 +33,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace {
 
@@ -350,6 +356,56 @@ TEST_F(KelvoAppTest, DevicesSheetIsMadeOnFirstUseAndReactivatesItsPage) {
     EXPECT_EQ(second->activations, 1);
     second.reset();  // a device deletes its page: the sheet lets go of it
     EXPECT_EQ(sheet.PageCount(), 1);
+}
+
+// A page of the Devices sheet with a control of its own, for F1 while it has the focus.
+class FieldPage : public CPropertyPage {
+public:
+    explicit FieldPage(int id) : m_id(id), field(new QLineEdit(this)) {}
+    int HelpId() const override { return m_id; }
+    int m_id;
+    QLineEdit* field;
+};
+
+// F1 in the Devices sheet shows the page of the tab in front, from a field of the page or
+// from the sheet itself, and so does the sheet's Help button; the simulation folder's
+// pages come first.
+TEST_F(KelvoAppTest, F1InTheDevicesSheetShowsThePageInFront) {
+    for (const char* name : {"CruPage.htm", "VdpPage.htm"}) {
+        std::ofstream(folder / name) << "<html><head><title>" << name << "</title></head><body><p>" << name
+                                     << " of the simulation folder</p></body></html>";
+    }
+    auto cru = std::make_unique<FieldPage>(145);
+    auto vdp = std::make_unique<FieldPage>(174);
+    CPropertySheet& sheet = kelvo->DevicesSheet();
+    sheet.AddPage(cru.get(), "CRU");
+    sheet.AddPage(vdp.get(), "VDP");
+    F().UpdateActions();
+    F().RunCommand(cmd::Devices);
+    ASSERT_TRUE(sheet.isVisible());
+    auto shown = [&] {
+        CHelpWindow* h = kelvo->Shell().HelpWindowIfMade();
+        return h && h->isVisible() ? h->CurrentPage().toStdString() : std::string();
+    };
+    // A click into the CRU page's field, then F1.
+    QTest::mouseClick(cru->field, Qt::LeftButton);
+    QTest::keyClick(cru->field, Qt::Key_F1);
+    EXPECT_EQ(shown(), "CruPage.htm");
+    EXPECT_TRUE(kelvo->Shell().HelpWindowIfMade()->Browser()->toPlainText().contains("of the simulation folder"));
+    // The VDP tab by mouse, then F1 with the focus on nothing in the page.
+    auto* tabs = sheet.findChild<QTabBar*>();
+    ASSERT_TRUE(tabs);
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_EQ(sheet.GetActiveIndex(), 1);
+    QTest::keyClick(&sheet, Qt::Key_F1);
+    EXPECT_EQ(shown(), "VdpPage.htm");
+    // The Help button by mouse, after another page was shown.
+    F().RunCommand(cmd::HelpFinder);
+    QPushButton* help = sheet.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Help);
+    ASSERT_TRUE(help);
+    QTest::mouseClick(help, Qt::LeftButton);
+    EXPECT_EQ(shown(), "VdpPage.htm");
+    sheet.hide();
 }
 
 TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {

@@ -1,4 +1,5 @@
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/resources/FieldWidth.h"
 #include "kelvo/windows/common/CodePageText.h"
@@ -47,6 +48,7 @@ bool CBreakpointDlg::Run(QWidget* parent, CBreakpointDlgModel& model) {
 
 CBreakpointDlg::CBreakpointDlg(QWidget* parent, CBreakpointDlgModel& model) : QDialog(parent), m_model(model) {
     setWindowTitle("Edit breakpoint");
+    SetHelpId(this, 139);
     auto* grid = new QGridLayout(this);
     auto label = [this](const char* text) { return new QLabel(text, this); };
     m_type = new QComboBox(this);

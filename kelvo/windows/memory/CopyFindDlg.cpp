@@ -1,4 +1,5 @@
 #include "kelvo/windows/memory/CopyFindDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/resources/FieldWidth.h"
 
@@ -49,6 +50,7 @@ CCopyFindDlg::CCopyFindDlg(QWidget* parent, const CCopyFindModel& model, CCopyFi
     : QDialog(parent), m_model(model), m_c(std::move(choices)) {
     const int mode = m_c.mode;
     setWindowTitle(CCopyFindModel::Title(mode));
+    SetHelpId(this, 188);
     auto* top = new QVBoxLayout(this);
 
     m_srcGroup = new QGroupBox(CCopyFindModel::SourceTitle(mode), this);

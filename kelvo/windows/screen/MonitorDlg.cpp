@@ -1,4 +1,5 @@
 #include "kelvo/windows/screen/MonitorDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/common/Strings.h"
 #include "kelvo/engine/DebuggerApp.h"
@@ -49,6 +50,7 @@ const Step kSteps[] = {
 
 CMonitorDlg::CMonitorDlg(CScreenView& view, CDebuggerApp& app) : QDialog(&view), m_view(view), m_app(app) {
     setWindowTitle("Custom monitor setup");
+    SetHelpId(this, 244);
     setModal(false);
     auto* outer = new QHBoxLayout(this);
     auto* colours = new QGridLayout;

@@ -1,4 +1,5 @@
 #include "kelvo/windows/trace/TraceFilterDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/windows/trace/TraceText.h"
 
@@ -38,6 +39,7 @@ void CTraceFilterDlg::SetColourAsker(ColourAsker asker) { Asker() = std::move(as
 CTraceFilterDlg::CTraceFilterDlg(TraceFilterData& data, QWidget* parent)
     : QDialog(parent), m_data(data), m_colours(data.colours) {
     setWindowTitle("Display filter");
+    SetHelpId(this, 179);
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);

@@ -1,4 +1,5 @@
 #include "kelvo/windows/trace/TraceFindDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/windows/trace/TraceModel.h"
 
@@ -15,6 +16,7 @@ namespace kelvo {
 
 CTraceFindDlg::CTraceFindDlg(TraceFindData& data, QWidget* parent) : QDialog(parent), m_data(data) {
     setWindowTitle("Find text");
+    SetHelpId(this, 185);
     auto* outer = new QVBoxLayout(this);
     auto* grid = new QGridLayout;
     outer->addLayout(grid);

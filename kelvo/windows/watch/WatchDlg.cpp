@@ -1,4 +1,5 @@
 #include "kelvo/windows/watch/WatchDlg.h"
+#include "kelvo/resources/HelpId.h"
 
 #include "kelvo/windows/common/CodePageText.h"
 #include "platform/UserPrompt.h"
@@ -22,6 +23,7 @@ std::string Kept(const QLineEdit* e) { return Typed(e->text()); }
 
 CWatchDlg::CWatchDlg(const CWatchModel::DialogData& d, QWidget* parent) : QDialog(parent) {
     setWindowTitle("Watched variable");
+    SetHelpId(this, 158);
     setModal(true);
     auto* grid = new QGridLayout(this);
     m_name = new QLineEdit(Shown(d.name), this);

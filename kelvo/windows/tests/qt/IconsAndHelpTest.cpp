@@ -4,6 +4,8 @@
 #include "kelvo/engine/CommandTable.h"
 #include "kelvo/resources/SvgIcon.h"
 #include "kelvo/ui/AboutDlg.h"
+#include "kelvo/ui/HelpWindow.h"
+#include "kelvo/ui/KelvoShell.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 
 #include <QDesktopServices>
@@ -123,25 +125,24 @@ TEST_F(FirstStart, F1OnTheRegistersWindowAndHelpTopicsOpenKelvosOwnPages) {
     kelvo->Frame().activateWindow();
     regs->Edit(CRegModel::tPc)->setFocus();
     QTest::keyClick(regs->Edit(CRegModel::tPc), Qt::Key_F1);
-    ASSERT_EQ(help.urls.size(), 1u);
-    const QString page = help.urls[0].toLocalFile();
-    EXPECT_TRUE(page.endsWith("/RegistersWnd.htm")) << page.toStdString();
-    EXPECT_TRUE(QFileInfo::exists(page));
+    // Shown in Kelvo's own help window, not handed to a browser that may not be there.
+    EXPECT_TRUE(help.urls.empty());
+    CHelpWindow* window = kelvo->Shell().HelpWindowIfMade();
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->CurrentPage(), "RegistersWnd.htm");
+    const QString page = window->Browser()->source().toLocalFile();
+    EXPECT_TRUE(page.startsWith(QString::fromUtf8(HELP_DIR))) << page.toStdString();
     EXPECT_TRUE(prompt.asked.empty()) << "no \"Cannot open file\"";
-
-    // The page as a browser shows it.
-    QTextBrowser browser;
-    browser.resize(700, 420);
-    browser.setSource(help.urls[0]);
-    browser.show();
+    EXPECT_TRUE(window->Browser()->toPlainText().contains("Registers window"));
+    window->resize(900, 600);
     QTest::qWait(10);
-    EXPECT_TRUE(browser.toPlainText().contains("Registers window"));
-    ASSERT_TRUE(browser.grab().save(QString::fromStdString(Shot("kelvo-help-registers.png").string())));
+    ASSERT_TRUE(window->grab().save(QString::fromStdString(Shot("kelvo-help-registers.png").string())));
 
     // Help > Help Topics opens the index, at once.
     kelvo->Frame().Action(cmd::HelpFinder)->trigger();
-    ASSERT_EQ(help.urls.size(), 2u);
-    EXPECT_TRUE(help.urls[1].toLocalFile().endsWith("/Kelvo.htm"));
+    EXPECT_EQ(window->CurrentPage(), "Kelvo.htm");
+    EXPECT_TRUE(help.urls.empty());
 }
 
 // Every window type the program registers has its page, and the index links every page.
@@ -157,12 +158,14 @@ TEST_F(FirstStart, EveryWindowHasItsPageAndTheIndexLinksThemAll) {
         const std::string name = entry.path().filename().string();
         if (name == "Kelvo.htm") continue;
         EXPECT_NE(text.find("href=\"" + name + "\""), std::string::npos) << name;
-        // Overview pages no window asks for; the index and the pages link them.
-        static const std::set<std::string> overviews = {"DevicesSheet.htm", "RegisterBitsDlg.htm", "Morsk.htm",
-                                                        "Tulbar.htm", "LoadingToolchainOutput.htm"};
-        bool known = overviews.count(name) != 0;
+        // A page is asked for by a window, dialog or device page, or is one of the
+        // overview pages that the contents lead to.
+        static const std::set<std::string> overviews = {
+            "Numbers.htm",      "GettingStarted.htm", "Running.htm", "Tracing.htm", "RemoteRoad.htm",
+            "DevicesSheet.htm", "Morsk.htm",          "Tulbar.htm",  "LoadingToolchainOutput.htm"};
+        bool known = overviews.count(name) > 0;
         for (int id = 0; id < 0x10000 && !known; ++id) known = CDebuggerApp::HelpPage(id) == "/" + name;
-        EXPECT_TRUE(known) << name << " is a page the program asks for";
+        EXPECT_TRUE(known) << name << " is a page the program asks for, or an overview";
     }
     // And every page the program asks for is there, the device pages' too.
     for (int id = 0; id < 0x10000; ++id) {

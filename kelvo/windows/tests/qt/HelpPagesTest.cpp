@@ -1,0 +1,394 @@
+// The help a user gets: F1 in every window and dialog, by mouse and by keyboard, shows
+// that window's page in Kelvo's own help window; the page documents every control and
+// command the window has; Help > Help Topics shows the contents; every link between the
+// pages leads to a page.
+//
+// One row per window, dialog or page in the tables below: a new window type or dialog
+// gets its row, and the test checks its page from then on.  The Devices sheet's pages
+// live in their own library; their tests check their pages with HelpPageCheck.h, as
+// HelpPages does here.
+#include "kelvo/ui/HelpWindow.h"
+#include "kelvo/ui/KelvoShell.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/windows/tests/qt/HelpPageCheck.h"
+
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QDir>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMdiSubWindow>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTextBrowser>
+#include <QTextDocument>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using namespace demo_kelvo;
+using help_check::Controls;
+using help_check::Label;
+using help_check::MenuBarLabels;
+
+// Pages that other parts of the help bring; links to them count as links to pages until
+// they are there.
+const std::set<QString> kPagesOfOthers = {
+    "CruPage.htm",     "VdpPage.htm",     "Tms9901Page.htm",   "ConsolePage.htm",
+    "WidgetPage.htm",  "Mem32kPage.htm",  "SamsPage.htm",      "IdePage.htm",
+    "UsbsmPage.htm",   "UsbdcPage.htm",   "RS232Page.htm",     "RamdiskPage.htm",
+    "pCodePage.htm",   "GramKartePage.htm", "RemoteRoad.htm",
+};
+
+QString HelpDir() { return QString::fromUtf8(HELP_DIR); }
+QString PlainPage(const QString& name) { return help_check::PlainPage(HelpDir(), name); }
+void ExpectFullPage(const QString& page, const std::set<QString>& labels) {
+    help_check::ExpectFullPage(HelpDir(), page, labels);
+}
+
+struct WindowRow {
+    const char* type;  // the window type's word
+    const char* page;
+};
+
+const WindowRow kWindows[] = {
+    {"Regs", "RegistersWnd.htm"},      {"Gpl", "GplWnd.htm"},
+    {"Assm", "DisassWnd.htm"},         {"Memory", "MemoryWnd.htm"},
+    {"Breakpoints", "BreakpointWnd.htm"}, {"Watch", "WatchWnd.htm"},
+    {"Screen", "ScreenWnd.htm"},       {"Bus", "BusWnd.htm"},
+    {"Trace", "TraceWnd.htm"},         {"Hitmap", "HitmapWnd.htm"},
+};
+
+// A dialog: the window type it needs active (none: the frame), the command that opens it
+// and its page.
+struct DialogRow {
+    const char* name;
+    const char* window;
+    int command;  // 0: the window's button below opens it
+    const char* page;
+    const char* button = nullptr;
+};
+
+const DialogRow kDialogs[] = {
+    {"Load memory", nullptr, cmd::LoadMemory, "LoadDlg.htm"},
+    {"Dump memory", nullptr, cmd::DumpMemory, "DumpDlg.htm"},
+    {"Disassemble memory", nullptr, cmd::DisassembleMemory, "DisassDlg.htm"},
+    {"Branch", nullptr, cmd::Branch, "BranchDlg.htm"},
+    {"CRU map", nullptr, cmd::CruMap, "CruSetupDlg.htm"},
+    {"Trace setup", nullptr, cmd::TraceSetupExecution, "TraceSetupDlg.htm"},
+    {"Patch log setup", nullptr, cmd::TraceSetupPatches, "TraceSetupDlg.htm"},
+    {"Options", nullptr, cmd::Options, "OptionsDlg.htm"},
+    {"Memory copy", "Memory", cmd::MemoryCopy, "CopyFindDlg.htm"},
+    {"Memory compare", "Memory", cmd::MemoryCompare, "CopyFindDlg.htm"},
+    {"Memory find", "Memory", cmd::EditFind, "CopyFindDlg.htm"},
+    {"Trace find", "Trace", cmd::EditFind, "TraceFindDlg.htm"},
+    {"Trace reload", "Trace", cmd::TraceReload, "TraceFilterDlg.htm"},
+    {"Edit breakpoint", "Breakpoints", 0, "BreakpointDlg.htm", "New"},
+    {"Watched variable", "Watch", 0, "WatchDlg.htm", "New"},
+    // Dialogs without a page of their own are on the contents page.
+    {"Lines", "Memory", cmd::Lines, "Kelvo.htm"},
+    {"About", nullptr, cmd::AppAbout, "Kelvo.htm"},
+};
+
+class HelpPages : public WindowsOnDemo {
+protected:
+    void SetUp() override {
+        WindowsOnDemo::SetUp();
+        if (IsSkipped()) return;
+        app->m_helpFolder = HELP_DIR;
+        QTest::qWait(10);
+    }
+    CHelpWindow* Help() { return kelvo->Shell().HelpWindowIfMade(); }
+    std::string Shown() { return Help() && Help()->isVisible() ? Help()->CurrentPage().toStdString() : std::string(); }
+    void CloseHelp() {
+        if (Help()) Help()->hide();
+    }
+    // Help > Help Topics, by mouse: the menu bar's item, then the menu's.
+    void HelpTopicsByMouse() {
+        QMenuBar* bar = kelvo->Frame().menuBar();
+        QAction* helpMenu = nullptr;
+        for (QAction* a : bar->actions())
+            if (Label(a->text()) == "Help") helpMenu = a;
+        ASSERT_TRUE(helpMenu && helpMenu->menu());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(helpMenu).center());
+        QMenu* menu = helpMenu->menu();
+        for (int i = 0; i < 100 && !menu->isVisible(); ++i) QTest::qWait(5);
+        ASSERT_TRUE(menu->isVisible());
+        QAction* topics = nullptr;
+        for (QAction* a : menu->actions())
+            if (Label(a->text()) == "Help Topics") topics = a;
+        ASSERT_TRUE(topics);
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(topics).center());
+        QTest::qWait(10);
+    }
+    QMdiSubWindow* OpenWindow(const char* type) {
+        CDocTemplate* t = kelvo->Docs().FindByType(type);
+        if (!t) return nullptr;
+        // A new Trace window asks for its source first.
+        if (std::string(type) == "Trace") WhenModal<QDialog>([](QDialog& d) { d.accept(); });
+        CDocument* d = kelvo->Docs().OpenNew(t);
+        if (!d) return nullptr;
+        QMdiSubWindow* sub = d->FirstView()->GetParentFrame();
+        kelvo->Frame().Area()->setActiveSubWindow(sub);
+        QTest::qWait(10);
+        return sub;
+    }
+};
+
+// F1 after a click into each window, and after the keys that bring it forward, shows its
+// page; the page documents the window's controls and the commands it adds to the menus.
+TEST_F(HelpPages, F1InEveryWindowShowsItsFullPage) {
+    kelvo->Frame().activateWindow();
+    const std::set<QString> frameMenus = MenuBarLabels(kelvo->Frame().menuBar());
+    for (const WindowRow& row : kWindows) {
+        SCOPED_TRACE(row.type);
+        QMdiSubWindow* sub = OpenWindow(row.type);
+        ASSERT_TRUE(sub);
+        CloseHelp();
+        // By mouse: a click into the window's middle, whatever takes the focus there.
+        QWidget* view = sub->widget();
+        QWidget* target = view->childAt(view->rect().center());
+        if (!target) target = view;
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->mapFrom(view, view->rect().center()));
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : static_cast<QWidget*>(&kelvo->Frame()), Qt::Key_F1);
+        EXPECT_EQ(Shown(), row.page);
+        // Help > Help Topics by mouse shows the contents.
+        HelpTopicsByMouse();
+        EXPECT_EQ(Shown(), "Kelvo.htm");
+        // By keyboard, with nothing focused in the window: F1 still means this window.
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        kelvo->Frame().activateWindow();
+        kelvo->Frame().Area()->setActiveSubWindow(sub);
+        QTest::keyClick(&kelvo->Frame(), Qt::Key_F1);
+        EXPECT_EQ(Shown(), row.page);
+        // The window's own controls and menus, and what it adds to the frame's menus.
+        std::set<QString> labels = Controls(sub->widget());
+        for (const QString& l : MenuBarLabels(kelvo->Frame().menuBar()))
+            if (!frameMenus.count(l)) labels.insert(l);
+        ExpectFullPage(row.page, labels);
+        sub->close();
+        QTest::qWait(10);
+    }
+}
+
+// F1 in every dialog, after a click into it, shows the dialog's page, and so does its Help
+// button; the page documents the dialog's controls.
+TEST_F(HelpPages, F1AndTheHelpButtonInEveryDialogShowItsFullPage) {
+    kelvo->Frame().activateWindow();
+    for (const DialogRow& row : kDialogs) {
+        SCOPED_TRACE(row.name);
+        QMdiSubWindow* sub = row.window ? OpenWindow(row.window) : nullptr;
+        if (row.window) {
+            ASSERT_TRUE(sub);
+        }
+        CloseHelp();
+        bool seen = false;
+        auto act = [&](QDialog& dlg) {
+            seen = true;
+            QTest::qWait(10);
+            QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(3, 3));
+            QWidget* focus = QApplication::focusWidget();
+            QTest::keyClick(focus && focus->window() == &dlg ? focus : &dlg, Qt::Key_F1);
+            EXPECT_EQ(Shown(), row.page) << "F1";
+            // By keyboard: Tab to the next control, F1 there.
+            CloseHelp();
+            QWidget* from = QApplication::focusWidget();
+            QTest::keyClick(from && from->window() == &dlg ? from : &dlg, Qt::Key_Tab);
+            QWidget* next = QApplication::focusWidget();
+            QTest::keyClick(next && next->window() == &dlg ? next : &dlg, Qt::Key_F1);
+            EXPECT_EQ(Shown(), row.page) << "F1 after Tab";
+            // The help window can be used while the dialog waits.
+            EXPECT_TRUE(Help() && Help()->isVisible());
+            if (Help()) {
+                EXPECT_FALSE(Help()->testAttribute(Qt::WA_WState_Hidden));
+            }
+            if (auto* box = dlg.findChild<QDialogButtonBox*>()) {
+                if (QPushButton* help = box->button(QDialogButtonBox::Help)) {
+                    CloseHelp();
+                    QTest::mouseClick(help, Qt::LeftButton);
+                    EXPECT_EQ(Shown(), row.page) << "the Help button";
+                }
+            }
+            ExpectFullPage(row.page, Controls(&dlg));
+            dlg.reject();
+        };
+        // Looked for every 10 ms while the command runs; given up once it has returned,
+        // so that a row whose dialog never comes cannot answer the next row's.
+        auto alive = std::make_shared<bool>(true);
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [&act, alive, attempt] {
+            if (!*alive) {
+                *attempt = nullptr;
+                return;
+            }
+            auto* dlg = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dlg) {
+                QTimer::singleShot(10, *attempt);
+                return;
+            }
+            *attempt = nullptr;
+            act(*dlg);
+        };
+        QTimer::singleShot(0, *attempt);
+        if (row.command) {
+            kelvo->Frame().RunCommand(row.command);
+        } else {
+            // By mouse, as a user opens it.
+            QPushButton* opener = nullptr;
+            for (QPushButton* b : sub->widget()->findChildren<QPushButton*>())
+                if (Label(b->text()) == row.button) opener = b;
+            ASSERT_TRUE(opener) << row.button;
+            QTest::mouseClick(opener, Qt::LeftButton);
+        }
+        // Run by a timer inside the dialog's loop; a dialog that never came leaves it waiting.
+        for (int i = 0; i < 50 && !seen; ++i) QTest::qWait(10);
+        *alive = false;
+        QTest::qWait(20);
+        EXPECT_TRUE(seen) << "no dialog";
+        // The help window outlives the dialog that showed it, and stays open.
+        ASSERT_TRUE(Help() != nullptr);
+        EXPECT_TRUE(Help()->isVisible());
+        EXPECT_EQ(Help()->parentWidget(), &kelvo->Frame());
+        if (sub) sub->close();
+        QTest::qWait(10);
+    }
+}
+
+// The Screen window's Custom monitor setup stays open beside the windows: F1 in it, after
+// a click, shows its page, which documents its controls.
+TEST_F(HelpPages, F1InTheCustomMonitorSetupShowsItsPage) {
+    QMdiSubWindow* sub = OpenWindow("Screen");
+    ASSERT_TRUE(sub);
+    // View > Monitor > Custom..., from the frame's menu while the Screen window is active.
+    QAction* custom = nullptr;
+    for (QAction* a : kelvo->Frame().menuBar()->actions())
+        if (a->menu())
+            for (QAction* b : a->menu()->actions())
+                if (b->menu() && Label(b->text()) == "Monitor")
+                    for (QAction* c : b->menu()->actions())
+                        if (Label(c->text()) == "Custom...") custom = c;
+    ASSERT_TRUE(custom);
+    custom->trigger();
+    auto* screen = dynamic_cast<CScreenView*>(kelvo->Docs().FindByType("Screen") ? sub->widget() : nullptr);
+    ASSERT_TRUE(screen && screen->MonitorDialog());
+    CMonitorDlg& dlg = *screen->MonitorDialog();
+    ASSERT_TRUE(dlg.isVisible());
+    QTest::mouseClick(&dlg, Qt::LeftButton, {}, QPoint(3, 3));
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &dlg ? focus : static_cast<QWidget*>(&dlg), Qt::Key_F1);
+    EXPECT_EQ(Shown(), "MonitorDlg.htm");
+    ExpectFullPage("MonitorDlg.htm", Controls(&dlg));
+    dlg.hide();
+}
+
+// The frame's page documents every menu item and toolbar button.
+TEST_F(HelpPages, TheContentsPageDocumentsTheFrame) {
+    std::set<QString> labels = MenuBarLabels(kelvo->Frame().menuBar());
+    ExpectFullPage("Kelvo.htm", labels);
+}
+
+// The help window's own controls: contents, back, forward and the search.
+TEST_F(HelpPages, TheHelpWindowGoesBackAndForthAndSearches) {
+    kelvo->Frame().RunCommand(cmd::HelpFinder);
+    ASSERT_TRUE(Help());
+    CHelpWindow& h = *Help();
+    EXPECT_EQ(h.CurrentPage(), "Kelvo.htm");
+    EXPECT_FALSE(h.BackButton()->isEnabled());
+    // A link of the contents page, followed as a click would.
+    h.Browser()->setSource(QUrl("MemoryWnd.htm"));
+    EXPECT_EQ(h.CurrentPage(), "MemoryWnd.htm");
+    ASSERT_TRUE(h.BackButton()->isEnabled());
+    QTest::mouseClick(h.BackButton(), Qt::LeftButton);
+    EXPECT_EQ(h.CurrentPage(), "Kelvo.htm");
+    ASSERT_TRUE(h.ForwardButton()->isEnabled());
+    QTest::mouseClick(h.ForwardButton(), Qt::LeftButton);
+    EXPECT_EQ(h.CurrentPage(), "MemoryWnd.htm");
+    QTest::mouseClick(h.ContentsButton(), Qt::LeftButton);
+    EXPECT_EQ(h.CurrentPage(), "Kelvo.htm");
+
+    // The search lists the pages that hold all its words; a click shows one.
+    QTest::keyClicks(h.SearchBox(), "Curr Any");
+    QTest::keyClick(h.SearchBox(), Qt::Key_Return);
+    ASSERT_GT(h.Results()->count(), 0);
+    QStringList found;
+    for (int i = 0; i < h.Results()->count(); ++i) found << h.Results()->item(i)->data(Qt::UserRole).toString();
+    EXPECT_TRUE(found.contains("Numbers.htm")) << found.join(' ').toStdString();
+    // Case does not count.
+    for (const QString& page : found) {
+        EXPECT_TRUE(PlainPage(page).contains("curr", Qt::CaseInsensitive)) << page.toStdString();
+        EXPECT_TRUE(PlainPage(page).contains("any", Qt::CaseInsensitive)) << page.toStdString();
+    }
+    QListWidgetItem* first = h.Results()->item(0);
+    QTest::mouseClick(h.Results()->viewport(), Qt::LeftButton, {}, h.Results()->visualItemRect(first).center());
+    EXPECT_EQ(h.CurrentPage().toStdString(), first->data(Qt::UserRole).toString().toStdString());
+    h.SearchBox()->setText("zzqqxx");
+    QTest::mouseClick(h.SearchButton(), Qt::LeftButton);
+    ASSERT_EQ(h.Results()->count(), 1);
+    EXPECT_EQ(h.Results()->item(0)->text(), "No page holds these words");
+
+    // A page of the simulation folder comes first, for links as for F1.
+    {
+        QFile own(QString::fromStdString((folder / "MemoryWnd.htm").string()));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write("<html><head><title>Our memory</title></head><body><p>Our own page.</p></body></html>");
+    }
+    h.Browser()->setSource(QUrl("MemoryWnd.htm"));
+    EXPECT_TRUE(h.Browser()->toPlainText().contains("Our own page."));
+    // A page that is nowhere says so.
+    h.Browser()->setSource(QUrl("NoSuchPage.htm"));
+    EXPECT_TRUE(h.Browser()->toPlainText().contains("NoSuchPage.htm"));
+}
+
+// Every link of every page leads to a page that is there (or that another part of the
+// help brings), and to an anchor that the page has.
+TEST(HelpLinks, EveryLinkBetweenPagesResolves) {
+    QDir dir(HelpDir());
+    const QStringList pages = dir.entryList({"*.htm"}, QDir::Files);
+    ASSERT_FALSE(pages.isEmpty());
+    std::map<QString, QString> html;
+    for (const QString& p : pages) {
+        QFile f(dir.filePath(p));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        html[p] = QString::fromUtf8(f.readAll());
+    }
+    const QRegularExpression href("href=\"([^\"]*)\"");
+    const QRegularExpression anchorOf("(?:name|id)=\"([^\"]*)\"");
+    auto hasAnchor = [&](const QString& page, const QString& anchor) {
+        for (auto it = anchorOf.globalMatch(html[page]); it.hasNext();)
+            if (it.next().captured(1) == anchor) return true;
+        return false;
+    };
+    int links = 0;
+    for (const auto& [page, text] : html) {
+        for (auto it = href.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            if (target.startsWith("http:") || target.startsWith("https:") || target.startsWith("mailto:")) continue;
+            ++links;
+            const QString file = target.section('#', 0, 0);
+            const QString anchor = target.section('#', 1);
+            const QString into = file.isEmpty() ? page : file;
+            EXPECT_FALSE(file.contains('/')) << page.toStdString() << ": " << target.toStdString();
+            if (html.count(into)) {
+                if (!anchor.isEmpty()) {
+                    EXPECT_TRUE(hasAnchor(into, anchor)) << page.toStdString() << ": " << target.toStdString();
+                }
+            } else {
+                EXPECT_TRUE(kPagesOfOthers.count(into)) << page.toStdString() << " links to " << target.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(links, 100);
+    // Every page is reached from the contents.
+    for (const QString& p : pages)
+        if (p != "Kelvo.htm") {
+            EXPECT_TRUE(html["Kelvo.htm"].contains("href=\"" + p)) << p.toStdString();
+        }
+}
+
+}  // namespace
