@@ -56,7 +56,13 @@ if [ "$name" = build ]; then
   for n in $(harnesses); do targets+=(--target "fuzz_$n"); done
   exec cmake --build "$BUILD" -j "$JOBS" "${targets[@]}"
 fi
-cmake --build "$BUILD" -j "$JOBS" --target "fuzz_$name"
+# Harnesses started side by side take turns at the build (one regenerates build.ninja).
+mkdir -p "$BUILD"
+if command -v flock >/dev/null 2>&1; then
+  flock "$BUILD/.build-lock" cmake --build "$BUILD" -j "$JOBS" --target "fuzz_$name"
+else
+  cmake --build "$BUILD" -j "$JOBS" --target "fuzz_$name"
+fi
 
 corpus="$BUILD/corpus/$name"
 findings="$BUILD/findings/$name"
