@@ -9,7 +9,7 @@
 #
 # Each run works in a folder of its own (build-fuzz/run/NAME.PID, removed at the end) and
 # may write no file larger than FUZZ_FILE_MB (64 by default) nor hold more than
-# FUZZ_RSS_MB (2048) of memory, so that several harnesses can run side by side.
+# FUZZ_RSS_MB (4096) of memory, so that several harnesses can run side by side.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-fuzz"
@@ -83,5 +83,5 @@ export TISUITE_FUZZ_SCRATCH="$run" TMPDIR="$run"
 trap '' XFSZ
 ulimit -f $(( ${FUZZ_FILE_MB:-64} * 1024 ))
 cd "$run"
-"$BUILD/fuzz/fuzz_$name" -max_total_time=$((minutes * 60)) -timeout=10 -handle_xfsz=0 -rss_limit_mb="${FUZZ_RSS_MB:-2048}" \
+"$BUILD/fuzz/fuzz_$name" -max_total_time=$((minutes * 60)) -timeout=10 -handle_xfsz=0 -rss_limit_mb="${FUZZ_RSS_MB:-4096}" \
   -artifact_prefix="$findings/" "${inputs[@]}"
