@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -18,6 +19,12 @@ namespace {
 struct ScratchFolder {
     std::filesystem::path path;
     ScratchFolder() {
+        // tools/fuzz.sh gives each run a folder of its own, with a bound on its files' size.
+        if (const char* run = std::getenv("TISUITE_FUZZ_SCRATCH"); run && *run) {
+            path = std::filesystem::path(run) / ("tisuite_fuzz_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(path);
+            return;
+        }
         // In memory where there is such a folder: the atomic writer syncs every file it
         // writes, which on a disk costs milliseconds an input.
         const std::filesystem::path base =
@@ -35,6 +42,23 @@ struct ScratchFolder {
 const std::filesystem::path& Scratch() {
     static ScratchFolder folder;
     return folder.path;
+}
+
+NewFilesRemoved::NewFilesRemoved(std::vector<std::filesystem::path> folders) : m_folders(std::move(folders)) {
+    std::error_code ec;
+    for (const auto& folder : m_folders)
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) m_before.push_back(entry.path());
+    std::sort(m_before.begin(), m_before.end());
+}
+
+NewFilesRemoved::~NewFilesRemoved() {
+    std::error_code ec;
+    std::vector<std::filesystem::path> made;
+    for (const auto& folder : m_folders)
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (!std::binary_search(m_before.begin(), m_before.end(), entry.path()) && !entry.is_directory(ec))
+                made.push_back(entry.path());
+    for (const auto& path : made) std::filesystem::remove(path, ec);
 }
 
 Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }

@@ -39,6 +39,20 @@ Bytes Stored(T& object) {
     return ar.Data();
 }
 
+// Removes, when it ends, the files that appeared in the folders while it lived: records
+// may name any card or drive file, and what one input made is not to pile up over a run.
+class NewFilesRemoved {
+public:
+    explicit NewFilesRemoved(std::vector<std::filesystem::path> folders);
+    ~NewFilesRemoved();
+    NewFilesRemoved(const NewFilesRemoved&) = delete;
+    NewFilesRemoved& operator=(const NewFilesRemoved&) = delete;
+
+private:
+    std::vector<std::filesystem::path> m_folders;
+    std::vector<std::filesystem::path> m_before;
+};
+
 // Writes the seeds as files into a folder (the corpus that tools/fuzz.sh starts from).
 int WriteSeeds(const std::filesystem::path& folder);
 

@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return fuzz::Scratch() / "devices";
     }();
     static CSimulator sim(folder), copy(folder);
+    const fuzz::NewFilesRemoved cleanUp({folder});
     plat::CArchive skip(fuzz::Bytes(data, data + size));
     sim.SerializeDevices(skip, 0);
     plat::CArchive in(fuzz::Bytes(data, data + size));

@@ -62,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static Debugger& loader = Make("workspace-loader");
     static Debugger& copy = Make("workspace-copy");
     const std::filesystem::path file = loader.folder / "input.wrk";
+    const fuzz::NewFilesRemoved cleanUp({loader.folder, copy.folder});
     fuzz::Check(plat::WriteFileAtomic(file, fuzz::Bytes(data, data + size)), "the input could not be written");
     // Every part applies, as at the first start.
     loader.app.m_options = COptions();

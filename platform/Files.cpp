@@ -52,6 +52,14 @@ mode_t CreationMode() {
 
 }  // namespace
 
+bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root) {
+    // Root may write anything the kernel asks; a file whose mode grants writing to nobody
+    // (chmod a-w) was marked read-only on purpose, and a save does not replace it for root
+    // either.  Anyone else gets the kernel's own answer, ACLs included.
+    if (root) return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
 bool CAtomicFile::Open(const std::filesystem::path& path) {
     Discard();
     m_failed = false;
@@ -59,6 +67,12 @@ bool CAtomicFile::Open(const std::filesystem::path& path) {
     m_target = FollowLinks(path);
     struct stat st {};
     m_hadTarget = ::stat(m_target.c_str(), &st) == 0;
+    // The new file is renamed over the old one, which needs only the folder's permission:
+    // the target's own is asked here, or a file the user may not write would be replaced.
+    if (m_hadTarget && !UserMayWrite(m_target, st.st_mode, ::geteuid() == 0)) {
+        errno = EACCES;
+        return Fail();
+    }
     if (m_hadTarget && !S_ISREG(st.st_mode)) {
         m_inPlace = true;
         m_fd = ::open(m_target.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);

@@ -16,7 +16,8 @@ bool WriteFileAtomic(const std::filesystem::path& path, std::string_view data);
 // file keeps the old one's mode (and owner, where the system lets it); a symbolic link
 // keeps pointing where it did and its target gets the new contents; data and folder
 // reach the disk before the writer says it is done.  A device or a pipe has no place to
-// rename into and is written where it is.  What is not committed is thrown away: the old
+// rename into and is written where it is.  A target the user may not write (UserMayWrite)
+// is refused at Open, as a folder is.  What is not committed is thrown away: the old
 // file stays as it was.
 class CAtomicFile {
 public:
@@ -50,6 +51,11 @@ private:
     unsigned m_uid = 0, m_gid = 0;
     std::filesystem::path m_target, m_temp;
 };
+
+// Whether a save may write over the existing file at path (mode: its st_mode; root: the
+// process runs as root).  CAtomicFile::Open refuses a target for which this is false with
+// EACCES, leaving it as it was.
+bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root);
 
 // Why a name cannot be read as a file: a folder opens and reads as empty, and a device
 // or a pipe (/dev/zero) can feed a line that never ends.  nullptr for a regular file, and

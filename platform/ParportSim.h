@@ -64,8 +64,11 @@ public:
     // Without an ECP part the registers from 0x400 read 0xFF like an empty bus.
     void SetHasEcp(bool on) { m_hasEcp = on; }
 
-    std::vector<Access> log;  // every PC-side access, oldest first
-    bool logging = true;
+    // Every PC-side access, oldest first, while logging is on.  Off unless a test turns it
+    // on: a transfer polls the port millions of times, and the programs run on this port
+    // when asked to (TISUITE_PARPORT=sim) for as many transfers as the user makes.
+    std::vector<Access> log;
+    bool logging = false;
 
 private:
     void Touch() {

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
+#include "platform/UserPrompt.h"
 
 namespace {
 
@@ -106,8 +107,32 @@ void CIdeCard::CloseDrive(Drive& drive) {
     drive.open = false;
 }
 
-int CIdeCard::OpenDriveFile(Drive& drive) {
+int CIdeCard::OpenDriveFile(Drive& drive, bool fromRecord) {
+    if (drive.size > kMaxDriveBytes) {
+        plat::Prompt().Tell("Cannot open file " + drive.name + ": a drive of " + std::to_string(drive.size) +
+                                " bytes is larger than the IDE card can address (at most " +
+                                std::to_string(kMaxDriveBytes) + " bytes).",
+                            {}, plat::PromptIcon::Error);
+        return 0;
+    }
     const std::filesystem::path path = plat::ResolveIn(m_images[0].Folder(), drive.name);
+    if (fromRecord) {
+        // A workspace may name any file with any size: a file of the user's is not made or
+        // lengthened (gigabytes, perhaps) without the user's word.
+        std::error_code ec;
+        const bool exists = std::filesystem::exists(path, ec);
+        const std::uintmax_t length = exists ? std::filesystem::file_size(path, ec) : 0;
+        if (!exists || (!ec && length < drive.size)) {
+            const std::string question =
+                !exists ? "File " + drive.name + " does not exist. Do you wish to create it as a drive of " +
+                              std::to_string(drive.size) + " bytes?"
+                        : "File " + drive.name + " holds " + std::to_string(length) +
+                              " bytes. Do you wish to lengthen it to " + std::to_string(drive.size) + " bytes?";
+            if (plat::Prompt().Ask(question, {}, plat::PromptButtons::YesNo, plat::PromptIcon::Question) !=
+                plat::PromptAnswer::Yes)
+                return 0;
+        }
+    }
     if (!OpenKeep(path, drive.file)) {
         drive.file.clear();
         CannotOpenFile(drive.name);
@@ -760,6 +785,6 @@ void CIdeCard::Serialize(plat::CArchive& ar, int apply) {
         CloseDrive(*drives[i]);
         drives[i]->name = names[i];
         drives[i]->size = sizes[i];
-        if (!names[i].empty() && sizes[i] != 0) OpenDriveFile(*drives[i]);
+        if (!names[i].empty() && sizes[i] != 0) OpenDriveFile(*drives[i], true);
     }
 }

@@ -48,6 +48,10 @@ public:
     // a shorter file is lengthened to the size, a longer one is kept whole (the size
     // bounds access).  "Cannot open file %s" and 0 when it cannot be opened or lengthened.
     int OpenDrive(const std::string& fileName, std::uint32_t size, int master);
+    // The largest drive the card can describe: IDENTIFY DEVICE gives the sector count in
+    // 23 bits (words 60 and 61), so 8 388 607 sectors of 512 bytes.  A larger size, typed
+    // or read, attaches no file.
+    static constexpr std::uint64_t kMaxDriveBytes = 0x7FFFFFull * 512;
     // Clock register access as the bus sees it (BCD unless binary mode or raw).
     std::uint8_t ReadClock(int reg, int chip, int raw);
     void WriteClock(int reg, int value, int chip, int raw);
@@ -123,7 +127,9 @@ private:
     void AdvanceDay();
     void DaylightSaving();
     void CloseDrive(Drive& drive);
-    int OpenDriveFile(Drive& drive);
+    // fromRecord: the size came from a workspace, not from the user; a file it would
+    // create or lengthen is made only after a question naming the file and the size.
+    int OpenDriveFile(Drive& drive, bool fromRecord = false);
 
     int Transfer(ByteString* out, const ByteString* data, int space, int address, int count, int page);
 };

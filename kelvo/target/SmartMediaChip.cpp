@@ -48,6 +48,8 @@ void CSmartMediaChip::CloseCard() {
 
 bool CSmartMediaChip::ReadBytes(std::uint64_t offset, std::uint8_t* bytes, std::size_t n) {
     if (!m_open) return false;
+    // Nothing to move (a program command with no data before it): bytes may be no buffer.
+    if (n == 0) return true;
     // Reads come from a window of the file kept in memory; the chip's own writes go to the
     // file at once and into the window, so it always shows the file.
     constexpr std::uint64_t kWindow = 4096;
@@ -73,6 +75,7 @@ bool CSmartMediaChip::ReadBytes(std::uint64_t offset, std::uint8_t* bytes, std::
 
 bool CSmartMediaChip::WriteBytes(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n) {
     if (!m_open) return false;
+    if (n == 0) return true;
     m_file.seekp(static_cast<std::streamoff>(offset));
     m_file.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(n));
     m_file.flush();
@@ -327,7 +330,9 @@ int CSmartMediaChip::Format() {
     return 1;
 }
 
-int CSmartMediaChip::OpenImage(const std::string& fileName, std::int64_t size) {
+int CSmartMediaChip::OpenImage(const std::string& fileName, std::int64_t size) { return Open(fileName, size, true); }
+
+int CSmartMediaChip::Open(const std::string& fileName, std::int64_t size, bool ask) {
     SettleOwner(m_owner);
     if (fileName.empty()) return 0;
     CloseCard();
@@ -348,16 +353,16 @@ int CSmartMediaChip::OpenImage(const std::string& fileName, std::int64_t size) {
             CloseCard();
             return 0;
         }
-        if (plat::Prompt().Ask("File does not exist. Do you wish to create it?", {}, plat::PromptButtons::YesNo,
-                               plat::PromptIcon::Question) != plat::PromptAnswer::Yes) {
-            CloseCard();
-            return 0;
-        }
         const std::uint64_t pages = (static_cast<std::uint64_t>(size) + 527) / 528;
         const std::uint64_t cardLength = pages * 528 + kHeader;
-        if (cardLength > 0xFFFFFFFFull) {
+        if (cardLength > kMaxCardLength) {
             CloseCard();
-            CannotOpenFile(fileName);
+            TooLarge(fileName, cardLength);
+            return 0;
+        }
+        if (ask && plat::Prompt().Ask("File does not exist. Do you wish to create it?", {}, plat::PromptButtons::YesNo,
+                                      plat::PromptIcon::Question) != plat::PromptAnswer::Yes) {
+            CloseCard();
             return 0;
         }
         m_headerSize = kHeader;
@@ -407,6 +412,40 @@ int CSmartMediaChip::OpenImage(const std::string& fileName, std::int64_t size) {
 
 // --- record --------------------------------------------------------------------------
 
+int CSmartMediaChip::OpenFromRecord(const std::string& fileName, std::int64_t size) {
+    if (fileName.empty()) return 0;
+    // A card file of the user's is read at the length it has.  One that a workspace would
+    // have made (missing or empty) is made only after a question with its name and size,
+    // and only as large as a header can describe; a "No" makes no file.
+    const std::filesystem::path path = plat::ResolveIn(m_images[0].Folder(), fileName);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(path, ec);
+    const std::uintmax_t length = exists ? std::filesystem::file_size(path, ec) : 0;
+    if (exists && (ec || length > 0)) return Open(fileName, size, true);
+    if (size <= 0) return Open(fileName, size, true);
+    const std::uint64_t cardLength = (static_cast<std::uint64_t>(size) + 527) / 528 * 528 + kHeader;
+    if (cardLength > kMaxCardLength) {
+        TooLarge(fileName, cardLength);
+        return 0;
+    }
+    const std::string question = "File " + fileName + " does not exist. Do you wish to create it as a SmartMedia card of " +
+                                 std::to_string(cardLength) + " bytes?";
+    if (plat::Prompt().Ask(question, {}, plat::PromptButtons::YesNo, plat::PromptIcon::Question) !=
+        plat::PromptAnswer::Yes)
+        return 0;
+    const int opened = Open(fileName, size, false);
+    // A card the disk would not take leaves no file the record made.
+    if (!opened && !exists) std::filesystem::remove(path, ec);
+    return opened;
+}
+
+void CSmartMediaChip::TooLarge(const std::string& fileName, std::uint64_t cardLength) {
+    plat::Prompt().Tell("Cannot open file " + fileName + ": a SmartMedia card of " + std::to_string(cardLength) +
+                            " bytes is larger than its header can describe (at most " +
+                            std::to_string(kMaxCardLength) + " bytes, 128 MB of data).",
+                        {}, plat::PromptIcon::Error);
+}
+
 CSmartMediaChip::Record CSmartMediaChip::LoadRecord(plat::CArchive& ar) const {
     Record r;
     r.card = LoadCard(ar);
@@ -426,7 +465,7 @@ void CSmartMediaChip::ApplyRecord(const Record& r) {
     // length the record keeps, not a page longer at every load.
     const std::uint32_t header = kHeader;
     const std::int64_t size = r.length > header ? r.length - header : r.length;
-    if (!m_present || !OpenImage(r.fileName, size)) {
+    if (!m_present || !OpenFromRecord(r.fileName, size)) {
         CloseCard();
         m_fileName.clear();
         m_cardLength = 0;

@@ -29,6 +29,10 @@ public:
     // Opens, creates (after asking) or refuses a card file; 1 when a card is loaded.
     // size: the size of a card to create, 0 or less when none is given.
     int OpenImage(const std::string& fileName, std::int64_t size);
+    // The largest card a header describes: 128 MB of data (chip ID C0A578EC), 262 144
+    // pages of 528 bytes, and the 16-byte header.
+    static constexpr std::uint64_t kMaxCardData = 262144ull * 528;
+    static constexpr std::uint64_t kMaxCardLength = kMaxCardData + 16;
     // Rewrites the 16-byte header from the geometry; only a card that has one (1).
     int WriteHeader();
     // The header, then card length / 528 pages of >FF; 0 without a card file or when the
@@ -88,6 +92,11 @@ private:
     // The geometry of a card of this length (when created, and without a header).
     void ChooseGeometry();
     void CloseCard();
+    // OpenImage; ask: whether an empty file is made a card only after the question (the
+    // record's own question was asked before).
+    int Open(const std::string& fileName, std::int64_t size, bool ask);
+    int OpenFromRecord(const std::string& fileName, std::int64_t size);
+    static void TooLarge(const std::string& fileName, std::uint64_t cardLength);
     bool ReadBytes(std::uint64_t offset, std::uint8_t* bytes, std::size_t n);
     bool WriteBytes(std::uint64_t offset, const std::uint8_t* bytes, std::size_t n);
     bool Inside(std::uint64_t offset) const { return m_open && offset < m_cardLength; }

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -123,6 +124,54 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadAsFiles) {
     EXPECT_STREQ(plat::NotARegularFile(dir), "Is a directory");
     EXPECT_STREQ(plat::NotARegularFile(dir / "pipe"), "Not a regular file");
     EXPECT_STREQ(plat::NotARegularFile("/dev/zero"), "Not a regular file");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UserMayWrite, RootHonoursAModeThatGrantsWritingToNobody) {
+    struct Case {
+        unsigned mode;
+        bool root;
+    } const writable[] = {{0644, true}, {0200, true}, {0020, true}, {0002, true}, {0666, true}};
+    for (const Case& c : writable) EXPECT_TRUE(plat::UserMayWrite("/nowhere", S_IFREG | c.mode, c.root)) << c.mode;
+    for (unsigned mode : {0444u, 0400u, 0555u, 0004u, 0000u})
+        EXPECT_FALSE(plat::UserMayWrite("/nowhere", S_IFREG | mode, true)) << mode;
+}
+
+TEST_F(FilesTest, AFileTheUserMayNotWriteIsRefusedAndKept) {
+    // A file marked read-only in a folder the user may write: renaming over it would need
+    // only the folder's permission; the writer refuses it, for root too.
+    const fs::path locked = dir / "locked.txt";
+    ASSERT_TRUE(plat::WriteFileAtomic(locked, std::string_view("old")));
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0444), 0);
+    ASSERT_EQ(::symlink("locked.txt", (dir / "link").c_str()), 0);
+    for (const char* name : {"locked.txt", "pipe", "link"}) {
+        SCOPED_TRACE(name);
+        plat::CAtomicFile file;
+        EXPECT_FALSE(file.Open(dir / name));
+        EXPECT_EQ(file.Error(), EACCES);
+        EXPECT_FALSE(file.Write(std::string_view("new")));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_FALSE(plat::WriteFileAtomic(dir / name, std::string_view("new")));
+    }
+    EXPECT_EQ(Read(locked), "old");
+    EXPECT_EQ(Mode(locked), 0444u);
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"link", "locked.txt", "pipe"}));
+    // Writable again, it is replaced as any other, through its link too.
+    ASSERT_EQ(::chmod(locked.c_str(), 0644), 0);
+    EXPECT_TRUE(plat::WriteFileAtomic(dir / "link", std::string_view("new")));
+    EXPECT_EQ(Read(locked), "new");
+    EXPECT_TRUE(fs::is_symlink(dir / "link"));
+    // Without root the kernel's own answer decides.
+    if (::geteuid() != 0) {
+        ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+        EXPECT_FALSE(plat::UserMayWrite(locked, 0100444, false));
+    }
 }
 
 }  // namespace

@@ -100,12 +100,24 @@ TEST(SimulatedParport, FifoReportsFullAndEmptyAndClearsOnStandardMode) {
 
 TEST(SimulatedParport, WideWritesLogOneCycleAndFillConsecutiveRegisters) {
     SimulatedParport port;
+    port.logging = true;
     port.Write32(reg::EppAddress, 0x12345678);
     ASSERT_EQ(port.log.size(), 1u);
     EXPECT_EQ(port.log[0].width, 32u);
     EXPECT_EQ(port.log[0].value, 0x12345678u);
     EXPECT_EQ(port.EppRegister(3), 0x78);
     EXPECT_EQ(port.EppRegister(6), 0x12);
+}
+
+TEST(SimulatedParport, LogsNothingUnlessAsked) {
+    // A transfer polls the port millions of times: a port nobody asked to log keeps nothing.
+    SimulatedParport port;
+    for (int i = 0; i < 1000; ++i) port.Read(reg::Status);
+    port.Write(reg::Data, 1);
+    EXPECT_TRUE(port.log.empty());
+    port.logging = true;
+    port.Read(reg::Status);
+    EXPECT_EQ(port.log.size(), 1u);
 }
 
 TEST(SimulatedParport, WithoutEcpHighRegistersReadAsEmptyBus) {

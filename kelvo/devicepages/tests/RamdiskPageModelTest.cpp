@@ -11,6 +11,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -263,6 +265,27 @@ TEST_F(RamdiskDisks, ExportAsksWhenTheDiskSaysOtherwise) {
     rig.prompt.Queue(PromptAnswer::Cancel);
     EXPECT_EQ(rig.page.Export(0, Choose(File("none.dsk"))), 0);
     EXPECT_FALSE(std::filesystem::exists(File("none.dsk")));
+}
+
+TEST_F(RamdiskDisks, ExportRefusesATargetMarkedReadOnlyAndKeepsIt) {
+    // A file and a pipe marked read-only, and a folder: "Cannot open file" and the target
+    // as it was (the mode is honoured as root too).
+    const auto file = File("locked.dsk"), pipe = File("locked.pipe"), folder = File("folder.dsk");
+    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("old disk")));
+    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0444), 0);
+    std::filesystem::create_directories(folder);
+    for (const auto& target : {file, pipe, folder}) {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(rig.page.Export(0, Choose(target)), 0);
+        EXPECT_EQ(rig.Asked(), Log{"Cannot open file " + target.string()});
+    }
+    std::vector<std::uint8_t> kept;
+    ASSERT_TRUE(plat::ReadWholeFile(file, kept));
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old disk");
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(RamdiskDisks, ImportTrustsTheFileSizeWhenAsked) {

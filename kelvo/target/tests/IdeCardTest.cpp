@@ -681,6 +681,67 @@ TEST_F(Ide, LoadingWithApplyReopensBothDrives) {
     EXPECT_EQ(card->m_clockType, 2);
 }
 
+TEST_F(Ide, ARecordsDriveSizeMakesOrLengthensAFileOnlyAfterAskingAndWithinTheCardsReach) {
+    // A workspace names the master drive's file and size; the user's 1 KB "Mine.hdd" is
+    // there already.
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    WriteFile(File("Mine.hdd"), Patterned(1024));
+    using A = plat::PromptAnswer;
+    struct Case {
+        const char* name;
+        std::uint32_t size;
+        A answer;
+        std::string asked;  // "": no question, no message
+        bool open;
+        std::intmax_t length;  // of the file afterwards, -1 when there is none
+    };
+    const Case cases[] = {
+        {"Huge.hdd", 0xFFFFFFFF, A::Ok,
+         "Cannot open file Huge.hdd: a drive of 4294967295 bytes is larger than the IDE card can address (at most "
+         "4294966784 bytes).",
+         false, -1},
+        {"Big.hdd", 0x40000000, A::No, "File Big.hdd does not exist. Do you wish to create it as a drive of 1073741824 bytes?",
+         false, -1},
+        {"Mine.hdd", 0x100000, A::No, "File Mine.hdd holds 1024 bytes. Do you wish to lengthen it to 1048576 bytes?", false,
+         1024},
+        {"Mine.hdd", 512, A::Ok, "", true, 1024},  // a longer file is kept whole
+        {"Mine.hdd", 4096, A::Yes, "File Mine.hdd holds 1024 bytes. Do you wish to lengthen it to 4096 bytes?", true, 4096},
+        {"New.hdd", 8192, A::Yes, "File New.hdd does not exist. Do you wish to create it as a drive of 8192 bytes?", true,
+         8192},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.size));
+        card->m_master.name = c.name;
+        card->m_master.size = c.size;
+        plat::CArchive out;
+        card->Serialize(out, 1);
+        prompt = plat::ScriptedPrompt();
+        prompt.Queue(c.answer);
+        plat::CArchive in(out.Data());
+        card->Serialize(in, 1);
+        if (c.asked.empty()) {
+            EXPECT_TRUE(prompt.asked.empty());
+        } else {
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].text, c.asked);
+        }
+        EXPECT_EQ(card->m_master.open, c.open);
+        EXPECT_EQ(card->m_master.name, c.name);
+        EXPECT_EQ(card->m_master.size, c.size);
+        if (c.length < 0) EXPECT_FALSE(fs::exists(File(c.name)));
+        else EXPECT_EQ(fs::file_size(File(c.name)), static_cast<std::uintmax_t>(c.length));
+    }
+    const ByteString mine = ReadFile(File("Mine.hdd"));
+    EXPECT_EQ(ByteString(mine.begin(), mine.begin() + 1024), Patterned(1024));
+    // Typed on the page, a size beyond the card's reach is refused alike.
+    prompt = plat::ScriptedPrompt();
+    EXPECT_EQ(card->OpenDrive("Typed.hdd", 0xFFFFFFF0, 0), 0);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_NE(prompt.asked[0].text.find("at most 4294966784 bytes"), std::string::npos);
+    EXPECT_FALSE(fs::exists(File("Typed.hdd")));
+}
+
 TEST_F(Ide, TheSimulatorBuildsTheCard) {
     TestMachine m;
     auto* ide = dynamic_cast<CIdeCard*>(m.S().Card(2));

@@ -129,6 +129,61 @@ TEST_F(SmartMedia, OpeningMessagesAndRefusals) {
     EXPECT_EQ(v, 0);
 }
 
+TEST_F(SmartMedia, ARecordsCardIsMadeOnlyAfterAQuestionWithItsSizeAndWithinTheHeadersReach) {
+    // The user's own card of 3 pages with its header: read at its length, whatever the
+    // record says.
+    ByteString mine(16 + 3 * 528, 0xFF);
+    mine[0] = 'S', mine[1] = 'M', mine[3] = 3, mine[4] = 2, mine[5] = 16;
+    WriteFile(folder.Path() / "Mine.smc", mine);
+    using A = plat::PromptAnswer;
+    struct Case {
+        const char* name;
+        std::uint32_t length;  // in the record
+        A answer;
+        std::string asked;
+        bool open;
+        std::intmax_t fileLength;  // -1: no file
+    };
+    const Case cases[] = {
+        {"Huge.smc", 0x40000000, A::Ok,
+         "Cannot open file Huge.smc: a SmartMedia card of 1073741872 bytes is larger than its header can describe (at "
+         "most 138412048 bytes, 128 MB of data).",
+         false, -1},
+        {"Card.smc", 64 * 528 + 16, A::No,
+         "File Card.smc does not exist. Do you wish to create it as a SmartMedia card of 33808 bytes?", false, -1},
+        {"Card.smc", 64 * 528 + 16, A::Yes,
+         "File Card.smc does not exist. Do you wish to create it as a SmartMedia card of 33808 bytes?", true, 33808},
+        {"Mine.smc", 0x1000000, A::Ok, "", true, 16 + 3 * 528},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sm.m_present = 1;
+        sm.m_fileName = c.name;
+        sm.m_cardLength = c.length;
+        plat::CArchive out;
+        sm.Serialize(out, 1);
+        prompt = plat::ScriptedPrompt();
+        prompt.Queue(c.answer);
+        plat::CArchive in(out.Data());
+        sm.Serialize(in, 1);
+        if (c.asked.empty()) {
+            EXPECT_TRUE(prompt.asked.empty());
+        } else {
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].text, c.asked);
+        }
+        EXPECT_EQ(sm.CardOpen(), c.open);
+        if (c.fileLength < 0) EXPECT_FALSE(fs::exists(folder.Path() / c.name));
+        else EXPECT_EQ(fs::file_size(folder.Path() / c.name), static_cast<std::uintmax_t>(c.fileLength));
+    }
+    EXPECT_EQ(ReadFile(folder.Path() / "Mine.smc"), mine);
+    // Typed on the page, a size beyond the header's reach is refused before the question.
+    prompt = plat::ScriptedPrompt();
+    EXPECT_EQ(sm.OpenImage("Typed.smc", 0x10000000), 0);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_NE(prompt.asked[0].text.find("at most 138412048 bytes"), std::string::npos);
+}
+
 TEST_F(SmartMedia, ACardFileTheDiskRefusesIsNotLoadedAndStaysEmpty) {
     // The card would be 33 808 bytes; the file may not grow past 4 KB (a full disk).
     {
@@ -266,6 +321,30 @@ TEST_F(SmartMedia, AShortPageIsProgrammedAndAProgramStopsAtItsPageEnd) {
     // Data bytes outside data input are refused.
     EXPECT_EQ(Put(1), -1);
     EXPECT_EQ(sm.WritePort(0x4FF6, 0x1200, nullptr), -1);
+}
+
+TEST_F(SmartMedia, AProgramWithNoDataChangesNothing) {
+    // Program commands straight after the three address bytes: no byte was given, so no
+    // page changes (and nothing is copied from an empty buffer).
+    prompt.Queue(plat::PromptAnswer::Yes);
+    const fs::path path = Created();
+    const ByteString before = ReadFile(path);
+    for (int command : {0x10, 0x15, 0x11}) {
+        SCOPED_TRACE(command);
+        sm.Tick(0, 10000000);
+        Cmd(0x80);
+        Page(0, 3);
+        Cmd(command);
+        EXPECT_EQ(ReadFile(path), before);
+        sm.Tick(0, 10000000);
+        Cmd(0xFF);
+    }
+    // The chip still programs afterwards.
+    Cmd(0x80);
+    Page(0, 3);
+    Put(0x42);
+    Cmd(0x10);
+    EXPECT_EQ(ReadFile(path)[16 + 3 * 528], 0x42);
 }
 
 TEST_F(SmartMedia, DataInputEndsWithAnyProgramCommandAndNothingElse) {

@@ -18,6 +18,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/stat.h>
 
 namespace {
 
@@ -180,6 +182,44 @@ TEST_F(DocViewTest, SerializeKnowsTheNameOfEverySaveItWrites) {
     ASSERT_TRUE(d.SaveModified());
     EXPECT_EQ(read(dir / "b.prb"), "own");
     EXPECT_FALSE(d.IsModified());
+}
+
+TEST_F(DocViewTest, SavingOverATargetMarkedReadOnlyIsRefusedAndKeepsIt) {
+    // Save under the window's own name (the close's "Save changes") and Save As to a file
+    // marked read-only, a pipe marked so and a folder: "Cannot open file", the window still
+    // modified, the target as it was (the mode is honoured as root too).
+    docs.AddTemplate(NoteTemplate("Probe", ".prb"));
+    CDocument* d = docs.OpenNew(docs.FindByType("Probe"));
+    const fs::path locked = dir / "locked.prb", pipe = dir / "pipe.prb", folder = dir / "folder.prb";
+    {
+        std::ofstream(locked, std::ios::binary) << "old!";
+    }
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0444), 0);
+    fs::create_directories(folder);
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    for (const fs::path& target : {locked, pipe, folder}) {
+        SCOPED_TRACE(target);
+        d->SetModifiedFlag();
+        prompt.asked.clear();
+        EXPECT_FALSE(d->OnSaveDocument(target));  // Save As
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, "Cannot open file " + target.string());
+        EXPECT_TRUE(d->IsModified());
+        d->SetPathName(target);
+        prompt = plat::ScriptedPrompt();
+        prompt.Queue(plat::PromptAnswer::Yes);
+        EXPECT_FALSE(d->SaveModified());  // Save under its own name: the close is cancelled
+        ASSERT_EQ(prompt.asked.size(), 2u);
+        EXPECT_EQ(prompt.asked[1].text, "Cannot open file " + target.string());
+        EXPECT_TRUE(d->IsModified());
+    }
+    std::ifstream in(locked, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old!");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+    EXPECT_TRUE(fs::is_directory(folder));
+    d->SetModifiedFlag(false);
 }
 
 TEST_F(DocViewTest, OpenPicksTheTypeByExtensionAndReadsThroughSerialize) {

@@ -102,6 +102,8 @@ public:
 
     // --- the script ----------------------------------------------------------------
     void RunScript(bool step);
+    // The longest text a result cell collects (RETURN's refresh).
+    static constexpr std::size_t kMaxResultCell = 4096;
 
     IBusDevices& m_devices;
     int m_callDepth = 0;

@@ -7,6 +7,7 @@
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/UsbDcChip.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -97,8 +98,15 @@ void CBusModel::RefreshResults(int returnRow) {
         const std::size_t e = cell.find('=');
         if (e == std::string::npos) continue;
         const std::size_t bar = cell.find('|', e);
-        if (bar != std::string::npos) cell.insert(bar, Cell(source, c));
-        else cell = cell.substr(0, e + 1) + Cell(source, c);
+        // The cell collects a value per call; a source row that is the calling row itself
+        // would double it at every call, so a cell stops collecting at kMaxResultCell
+        // characters rather than take the machine's memory.
+        const std::string value = Cell(source, c);
+        if (bar != std::string::npos) {
+            if (cell.size() + value.size() <= kMaxResultCell) cell.insert(bar, value);
+        } else {
+            cell = cell.substr(0, e + 1) + value.substr(0, kMaxResultCell - std::min(kMaxResultCell, e + 1));
+        }
     }
 }
 

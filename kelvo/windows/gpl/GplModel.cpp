@@ -219,7 +219,12 @@ void CGplModel::Set() {
     const int sub = number(tSub), data = number(tData);
     const int pointers = sub >= 0 && data >= 0 ? (data & 0xFF) << 8 | (sub & 0xFF) : -1;
     const int row = number(tRow), col = number(tCol);
-    const int screen = row >= 0 && col >= 0 ? ((row * 256 + col) & 0xFFFF) : -1;
+    // The screen word keeps its low 16 bits of row x 256 + column; counted unsigned, since
+    // a long typed row (800000) would overflow an int.
+    const int screen =
+        row >= 0 && col >= 0
+            ? static_cast<int>((static_cast<unsigned>(row) * 256u + static_cast<unsigned>(col)) & 0xFFFFu)
+            : -1;
 
     std::array<ByteString, stackCount> blocks;
     for (int s = 0; s < stackCount; ++s)

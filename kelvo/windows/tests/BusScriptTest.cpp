@@ -172,6 +172,21 @@ TEST_F(BusTest, ReturnRefreshesTheCallersResultCells) {
     EXPECT_EQ(model.Cell(1, 3), "w=42");
 }
 
+TEST_F(BusTest, AResultCellOfTheReturnRowItselfStopsCollectingAtItsBound) {
+    // A RETURN without a call refreshes its own row; its label names that same row, so each
+    // pass would insert the whole cell into itself and double it.
+    Rows(2, {{"FOR 30"}, {"RETURN", "N", "a=|"}, {"NEXT"}, {"STOP"}});
+    std::size_t longest = 0;
+    for (int i = 0; i < 40 && model.m_currentRow != 3; ++i) {
+        model.RunScript(false);
+        longest = std::max(longest, model.Cell(1, 3).size());
+    }
+    EXPECT_GT(longest, 3u);  // it did collect
+    EXPECT_LE(longest, CBusModel::kMaxResultCell);
+    EXPECT_EQ(model.Cell(1, 3).rfind("a=", 0), 0u);
+    EXPECT_EQ(model.Cell(1, 3).back(), '|');
+}
+
 TEST_F(BusTest, DelaysInTheirFourForms) {
     struct Case {
         const char* when;

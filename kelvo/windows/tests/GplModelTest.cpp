@@ -192,6 +192,25 @@ TEST_F(GplModel, SetWritesTheFieldsAndStacksKeepingTheStatusLowByte) {
     EXPECT_EQ(w.S().ReadMemory(0x83F2, nullptr), 0x0007u);  // FMT off: the loop count stays
 }
 
+TEST_F(GplModel, ALongTypedRowKeepsTheScreenWordsLowBits) {
+    // Row x 256 overflows an int for a row of >800000 and more; the screen word is its low
+    // 16 bits, the column's carry included.
+    struct Case {
+        const char* row;
+        const char* col;
+        std::uint16_t screen;
+    };
+    const Case cases[] = {{"800000", "03", 0x0003}, {"7FFFFF", "0A", 0xFF0A}, {"12", "1FF", 0x13FF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        m.Read();
+        m.m_texts[CGplModel::tRow] = c.row;
+        m.m_texts[CGplModel::tCol] = c.col;
+        m.Set();
+        EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), c.screen);
+    }
+}
+
 std::vector<std::uint8_t> Str(const std::string& s) {
     std::vector<std::uint8_t> b(s.size() + 1);
     b[0] = static_cast<std::uint8_t>(s.size());

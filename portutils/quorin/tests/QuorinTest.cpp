@@ -55,9 +55,7 @@ protected:
     }
     void SetUp() override {
         plat::SetParportFactory([this](std::uint16_t base) {
-            auto& sim = m_ports[base];
-            if (!sim) sim = std::make_unique<plat::SimulatedParport>(base);
-            return std::make_unique<ProxyPort>(*sim);
+            return std::make_unique<ProxyPort>(Port(base));
         });
         Port(0x378);  // so a test can set the port up before the sheet reads it
     }
@@ -65,7 +63,10 @@ protected:
 
     plat::SimulatedParport& Port(std::uint16_t base) {
         auto& sim = m_ports[base];
-        if (!sim) sim = std::make_unique<plat::SimulatedParport>(base);
+        if (!sim) {
+            sim = std::make_unique<plat::SimulatedParport>(base);
+            sim->logging = true;  // the tests look at what the program wrote
+        }
         return *sim;
     }
     CQuorinSheet& Sheet() {

@@ -249,6 +249,42 @@ TEST_F(SporwynTest, ExportAndImportThroughTheDialog) {
     EXPECT_EQ(Bytes(std::istreambuf_iterator<char>(in), {}), (Bytes{'x', 'y', 'z'}));
 }
 
+long ResidentPages() {
+    std::ifstream statm("/proc/self/statm");
+    long size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident;
+}
+
+TEST_F(SporwynTest, RepeatedTransfersOnTheSimulatedPortKeepTheProcessFromGrowing) {
+    // Each round: an export the TI-99/4A stops answering (the handshake polls the port
+    // until the timeout), then an import.  The port keeps no record of the polling.
+    portio::CTransferSettings s = dlg->Comm();
+    s.m_timeout = 200;
+    dlg->ApplySetup(s);
+    Find<QComboBox>("mode")->setCurrentIndex(1);
+    long afterFirst = 0;
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        Find<QLineEdit>("file")->setText(QString::fromStdString(PcFile({1, 2, 3, 4, 5})));
+        CTiPeer stalled;
+        stalled.StallAfter(2);
+        port.SetPeer(&stalled);
+        Find<QPushButton>("export")->click();
+        EXPECT_NE(dlg->StatusText(), "Exported 5 bytes out of 5");
+        CTiPeer sender;
+        port.SetPeer(&sender);
+        sender.Give({0, 0, 3, 'x', 'y', 'z'});
+        Find<QPushButton>("import")->click();
+        EXPECT_EQ(dlg->StatusText(), "Transfered 3 bytes, written 3 bytes");
+        port.SetPeer(&peer);
+        if (round == 0) afterFirst = ResidentPages();
+    }
+    EXPECT_TRUE(port.log.empty());
+    const long grown = (ResidentPages() - afterFirst) * ::sysconf(_SC_PAGESIZE);
+    EXPECT_LT(grown, 16L << 20) << grown << " bytes more after nine more rounds";
+}
+
 TEST_F(SporwynTest, RecordLengthFieldOutsideRangeIsRefused) {
     Find<QLineEdit>("file")->setText(QString::fromStdString(PcFile({'A'})));
     Find<QComboBox>("mode")->setCurrentIndex(3);

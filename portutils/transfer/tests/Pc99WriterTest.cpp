@@ -121,6 +121,7 @@ protected:
 TEST_F(ConvertTest, WritesImageAndReportsCounts) {
     const auto src = dir / "dump.dsk";
     ASSERT_TRUE(plat::WriteFileAtomic(src, Bytes(1000, 3)));
+    port.logging = true;
     EXPECT_EQ(Convert(src.string()), "Formatted 92160 bytes out of 1000 bytes");
     EXPECT_EQ(std::filesystem::file_size(set.m_file), 130120u);
     EXPECT_TRUE(port.log.empty());  // a conversion does not touch the port

@@ -2,6 +2,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -432,6 +434,60 @@ TEST(EcrProbe, PutsStandardModePortIntoBidirectionalMode) {
     plain.logging = true;
     ProbeEcr(plain);
     EXPECT_EQ(plain.log.size(), 1u);  // read only: an absent ECR reads 0xFF
+}
+
+}  // namespace
+
+namespace {
+
+// Receiving (Import) and converting a disk (Convert) into a file marked read-only, a pipe
+// marked so or a folder: each refuses with its own message before any byte moves, and the
+// target is as it was.  The mode is honoured as root too.
+TEST_F(TransferTest, ReadOnlyTargetsAreRefusedAndKept) {
+    const fs::path dump = m_dir / "dump.dsk";
+    {
+        std::ofstream(dump, std::ios::binary) << std::string(92160, 'D');
+    }
+    struct Writer {
+        const char* name;
+        std::function<std::string()> run;
+        const char* message;
+    };
+    const Writer writers[] = {
+        {"receive",
+         [this] {
+             set.m_mode = FileDump;
+             peer.Give({0, 0, 3, 'x', 'y', 'z'});
+             return Import();
+         },
+         "Error: Can't open file on PC !"},
+        {"convert", [&] { return Make().Convert(dump.string()); }, "Error: Can't open output file !"},
+    };
+    int n = 0;
+    for (const Writer& w : writers)
+        for (int kind : {0, 1, 2}) {  // a read-only file, a read-only pipe, a folder
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(kind));
+            const fs::path path = m_dir / ("target" + std::to_string(n++));
+            if (kind == 0) {
+                std::ofstream(path, std::ios::binary) << "old contents";
+                fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+            } else if (kind == 1) {
+                ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
+            } else {
+                fs::create_directories(path);
+            }
+            set.m_file = path.string();
+            EXPECT_EQ(w.run(), w.message);
+            if (kind == 0) {
+                EXPECT_EQ(ReadFile(), Bytes({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
+            }
+            if (kind == 1) {
+                EXPECT_TRUE(fs::is_fifo(path));
+            }
+            if (kind == 2) {
+                EXPECT_TRUE(fs::is_directory(path));
+            }
+        }
 }
 
 }  // namespace

@@ -236,3 +236,55 @@ TEST_F(CommandLine, ADeviceOrAStreamThatRefusesTheObjectIsReported) {
 
 }  // namespace
 }  // namespace morsk::test
+
+namespace morsk::test {
+namespace {
+
+// The object file (-o) and the listing (-l) aimed at a file marked read-only, at a pipe
+// marked so and at a folder: the open is refused with its cause, the run goes on (exit
+// code 0 as for any output that cannot be opened), and the target is as it was.  The
+// mode is honoured as root too.
+TEST_F(CommandLine, ReadOnlyOutputsAreRefusedAndKept) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string target;
+        int kind;  // 0 a read-only file, 1 a read-only pipe, 2 a folder
+        int cause;
+    };
+    const Case cases[] = {
+        {{"a.gpl", "-o", "ro.obj"}, "ro.obj", 0, EACCES},      {{"a.gpl", "-o", "ro.pipe"}, "ro.pipe", 1, EACCES},
+        {{"a.gpl", "-o", "dir.obj"}, "dir.obj", 2, EISDIR},    {{"a.gpl", "-l", "ro.lst"}, "ro.lst", 0, EACCES},
+        {{"a.gpl", "-l", "rp.lst"}, "rp.lst", 1, EACCES}, {{"a.gpl", "-l", "dir.lst"}, "dir.lst", 2, EISDIR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        const std::filesystem::path path = m_dir / c.target;
+        if (c.kind == 0) {
+            WriteFile(c.target, "old contents");
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+        } else if (c.kind == 1) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
+        } else {
+            std::filesystem::create_directories(path);
+        }
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_NE(r.err.find("Erreur ouverture fichier " + c.target + " : " + std::strerror(c.cause) + "\n"),
+                  std::string::npos)
+            << r.err;
+        if (c.kind == 0) {
+            EXPECT_EQ(ReadFile(c.target), "old contents");
+        }
+        if (c.kind == 1) {
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
+        }
+        if (c.kind == 2) {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morsk::test

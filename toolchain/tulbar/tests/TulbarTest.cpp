@@ -280,3 +280,47 @@ TEST_F(TulbarTest, ExecutableExitCodes) {
               std::string::npos)
         << folder.ReadText("stderr.txt");
 }
+
+namespace {
+
+// The image (-o) aimed at a file marked read-only, at a pipe marked so and at a folder:
+// exit code 5 with the message of a file that cannot be written, the target as it was.
+// The mode is honoured as root too.
+TEST_F(TulbarTest, AReadOnlyImageIsRefusedAndKept) {
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    struct Case {
+        const char* name;
+        int kind;  // 0 a read-only file, 1 a read-only pipe, 2 a folder
+        int cause;
+    };
+    for (const Case c : {Case{"ro.img", 0, EACCES}, Case{"ro.pipe", 1, EACCES}, Case{"dir.img", 2, EISDIR}}) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path path = folder.Path() / c.name;
+        if (c.kind == 0) {
+            folder.Write(c.name, "old image");
+            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::others_read);
+        } else if (c.kind == 1) {
+            ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
+        } else {
+            std::filesystem::create_directories(path);
+        }
+        err.str("");
+        EXPECT_EQ(Run({"a.obj", "-o", c.name}), 5);
+        EXPECT_NE(err.str().find(std::string("Erreur ; ne peut ouvrir le fichier ") + c.name + " en ecriture : " +
+                                 std::strerror(c.cause) + "\n"),
+                  std::string::npos)
+            << err.str();
+        if (c.kind == 0) {
+            EXPECT_EQ(folder.ReadText(c.name), "old image");
+        }
+        if (c.kind == 1) {
+            EXPECT_TRUE(std::filesystem::is_fifo(path));
+        }
+        if (c.kind == 2) {
+            EXPECT_TRUE(std::filesystem::is_directory(path));
+        }
+    }
+}
+
+}  // namespace
