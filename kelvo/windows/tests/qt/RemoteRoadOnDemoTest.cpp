@@ -7,11 +7,13 @@
 #include "DemoKelvo.h"
 
 #include "kelvo/ui/LinkIdle.h"
+#include "kelvo/windows/disassembly/AssmViewCommands.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
@@ -145,7 +147,7 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
     OnNextDialog<QDialog>([this](QDialog& d) {
         OnNextDialog<QFileDialog>([this](QFileDialog& f) {
             f.selectFile(QString::fromStdString((folder / "KelvoHook.ea5").string()));
-            f.accept();
+            static_cast<QDialog&>(f).accept();
         });
         QTest::mouseClick(d.findChild<QPushButton*>(), Qt::LeftButton);  // "Browse..."
         auto* place = d.findChild<QCheckBox*>();
