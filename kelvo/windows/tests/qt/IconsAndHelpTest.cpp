@@ -157,6 +157,8 @@ TEST_F(FirstStart, EveryWindowHasItsPageAndTheIndexLinksThemAll) {
         const std::string name = entry.path().filename().string();
         if (name == "Kelvo.htm") continue;
         EXPECT_NE(text.find("href=\"" + name + "\""), std::string::npos) << name;
+        // A guide that no window or dialog stands for is reached from the index only.
+        if (name == "RemoteRoad.htm") continue;
         bool known = false;
         for (int id = 0; id < 0x10000 && !known; ++id) known = CDebuggerApp::HelpPage(id) == "/" + name;
         EXPECT_TRUE(known) << name << " is a page the program asks for";

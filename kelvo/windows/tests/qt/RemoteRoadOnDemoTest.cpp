@@ -13,12 +13,14 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QSignalSpy>
 #include <QToolBar>
 
 namespace {
@@ -269,6 +271,55 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
     // The breakpoint XOP's workspace at >FFD8 and its handler at >FFF8, which the run
     // points at the hook, are the run's own.
     ExpectUnchanged(before, {{0xFFD8, 0x10000}}, "after the Run");
+}
+
+// A console that never answers (an emulator peer that has gone silent) and the options'
+// time-out of 0: the wait on it says so in the status bar after half a second, one press
+// of Escape ends it, and so does a click, which is taken: the toolbar's Run it fell on
+// does not run once the wait is over.
+TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    ASSERT_TRUE(peer.Start());
+    peer.SetSilent(true);
+    // The window and the selection first, while the internal mode fails at once: the
+    // menus' refresh after a command asks the console for its interrupt lines.
+    auto* regs = NewWindow<CRegView>("Registers");
+    ASSERT_NE(regs, nullptr);
+    kelvo->Frame().RunCommand(cmd::SetupRemote);
+    kelvo->Frame().RunCommand(cmd::SetupSimulation);
+    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.m_contact = CPioLink::contactEmulator;
+    console.m_link.m_timeout = 0;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+    prompt.asked.clear();
+
+    QString told;
+    QTimer::singleShot(700, regs, [&] {
+        told = kelvo->Frame().statusBar()->currentMessage();
+        QTest::keyClick(regs, Qt::Key_Escape);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(told, CQtLinkIdle::kWaitText);
+    EXPECT_NE(kelvo->Frame().statusBar()->currentMessage(), CQtLinkIdle::kWaitText);
+    EXPECT_FALSE(console.m_link.Waiting());
+    EXPECT_TRUE(regs->Edit(CRegModel::tPc)->text().isEmpty());
+
+    QSignalSpy runs(kelvo->Frame().ToolAction(cmd::Run), &QAction::triggered);
+    bool clicked = false;
+    QTimer::singleShot(300, regs, [&] {
+        clicked = true;
+        QTest::mouseClick(ToolButton(cmd::Run), Qt::LeftButton);
+    });
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    EXPECT_TRUE(clicked);
+    QTest::qWait(200);
+    EXPECT_EQ(runs.count(), 0);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+    EXPECT_FALSE(app->RunPending());
+    peer.Stop();
 }
 
 }  // namespace
