@@ -56,15 +56,17 @@ bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (watched->isWidgetType() && !k->isAutoRepeat() && k->key() == Qt::Key_Escape) {
-            // The key table hears it too: a walk whose step was waiting stops as well.
-            if (event->type() == QEvent::KeyPress) {
-                m_keys.Press(plat::vk::Escape);
-                link.AskStop();
-            } else {
-                m_keys.Release(plat::vk::Escape);
+        // The key table hears every key still (a program the simulated console runs while
+        // it is awaited scans its keyboard), and Escape also stops a walk whose step waits.
+        if (watched->isWidgetType() && !k->isAutoRepeat())
+            if (int vk = VirtualKey(k->key())) {
+                if (event->type() == QEvent::KeyRelease) {
+                    m_keys.Release(vk);
+                } else {
+                    m_keys.Press(vk);
+                    if (vk == plat::vk::Escape) link.AskStop();
+                }
             }
-        }
         return true;
     }
     case QEvent::ShortcutOverride:
