@@ -41,7 +41,7 @@ void CBranch::Branch(CBranchDlgModel& dlg) {
     }
     const std::uint16_t target = static_cast<std::uint16_t>(address);
     CSimMemorySystem simulation(m_app.Simulator());
-    CMemorySystem* sim = (m_app.m_system & 1) ? &simulation : nullptr;
+    CMemorySystem* sim = m_app.SimulationActs() ? &simulation : nullptr;
     CMemorySystem* remote = (m_app.m_system & 2) ? m_remote : nullptr;
 
     int cruBase = -1;

@@ -154,6 +154,8 @@ bool CDebuggerApp::OnCommand(int id) {
     for (const CommandEntry& c : kCommands)
         if (c.id == id) {
             SyncContext();
+            // Escape or a click that ended a wait of an earlier command ended that one.
+            if (m_pRemote) m_pRemote->Link().ClearStop();
             (this->*c.handler)();
             FlushLogs();
             return true;
@@ -611,11 +613,40 @@ void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
 
 // --- Execute menu -------------------------------------------------------------------
 
+namespace {
+constexpr const char* kNotAnswering = "Remote system not answering";
+}
+
+bool CDebuggerApp::InternalRemote() const {
+    // Only when the link reaches this very simulation is it the remote console.
+    return RemoteSelected() && m_pRemote->Link().m_contact == CPioLink::contactInternal &&
+           m_pRemote->Link().Simulator() == &m_sim;
+}
+
+bool CDebuggerApp::RemoteReady() {
+    if (!RemoteSelected()) return true;
+    if (m_pRemote->KnowState()) return true;
+    plat::Prompt().Tell(kNotAnswering, "Kelvo");
+    return false;
+}
+
+void CDebuggerApp::NoteSelection() {
+    if (m_shell && (m_system & 1) && InternalRemote())
+        m_shell->ShowStatus("Internal RS232 simulation: the simulated console is the remote one; "
+                            "Execute commands change the remote side only");
+}
+
 void CDebuggerApp::OnStep() {
     if (RemoteSelected()) {
+        if (!RemoteReady()) return;
         // The remote PC's line takes its text from the simulated memory.
         m_traceLog.LogInstruction(m_pRemote->m_pc);
-        m_pRemote->Step(nullptr);
+        // A step cut short leaves the simulation where it is: both stay in step.
+        if (!m_pRemote->Step(nullptr)) {
+            plat::Prompt().Tell(kNotAnswering, "Kelvo");
+            UpdateAllDocuments(true);
+            return;
+        }
     }
     if (Simulation()) {
         m_sim.m_gplAddress = -1;
@@ -625,12 +656,19 @@ void CDebuggerApp::OnStep() {
 }
 
 void CDebuggerApp::OnRun() {
+    if (!RemoteReady()) return;
     ResetRunCounters();
     ClearStopKeys();
     if (RemoteSelected()) {
         m_pRemote->m_instructions = 0;
         m_pRemote->HookXop(-1);
-        m_pRemote->Resume();
+        // A console that has not been let go cannot be awaited: the wait would last until
+        // the user stops it.
+        if (!m_pRemote->Resume()) {
+            plat::Prompt().Tell(kNotAnswering, "Kelvo");
+            UpdateAllDocuments(true);
+            return;
+        }
     }
     if (Simulation()) {
         RunLoop(0);
@@ -655,12 +693,14 @@ void CDebuggerApp::OnRun() {
 }
 
 void CDebuggerApp::OnWalk() {
+    if (!RemoteReady()) return;
     ResetRunCounters();
     ClearStopKeys();
     RunLoop(1);
 }
 
 void CDebuggerApp::OnJog() {
+    if (!RemoteReady()) return;
     ResetRunCounters();
     ClearStopKeys();
     RunLoop((m_system & 2) ? m_options.m_jogRemote : m_options.m_jogSimulation);
@@ -687,6 +727,7 @@ void CDebuggerApp::FlushLogs() {
 }
 
 void CDebuggerApp::OnSkip() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) {
         const int word = m_pRemote->ProgramWord(m_pRemote->m_pc);
         if (word >= 0) {
@@ -704,6 +745,7 @@ void CDebuggerApp::OnSkip() {
 }
 
 void CDebuggerApp::OnResetSoft() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) m_pRemote->LoadVector(0x0000);
     if (Simulation()) m_sim.Reset(0);
     UpdateAllDocuments(true);
@@ -725,12 +767,14 @@ void CDebuggerApp::OnResetBoth() {
 }
 
 void CDebuggerApp::OnCallIsr() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) m_pRemote->LoadVector(0x0004);
     if (Simulation()) m_sim.TakeInterrupt(1, 1);
     UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::OnTriggerNmi() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) m_pRemote->LoadVector(0xFFFC);
     if (Simulation()) m_sim.TakeInterrupt(-1, 0);
     UpdateAllDocuments(true);
@@ -779,12 +823,14 @@ void CDebuggerApp::OnUpdateTimerInterrupt(kelvo::CCmdUI& ui) {
 }
 
 void CDebuggerApp::OnExitIsr() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) m_pRemote->m_wp = 0x83C0;
     if (Simulation()) m_sim.m_wp = 0x83C0;
     OnForceRtwp();
 }
 
 void CDebuggerApp::OnForceJump() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) {
         const int w = m_pRemote->ProgramWord(m_pRemote->m_pc);
         if (w >= 0x1000 && w <= 0x1CFF)
@@ -799,6 +845,7 @@ void CDebuggerApp::OnForceJump() {
 }
 
 void CDebuggerApp::OnForceRt() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) {
         // A failed read must not land in the console's PC.
         const int r11 = m_pRemote->ReadWord((m_pRemote->m_wp + 0x16) & 0xFFFF, -1);
@@ -809,6 +856,7 @@ void CDebuggerApp::OnForceRt() {
 }
 
 void CDebuggerApp::OnForceRtwp() {
+    if (!RemoteReady()) return;
     if (RemoteSelected()) m_pRemote->Rtwp();
     if (Simulation()) {
         std::uint16_t wp = Word(m_sim.m_wp + 0x1A);
@@ -982,15 +1030,27 @@ void CDebuggerApp::OnWipeHits() {
 
 // --- Setup and help -------------------------------------------------------------------
 
-void CDebuggerApp::OnSimulation() { m_system ^= 1u; }
-void CDebuggerApp::OnRemote() { m_system ^= 2u; }
+void CDebuggerApp::OnSimulation() {
+    m_system ^= 1u;
+    NoteSelection();
+}
+
+void CDebuggerApp::OnRemote() {
+    m_system ^= 2u;
+    if ((m_system & 2) && m_pRemote) m_pRemote->ForgetState();
+    NoteSelection();
+}
 
 void CDebuggerApp::ApplyRemoteOptions() {
     if (!m_pRemote) return;
     CPioLink& link = m_pRemote->m_link;
+    const int contact = link.m_contact;
     GiveLinkLines(link, m_options);
+    // Another contact may reach another console, or the same one in another state.
+    if (link.m_contact != contact) m_pRemote->ForgetState();
     link.m_timeout = m_options.m_timeout;
     m_pRemote->m_breakXop = static_cast<std::uint16_t>(m_options.m_breakpointXop & 15);
+    NoteSelection();
 }
 void CDebuggerApp::OnUpdateRemote(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 2) != 0); }
 void CDebuggerApp::OnUpdateSimulation(kelvo::CCmdUI& ui) { ui.SetCheck((m_system & 1) != 0); }

@@ -66,6 +66,9 @@ public:
     // script ran); before the sheet was first shown only its starting page stays.
     virtual void ReactivateDevicePage() {}
 
+    // A note in the status bar.
+    virtual void ShowStatus(const std::string& /*text*/) {}
+
     // Runs the "CRU map" dialog on model; true after OK.
     virtual bool RunCruMap(CCruSetupModel&) { return false; }
 
@@ -109,6 +112,15 @@ public:
     void SetRemote(CRemoteSystem* remote) { m_pRemote = remote; }
     CRemoteSystem* Remote() const { return m_pRemote; }
     bool RemoteSelected() const { return (m_system & 2) != 0 && m_pRemote != nullptr; }
+    // Whether state changes go to the simulation.  In the internal contact mode the
+    // simulated console is the remote one, running the hook routine that answers the
+    // link: with both systems selected they go to the remote side only, so that nothing
+    // pulls the simulated processor out of the hook.
+    bool SimulationActs() const { return (m_system & 1) != 0 && !InternalRemote(); }
+    bool InternalRemote() const;
+    // Before a command uses the remote console's registers: they are read when they were
+    // never read through the link as it is; false after "Remote system not answering".
+    bool RemoteReady();
     // OK on the Options sheet: the remote link takes contact, port, lines, time-out and
     // the breakpoint XOP from the options, without opening again.
     void ApplyRemoteOptions();
@@ -229,7 +241,9 @@ private:
 
     void FlushLogs();
     void SyncContext();
-    bool Simulation() const { return (m_system & 1) != 0; }
+    bool Simulation() const { return SimulationActs(); }
+    // The status bar's note on what the selection means in the internal contact mode.
+    void NoteSelection();
     std::uint16_t Word(int address);
     void SetWord(int address, std::uint16_t value);
     void TracePc();

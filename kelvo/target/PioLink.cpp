@@ -2,6 +2,7 @@
 
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/Simulator.h"
+#include "platform/Clock.h"
 #include "platform/KeyState.h"
 #include "platform/Parport.h"
 #include "platform/UserPrompt.h"
@@ -13,7 +14,13 @@ constexpr long kInternalReceiveLimit = 1000;
 // Polls between two breaths of the user interface: a port read and an instruction are
 // cheap, an emulator round trip is not.
 constexpr int kIdleCheap = 4096;
-constexpr int kIdleEmulator = 8;
+constexpr int kIdleEmulator = 1;
+// The hook routine answers a byte within a few hundred instructions; a simulated console
+// that has run this long without taking one is not running it as it should (stopped in
+// its STOP loop, say), whatever the time-out setting.
+constexpr std::int64_t kInternalAnswerNs = 100'000'000;
+// A wait longer than this is told in the status bar.
+constexpr std::uint64_t kLongWaitMs = 500;
 
 constexpr int kDataInputs = 0x20;  // control register: the PC reads the data lines
 
@@ -27,6 +34,26 @@ bool CardGiven(int cru) { return cru >= 0 && cru <= 0x1FFF; }
 
 }  // namespace
 
+// One byte's wait on the console: the link counts as waiting meanwhile, and the user is
+// told when it lasts.
+struct CLinkWait {
+    CPioLink& link;
+    explicit CLinkWait(CPioLink& l) : link(l) {
+        if (link.m_waitDepth++ == 0) {
+            link.m_waitStartMs = plat::TheClock().NowMs();
+            link.m_toldLongWait = false;
+        }
+    }
+    ~CLinkWait() {
+        if (--link.m_waitDepth == 0 && link.m_toldLongWait) {
+            link.m_toldLongWait = false;
+            if (link.m_idle) link.m_idle->LongWait(false);
+        }
+    }
+    CLinkWait(const CLinkWait&) = delete;
+    CLinkWait& operator=(const CLinkWait&) = delete;
+};
+
 CPioLink::CPioLink() = default;
 CPioLink::~CPioLink() = default;
 
@@ -36,13 +63,40 @@ bool CPioLink::Escape() const { return plat::Keys().IsDown(plat::vk::Escape); }
 
 bool CPioLink::Poll(long& polls, long limit, bool escape, int idleEvery) {
     ++polls;
+    if (m_stopAsked) return false;
     if (limit > 0 && polls >= limit) return false;
-    if (m_idle && polls % idleEvery == 0) m_idle->Idle();
+    if (m_idle && polls % idleEvery == 0) {
+        if (!m_toldLongWait && plat::TheClock().NowMs() - m_waitStartMs >= kLongWaitMs) {
+            m_toldLongWait = true;
+            m_idle->LongWait(true);
+        }
+        // Escape or a click that the user interface saw meanwhile ends the wait here.
+        m_idle->Idle();
+        if (m_stopAsked) return false;
+    }
     if (escape && Escape()) return false;
     // Only the wait for a running console ends by a click; any other byte, however long
     // its wait, goes on whatever the mouse does.
     if (m_awaitingConsole && plat::Keys().TakePressed(plat::vk::LButton)) return false;
     return true;
+}
+
+bool CPioLink::SimulationRunsHook() const {
+    if (!m_sim) return false;
+    auto word = [&](int a) { return static_cast<int>(m_sim->ReadMemory(a & 0xFFFF, nullptr) & 0xFFFF); };
+    // The routine's header (re-entry BLWP @L+>0C, its length) tells that it is there at
+    // all; its code, step buffer included, is where the PC of a console that answers is.
+    auto runs = [&](int l) {
+        if (word(l + 6) != 0x0420 || word(l + 8) != ((l + 0x0C) & 0xFFFF)) return false;
+        const int length = word(l + 0x0A);
+        if (length < 0x14 || length > 0x2000) return false;
+        return ((m_sim->m_pc - l) & 0xFFFF) < length;
+    };
+    return runs(m_hookLocation) || (m_oldHookLocation != m_hookLocation && runs(m_oldHookLocation));
+}
+
+bool CPioLink::InternalCanWait(std::int64_t startNs) const {
+    return SimulationRunsHook() && m_sim->m_timeNs - startNs < kInternalAnswerNs;
 }
 
 // --- parallel port lines -------------------------------------------------------------
@@ -64,6 +118,7 @@ int CPioLink::Open(int showErrors) {
         if (showErrors) plat::Prompt().Tell(text);
         return 0;
     };
+    ++m_openCount;
     if (m_contact == contactInternal) return 1;
     if (m_contact == contactEmulator) {
         if (m_channel.Find()) return 1;
@@ -94,6 +149,12 @@ int CPioLink::SendByte(int data, int useTimeout) {
     const long limit = useTimeout ? m_timeout : 0;
     long polls = 0;
     data &= 0xFF;
+    if (m_stopAsked) return 0;
+    // A simulated console that does not run the hook cannot take the byte: its lines are
+    // not touched and its program is not run a single instruction.  A running console
+    // awaited (no time-out) runs its program until a breakpoint enters the hook.
+    if (m_contact == contactInternal && useTimeout && !SimulationRunsHook()) return 0;
+    CLinkWait wait(*this);
     // A byte sent without time-out awaits a running console, which a click may stop; the
     // click that started the command, or any before this wait, must not.
     struct AwaitScope {
@@ -108,6 +169,8 @@ int CPioLink::SendByte(int data, int useTimeout) {
     if (m_contact == contactInternal) {
         CRS232Card* card = Card();
         if (!card) return 0;
+        const std::int64_t startNs = m_sim->m_timeNs;
+        auto canWait = [&] { return !useTimeout || InternalCanWait(startNs); };
         int d = 0, out = 0, spare = 0;
         card->SetPioLines(-1, 1, -1);
         // The console answers by lowering its handshake-out and by making its data lines
@@ -116,7 +179,7 @@ int CPioLink::SendByte(int data, int useTimeout) {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (!out && card->SetPioLines(data, -1, -1)) break;
-            if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+            if (!Poll(polls, limit, true, kIdleCheap) || !canWait()) return 0;
             m_sim->ExecuteInstruction();
         }
         card->SetPioLines(-1, 0, -1);
@@ -124,7 +187,7 @@ int CPioLink::SendByte(int data, int useTimeout) {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (out) break;
-            if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+            if (!Poll(polls, limit, true, kIdleCheap) || !canWait()) return 0;
             m_sim->ExecuteInstruction();
         }
         return 1;
@@ -165,6 +228,9 @@ int CPioLink::SendByte(int data, int useTimeout) {
 int CPioLink::ReceiveByte() {
     const long limit = m_timeout;
     long polls = 0;
+    if (m_stopAsked) return -1;
+    if (m_contact == contactInternal && !SimulationRunsHook()) return -1;
+    CLinkWait wait(*this);
 
     if (m_contact == contactInternal) {
         CRS232Card* card = Card();
@@ -174,7 +240,7 @@ int CPioLink::ReceiveByte() {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (!out) break;
-            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap)) return -1;
+            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap) || !SimulationRunsHook()) return -1;
             m_sim->ExecuteInstruction();
         }
         const int byte = card->GetPioLines(d, out, spare) ? d : -1;
@@ -183,7 +249,7 @@ int CPioLink::ReceiveByte() {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (out) break;
-            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap)) return -1;
+            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap) || !SimulationRunsHook()) return -1;
             m_sim->ExecuteInstruction();
         }
         // A console that did not drive the lines gave no byte.

@@ -20,6 +20,8 @@ class CLinkIdle {
 public:
     virtual ~CLinkIdle() = default;
     virtual void Idle() = 0;
+    // A wait has lasted long enough for the user to wonder (true), or is over (false).
+    virtual void LongWait(bool /*on*/) {}
 };
 
 class CPioLink {
@@ -61,6 +63,30 @@ public:
     // The emulator's channel name; empty is the default one.
     void SetPeerPath(const std::string& path) { m_channel.SetPath(path); }
 
+    // --- ending a wait ----------------------------------------------------------------
+    // True while a byte waits for the console: the user interface then keeps the mouse
+    // and the keys from every window, and turns Escape and a left click into AskStop.
+    bool Waiting() const { return m_waitDepth > 0; }
+    // Ends the wait going on, and every wait after it until ClearStop: one press of
+    // Escape or one click stops the whole command, not a single byte of it.
+    void AskStop() { m_stopAsked = true; }
+    void ClearStop() { m_stopAsked = false; }
+    bool StopAsked() const { return m_stopAsked; }
+    // Counts the opens, so that the remote system knows whether what it read of the
+    // console came through the link as it is now.
+    unsigned OpenCount() const { return m_openCount; }
+    // Where the hook routine sits, as the console last told; in the internal mode a
+    // simulated processor whose PC is not in the routine's code cannot answer a frame.
+    // The place it had before stays good: a moved routine goes on in its old copy until
+    // the frame that sends it to the new one is over.
+    void SetHookLocation(int location) {
+        if ((location & 0xFFFF) == m_hookLocation) return;
+        m_oldHookLocation = m_hookLocation;
+        m_hookLocation = location & 0xFFFF;
+    }
+    // Internal mode: whether the simulated processor is running the hook routine.
+    bool SimulationRunsHook() const;
+
     int m_contact = contactInternal;
     int m_port = 0x378;
     int m_hsInLine = 0x01;
@@ -74,8 +100,11 @@ public:
 
 private:
     CRS232Card* Card() const;
-    // One poll more; false when the wait has to end (limit reached or Escape).
+    // One poll more; false when the wait has to end (limit reached, Escape or a click).
     bool Poll(long& polls, long limit, bool escape, int idleEvery);
+    // Internal mode: false when the simulated console cannot answer (PC out of the hook
+    // routine) or has run the bound of simulated time without taking the byte.
+    bool InternalCanWait(std::int64_t startNs) const;
     bool Escape() const;
     void DriveHandshakeIn(int high);
     bool HandshakeOutLow();
@@ -86,4 +115,13 @@ private:
     CLinkIdle* m_idle = nullptr;
     // True during a byte sent without time-out: the wait for a running console.
     bool m_awaitingConsole = false;
+    bool m_stopAsked = false;
+    int m_waitDepth = 0;
+    unsigned m_openCount = 0;
+    int m_hookLocation = 0xA000;
+    int m_oldHookLocation = 0xA000;
+    // Wall time at which the current byte began to wait, and whether the user was told.
+    std::uint64_t m_waitStartMs = 0;
+    bool m_toldLongWait = false;
+    friend struct CLinkWait;
 };

@@ -77,6 +77,8 @@ int CRemoteSystem::OperandAddress(std::uint16_t opcode, const std::uint16_t* wor
 }
 
 int CRemoteSystem::Step(CBp** stopped) {
+    // A PC never read would fetch and run whatever lies at address 0.
+    if (!KnowState()) return 0;
     Bytes fetched;
     const int got = ReadBlock(fetched, 0, m_pc, 2 * kMaxWords, 0, -1);
     if (got < 2) return 0;
@@ -184,6 +186,7 @@ int CRemoteSystem::Step(CBp** stopped) {
 }
 
 int CRemoteSystem::Resume() {
+    if (!KnowState()) return 0;
     // A breakpoint under the PC would stop the run at once: its saved word runs first.
     if (m_breakpoints.count(m_pc) && !Step(nullptr)) return 0;
     if (!SetRegisters(m_wp, m_pc, m_st)) return 0;
@@ -194,6 +197,8 @@ int CRemoteSystem::Resume() {
 
 int CRemoteSystem::HookXop(int xop) {
     const int n = (xop < 0 ? m_breakXop : xop) & 15;
+    // The handler must enter the hook where it is, not where it was assumed to be.
+    if (!KnowState()) return 0;
     int wp = 0, handler = 0;
     if (!Word(0x40 + 4 * n, wp) || !Word(0x42 + 4 * n, handler)) return 0;
     const int entry = HookLocation() + 0x0C;
@@ -225,6 +230,7 @@ int CRemoteSystem::LoadVector(int address) {
 }
 
 int CRemoteSystem::Rtwp(bool afterBreakpointStop) {
+    if (!KnowState()) return 0;
     Bytes r;
     if (ReadBlock(r, 0, m_wp + 0x1A, 6, 0, -1) < 6) return 0;
     int pc = r[2] << 8 | r[3];
@@ -270,6 +276,7 @@ int CRemoteSystem::MoveHook(int location, int workspace) {
         m_hookReloc = static_cast<std::uint16_t>(location - 0xA000);
     }
     if (!Link().SendHeader(0x16) || !Link().SendWord(location + 6)) return 0;
+    Link().SetHookLocation(location);
     // Re-entry stored the address of the re-entry point as the program's PC.
     m_hookWorkspace = static_cast<std::uint16_t>(workspace);
     return SetRegisters(m_wp, m_pc, m_st);

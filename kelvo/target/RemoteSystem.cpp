@@ -351,7 +351,18 @@ int CRemoteSystem::GetAmsPage(int address, int kind) {
 
 // --- registers -------------------------------------------------------------------------
 
+bool CRemoteSystem::StateKnown() const {
+    return m_stateRead && m_stateOpenCount == m_pLink->OpenCount() && m_stateContact == m_pLink->m_contact;
+}
+
+int CRemoteSystem::KnowState() {
+    if (StateKnown()) return 1;
+    return ReadMonitorState(1);
+}
+
 int CRemoteSystem::SetRegisters(int wp, int pc, int st) {
+    // Without the state the hook workspace is not known, nor the registers kept by -1.
+    if (!KnowState()) return 0;
     if (wp != -1) m_wp = static_cast<std::uint16_t>(wp);
     if (pc != -1) m_pc = static_cast<std::uint16_t>(pc);
     if (st != -1) m_st = static_cast<std::uint16_t>(st);
@@ -375,6 +386,10 @@ int CRemoteSystem::ReadMonitorState(int useTimeout) {
     m_wp = w[5];
     m_pc = w[6];
     m_st = w[7];
+    m_stateRead = true;
+    m_stateOpenCount = Link().OpenCount();
+    m_stateContact = Link().m_contact;
+    Link().SetHookLocation(HookLocation());
     return 1;
 }
 

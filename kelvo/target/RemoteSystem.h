@@ -42,8 +42,24 @@ public:
     int KarteGromBits(int on);
 
     // --- registers and hook state ------------------------------------------------------
+    // Reads the monitor state first when the registers were never read (see KnowState).
     int SetRegisters(int wp, int pc, int st);
     int ReadMonitorState(int useTimeout);
+    // The registers and the hook state are used only once read from the console through
+    // the link as it is now: since the last open, the last change of contact mode and the
+    // last ForgetState.  1 when known (reading the state now if needed), 0 when the
+    // console did not answer; nothing is written to the console either way.
+    int KnowState();
+    bool StateKnown() const;
+    // Selecting the remote system again: what was read may be another console's.
+    void ForgetState() { m_stateRead = false; }
+    // The registers as they stand are the console's (a scripted console that was given
+    // them by hand).
+    void AssumeStateRead() {
+        m_stateRead = true;
+        m_stateOpenCount = m_pLink->OpenCount();
+        m_stateContact = m_pLink->m_contact;
+    }
     void SerializeCruTable(plat::CArchive& ar, int apply);
 
     // --- execution ---------------------------------------------------------------------
@@ -93,6 +109,10 @@ public:
     std::uint16_t m_wp = 0;
     std::uint16_t m_pc = 0;
     std::uint16_t m_st = 0;
+    // Whether the registers above came from the console (see KnowState).
+    bool m_stateRead = false;
+    unsigned m_stateOpenCount = 0;
+    int m_stateContact = -1;
     // Remote breakpoints by address; the application owns the objects.
     std::map<std::uint32_t, CBp*> m_breakpoints;
 

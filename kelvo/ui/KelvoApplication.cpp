@@ -8,6 +8,7 @@
 #include "kelvo/ui/MainFrame.h"
 #include "kelvo/ui/MemoryCommands.h"
 #include "kelvo/ui/PropertySheet.h"
+#include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/QtPrompt.h"
 #include "kelvo/resources/SvgIcon.h"
@@ -39,6 +40,7 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     plat::SetPrompt(m_prompt.get());
     m_keys = std::make_unique<CKeyFilter>(plat::ProgramKeys());
     m_keys->SetRunning([this] { return m_app.RunPending(); });
+    m_keys->SetLink([this]() -> CPioLink* { return m_app.Remote() ? &m_app.Remote()->Link() : nullptr; });
     m_qt.installEventFilter(m_keys.get());
     m_docs = std::make_unique<CDocManager>();
     // The information windows register their types here as they come.

@@ -56,6 +56,8 @@ void CKelvoShell::PostAgain(unsigned token, int delayMs) {
     });
 }
 
+void CKelvoShell::ShowStatus(const std::string& text) { m_frame.SetMessage(QString::fromStdString(text)); }
+
 void CKelvoShell::FlushKeyboard() {
     plat::ProgramKeys().TakePressed(plat::vk::Escape);
     // The statistics box comes up while the Escape that stopped the run is still down,

@@ -25,6 +25,7 @@ public:
     void UpdateAllDocuments(bool all) override;
     void PostAgain(unsigned token, int delayMs) override;
     void FlushKeyboard() override;
+    void ShowStatus(const std::string& text) override;
     bool RunTraceSetup(CTraceSetup& data) override;
     bool RunCruMap(CCruSetupModel& model) override;
     void OpenUrl(const std::string& url) override;

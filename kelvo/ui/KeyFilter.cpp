@@ -1,6 +1,7 @@
 #include "kelvo/ui/KeyFilter.h"
 
 #include "kelvo/resources/TabOrder.h"
+#include "kelvo/target/PioLink.h"
 #include "platform/KeyState.h"
 
 #include <QDialog>
@@ -50,7 +51,55 @@ int CKeyFilter::VirtualKey(int qtKey) {
     return 0;
 }
 
+bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* k = static_cast<QKeyEvent*>(event);
+        // The key table hears every key still (a program the simulated console runs while
+        // it is awaited scans its keyboard), and Escape also stops a walk whose step waits.
+        if (watched->isWidgetType() && !k->isAutoRepeat())
+            if (int vk = VirtualKey(k->key())) {
+                if (event->type() == QEvent::KeyRelease) {
+                    m_keys.Release(vk);
+                } else {
+                    m_keys.Press(vk);
+                    if (vk == plat::vk::Escape) link.AskStop();
+                }
+            }
+        return true;
+    }
+    case QEvent::ShortcutOverride:
+        // Accepted, the key is not taken as a shortcut of a menu item or button either.
+        event->accept();
+        return true;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (event->type() == QEvent::MouseButtonPress) {
+                m_keys.Press(plat::vk::LButton);
+                link.AskStop();
+            } else if (event->type() == QEvent::MouseButtonRelease) {
+                m_keys.Release(plat::vk::LButton);
+            }
+        }
+        return true;
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (CPioLink* link = Link()) {
+        if (link->Waiting()) return DuringWait(*link, watched, event);
+        // A new press outside a wait begins the user's next command: the stop that ended
+        // the last one is over.
+        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) link->ClearStop();
+    }
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {

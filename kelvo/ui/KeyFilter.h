@@ -11,6 +11,7 @@
 namespace plat {
 class KeyTable;
 }
+class CPioLink;
 
 namespace kelvo {
 
@@ -23,15 +24,23 @@ public:
     static int VirtualKey(int qtKey);
     // Asked at each Escape and left-button event: true while a run goes on.
     void SetRunning(std::function<bool()> running) { m_running = std::move(running); }
+    // The remote link whose waits the filter guards: while one lasts no window gets the
+    // mouse or a key (a command started then would run inside the wait, or its click be
+    // delivered when the wait is over), and Escape or a left click ends it.
+    void SetLink(std::function<CPioLink*()> link) { m_link = std::move(link); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool Running() const { return m_running && m_running(); }
+    CPioLink* Link() const { return m_link ? m_link() : nullptr; }
+    // What a user input event does while the link waits; true when it is taken.
+    bool DuringWait(CPioLink& link, QObject* watched, QEvent* event);
 
     plat::KeyTable& m_keys;
     std::function<bool()> m_running;
+    std::function<CPioLink*()> m_link;
 };
 
 }  // namespace kelvo

@@ -39,10 +39,13 @@ protected:
         app.m_options.m_statistics = 0;
         remote.SetLink(&link);
         remote.m_hookWorkspace = 0xA180;
+        // The scripted console gives no state: the registers are the test's.
+        remote.AssumeStateRead();
         remote.SetRegisters(0x8300, 0x6000, 0);
         app.SetRemote(&remote);
         app.OnCommand(cmd::SetupRemote);
         app.OnCommand(cmd::SetupSimulation);
+        remote.AssumeStateRead();
         m.Start(0x0100, 0x8300);
         link.sent.clear();
     }

@@ -30,6 +30,8 @@ protected:
     void SetUp() override {
         sys.SetLink(&link);
         sys.m_hookWorkspace = 0xA180;
+        // The frames on the wire are the test's; the state is taken as read.
+        sys.AssumeStateRead();
     }
     CRecordingLink link;
     CRemoteSystem sys;

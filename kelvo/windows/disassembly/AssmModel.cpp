@@ -129,6 +129,7 @@ int CAssmModel::ResolveStart(int delta) {
     if (m_language == lang9900) {
         if (!curr) start = (address + delta) & 0xFFFF;
         else if (delta) start = (m_start + delta) & 0xFFFF;
+        else if (RemoteTarget() && !m_app.Remote()->KnowState()) return -1;  // no PC to follow
         else start = FollowCurrent(RemoteTarget() ? m_app.Remote()->m_pc : m_sim.m_pc, m_start, false);
         if (!curr) m_address = Hex4(start);
         if (m_target != 0) {

@@ -236,7 +236,7 @@ void CGplModel::Set() {
             blocks[s].push_back(static_cast<std::uint8_t>(v));
         }
 
-    if ((m_app.m_system & 1)) {
+    if (m_app.SimulationActs()) {
         CSimulator& sim = m_app.Simulator();
         auto put = [&sim](int address, int value) {
             sim.WriteMemory(address, static_cast<std::uint16_t>(value), nullptr);
@@ -296,8 +296,8 @@ bool CGplModel::FmtSwitch(int newFlag) {
             m_fmt = old;
         }
     };
-    if ((m_app.m_system & 1)) apply(m_app.Simulator().m_pc);
-    if (m_app.RemoteSelected()) apply(m_app.Remote()->m_pc);
+    if (m_app.SimulationActs()) apply(m_app.Simulator().m_pc);
+    if (m_app.RemoteSelected() && m_app.Remote()->KnowState()) apply(m_app.Remote()->m_pc);
     return changed;
 }
 

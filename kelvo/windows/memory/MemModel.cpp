@@ -148,7 +148,8 @@ int CMemModel::ResolveStart(int step) {
             if (curr) address = current;
             if (!number) m_currentPage = Hex4(base & 0xFFFC);
         } else if (curr) {
-            address = m_space == spCpu ? remote->m_pc : 0;
+            // A PC never read from the console is no place to show.
+            address = m_space != spCpu ? 0 : remote->KnowState() ? remote->m_pc : -1;
         }
         if (address < 0) return -1;
         if (step == 0) m_start = address;

@@ -152,8 +152,10 @@ void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
     int st = Number(m_texts[tSt], m_texts[tSt]);
     int base = Number(m_texts[tBase], m_texts[tBase]);
     int grom = Number(m_texts[tGrom], m_texts[tGrom]);
-    // This window writes the simulation first, then the remote console.
-    if (app.m_system & 1) {
+    // This window writes the simulation first, then the remote console; in the internal
+    // contact mode the remote console only, the simulation being the console that runs
+    // the hook.
+    if (app.SimulationActs()) {
         if (ws >= 0) sim.m_wp = static_cast<std::uint16_t>(ws);
         if (pc >= 0) sim.m_pc = static_cast<std::uint16_t>(pc);
         if (st >= 0) sim.m_st = static_cast<std::uint16_t>(st);
@@ -182,7 +184,7 @@ bool CRegModel::SetWorkspace(CDebuggerApp& app, CSimulator& sim) {
     if (ws < 0) return false;
     std::array<int, 16> r{};
     for (int k = 0; k < 16; ++k) r[k] = Number(Reg(k), Reg(k));
-    if (app.m_system & 1)
+    if (app.SimulationActs())
         for (int k = 0; k < 16; ++k)
             if (r[k] >= 0)
                 sim.WriteMemory((ws + 2 * k) & 0xFFFF, static_cast<std::uint16_t>(r[k]), nullptr);

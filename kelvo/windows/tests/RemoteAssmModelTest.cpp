@@ -17,6 +17,7 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     remote.SetLink(&link);
     w.app->SetRemote(&remote);
     remote.m_pc = 0xB000;
+    remote.AssumeStateRead();  // the scripted console's PC is the test's
     CBp bp;
     bp.m_type = CBp::tRemotePc;
     bp.m_active = 1;

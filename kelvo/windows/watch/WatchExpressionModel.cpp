@@ -101,6 +101,9 @@ int CWatchModel::Eval(const std::string& t, std::size_t& pos, bool remote, Opera
 
     bool valueFlag = true, indirect = false;
     Operand op;
+    // The console's registers (and the workspace R0 to R15 lie in) only once read from it.
+    const bool registers = pos < t.size() && (t[pos] == 'R' || At(t, pos, "PC") || At(t, pos, "ST") || At(t, pos, "WS"));
+    if (remote && console && registers && !console->KnowState()) return rcRemote;
     const std::uint16_t wp = remote ? (console ? console->m_wp : 0) : m_sim.m_wp;
     if (pos < t.size() && t[pos] == 'R') {
         if (pos + 1 >= t.size() || t[pos + 1] < '0' || t[pos + 1] > '9') return rcSyntax;

@@ -36,15 +36,6 @@ using help_check::Controls;
 using help_check::Label;
 using help_check::MenuBarLabels;
 
-// Pages that other parts of the help bring; links to them count as links to pages until
-// they are there.
-const std::set<QString> kPagesOfOthers = {
-    "CruPage.htm",     "VdpPage.htm",     "Tms9901Page.htm",   "ConsolePage.htm",
-    "WidgetPage.htm",  "Mem32kPage.htm",  "SamsPage.htm",      "IdePage.htm",
-    "UsbsmPage.htm",   "UsbdcPage.htm",   "RS232Page.htm",     "RamdiskPage.htm",
-    "pCodePage.htm",   "GramKartePage.htm", "RemoteRoad.htm",
-};
-
 QString HelpDir() { return QString::fromUtf8(HELP_DIR); }
 QString PlainPage(const QString& name) { return help_check::PlainPage(HelpDir(), name); }
 void ExpectFullPage(const QString& page, const std::set<QString>& labels) {
@@ -374,12 +365,9 @@ TEST(HelpLinks, EveryLinkBetweenPagesResolves) {
             const QString anchor = target.section('#', 1);
             const QString into = file.isEmpty() ? page : file;
             EXPECT_FALSE(file.contains('/')) << page.toStdString() << ": " << target.toStdString();
-            if (html.count(into)) {
-                if (!anchor.isEmpty()) {
-                    EXPECT_TRUE(hasAnchor(into, anchor)) << page.toStdString() << ": " << target.toStdString();
-                }
-            } else {
-                EXPECT_TRUE(kPagesOfOthers.count(into)) << page.toStdString() << " links to " << target.toStdString();
+            EXPECT_TRUE(html.count(into)) << page.toStdString() << " links to " << target.toStdString();
+            if (html.count(into) && !anchor.isEmpty()) {
+                EXPECT_TRUE(hasAnchor(into, anchor)) << page.toStdString() << ": " << target.toStdString();
             }
         }
     }
