@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -21,6 +22,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kelvo {
 
 namespace {
@@ -28,7 +31,11 @@ namespace {
 constexpr const char* kBitNames[] = {"L", "A", "E", "C", "O"};
 constexpr int kFrameWidth = 288;
 
-int ListHeight(int lines) { return 17 * lines + 8; }
+// Seventeen pixels a row, as the form was laid out; a fixed-pitch font of the machine's that
+// is taller gets rows of its own height, so that no row is cut.
+int RowHeight() { return std::max(17, QFontMetrics(FixedFont()).height()); }
+
+int ListHeight(int lines) { return RowHeight() * lines + 8; }
 
 QLineEdit* MakeEdit(QWidget* parent, int width, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -138,7 +145,7 @@ CGplView::CGplView(CDebuggerApp& app) : m_app(app), m_model(app) {
         list->header()->setStretchLastSection(false);
         list->setRootIsDecorated(false);
         list->setFont(FixedFont());
-        list->setStyleSheet("QTreeView::item { height: 17px; padding: 0px; }");
+        list->setStyleSheet(QString("QTreeView::item { height: %1px; padding: 0px; }").arg(RowHeight()));
         list->setFixedSize(100, ListHeight(m_model.m_lines));
         list->installEventFilter(this);
         m_lists[s] = list;

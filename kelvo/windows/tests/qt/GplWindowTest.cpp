@@ -20,6 +20,9 @@ std::string ReadText(const fs::path& p) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Seventeen pixels a row, or the rows of a taller font of the machine's.
+int RowHeight(const QWidget* list) { return std::max(17, list->fontMetrics().height()); }
+
 // The frame is the form's 288 pixels wide, wider only where this machine's font makes a row
 // of fields longer, and every field is whole.
 void ExpectFormWidth(CGplView* gpl) {
@@ -77,7 +80,7 @@ TEST_F(GplWindow, FileNewOpensItAndItFollowsTheInterpreterThroughSteps) {
     EXPECT_TRUE(offered.contains("Gpl"));
     EXPECT_EQ(gpl->List(CGplModel::sSub)->headerItem()->text(0), "Value");
     EXPECT_EQ(gpl->List(CGplModel::sSub)->headerItem()->text(1), "M");
-    EXPECT_EQ(gpl->List(CGplModel::sSub)->height(), 17 * 4 + 8);
+    EXPECT_EQ(gpl->List(CGplModel::sSub)->height(), RowHeight(gpl->List(CGplModel::sSub)) * 4 + 8);
     ExpectFormWidth(gpl);
 
     RunFrames(3);
@@ -181,8 +184,8 @@ TEST_F(GplWindow, LinesResizeAndTheWorkspaceRecord) {
     CView::SetLinesAsker([](int) { return std::optional<int>(7); });
     kelvo->Frame().RunCommand(cmd::Lines);
     CView::SetLinesAsker({});
-    EXPECT_EQ(gpl->List(CGplModel::sSub)->height(), 17 * 7 + 8);
-    EXPECT_EQ(gpl->List(CGplModel::sData)->height(), 17 * 7 + 8);
+    EXPECT_EQ(gpl->List(CGplModel::sSub)->height(), RowHeight(gpl->List(CGplModel::sSub)) * 7 + 8);
+    EXPECT_EQ(gpl->List(CGplModel::sData)->height(), RowHeight(gpl->List(CGplModel::sData)) * 7 + 8);
     ExpectFormWidth(gpl);
 
     plat::CArchive out;
@@ -198,7 +201,7 @@ TEST_F(GplWindow, LinesResizeAndTheWorkspaceRecord) {
     other->Serialize(in);
     EXPECT_FALSE(in.Failed());
     EXPECT_EQ(other->GetLineCount(), 7);
-    EXPECT_EQ(other->List(CGplModel::sSub)->height(), 17 * 7 + 8);
+    EXPECT_EQ(other->List(CGplModel::sSub)->height(), RowHeight(other->List(CGplModel::sSub)) * 7 + 8);
 }
 
 TEST_F(GplWindow, Screenshot) {
