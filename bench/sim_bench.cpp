@@ -7,12 +7,12 @@
 // simulator in one process for the ratio of the two.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
 #include "bench/ReferenceTms9900.h"
@@ -170,21 +170,26 @@ void AgainstReference(benchmark::State& state, Instruments instruments) {
                     state.SkipWithError("the yardstick counts otherwise than the simulator");
                     return;
                 }
+    // The thread's own processor time: a slice during which the machine's other work took
+    // the core is not counted against either.
+    auto now = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
     constexpr std::uint32_t kSlice = 10000;
-    using Clock = std::chrono::steady_clock;
-    Clock::duration kelvo{}, reference{};
+    double k = 0, r = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = now();
         for (std::uint32_t done = 0; done < kSlice; done += 1000) benchmark::DoNotOptimize(sim.Execute(1000).ran);
-        const auto t1 = Clock::now();
+        const double t1 = now();
         ref.Run(kSlice);
         benchmark::DoNotOptimize(ref.cycles);
-        const auto t2 = Clock::now();
-        kelvo += t1 - t0;
-        reference += t2 - t1;
+        const double t2 = now();
+        k += t1 - t0;
+        r += t2 - t1;
     }
     const double n = static_cast<double>(state.iterations()) * kSlice;
-    const double k = std::chrono::duration<double>(kelvo).count(), r = std::chrono::duration<double>(reference).count();
     state.counters["kelvo_Mips"] = n / k * 1e-6;
     state.counters["reference_Mips"] = n / r * 1e-6;
     state.counters["ratio"] = r / k;  // the simulator's speed as a part of the yardstick's
