@@ -67,11 +67,14 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         else
             return cycles;
     }
-    // 16-bit values in 32-bit locals: gcc spills some of them in the big run, and reads a
-    // spilled 16-bit value back with a 32- or 64-bit load, which the processor cannot take
-    // from the store still in flight (a stall of about a dozen cycles, on nearly every
-    // instruction).  The same holds for the opcode and the operands' addresses below.
-    std::uint32_t pc = 0, wp = 0, st = 0;
+    // 16-bit values in 32-bit locals (Word): gcc spills some of them in the big run, and
+    // reads a spilled 16-bit value back with a 32- or 64-bit load, which the processor
+    // cannot take from the store still in flight (a stall of about a dozen cycles, on nearly
+    // every instruction).  The same holds for the opcode and the operands' addresses.  A
+    // single step, which holds them for one instruction, keeps them in 16 bits, as it runs
+    // faster so.
+    using Word = std::conditional_t<kOne, std::uint16_t, std::uint32_t>;
+    Word pc = 0, wp = 0, st = 0;
     // L>, A> and EQ: while last is at most >FFFF, those compare0 gives it (the last result;
     // st's three are stale then), else st's own (kOwnBits).  Nearly every result's three are
     // set again by the next instruction before anything reads them: in a run they are
@@ -322,9 +325,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (__builtin_parity(byte)) st |= stOp; else st &= static_cast<std::uint16_t>(~stOp);
     }
 
-    [[gnu::always_inline]] std::uint16_t Operand(int field, int byteOperand, std::uint32_t& address) {
+    [[gnu::always_inline]] std::uint16_t Operand(int field, int byteOperand, Word& address) {
         const int r = field & 15;
-        const std::uint32_t ra = (wp + 2 * r) & 0xFFFFu;
+        const auto ra = static_cast<Word>((wp + 2 * r) & 0xFFFFu);
         // Registers are the operands of most instructions: tested first.
         const int mode = (field >> 4) & 3;
         if (mode == 0) {
@@ -379,9 +382,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // Two-operand instructions, called with the opcode's top four bits as a constant from
     // a case of its own: the operation and the byte form are decided at compile time.  Odd
     // opcodes (bit 12) are the byte forms.
-    [[gnu::always_inline]] void Format1(const int op, const std::uint32_t w) {
+    [[gnu::always_inline]] void Format1(const int op, const Word w) {
         const bool byte = op & 1;
-        std::uint32_t sa, da;
+        Word sa, da;
         const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
         const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
         sim.m_previousValue = dw;
@@ -450,7 +453,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // execution.
     [[gnu::always_inline]] void Instruction() {
         // While idle the run does not come here (RunIn).
-        std::uint32_t w = Fetch();
+        Word w = Fetch();
         ++sim.m_instructionCount;
         pc = static_cast<std::uint16_t>(pc + 2);
 
@@ -478,7 +481,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             const int k = d ? d : 16;
             // LDCR and STCR of 1 to 8 bits have byte operands.
             const bool byte = (op == 4 || op == 5) && k <= 8;
-            std::uint32_t ea;
+            Word ea;
             const std::uint16_t s = Operand(w & 0x3F, byte, ea);
             switch (op) {
             case 0: {  // COC
@@ -638,7 +641,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 c += 4;
                 return;
             }
-            std::uint32_t ea;
+            Word ea;
             const std::uint16_t v = Operand(w & 0x3F, 0, ea);
             switch (sub) {
             case 0x0480:  // X
