@@ -2,7 +2,9 @@
 // (3 MHz): a loop of register and scratch-pad instructions in console ROM with its
 // workspace in the scratch pad: every instrument off, the debugger's hit counting on
 // (breakpoints obeyed, empty maps, logs off), and every switch on with empty hooks; run
-// through Execute as the debugger runs, and as single steps.
+// through Execute as the debugger runs, and as single steps; and the same loop on a
+// yardstick of the plainest interpreter (ReferenceTms9900.h), alone and in turn with the
+// simulator in one process for the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,8 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
 #include <unistd.h>
 
+#include "bench/ReferenceTms9900.h"
 #include "bench/Simulated.h"
 #include "kelvo/target/BpSimulator.h"
 #include "kelvo/target/BreakpointMap.h"
@@ -60,39 +64,51 @@ enum class Roster { full, withoutIdeAndUsbsm };
 // ExecuteInstruction call per instruction, as single steps and the PIO link do.
 enum class Drive { execute, singleSteps };
 
-void RunLoop(benchmark::State& state, Instruments instruments, const std::vector<std::uint16_t>& program = kLoop,
-             Roster roster = Roster::full, Drive drive = Drive::execute) {
+// The simulator set up to run a program at >0100 with workspace >8300, instruments as
+// asked.
+struct LoopRig {
+    LoopRig(Instruments instruments, const std::vector<std::uint16_t>& program, Roster roster)
+        : sim(folder.path), machine(sim), debugHooks(trace, patch, hits, maps, &machine) {
+        // The machine as it was before the IDE and USB-SM cards joined it, to compare with.
+        if (roster == Roster::withoutIdeAndUsbsm) {
+            sim.InstallDevice(CSimulator::slotIde, nullptr);
+            sim.InstallDevice(CSimulator::slotUsbsm, nullptr);
+        }
+        ByteString code;
+        for (std::uint16_t w : program) {
+            code.push_back(static_cast<std::uint8_t>(w >> 8));
+            code.push_back(static_cast<std::uint8_t>(w));
+        }
+        sim.WriteDeviceMemory(code, 0, 0x0100, static_cast<int>(code.size()), 8, -1);
+        ctx.m_pHooks = &hooks;
+        ctx.m_traceOn = ctx.m_patchOn = ctx.m_hitCounting = instruments == Instruments::emptyHooksLogging;
+        // The debugger's own hooks: hit counting on, breakpoints obeyed with empty maps, the
+        // logs closed and off.
+        if (instruments == Instruments::hitCounting) {
+            hits.SetEnabled(true);
+            debugHooks.Sync(ctx);
+        }
+        sim.SetContext(&ctx);
+        sim.m_pc = 0x0100;
+        sim.m_wp = 0x8300;
+    }
+    ~LoopRig() { sim.SetContext(nullptr); }
+
     Folder folder;
-    CSimulator sim(folder.path);
-    // The machine as it was before the IDE and USB-SM cards joined it, to compare with.
-    if (roster == Roster::withoutIdeAndUsbsm) {
-        sim.InstallDevice(CSimulator::slotIde, nullptr);
-        sim.InstallDevice(CSimulator::slotUsbsm, nullptr);
-    }
-    ByteString code;
-    for (std::uint16_t w : program) {
-        code.push_back(static_cast<std::uint8_t>(w >> 8));
-        code.push_back(static_cast<std::uint8_t>(w));
-    }
-    sim.WriteDeviceMemory(code, 0, 0x0100, static_cast<int>(code.size()), 8, -1);
+    CSimulator sim;
     EmptyHooks hooks;
     CDebugContext ctx;
-    ctx.m_pHooks = &hooks;
-    ctx.m_traceOn = ctx.m_patchOn = ctx.m_hitCounting = instruments == Instruments::emptyHooksLogging;
-    // The debugger's own hooks: hit counting on, breakpoints obeyed with empty maps, the
-    // logs closed and off.
     CTraceLog trace, patch;
     CHitCounts hits;
     BreakpointMaps maps;
-    CBpSimulator machine(sim);
-    CDebugHooks debugHooks(trace, patch, hits, maps, &machine);
-    if (instruments == Instruments::hitCounting) {
-        hits.SetEnabled(true);
-        debugHooks.Sync(ctx);
-    }
-    sim.SetContext(&ctx);
-    sim.m_pc = 0x0100;
-    sim.m_wp = 0x8300;
+    CBpSimulator machine;
+    CDebugHooks debugHooks;
+};
+
+void RunLoop(benchmark::State& state, Instruments instruments, const std::vector<std::uint16_t>& program = kLoop,
+             Roster roster = Roster::full, Drive drive = Drive::execute) {
+    LoopRig rig(instruments, program, roster);
+    CSimulator& sim = rig.sim;
     const std::int64_t start = sim.m_cycles;
     const std::uint32_t first = sim.m_instructionCount;
     for (auto _ : state) {
@@ -106,7 +122,77 @@ void RunLoop(benchmark::State& state, Instruments instruments, const std::vector
     state.counters["instructions"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
                                                         benchmark::Counter::kIsRate);
     ReportSimulated(state, first, sim.m_instructionCount);
-    sim.SetContext(nullptr);
+}
+
+// The yardstick (ReferenceTms9900.h) on the same program, from the same start.
+void StartReference(CReferenceTms9900& ref, bool counting) {
+    ref.Load(0x0100, kLoop);
+    ref.pc = 0x0100;
+    ref.wp = 0x8300;
+    ref.counting = counting;
+}
+
+void RunReference(benchmark::State& state, bool counting) {
+    CReferenceTms9900 ref;
+    StartReference(ref, counting);
+    for (auto _ : state) {
+        ref.Run(1000);
+        benchmark::DoNotOptimize(ref.cycles);
+    }
+    state.counters["instructions"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1000,
+                                                        benchmark::Counter::kIsRate);
+    ReportSimulated(state, 0, ref.instructions);
+}
+
+// The simulator and the yardstick in turn, a slice of each per iteration, each timed on its
+// own: whatever the machine's load does to one it does to the other within a few
+// microseconds, so their ratio holds where each figure alone swings.  Before timing, both
+// run the same instructions and must agree on the cycles (the yardstick counts as the
+// console's memory does) and on the hit counts of the loop's words.
+void AgainstReference(benchmark::State& state, Instruments instruments) {
+    const bool counting = instruments == Instruments::hitCounting;
+    LoopRig rig(instruments, kLoop, Roster::full);
+    CSimulator& sim = rig.sim;
+    CReferenceTms9900 ref;
+    StartReference(ref, counting);
+    const std::int64_t cycles0 = sim.m_cycles;
+    sim.Execute(10000);
+    ref.Run(10000);
+    if (sim.m_cycles - cycles0 != ref.cycles || sim.m_pc != ref.pc) {
+        state.SkipWithError("the yardstick does not run as the simulator does");
+        return;
+    }
+    if (counting)
+        for (int a = 0x0100; a < 0x0116; a += 2)
+            for (int set = 0; set < 3; ++set)
+                if (rig.hits.Get(CHitCounts::sCpu, a, set == 0, set == 1, set == 2) !=
+                    (set == 0 ? ref.readHits : set == 1 ? ref.writeHits : ref.executeHits)[a >> 1]) {
+                    state.SkipWithError("the yardstick counts otherwise than the simulator");
+                    return;
+                }
+    // The thread's own processor time: a slice during which the machine's other work took
+    // the core is not counted against either.
+    auto now = [] {
+        timespec t{};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    };
+    constexpr std::uint32_t kSlice = 10000;
+    double k = 0, r = 0;
+    for (auto _ : state) {
+        const double t0 = now();
+        for (std::uint32_t done = 0; done < kSlice; done += 1000) benchmark::DoNotOptimize(sim.Execute(1000).ran);
+        const double t1 = now();
+        ref.Run(kSlice);
+        benchmark::DoNotOptimize(ref.cycles);
+        const double t2 = now();
+        k += t1 - t0;
+        r += t2 - t1;
+    }
+    const double n = static_cast<double>(state.iterations()) * kSlice;
+    state.counters["kelvo_Mips"] = n / k * 1e-6;
+    state.counters["reference_Mips"] = n / r * 1e-6;
+    state.counters["ratio"] = r / k;  // the simulator's speed as a part of the yardstick's
 }
 
 void BM_ScratchPadLoop(benchmark::State& state) { RunLoop(state, Instruments::off); }
@@ -129,6 +215,13 @@ void BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm(benchmark::State& state) {
 void BM_ScratchPadLoopLoggingAndCounting(benchmark::State& state) {
     RunLoop(state, Instruments::emptyHooksLogging);
 }
+void BM_ReferenceScratchPadLoop(benchmark::State& state) { RunReference(state, false); }
+void BM_ReferenceScratchPadLoopHitCounting(benchmark::State& state) { RunReference(state, true); }
+// Run pinned to one core (taskset -c N) for a steady ratio.
+void BM_ScratchPadLoopAgainstReference(benchmark::State& state) { AgainstReference(state, Instruments::off); }
+void BM_ScratchPadLoopHitCountingAgainstReference(benchmark::State& state) {
+    AgainstReference(state, Instruments::hitCounting);
+}
 
 }  // namespace
 
@@ -140,3 +233,7 @@ BENCHMARK(BM_ScratchPadLoopHitCountingSingleSteps)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopWithoutIdeAndUsbsm)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopHitCountingWithoutIdeAndUsbsm)->Apply(FixedIterations);
 BENCHMARK(BM_ScratchPadLoopLoggingAndCounting)->Apply(FixedIterations);
+BENCHMARK(BM_ReferenceScratchPadLoop)->Apply(FixedIterations);
+BENCHMARK(BM_ReferenceScratchPadLoopHitCounting)->Apply(FixedIterations);
+BENCHMARK(BM_ScratchPadLoopAgainstReference)->MinTime(2.0);
+BENCHMARK(BM_ScratchPadLoopHitCountingAgainstReference)->MinTime(2.0);

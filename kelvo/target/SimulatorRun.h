@@ -67,7 +67,31 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         else
             return cycles;
     }
-    std::uint16_t pc = 0, wp = 0, st = 0;
+    // 16-bit values in 32-bit locals (Word): gcc spills some of them in the big run, and
+    // reads a spilled 16-bit value back with a 32- or 64-bit load, which the processor
+    // cannot take from the store still in flight (a stall of about a dozen cycles, on nearly
+    // every instruction).  The same holds for the opcode and the operands' addresses.  A
+    // single step, which holds them for one instruction, keeps them in 16 bits, as it runs
+    // faster so.
+    using Word = std::conditional_t<kOne, std::uint16_t, std::uint32_t>;
+    Word pc = 0, wp = 0, st = 0;
+    // m_instructionCount, m_instructionAddress and m_previousValue, which only others read:
+    // a counting run keeps them in locals, given back in Out and taken back in In (as
+    // cycles).  A plain run keeps them in the members, where gcc allocates its registers
+    // better; a loop of port accesses, which give them back twice an instruction, loses a
+    // little by it.
+    static constexpr bool kLocal = !kOne && M == FastMode::hits;
+    std::uint32_t count = 0;
+    std::uint16_t ia = 0, prev = 0;
+    [[gnu::always_inline]] std::uint32_t& Count() {
+        if constexpr (kLocal) return count; else return sim.m_instructionCount;
+    }
+    [[gnu::always_inline]] std::uint16_t& Ia() {
+        if constexpr (kLocal) return ia; else return sim.m_instructionAddress;
+    }
+    [[gnu::always_inline]] std::uint16_t& Prev() {
+        if constexpr (kLocal) return prev; else return sim.m_previousValue;
+    }
     // L>, A> and EQ: while last is at most >FFFF, those compare0 gives it (the last result;
     // st's three are stale then), else st's own (kOwnBits).  Nearly every result's three are
     // set again by the next instruction before anything reads them: in a run they are
@@ -105,6 +129,11 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         Own();
         sim.m_st = st;
         if constexpr (!kOne) sim.m_cycles = cycles;
+        if constexpr (kLocal) {
+            sim.m_instructionCount = count;
+            sim.m_instructionAddress = ia;
+            sim.m_previousValue = prev;
+        }
         if (!kOne || &l != &live) sim.m_live = l;
     }
     [[gnu::always_inline]] void Out() { Out(live); }
@@ -117,6 +146,11 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         wp = sim.m_wp;
         st = sim.m_st;
         if constexpr (!kOne) cycles = sim.m_cycles;
+        if constexpr (kLocal) {
+            count = sim.m_instructionCount;
+            ia = sim.m_instructionAddress;
+            prev = sim.m_previousValue;
+        }
         if constexpr (kOne) {
         } else if constexpr (kByField) {
             static_assert(sizeof(Live) == 8, "every field of Live is copied here");
@@ -203,24 +237,24 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     }
 
     [[gnu::always_inline]] std::uint16_t rd(int a) {
-        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, &c, 0, *this));
+        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, Ia(), a, &c, 0, *this));
     }
     // A word of the program after the opcode (an immediate or a symbolic address): its
     // regions tested in the program's order.
     [[gnu::always_inline]] std::uint16_t ProgramWord() {
         return static_cast<std::uint16_t>(
-            ReadFast<M, false, true>(f, sim.m_fast, live, sim.m_instructionAddress, pc, &c, 0, *this));
+            ReadFast<M, false, true>(f, sim.m_fast, live, Ia(), pc, &c, 0, *this));
     }
     // The opcode word: at the instruction's address, so counted as execution.
     [[gnu::always_inline]] std::uint16_t Fetch() {
         return static_cast<std::uint16_t>(
-            ReadFast<M, true>(f, sim.m_fast, live, sim.m_instructionAddress, pc, &c, 0, *this));
+            ReadFast<M, true>(f, sim.m_fast, live, Ia(), pc, &c, 0, *this));
     }
     [[gnu::always_inline]] std::uint16_t ReadUntimed(int a) {
-        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, nullptr, 0, *this));
+        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, Ia(), a, nullptr, 0, *this));
     }
     [[gnu::always_inline]] void wr(int a, int v) {
-        WriteFast<M>(f, sim.m_fast, live, sim.m_instructionAddress, a, static_cast<std::uint16_t>(v), &c, *this);
+        WriteFast<M>(f, sim.m_fast, live, Ia(), a, static_cast<std::uint16_t>(v), &c, *this);
     }
     [[gnu::always_inline]] int reg(int n) const { return (wp + 2 * n) & 0xFFFF; }
     // R0 to R15 lie in the scratch pad as the fast path serves it (unchecked: no CPU
@@ -262,7 +296,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if constexpr (M == FastMode::hits && !kWindow)
             CHitCounts::CountPlainReadAt(hitBlock, a);
         else
-            CountFast<M>(f, static_cast<int>(a), 0, sim.m_instructionAddress, *this);
+            CountFast<M>(f, static_cast<int>(a), 0, Ia(), *this);
         return value;
     }
     [[gnu::always_inline]] void RegWr(int ra, std::uint16_t value) {
@@ -273,7 +307,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         PutWordAt(f.pad + (a & 0xFFu), value);
         f.padChip->m_dirty = 1;
         c += f.writeCycles;
-        CountFast<M>(f, static_cast<int>(a), 1, sim.m_instructionAddress, *this);
+        CountFast<M>(f, static_cast<int>(a), 1, Ia(), *this);
     }
     // L> for any non-zero value, A> for a positive one, EQ for zero.
     [[gnu::always_inline]] static std::uint16_t Compare0(std::uint16_t st, std::uint16_t v) {
@@ -318,9 +352,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (__builtin_parity(byte)) st |= stOp; else st &= static_cast<std::uint16_t>(~stOp);
     }
 
-    [[gnu::always_inline]] std::uint16_t Operand(int field, int byteOperand, std::uint16_t& address) {
+    [[gnu::always_inline]] std::uint16_t Operand(int field, int byteOperand, Word& address) {
         const int r = field & 15;
-        const auto ra = static_cast<std::uint16_t>(wp + 2 * r);
+        const auto ra = static_cast<Word>((wp + 2 * r) & 0xFFFFu);
         // Registers are the operands of most instructions: tested first.
         const int mode = (field >> 4) & 3;
         if (mode == 0) {
@@ -343,7 +377,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             const std::uint16_t v0 = RegRd(ra);
             address = v0;
             const std::uint16_t v = rd(v0);
-            sim.m_previousValue = v0;  // the trace line of the increment shows the register's old value
+            Prev() = v0;  // the trace line of the increment shows the register's old value
             RegWr(ra, static_cast<std::uint16_t>(v0 + (byteOperand ? 1 : 2)));
             return v;
         }
@@ -375,12 +409,12 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // Two-operand instructions, called with the opcode's top four bits as a constant from
     // a case of its own: the operation and the byte form are decided at compile time.  Odd
     // opcodes (bit 12) are the byte forms.
-    [[gnu::always_inline]] void Format1(const int op, const std::uint16_t w) {
+    [[gnu::always_inline]] void Format1(const int op, const Word w) {
         const bool byte = op & 1;
-        std::uint16_t sa, da;
+        Word sa, da;
         const std::uint16_t sw = Operand(w & 0x3F, byte, sa);
         const std::uint16_t dw = Operand((w >> 6) & 0x3F, byte, da);
-        sim.m_previousValue = dw;
+        Prev() = dw;
         c += kFormat1Cycles;
         if (!byte) {
             const std::uint32_t s = sw, d = dw;
@@ -446,8 +480,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // execution.
     [[gnu::always_inline]] void Instruction() {
         // While idle the run does not come here (RunIn).
-        std::uint16_t w = Fetch();
-        ++sim.m_instructionCount;
+        Word w = Fetch();
+        ++Count();
         pc = static_cast<std::uint16_t>(pc + 2);
 
         // X comes back here with the instruction its operand holds (in the >0400 group).
@@ -474,26 +508,26 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             const int k = d ? d : 16;
             // LDCR and STCR of 1 to 8 bits have byte operands.
             const bool byte = (op == 4 || op == 5) && k <= 8;
-            std::uint16_t ea;
+            Word ea;
             const std::uint16_t s = Operand(w & 0x3F, byte, ea);
             switch (op) {
             case 0: {  // COC
                 const std::uint16_t r = RegRd(rdAddr);
                 SetEq((s & ~r & 0xFFFF) == 0);
-                sim.m_previousValue = s;
+                Prev() = s;
                 c += 8;
                 break;
             }
             case 1: {  // CZC
                 const std::uint16_t r = RegRd(rdAddr);
                 SetEq((s & r) == 0);
-                sim.m_previousValue = s;
+                Prev() = s;
                 c += 8;
                 break;
             }
             case 2: {  // XOR
                 const auto r = static_cast<std::uint16_t>(RegRd(rdAddr) ^ s);
-                sim.m_previousValue = s;
+                Prev() = s;
                 RegWr(rdAddr, r);
                 compare0(r);
                 c += 6;
@@ -514,7 +548,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             }
             case 4: {  // LDCR
                 const std::uint16_t value = byte ? ByteOf(s, ea) : s;
-                sim.m_previousValue = s;
+                Prev() = s;
                 CruOut(0, value, k);
                 compare0(byte ? static_cast<std::uint16_t>(value << 8) : value);
                 if (byte) Parity(static_cast<std::uint8_t>(value));
@@ -523,7 +557,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             }
             case 5: {  // STCR
                 const auto bits = static_cast<std::uint16_t>(CruIn(0, k) & ((1u << k) - 1));
-                sim.m_previousValue = s;
+                Prev() = s;
                 std::uint16_t word;
                 if (byte) {
                     word = PutByte(s, ea, bits);
@@ -540,7 +574,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 6: {  // MPY
                 const std::uint16_t r = RegRd(rdAddr);
                 const std::uint32_t product = static_cast<std::uint32_t>(r) * s;
-                sim.m_previousValue = r;
+                Prev() = r;
                 RegWr(rdAddr, static_cast<std::uint16_t>(product >> 16));
                 wr(rdAddr + 2, static_cast<std::uint16_t>(product));
                 c += 42;
@@ -548,7 +582,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             }
             default: {  // DIV
                 const std::uint16_t r = RegRd(rdAddr);
-                sim.m_previousValue = r;
+                Prev() = r;
                 if (r >= s) {
                     st |= stOv;
                     c += 10;
@@ -557,7 +591,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 const std::uint16_t low = rd(rdAddr + 2);
                 const std::uint32_t dividend = static_cast<std::uint32_t>(r) << 16 | low;
                 RegWr(rdAddr, static_cast<std::uint16_t>(dividend / s));
-                sim.m_previousValue = low;
+                Prev() = low;
                 wr(rdAddr + 2, static_cast<std::uint16_t>(dividend % s));
                 st &= static_cast<std::uint16_t>(~stOv);
                 c += 100;
@@ -585,7 +619,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         case 0x1E: CruOut(w & 0xFF, 0, 1); c += 8; return;  // SBZ
         case 0x1F: {                                        // TB
             const int bit = CruIn(w & 0xFF, 1);
-            sim.m_previousValue = St();
+            Prev() = St();
             SetEq(bit & 1);
             c += 8;
             return;
@@ -597,7 +631,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             const int op = (w >> 8) & 3;
             const int ra = reg(w & 15);
             const std::uint16_t v = RegRd(ra);
-            sim.m_previousValue = v;
+            Prev() = v;
             int k = (w >> 4) & 15;
             if (k == 0) k = RegRd(wp) & 15;
             if (k == 0) k = 16;
@@ -634,7 +668,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 c += 4;
                 return;
             }
-            std::uint16_t ea;
+            Word ea;
             const std::uint16_t v = Operand(w & 0x3F, 0, ea);
             switch (sub) {
             case 0x0480:  // X
@@ -662,7 +696,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 c += 4;
                 break;
             case 0x0680: {  // BL
-                sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
+                Prev() = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
                 RegWr(reg(11), pc);
                 pc = ea;
                 if constexpr (M == FastMode::hits) Regs();
@@ -670,7 +704,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 break;
             }
             default: {
-                sim.m_previousValue = v;
+                Prev() = v;
                 std::uint16_t r = v;
                 bool write = true;
                 int internal = 4;
@@ -746,7 +780,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             switch (w & 0xFFE0) {
             case 0x0300: {  // LIMI
                 const std::uint16_t i = immediate();
-                sim.m_previousValue = St();
+                Prev() = St();
                 st = static_cast<std::uint16_t>((st & ~0x000F) | (i & 0x000F));
                 c += 12;
                 break;
@@ -777,7 +811,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             switch (w & 0xFFE0) {
             case 0x0200: {  // LI
                 const std::uint16_t i = immediate();
-                sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
+                Prev() = static_cast<std::uint16_t>(ReadUntimed(ra));
                 RegWr(ra, i);
                 compare0(i);
                 c += 6;
@@ -788,7 +822,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 const std::uint16_t i = immediate();
                 const std::uint32_t sum = static_cast<std::uint32_t>(r) + i;
                 const auto result = static_cast<std::uint16_t>(sum);
-                sim.m_previousValue = r;
+                Prev() = r;
                 RegWr(ra, result);
                 compare0(result);
                 flag(stC, sum > 0xFFFF);
@@ -801,7 +835,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
                 const std::uint16_t r = RegRd(ra);
                 const std::uint16_t i = immediate();
                 const auto result = static_cast<std::uint16_t>((w & 0xFFE0) == 0x0240 ? r & i : r | i);
-                sim.m_previousValue = r;
+                Prev() = r;
                 RegWr(ra, result);
                 compare0(result);
                 c += 6;
@@ -810,21 +844,21 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             case 0x0280: {  // CI
                 const std::uint16_t r = RegRd(ra);
                 const std::uint16_t i = immediate();
-                sim.m_previousValue = r;
+                Prev() = r;
                 CompareBits(r, i);
                 c += 6;
                 break;
             }
             case 0x02A0:    // STWP
             case 0x02C0: {  // STST
-                sim.m_previousValue = static_cast<std::uint16_t>(ReadUntimed(ra));
+                Prev() = static_cast<std::uint16_t>(ReadUntimed(ra));
                 RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : St());
                 c += 4;
                 break;
             }
             default: {  // LWPI
                 const std::uint16_t i = immediate();
-                sim.m_previousValue = wp;
+                Prev() = wp;
                 wp = i;
                 Regs();
                 c += 6;
@@ -870,7 +904,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
                 result.why = executePc;
                 break;
             }
-            m_instructionAddress = s.pc;
+            s.Ia() = s.pc;
             continue;
         }
         --toGo;
@@ -911,7 +945,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
             s.Regs();
             s.called = false;
         }
-        m_instructionAddress = s.pc;
+        s.Ia() = s.pc;
         s.limit = trace ? INT64_MIN : std::min(cycleLimit, s.DeviceEnd());
         if (m_idle) {
             s.limit = INT64_MIN;

@@ -1033,7 +1033,8 @@ struct StateLookingHooks : RecordingHooks {
         std::ostringstream o;
         o << std::hex << address << (write ? " w" : " r") << " at " << instr << " pc " << sim->m_pc << " wp "
           << sim->m_wp << " st " << sim->m_st << " cycles " << sim->m_cycles << " ns " << sim->m_timeNs
-          << " instructions " << sim->m_instructionCount << " bank " << bank;
+          << " instructions " << sim->m_instructionCount << " previous " << sim->m_previousValue << " bank "
+          << bank;
         seen.push_back(o.str());
     }
 };
@@ -1284,14 +1285,16 @@ const StatusCode kReaders[] = {
 
 // interrupts: a level-1 request stands throughout (the mask opens it right after the setter).
 // The hooks of the VDP and CRU breakpoints and counts note ST as the bus shows it to them
-// in the middle of an instruction, and the rest a run keeps to itself: the cycles and the
-// EEPROM bank the ROM's reads leave (MoveBank).
+// in the middle of an instruction, and the rest a run keeps to itself: the cycles, the
+// instruction count, the instruction's address, the previous value the trace lines show and
+// the EEPROM bank the ROM's reads leave (MoveBank).
 struct StatusLookingHooks : RecordingHooks {
     CSimulator* sim = nullptr;
     void Look(const char* what) {
         std::ostringstream o;
         o << what << std::hex << " pc " << sim->m_pc << " wp " << sim->m_wp << " st " << sim->m_st << " cycles "
-          << sim->m_cycles << " ns " << sim->m_timeNs << " bank " << sim->m_console->m_eepromBank;
+          << sim->m_cycles << " ns " << sim->m_timeNs << " bank " << sim->m_console->m_eepromBank << " instructions "
+          << sim->m_instructionCount << " at " << sim->m_instructionAddress << " previous " << sim->m_previousValue;
         calls.push_back(o.str());
     }
     void CountVdp(int address, int write, int cpu) override {
