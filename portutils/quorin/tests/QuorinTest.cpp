@@ -450,7 +450,7 @@ TEST_F(QuorinTest, MissingPortAccessIsShownAndPagesGoOn) {
 // No text is cut short on any page, the ECP page's "Continuous (XCtrl)" among them,
 // whatever font the machine gives.
 TEST_F(QuorinTest, EveryPageShowsItsTextsWhole) {
-    textfit::InEveryFont([this](const std::string& font) {
+    textfit::InEveryFont([](const std::string& font) {
         CPortTestApp app;
         CQuorinSheet sheet(app);
         sheet.show();
