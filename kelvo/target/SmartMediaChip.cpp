@@ -422,7 +422,12 @@ int CSmartMediaChip::OpenFromRecord(const std::string& fileName, std::int64_t si
     const bool exists = std::filesystem::exists(path, ec);
     const std::uintmax_t length = exists ? std::filesystem::file_size(path, ec) : 0;
     if (exists && (ec || length > 0)) return Open(fileName, size, true);
-    if (size <= 0) return Open(fileName, size, true);
+    if (size <= 0) {
+        if (exists) return Open(fileName, size, true);
+        // A card the record never had made: the page's own word, and no empty file made by a load.
+        plat::Prompt().Tell("File does not exist. To create it, first specify its size.", {}, plat::PromptIcon::Warning);
+        return 0;
+    }
     const std::uint64_t cardLength = (static_cast<std::uint64_t>(size) + 527) / 528 * 528 + kHeader;
     if (cardLength > kMaxCardLength) {
         TooLarge(fileName, cardLength);

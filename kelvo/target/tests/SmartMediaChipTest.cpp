@@ -154,6 +154,8 @@ TEST_F(SmartMedia, ARecordsCardIsMadeOnlyAfterAQuestionWithItsSizeAndWithinTheHe
         {"Card.smc", 64 * 528 + 16, A::Yes,
          "File Card.smc does not exist. Do you wish to create it as a SmartMedia card of 33808 bytes?", true, 33808},
         {"Mine.smc", 0x1000000, A::Ok, "", true, 16 + 3 * 528},
+        // A record of a card that was never made (its size not given): no empty file either.
+        {"Sizeless.smc", 0, A::Ok, "File does not exist. To create it, first specify its size.", false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
