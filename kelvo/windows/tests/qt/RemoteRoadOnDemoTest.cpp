@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -318,6 +319,54 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
     QTest::qWait(200);
     EXPECT_EQ(runs.count(), 0);
     EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+    EXPECT_FALSE(app->RunPending());
+    peer.Stop();
+}
+
+// The same silent console, with Escape and the click coming as the window system gives
+// them: to the frame's window first, which hands them to the widget under the focus or
+// the mouse.  The wait must hear them there too, not only when they are sent to a widget.
+TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    ASSERT_TRUE(peer.Start());
+    peer.SetSilent(true);
+    auto* regs = NewWindow<CRegView>("Registers");
+    ASSERT_NE(regs, nullptr);
+    kelvo->Frame().RunCommand(cmd::SetupRemote);
+    kelvo->Frame().RunCommand(cmd::SetupSimulation);
+    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.m_contact = CPioLink::contactEmulator;
+    console.m_link.m_timeout = 0;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+    QWindow* window = kelvo->Frame().windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Should the window's events never reach the wait, this ends it a while later.
+    bool rescued = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+        rescued = true;
+        console.m_link.AskStop();
+    });
+
+    QTimer::singleShot(300, regs, [&] { QTest::keyClick(window, Qt::Key_Escape); });
+    fallback.start(5000);
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    fallback.stop();
+    EXPECT_FALSE(rescued) << "Escape given to the window did not end the wait";
+    EXPECT_FALSE(console.m_link.Waiting());
+
+    rescued = false;
+    QSignalSpy runs(kelvo->Frame().ToolAction(cmd::Run), &QAction::triggered);
+    QWidget* run = ToolButton(cmd::Run);
+    const QPoint at = run->mapTo(&kelvo->Frame(), run->rect().center());
+    QTimer::singleShot(300, regs, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, at); });
+    fallback.start(5000);
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    fallback.stop();
+    EXPECT_FALSE(rescued) << "a click given to the window did not end the wait";
+    QTest::qWait(200);
+    EXPECT_EQ(runs.count(), 0);
     EXPECT_FALSE(app->RunPending());
     peer.Stop();
 }
