@@ -52,13 +52,16 @@ int CKeyFilter::VirtualKey(int qtKey) {
 }
 
 bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
+    // The window system gives input to a window first, which hands it on to the widget
+    // under the focus or the mouse: taken at the window, it would never be heard.
+    if (!watched->isWidgetType()) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
         // The key table hears every key still (a program the simulated console runs while
         // it is awaited scans its keyboard), and Escape also stops a walk whose step waits.
-        if (watched->isWidgetType() && !k->isAutoRepeat())
+        if (!k->isAutoRepeat())
             if (int vk = VirtualKey(k->key())) {
                 if (event->type() == QEvent::KeyRelease) {
                     m_keys.Release(vk);
@@ -76,7 +79,7 @@ bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (event->type() == QEvent::MouseButtonPress) {
                 m_keys.Press(plat::vk::LButton);
                 link.AskStop();
@@ -116,7 +119,7 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (event->type() == QEvent::MouseButtonPress) m_keys.Press(plat::vk::LButton);
             else m_keys.Release(plat::vk::LButton);
             // The click that stops a run is taken, as from the message queue.
