@@ -7,6 +7,7 @@
 #include "DemoKelvo.h"
 
 #include "kelvo/ui/LinkIdle.h"
+#include "kelvo/ui/QtPrompt.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -368,6 +370,62 @@ TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
     QTest::qWait(200);
     EXPECT_EQ(runs.count(), 0);
     EXPECT_FALSE(app->RunPending());
+    peer.Stop();
+}
+
+// Escape ends the toolbar Step's wait on a silent console; its message box is shown, and
+// the click on its OK is the answer to the message, not the start of another command: what
+// is left of the stopped Step (the windows' refresh) must not wait on the console again.
+TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAgain) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    ASSERT_TRUE(peer.Start());
+    peer.SetSilent(true);
+    auto* regs = NewWindow<CRegView>("Registers");
+    ASSERT_NE(regs, nullptr);
+    kelvo->Frame().RunCommand(cmd::SetupRemote);
+    kelvo->Frame().RunCommand(cmd::SetupSimulation);
+    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.m_contact = CPioLink::contactEmulator;
+    console.m_link.m_timeout = 0;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+    CQtPrompt boxes(&kelvo->Frame());
+    plat::PromptGuard shown(boxes);
+
+    int waits = 0;
+    bool rescued = false, was = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool now = console.m_link.Waiting();
+        if (now && !was) {
+            // The first wait ends by Escape; any wait after it is one too many, ended here.
+            if (++waits == 1) {
+                QTimer::singleShot(200, regs, [&] { QTest::keyClick(kelvo->Frame().windowHandle(), Qt::Key_Escape); });
+            } else {
+                QTimer::singleShot(1000, regs, [&] {
+                    rescued = true;
+                    console.m_link.AskStop();
+                });
+            }
+        }
+        was = now;
+    });
+    // Every message box is answered by a click on its button, as the user does.
+    QStringList messages;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        messages << box->text();
+        QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+    });
+    watch.start(20);
+    QTest::mouseClick(ToolButton(cmd::Step), Qt::LeftButton);
+    QTest::qWait(300);
+    watch.stop();
+    EXPECT_EQ(messages, QStringList{"Remote system not answering"});
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(rescued) << "a second wait after the one Escape";
+    EXPECT_FALSE(console.m_link.Waiting());
     peer.Stop();
 }
 
