@@ -71,7 +71,6 @@ public:
     // Escape or one click stops the whole command, not a single byte of it.
     void AskStop() { m_stopAsked = true; }
     void ClearStop() { m_stopAsked = false; }
-    bool StopAsked() const { return m_stopAsked; }
     // Counts the opens, so that the remote system knows whether what it read of the
     // console came through the link as it is now.
     unsigned OpenCount() const { return m_openCount; }

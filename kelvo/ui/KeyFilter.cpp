@@ -5,6 +5,7 @@
 #include "platform/KeyState.h"
 
 #include <QDialog>
+#include <QThread>
 #include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -51,20 +52,28 @@ int CKeyFilter::VirtualKey(int qtKey) {
     return 0;
 }
 
+void CKeyFilter::AskStop(CPioLink& link) {
+    link.AskStop();
+    m_stopLoopLevel = QThread::currentThread()->loopLevel();
+}
+
 bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
+    // The window system gives input to a window first, which hands it on to the widget
+    // under the focus or the mouse: taken at the window, it would never be heard.
+    if (!watched->isWidgetType()) return false;
     switch (event->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         auto* k = static_cast<QKeyEvent*>(event);
         // The key table hears every key still (a program the simulated console runs while
         // it is awaited scans its keyboard), and Escape also stops a walk whose step waits.
-        if (watched->isWidgetType() && !k->isAutoRepeat())
+        if (!k->isAutoRepeat())
             if (int vk = VirtualKey(k->key())) {
                 if (event->type() == QEvent::KeyRelease) {
                     m_keys.Release(vk);
                 } else {
                     m_keys.Press(vk);
-                    if (vk == plat::vk::Escape) link.AskStop();
+                    if (vk == plat::vk::Escape) AskStop(link);
                 }
             }
         return true;
@@ -76,10 +85,10 @@ bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
-        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (event->type() == QEvent::MouseButtonPress) {
                 m_keys.Press(plat::vk::LButton);
-                link.AskStop();
+                AskStop(link);
             } else if (event->type() == QEvent::MouseButtonRelease) {
                 m_keys.Release(plat::vk::LButton);
             }
@@ -97,8 +106,11 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     if (CPioLink* link = Link()) {
         if (link->Waiting()) return DuringWait(*link, watched, event);
         // A new press outside a wait begins the user's next command: the stop that ended
-        // the last one is over.
-        if (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) link->ClearStop();
+        // the last one is over.  Not a press in a loop the stopped command itself runs (the
+        // message box that tells it was stopped): the rest of that command stays stopped.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
+            QThread::currentThread()->loopLevel() <= m_stopLoopLevel)
+            link->ClearStop();
     }
     switch (event->type()) {
     case QEvent::KeyPress:
@@ -116,7 +128,7 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-        if (watched->isWidgetType() && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (event->type() == QEvent::MouseButtonPress) m_keys.Press(plat::vk::LButton);
             else m_keys.Release(plat::vk::LButton);
             // The click that stops a run is taken, as from the message queue.

@@ -262,8 +262,12 @@ bool CBpService::KeyOf(const CBreakpointDlgModel& d, std::uint32_t& key, int& si
         address = 0xFFFF;
     } else if (IsKeyword(d.m_addressText, "Current") && t <= CBp::tGrom) {
         // The place the program is at now: the PC, or the GROM address for the GPL types.
-        if (t == CBp::tRemotePc) address = m_maps.Remote() ? m_maps.Remote()->m_pc : 0;
-        else if (gromType) address = sim.GetGromAddress(nullptr, nullptr, -1);
+        if (t == CBp::tRemotePc) {
+            // A PC never read from the console is no place for a breakpoint.
+            CRemoteSystem* remote = m_maps.Remote();
+            if (!remote || !remote->KnowState()) return false;
+            address = remote->m_pc;
+        } else if (gromType) address = sim.GetGromAddress(nullptr, nullptr, -1);
         else address = sim.m_pc;
     } else {
         address = GetNumber(NumberVariant::BpView, d.m_addressText, d.m_addressText).value;

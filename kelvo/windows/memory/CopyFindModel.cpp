@@ -100,7 +100,9 @@ int CCopyFindModel::ResolveCurrent(int target, int space, int base) const {
     if (target == 1 && !remote) return -1;
     switch (space) {
     case spaceCpu:
-        return remote ? remote->m_pc : sim.m_pc;
+        // A PC never read from the console is no place.
+        if (remote) return remote->KnowState() ? remote->m_pc : -1;
+        return sim.m_pc;
     case spaceVdp:
         // The VDP's address counter of the simulation, whatever the target.
         return sim.m_vdp ? sim.m_vdp->m_address & 0x3FFF : 0;
@@ -154,7 +156,11 @@ bool CCopyFindModel::Accept(const Choices& c) {
     if (from < 0) return false;  // the console could not tell
     if (to == kKeywordCurrent) to = ResolveCurrent(m_srcTarget, m_srcSpace, last);
     if (to < 0) return false;
-    if (dst == kKeywordCurrent) dst = ResolveCurrent(m_dstTarget, m_dstSpace, dstPage);
+    if (dst == kKeywordCurrent) {
+        dst = ResolveCurrent(m_dstTarget, m_dstSpace, dstPage);
+        // Nothing is copied or compared where the console could not tell.
+        if (dst < 0 && c.mode != mFind) return false;
+    }
     if (dst < 0) dst = 0;
 
     if (to == from) {

@@ -3,6 +3,8 @@
 // and the faults mended on the way.
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/BreakpointMap.h"
+#include "kelvo/target/RemoteSystem.h"
+#include "kelvo/target/tests/RecordingLink.h"
 #include "kelvo/windows/breakpoints/BpFile.h"
 #include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
@@ -568,6 +570,34 @@ TEST_F(BpModelTest, ViewRecordIsNineteenValuesInItsOrder) {
     EXPECT_EQ(back.m_boxes, model.m_boxes);
     model.SetLines(44);
     EXPECT_EQ(model.m_lines, 12);
+}
+
+}  // namespace
+
+namespace {
+
+// "Current" for a remote PC breakpoint is the console's PC: read from it first when it was
+// never read, and no breakpoint at all when the console does not answer.
+TEST_F(BpModelTest, CurrentOfARemotePcBreakpointIsTheConsolesPcOnceRead) {
+    for (const bool answers : {false, true}) {
+        CRecordingLink link;
+        CRemoteSystem remote;
+        remote.SetLink(&link);
+        w.app->SetRemote(&remote);
+        w.app->m_system = 2;
+        // Its state, then the word the breakpoint replaces and the breakpoint word read back.
+        if (answers) link.ReplyWords({0, 0, 0xA180 + 21, 1, 0x1300, 0x8300, 0xB010, 0x2000, 0x0581, remote.BreakWord()});
+        Edit(nullptr, {[](CBreakpointDlgModel& d) { Fields(CBp::tRemotePc, "Current")(d); }});
+        if (answers) {
+            ASSERT_EQ(remote.m_breakpoints.size(), 1u);
+            EXPECT_EQ(remote.m_breakpoints.begin()->first, 0xB010u);
+        } else {
+            EXPECT_TRUE(remote.m_breakpoints.empty())
+                << "a breakpoint at a PC never read: >" << std::hex << remote.m_breakpoints.begin()->first;
+        }
+        while (!remote.m_breakpoints.empty()) model.Service().Maps().Destroy(remote.m_breakpoints.begin()->second);
+        w.app->SetRemote(nullptr);
+    }
 }
 
 }  // namespace

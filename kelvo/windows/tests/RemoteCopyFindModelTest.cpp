@@ -103,4 +103,18 @@ TEST_F(RemoteCopyFind, ALinkFailingHalfWayStopsWithoutAMessage) {
     EXPECT_EQ(still, (ByteString{0xAB, 0xCD}));
 }
 
+// "Current" as the console's place is its PC once read from it: a console whose state was
+// never read and that does not answer gives none, and nothing is copied into it (not to
+// >0000 either); from the console, no range starts there.
+TEST_F(RemoteCopyFind, CurrentOnAConsoleNeverReadThatDoesNotAnswerCopiesNothing) {
+    CRecordingLink silent;
+    remote.SetLink(&silent);
+    remote.ForgetState();
+    local.S().WriteDeviceMemory({1, 2, 3, 4}, spaceCpu, 0xA000, 4, 0, -1);
+    if (model.Accept(Make(CCopyFindModel::mCopy, 0, 1, "A000", "A004", "Current"))) model.Copy();
+    EXPECT_TRUE(silent.sent.empty() || silent.sent[1] != 0x0A) << "a write frame went to the console";
+    silent.sent.clear();
+    EXPECT_FALSE(model.Accept(Make(CCopyFindModel::mCopy, 1, 0, "Current", "B010", "B000")));
+}
+
 }  // namespace

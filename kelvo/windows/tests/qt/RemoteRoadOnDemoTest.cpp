@@ -7,6 +7,7 @@
 #include "DemoKelvo.h"
 
 #include "kelvo/ui/LinkIdle.h"
+#include "kelvo/ui/QtPrompt.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
 #include <QCheckBox>
@@ -18,10 +19,12 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QSignalSpy>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -319,6 +322,110 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
     EXPECT_EQ(runs.count(), 0);
     EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
     EXPECT_FALSE(app->RunPending());
+    peer.Stop();
+}
+
+// The same silent console, with Escape and the click coming as the window system gives
+// them: to the frame's window first, which hands them to the widget under the focus or
+// the mouse.  The wait must hear them there too, not only when they are sent to a widget.
+TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    ASSERT_TRUE(peer.Start());
+    peer.SetSilent(true);
+    auto* regs = NewWindow<CRegView>("Registers");
+    ASSERT_NE(regs, nullptr);
+    kelvo->Frame().RunCommand(cmd::SetupRemote);
+    kelvo->Frame().RunCommand(cmd::SetupSimulation);
+    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.m_contact = CPioLink::contactEmulator;
+    console.m_link.m_timeout = 0;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+    QWindow* window = kelvo->Frame().windowHandle();
+    ASSERT_NE(window, nullptr);
+    // Should the window's events never reach the wait, this ends it a while later.
+    bool rescued = false;
+    QTimer fallback;
+    fallback.setSingleShot(true);
+    QObject::connect(&fallback, &QTimer::timeout, [&] {
+        rescued = true;
+        console.m_link.AskStop();
+    });
+
+    QTimer::singleShot(300, regs, [&] { QTest::keyClick(window, Qt::Key_Escape); });
+    fallback.start(5000);
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    fallback.stop();
+    EXPECT_FALSE(rescued) << "Escape given to the window did not end the wait";
+    EXPECT_FALSE(console.m_link.Waiting());
+
+    rescued = false;
+    QSignalSpy runs(kelvo->Frame().ToolAction(cmd::Run), &QAction::triggered);
+    QWidget* run = ToolButton(cmd::Run);
+    const QPoint at = run->mapTo(&kelvo->Frame(), run->rect().center());
+    QTimer::singleShot(300, regs, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, at); });
+    fallback.start(5000);
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    fallback.stop();
+    EXPECT_FALSE(rescued) << "a click given to the window did not end the wait";
+    QTest::qWait(200);
+    EXPECT_EQ(runs.count(), 0);
+    EXPECT_FALSE(app->RunPending());
+    peer.Stop();
+}
+
+// Escape ends the toolbar Step's wait on a silent console; its message box is shown, and
+// the click on its OK is the answer to the message, not the start of another command: what
+// is left of the stopped Step (the windows' refresh) must not wait on the console again.
+TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAgain) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    ASSERT_TRUE(peer.Start());
+    peer.SetSilent(true);
+    auto* regs = NewWindow<CRegView>("Registers");
+    ASSERT_NE(regs, nullptr);
+    kelvo->Frame().RunCommand(cmd::SetupRemote);
+    kelvo->Frame().RunCommand(cmd::SetupSimulation);
+    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.m_contact = CPioLink::contactEmulator;
+    console.m_link.m_timeout = 0;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+    CQtPrompt boxes(&kelvo->Frame());
+    plat::PromptGuard shown(boxes);
+
+    int waits = 0;
+    bool rescued = false, was = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const bool now = console.m_link.Waiting();
+        if (now && !was) {
+            // The first wait ends by Escape; any wait after it is one too many, ended here.
+            if (++waits == 1) {
+                QTimer::singleShot(200, regs, [&] { QTest::keyClick(kelvo->Frame().windowHandle(), Qt::Key_Escape); });
+            } else {
+                QTimer::singleShot(1000, regs, [&] {
+                    rescued = true;
+                    console.m_link.AskStop();
+                });
+            }
+        }
+        was = now;
+    });
+    // Every message box is answered by a click on its button, as the user does.
+    QStringList messages;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        messages << box->text();
+        QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
+    });
+    watch.start(20);
+    QTest::mouseClick(ToolButton(cmd::Step), Qt::LeftButton);
+    QTest::qWait(300);
+    watch.stop();
+    EXPECT_EQ(messages, QStringList{"Remote system not answering"});
+    EXPECT_EQ(waits, 1);
+    EXPECT_FALSE(rescued) << "a second wait after the one Escape";
+    EXPECT_FALSE(console.m_link.Waiting());
     peer.Stop();
 }
 
