@@ -46,6 +46,23 @@ protected:
         WindowsOnDemo::TearDown();
     }
 
+    // An emulator peer that takes frames and never answers, as the remote console with a
+    // time-out of 0, and a Registers window to wait on it. The window and the selection
+    // come first, while the internal mode fails at once: the menus' refresh after a
+    // command asks the console for its interrupt lines.
+    void SilentConsole(plat::EmulatorTestPeer& peer, CRegView*& regs) {
+        ASSERT_TRUE(peer.Start());
+        peer.SetSilent(true);
+        regs = NewWindow<CRegView>("Registers");
+        ASSERT_NE(regs, nullptr);
+        kelvo->Frame().RunCommand(cmd::SetupRemote);
+        kelvo->Frame().RunCommand(cmd::SetupSimulation);
+        console.m_link.SetPeerPath((folder / "peer").string());
+        console.m_link.m_contact = CPioLink::contactEmulator;
+        console.m_link.m_timeout = 0;
+        ASSERT_EQ(console.m_link.Open(0), 1);
+    }
+
     static QAction* Item(QMenu* menu, const QString& text) {
         for (QAction* a : menu->actions())
             if (a->text() == text || a->text().section('\t', 0, 0) == text) return a;
@@ -282,18 +299,8 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
 // does not run once the wait is over.
 TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
     plat::EmulatorTestPeer peer((folder / "peer").string());
-    ASSERT_TRUE(peer.Start());
-    peer.SetSilent(true);
-    // The window and the selection first, while the internal mode fails at once: the
-    // menus' refresh after a command asks the console for its interrupt lines.
-    auto* regs = NewWindow<CRegView>("Registers");
-    ASSERT_NE(regs, nullptr);
-    kelvo->Frame().RunCommand(cmd::SetupRemote);
-    kelvo->Frame().RunCommand(cmd::SetupSimulation);
-    console.m_link.SetPeerPath((folder / "peer").string());
-    console.m_link.m_contact = CPioLink::contactEmulator;
-    console.m_link.m_timeout = 0;
-    ASSERT_EQ(console.m_link.Open(0), 1);
+    CRegView* regs = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     prompt.asked.clear();
 
     QString told;
@@ -330,16 +337,8 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
 // the mouse.  The wait must hear them there too, not only when they are sent to a widget.
 TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
     plat::EmulatorTestPeer peer((folder / "peer").string());
-    ASSERT_TRUE(peer.Start());
-    peer.SetSilent(true);
-    auto* regs = NewWindow<CRegView>("Registers");
-    ASSERT_NE(regs, nullptr);
-    kelvo->Frame().RunCommand(cmd::SetupRemote);
-    kelvo->Frame().RunCommand(cmd::SetupSimulation);
-    console.m_link.SetPeerPath((folder / "peer").string());
-    console.m_link.m_contact = CPioLink::contactEmulator;
-    console.m_link.m_timeout = 0;
-    ASSERT_EQ(console.m_link.Open(0), 1);
+    CRegView* regs = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     QWindow* window = kelvo->Frame().windowHandle();
     ASSERT_NE(window, nullptr);
     // Should the window's events never reach the wait, this ends it a while later.
@@ -378,16 +377,8 @@ TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
 // is left of the stopped Step (the windows' refresh) must not wait on the console again.
 TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAgain) {
     plat::EmulatorTestPeer peer((folder / "peer").string());
-    ASSERT_TRUE(peer.Start());
-    peer.SetSilent(true);
-    auto* regs = NewWindow<CRegView>("Registers");
-    ASSERT_NE(regs, nullptr);
-    kelvo->Frame().RunCommand(cmd::SetupRemote);
-    kelvo->Frame().RunCommand(cmd::SetupSimulation);
-    console.m_link.SetPeerPath((folder / "peer").string());
-    console.m_link.m_contact = CPioLink::contactEmulator;
-    console.m_link.m_timeout = 0;
-    ASSERT_EQ(console.m_link.Open(0), 1);
+    CRegView* regs = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     CQtPrompt boxes(&kelvo->Frame());
     plat::PromptGuard shown(boxes);
 
