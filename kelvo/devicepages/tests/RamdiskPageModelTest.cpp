@@ -6,6 +6,7 @@
 #include "kelvo/devicepages/tests/PageRig.h"
 #include "kelvo/target/RamdiskCard.h"
 #include "platform/Files.h"
+#include "platform/tests/UnwritableTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -270,22 +271,15 @@ TEST_F(RamdiskDisks, ExportAsksWhenTheDiskSaysOtherwise) {
 TEST_F(RamdiskDisks, ExportRefusesATargetMarkedReadOnlyAndKeepsIt) {
     // A file and a pipe marked read-only, and a folder: "Cannot open file" and the target
     // as it was (the mode is honoured as root too).
-    const auto file = File("locked.dsk"), pipe = File("locked.pipe"), folder = File("folder.dsk");
-    ASSERT_TRUE(plat::WriteFileAtomic(file, std::string_view("old disk")));
-    std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                           std::filesystem::perms::others_read);
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0444), 0);
-    std::filesystem::create_directories(folder);
-    for (const auto& target : {file, pipe, folder}) {
+    using test_targets::Unwritable;
+    for (const Unwritable kind : {Unwritable::file, Unwritable::pipe, Unwritable::folder}) {
+        const auto target = File("target" + std::to_string(static_cast<int>(kind)) + ".dsk");
         SCOPED_TRACE(target);
+        test_targets::MakeUnwritable(target, kind, "old disk");
         EXPECT_EQ(rig.page.Export(0, Choose(target)), 0);
         EXPECT_EQ(rig.Asked(), Log{"Cannot open file " + target.string()});
+        test_targets::ExpectAsItWas(target, kind, "old disk");
     }
-    std::vector<std::uint8_t> kept;
-    ASSERT_TRUE(plat::ReadWholeFile(file, kept));
-    EXPECT_EQ(std::string(kept.begin(), kept.end()), "old disk");
-    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
-    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 TEST_F(RamdiskDisks, ImportTrustsTheFileSizeWhenAsked) {

@@ -6,8 +6,7 @@
 #include "kelvo/engine/DumpMemory.h"
 #include "kelvo/engine/Translators.h"
 #include "kelvo/engine/tests/MemFileFixture.h"
-
-#include <sys/stat.h>
+#include "platform/tests/UnwritableTarget.h"
 
 #include <functional>
 
@@ -17,32 +16,14 @@ namespace fs = std::filesystem;
 
 class ReadOnlyTargetTest : public MemFileTest {
 protected:
-    enum class Kind { readOnlyFile, readOnlyPipe, folder };
+    using Kind = test_targets::Unwritable;
     fs::path Target(Kind kind, const std::string& name) {
         const fs::path path = m.folder.Path() / name;
-        switch (kind) {
-        case Kind::readOnlyFile:
-            EXPECT_TRUE(plat::WriteFileAtomic(path, std::string_view("old contents")));
-            fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            break;
-        case Kind::readOnlyPipe: EXPECT_EQ(::mkfifo(path.c_str(), 0444), 0); break;
-        case Kind::folder: fs::create_directories(path); break;
-        }
+        test_targets::MakeUnwritable(path, kind);
         return path;
     }
     static void ExpectAsItWas(Kind kind, const fs::path& path) {
-        switch (kind) {
-        case Kind::readOnlyFile: {
-            std::vector<std::uint8_t> bytes;
-            ASSERT_TRUE(plat::ReadWholeFile(path, bytes));
-            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "old contents");
-            EXPECT_EQ(fs::status(path).permissions() & fs::perms::all,
-                      fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            break;
-        }
-        case Kind::readOnlyPipe: EXPECT_TRUE(fs::is_fifo(path)); break;
-        case Kind::folder: EXPECT_TRUE(fs::is_directory(path)); break;
-        }
+        test_targets::ExpectAsItWas(path, kind);
         // No temporary file is left beside it.
         for (const auto& entry : fs::directory_iterator(path.parent_path()))
             EXPECT_NE(entry.path().filename().string().rfind(".", 0), 0u) << entry.path();
@@ -85,7 +66,7 @@ TEST_F(ReadOnlyTargetTest, EachWriterRefusesWithItsOwnMessage) {
     };
     int n = 0;
     for (const Writer& w : writers)
-        for (Kind kind : {Kind::readOnlyFile, Kind::readOnlyPipe, Kind::folder}) {
+        for (Kind kind : {Kind::file, Kind::pipe, Kind::folder}) {
             SCOPED_TRACE(std::string(w.name) + " " + std::to_string(static_cast<int>(kind)));
             const fs::path target = Target(kind, "target" + std::to_string(n++));
             prompt.asked.clear();

@@ -8,6 +8,7 @@
 #include "platform/Archive.h"
 #include "platform/Files.h"
 #include "platform/UserPrompt.h"
+#include "platform/tests/UnwritableTarget.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -190,17 +191,13 @@ TEST_F(DocViewTest, SavingOverATargetMarkedReadOnlyIsRefusedAndKeepsIt) {
     // modified, the target as it was (the mode is honoured as root too).
     docs.AddTemplate(NoteTemplate("Probe", ".prb"));
     CDocument* d = docs.OpenNew(docs.FindByType("Probe"));
-    const fs::path locked = dir / "locked.prb", pipe = dir / "pipe.prb", folder = dir / "folder.prb";
-    {
-        std::ofstream(locked, std::ios::binary) << "old!";
-    }
-    fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0444), 0);
-    fs::create_directories(folder);
+    using test_targets::Unwritable;
     plat::ScriptedPrompt prompt;
     plat::PromptGuard guard(prompt);
-    for (const fs::path& target : {locked, pipe, folder}) {
+    for (const Unwritable kind : {Unwritable::file, Unwritable::pipe, Unwritable::folder}) {
+        const fs::path target = dir / ("target" + std::to_string(static_cast<int>(kind)) + ".prb");
         SCOPED_TRACE(target);
+        test_targets::MakeUnwritable(target, kind, "old!");
         d->SetModifiedFlag();
         prompt.asked.clear();
         EXPECT_FALSE(d->OnSaveDocument(target));  // Save As
@@ -214,11 +211,8 @@ TEST_F(DocViewTest, SavingOverATargetMarkedReadOnlyIsRefusedAndKeepsIt) {
         ASSERT_EQ(prompt.asked.size(), 2u);
         EXPECT_EQ(prompt.asked[1].text, "Cannot open file " + target.string());
         EXPECT_TRUE(d->IsModified());
+        test_targets::ExpectAsItWas(target, kind, "old!");
     }
-    std::ifstream in(locked, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old!");
-    EXPECT_TRUE(fs::is_fifo(pipe));
-    EXPECT_TRUE(fs::is_directory(folder));
     d->SetModifiedFlag(false);
 }
 

@@ -14,10 +14,14 @@
 #include "portutils/transfer/Pc99Writer.h"
 #include "TiPeer.h"
 #include "portutils/transfer/Transfer.h"
+#include "platform/tests/UnwritableTarget.h"
 
 namespace fs = std::filesystem;
 using namespace portio;
 using Bytes = std::vector<std::uint8_t>;
+using test_targets::ExpectAsItWas;
+using test_targets::MakeUnwritable;
+using test_targets::Unwritable;
 
 namespace {
 
@@ -465,28 +469,13 @@ TEST_F(TransferTest, ReadOnlyTargetsAreRefusedAndKept) {
     };
     int n = 0;
     for (const Writer& w : writers)
-        for (int kind : {0, 1, 2}) {  // a read-only file, a read-only pipe, a folder
-            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(kind));
+        for (Unwritable kind : {Unwritable::file, Unwritable::pipe, Unwritable::folder}) {
+            SCOPED_TRACE(std::string(w.name) + " " + std::to_string(static_cast<int>(kind)));
             const fs::path path = m_dir / ("target" + std::to_string(n++));
-            if (kind == 0) {
-                std::ofstream(path, std::ios::binary) << "old contents";
-                fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-            } else if (kind == 1) {
-                ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
-            } else {
-                fs::create_directories(path);
-            }
+            MakeUnwritable(path, kind);
             set.m_file = path.string();
             EXPECT_EQ(w.run(), w.message);
-            if (kind == 0) {
-                EXPECT_EQ(ReadFile(), Bytes({'o', 'l', 'd', ' ', 'c', 'o', 'n', 't', 'e', 'n', 't', 's'}));
-            }
-            if (kind == 1) {
-                EXPECT_TRUE(fs::is_fifo(path));
-            }
-            if (kind == 2) {
-                EXPECT_TRUE(fs::is_directory(path));
-            }
+            ExpectAsItWas(path, kind);
         }
 }
 

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/tests/FileSizeLimit.h"
+#include "platform/tests/UnwritableTarget.h"
 
 namespace morsk::test {
 namespace {
@@ -240,6 +241,10 @@ TEST_F(CommandLine, ADeviceOrAStreamThatRefusesTheObjectIsReported) {
 namespace morsk::test {
 namespace {
 
+using test_targets::ExpectAsItWas;
+using test_targets::MakeUnwritable;
+using test_targets::Unwritable;
+
 // The object file (-o) and the listing (-l) aimed at a file marked read-only, at a pipe
 // marked so and at a folder: the open is refused with its cause, the run goes on (exit
 // code 0 as for any output that cannot be opened), and the target is as it was.  The
@@ -249,40 +254,25 @@ TEST_F(CommandLine, ReadOnlyOutputsAreRefusedAndKept) {
     struct Case {
         std::vector<std::string> args;
         std::string target;
-        int kind;  // 0 a read-only file, 1 a read-only pipe, 2 a folder
+        Unwritable kind;
         int cause;
     };
+    constexpr Unwritable file = Unwritable::file, pipe = Unwritable::pipe, folder = Unwritable::folder;
     const Case cases[] = {
-        {{"a.gpl", "-o", "ro.obj"}, "ro.obj", 0, EACCES},      {{"a.gpl", "-o", "ro.pipe"}, "ro.pipe", 1, EACCES},
-        {{"a.gpl", "-o", "dir.obj"}, "dir.obj", 2, EISDIR},    {{"a.gpl", "-l", "ro.lst"}, "ro.lst", 0, EACCES},
-        {{"a.gpl", "-l", "rp.lst"}, "rp.lst", 1, EACCES}, {{"a.gpl", "-l", "dir.lst"}, "dir.lst", 2, EISDIR},
+        {{"a.gpl", "-o", "ro.obj"}, "ro.obj", file, EACCES},   {{"a.gpl", "-o", "ro.pipe"}, "ro.pipe", pipe, EACCES},
+        {{"a.gpl", "-o", "dir.obj"}, "dir.obj", folder, EISDIR}, {{"a.gpl", "-l", "ro.lst"}, "ro.lst", file, EACCES},
+        {{"a.gpl", "-l", "rp.lst"}, "rp.lst", pipe, EACCES},   {{"a.gpl", "-l", "dir.lst"}, "dir.lst", folder, EISDIR},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.target);
         const std::filesystem::path path = m_dir / c.target;
-        if (c.kind == 0) {
-            WriteFile(c.target, "old contents");
-            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                                   std::filesystem::perms::others_read);
-        } else if (c.kind == 1) {
-            ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
-        } else {
-            std::filesystem::create_directories(path);
-        }
+        MakeUnwritable(path, c.kind);
         RunResult r = Run(c.args);
         EXPECT_EQ(r.code, 0);
         EXPECT_NE(r.err.find("Erreur ouverture fichier " + c.target + " : " + std::strerror(c.cause) + "\n"),
                   std::string::npos)
             << r.err;
-        if (c.kind == 0) {
-            EXPECT_EQ(ReadFile(c.target), "old contents");
-        }
-        if (c.kind == 1) {
-            EXPECT_TRUE(std::filesystem::is_fifo(path));
-        }
-        if (c.kind == 2) {
-            EXPECT_TRUE(std::filesystem::is_directory(path));
-        }
+        ExpectAsItWas(path, c.kind);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "TestFiles.h"
 #include "platform/tests/FileSizeLimit.h"
+#include "platform/tests/UnwritableTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 
 using tulbar::CTulbar;
 using tulbar::testing::ScratchFolder;
+using test_targets::ExpectAsItWas;
+using test_targets::MakeUnwritable;
+using test_targets::Unwritable;
 
 #include <sys/stat.h>
 
@@ -290,36 +294,21 @@ TEST_F(TulbarTest, AReadOnlyImageIsRefusedAndKept) {
     folder.Write("a.obj", "00002A       B1234F\n:\n");
     struct Case {
         const char* name;
-        int kind;  // 0 a read-only file, 1 a read-only pipe, 2 a folder
+        Unwritable kind;
         int cause;
     };
-    for (const Case c : {Case{"ro.img", 0, EACCES}, Case{"ro.pipe", 1, EACCES}, Case{"dir.img", 2, EISDIR}}) {
+    for (const Case c : {Case{"ro.img", Unwritable::file, EACCES}, Case{"ro.pipe", Unwritable::pipe, EACCES},
+                         Case{"dir.img", Unwritable::folder, EISDIR}}) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path path = folder.Path() / c.name;
-        if (c.kind == 0) {
-            folder.Write(c.name, "old image");
-            std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
-                                                   std::filesystem::perms::others_read);
-        } else if (c.kind == 1) {
-            ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0);
-        } else {
-            std::filesystem::create_directories(path);
-        }
+        MakeUnwritable(path, c.kind, "old image");
         err.str("");
         EXPECT_EQ(Run({"a.obj", "-o", c.name}), 5);
         EXPECT_NE(err.str().find(std::string("Erreur ; ne peut ouvrir le fichier ") + c.name + " en ecriture : " +
                                  std::strerror(c.cause) + "\n"),
                   std::string::npos)
             << err.str();
-        if (c.kind == 0) {
-            EXPECT_EQ(folder.ReadText(c.name), "old image");
-        }
-        if (c.kind == 1) {
-            EXPECT_TRUE(std::filesystem::is_fifo(path));
-        }
-        if (c.kind == 2) {
-            EXPECT_TRUE(std::filesystem::is_directory(path));
-        }
+        ExpectAsItWas(path, c.kind, "old image");
     }
 }
 

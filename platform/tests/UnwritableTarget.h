@@ -1,0 +1,56 @@
+#pragma once
+// Targets a writer must refuse and leave as they were: a file and a FIFO whose mode lets
+// nobody write (the writers honour that for root too), and a folder. Shared by the tests
+// of every writer of user files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace test_targets {
+
+enum class Unwritable { file, pipe, folder };
+
+inline constexpr std::filesystem::perms kReadOnly =
+    std::filesystem::perms::owner_read | std::filesystem::perms::group_read | std::filesystem::perms::others_read;
+
+// Makes the target at `path`; a file holds `contents`.
+inline void MakeUnwritable(const std::filesystem::path& path, Unwritable kind,
+                           std::string_view contents = "old contents") {
+    switch (kind) {
+    case Unwritable::file:
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << contents;
+            ASSERT_TRUE(out.good()) << path;
+        }
+        std::filesystem::permissions(path, kReadOnly);
+        break;
+    case Unwritable::pipe: ASSERT_EQ(::mkfifo(path.c_str(), 0444), 0) << path; break;
+    case Unwritable::folder: std::filesystem::create_directories(path); break;
+    }
+}
+
+// The target is as MakeUnwritable left it.
+inline void ExpectAsItWas(const std::filesystem::path& path, Unwritable kind,
+                          std::string_view contents = "old contents") {
+    switch (kind) {
+    case Unwritable::file:
+        {
+            std::ifstream in(path, std::ios::binary);
+            const std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_EQ(now, contents) << path;
+            EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all, kReadOnly) << path;
+        }
+        break;
+    case Unwritable::pipe: EXPECT_TRUE(std::filesystem::is_fifo(path)) << path; break;
+    case Unwritable::folder: EXPECT_TRUE(std::filesystem::is_directory(path)) << path; break;
+    }
+}
+
+}  // namespace test_targets
