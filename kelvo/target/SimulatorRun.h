@@ -9,12 +9,15 @@
 
 // The run keeps the processor's 16-bit registers in host registers; gcc's straight-line
 // vectorizer would pack them into vector registers for the stores that give them back,
-// and take them out again lane by lane on every instruction.
+// and take them out again lane by lane on every instruction.  The run's handlers each end
+// with the next instruction's fetch and a jump of their own (RunIn): gcc's tail merging and
+// cross-jumping would fold those copies back into one.
 #if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC optimize("no-tree-slp-vectorize")
+#pragma GCC optimize("no-tree-slp-vectorize", "no-tree-tail-merge", "no-crossjumping")
 #endif
 
 #include <algorithm>
+#include <iterator>
 #include <type_traits>
 
 #include "kelvo/target/IdeCard.h"
@@ -76,11 +79,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     using Word = std::conditional_t<kOne, std::uint16_t, std::uint32_t>;
     Word pc = 0, wp = 0, st = 0;
     // m_instructionCount, m_instructionAddress and m_previousValue, which only others read:
-    // a counting run keeps them in locals, given back in Out and taken back in In (as
-    // cycles).  A plain run keeps them in the members, where gcc allocates its registers
-    // better; a loop of port accesses, which give them back twice an instruction, loses a
-    // little by it.
-    static constexpr bool kLocal = !kOne && M == FastMode::hits;
+    // a plain or counting run keeps them in locals, given back in Out and taken back in In
+    // (as cycles).  The checked and traced runs keep them in the members, where gcc
+    // allocates its registers better.
+    static constexpr bool kLocal = !kOne && (M == FastMode::hits || M == FastMode::plain);
     std::uint32_t count = 0;
     std::uint16_t ia = 0, prev = 0;
     [[gnu::always_inline]] std::uint32_t& Count() {
@@ -103,7 +105,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     std::uint32_t last = kOwnBits;
     int c = 0;  // the instruction's cycles
     // The hit counters' CPU block (null: they do not count; hits, checked and traced): in a
-    // local, as the images' stores would have it loaded again after each.
+    // local, as the images' stores would have it loaded again after each.  The counting and
+    // traced runs (HitBlock) load it from m_fast at each count all the same: gcc would
+    // keep the local in a stack slot, and a spilled local costs the load and its slot.
     std::uint8_t* hitBlock = nullptr;
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
@@ -205,7 +209,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         In<true>();
         if (cy) *cy += t;
     }
-    [[gnu::always_inline]] std::uint8_t* HitBlock() const { return hitBlock; }
+    [[gnu::always_inline]] std::uint8_t* HitBlock() const {
+        if constexpr (!kOne && (M == FastMode::hits || M == FastMode::traced)) return sim.m_fast.hitBlock;
+        else return hitBlock;
+    }
     // A word of the program after the opcode at a (hits) lies in the execute window but
     // under X, whose instruction reads its words after X's (past the window or not), and
     // where the instruction runs past >FFFE into >0000 (the window does not go round):
@@ -294,7 +301,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         const auto value = static_cast<std::uint16_t>(WordAt(f.pad + (a & 0xFFu)));
         c += f.readCycles;
         if constexpr (M == FastMode::hits && !kWindow)
-            CHitCounts::CountPlainReadAt(hitBlock, a);
+            CHitCounts::CountPlainReadAt(HitBlock(), a);
         else
             CountFast<M>(f, static_cast<int>(a), 0, Ia(), *this);
         return value;
@@ -475,6 +482,374 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         }
     }
 
+    // The groups of the opcode map, each a case of Instruction's decoding and a handler of
+    // the run's (RunIn).
+    // >2000->3FFF: COC, CZC, XOR, XOP, LDCR, STCR, MPY, DIV.
+    [[gnu::always_inline]] void RegisterAndOperand(const Word w) {
+        const int op = (w >> 10) & 7;
+        const int d = (w >> 6) & 15;
+        const int rdAddr = reg(d);
+        const int k = d ? d : 16;
+        // LDCR and STCR of 1 to 8 bits have byte operands.
+        const bool byte = (op == 4 || op == 5) && k <= 8;
+        Word ea;
+        const std::uint16_t s = Operand(w & 0x3F, byte, ea);
+        switch (op) {
+        case 0: {  // COC
+            const std::uint16_t r = RegRd(rdAddr);
+            SetEq((s & ~r & 0xFFFF) == 0);
+            Prev() = s;
+            c += 8;
+            break;
+        }
+        case 1: {  // CZC
+            const std::uint16_t r = RegRd(rdAddr);
+            SetEq((s & r) == 0);
+            Prev() = s;
+            c += 8;
+            break;
+        }
+        case 2: {  // XOR
+            const auto r = static_cast<std::uint16_t>(RegRd(rdAddr) ^ s);
+            Prev() = s;
+            RegWr(rdAddr, r);
+            compare0(r);
+            c += 6;
+            break;
+        }
+        case 3: {  // XOP
+            const std::uint16_t nwp = rd(0x0040 + 4 * d);
+            wr(nwp + 26, wp);
+            wr(nwp + 28, pc);
+            wr(nwp + 30, St());
+            wr(nwp + 22, ea);
+            wp = nwp;
+            pc = rd(0x0042 + 4 * d);
+            Regs();
+            st |= stX;
+            c += 20;
+            break;
+        }
+        case 4: {  // LDCR
+            const std::uint16_t value = byte ? ByteOf(s, ea) : s;
+            Prev() = s;
+            CruOut(0, value, k);
+            compare0(byte ? static_cast<std::uint16_t>(value << 8) : value);
+            if (byte) Parity(static_cast<std::uint8_t>(value));
+            c += 14 + 2 * k;
+            break;
+        }
+        case 5: {  // STCR
+            const auto bits = static_cast<std::uint16_t>(CruIn(0, k) & ((1u << k) - 1));
+            Prev() = s;
+            std::uint16_t word;
+            if (byte) {
+                word = PutByte(s, ea, bits);
+                compare0(static_cast<std::uint16_t>(bits << 8));
+                Parity(static_cast<std::uint8_t>(bits));
+            } else {
+                word = bits;
+                compare0(word);
+            }
+            wr(ea, word);
+            c += k <= 7 ? 34 : k == 8 ? 36 : k <= 15 ? 50 : 52;
+            break;
+        }
+        case 6: {  // MPY
+            const std::uint16_t r = RegRd(rdAddr);
+            const std::uint32_t product = static_cast<std::uint32_t>(r) * s;
+            Prev() = r;
+            RegWr(rdAddr, static_cast<std::uint16_t>(product >> 16));
+            wr(rdAddr + 2, static_cast<std::uint16_t>(product));
+            c += 42;
+            break;
+        }
+        default: {  // DIV
+            const std::uint16_t r = RegRd(rdAddr);
+            Prev() = r;
+            if (r >= s) {
+                st |= stOv;
+                c += 10;
+                break;
+            }
+            const std::uint16_t low = rd(rdAddr + 2);
+            const std::uint32_t dividend = static_cast<std::uint32_t>(r) << 16 | low;
+            RegWr(rdAddr, static_cast<std::uint16_t>(dividend / s));
+            Prev() = low;
+            wr(rdAddr + 2, static_cast<std::uint16_t>(dividend % s));
+            st &= static_cast<std::uint16_t>(~stOv);
+            c += 100;
+            break;
+        }
+        }
+    }
+    // The jumps: the condition is the whole of the decoding.
+    template <int kOp> [[gnu::always_inline]] bool Taken() const {
+        if constexpr (kOp == 0x10) return true;  // JMP
+        else if constexpr (kOp == 0x11) return !(St() & (stA | stEq));  // JLT
+        else if constexpr (kOp == 0x12) return !(St() & stL);  // JLE
+        else if constexpr (kOp == 0x13) return St() & stEq;  // JEQ
+        else if constexpr (kOp == 0x14) return St() & (stL | stEq);  // JHE
+        else if constexpr (kOp == 0x15) return St() & stA;  // JGT
+        else if constexpr (kOp == 0x16) return !(St() & stEq);  // JNE
+        else if constexpr (kOp == 0x17) return !(st & stC);  // JNC
+        else if constexpr (kOp == 0x18) return st & stC;  // JOC
+        else if constexpr (kOp == 0x19) return !(st & stOv);  // JNO
+        else if constexpr (kOp == 0x1A) return !(St() & (stL | stEq));  // JL
+        else if constexpr (kOp == 0x1B) return St() & stL;  // JH
+        else return st & stOp;  // JOP
+    }
+    [[gnu::always_inline]] void TestBit(const Word w) {  // TB
+        const int bit = CruIn(w & 0xFF, 1);
+        Prev() = St();
+        SetEq(bit & 1);
+        c += 8;
+    }
+    // Shifts: SRA, SRL, SLA, SRC.
+    [[gnu::always_inline]] void Shift(const Word w) {
+        const int op = (w >> 8) & 3;
+        const int ra = reg(w & 15);
+        const std::uint16_t v = RegRd(ra);
+        Prev() = v;
+        int k = (w >> 4) & 15;
+        if (k == 0) k = RegRd(wp) & 15;
+        if (k == 0) k = 16;
+        std::uint16_t r;
+        bool carry;
+        switch (op) {
+        case 0:
+            r = static_cast<std::uint16_t>(k == 16 ? (v & 0x8000 ? 0xFFFF : 0) : static_cast<std::int16_t>(v) >> k);
+            carry = (v >> (k - 1)) & 1;
+            break;
+        case 1:
+            r = static_cast<std::uint16_t>(k == 16 ? 0 : v >> k);
+            carry = (v >> (k - 1)) & 1;
+            break;
+        case 2:
+            r = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) << k);
+            carry = (v >> (16 - k)) & 1;
+            flag(stOv, (r ^ v) & 0x8000);
+            break;
+        default:
+            r = static_cast<std::uint16_t>((v >> (k & 15)) | (static_cast<std::uint32_t>(v) << (16 - k)));
+            carry = (v >> (k - 1)) & 1;
+            break;
+        }
+        RegWr(ra, r);
+        compare0(r);
+        flag(stC, carry);
+        c += 6 + 2 * k;
+    }
+    // >0400->07FF, the one-operand instructions.  X gives back true with w its operand, the
+    // instruction to decode in its place.  kTop: the opcode's top byte where the caller
+    // knows it (a handler of the run's for each), which leaves four of them to tell apart.
+    template <int kTop = -1> [[gnu::always_inline]] bool SingleOperand(Word& w) {
+        const int sub = kTop < 0 ? w & 0xFFC0 : kTop << 8 | (w & 0xC0);
+        if (sub >= 0x0780) {
+            c += 4;
+            return false;
+        }
+        Word ea;
+        const std::uint16_t v = Operand(w & 0x3F, 0, ea);
+        switch (sub) {
+        case 0x0480:  // X
+            w = v;
+            c += 8;
+            if constexpr (M == FastMode::hits) {
+                programFrom = 0x10000;
+                limit = INT64_MIN;
+            }
+            return true;
+        case 0x0400: {  // BLWP
+            const std::uint16_t newPc = rd(ea + 2);
+            wr(v + 26, wp);
+            wr(v + 28, pc);
+            wr(v + 30, St());
+            wp = v;
+            pc = newPc;
+            Regs();
+            c += 14;
+            break;
+        }
+        case 0x0440:  // B
+            pc = ea;
+            if constexpr (M == FastMode::hits) Regs();
+            c += 4;
+            break;
+        case 0x0680: {  // BL
+            Prev() = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
+            RegWr(reg(11), pc);
+            pc = ea;
+            if constexpr (M == FastMode::hits) Regs();
+            c += 6;
+            break;
+        }
+        default: {
+            Prev() = v;
+            std::uint16_t r = v;
+            bool write = true;
+            int internal = 4;
+            switch (sub) {
+            case 0x04C0: r = 0; break;  // CLR
+            case 0x0500:                // NEG
+                r = static_cast<std::uint16_t>(-v);
+                compare0(r);
+                flag(stOv, v == 0x8000);
+                internal = 6;
+                break;
+            case 0x0540: r = static_cast<std::uint16_t>(~v); compare0(r); break;  // INV
+            case 0x0580:                                                         // INC
+                r = static_cast<std::uint16_t>(v + 1);
+                compare0(r);
+                // Neither C nor OV but from >7FFF and >FFFF (the two tested at once).
+                if ((v & 0x7FFF) != 0x7FFF) {
+                    st &= static_cast<std::uint16_t>(~(stC | stOv));
+                } else {
+                    flag(stC, v == 0xFFFF);
+                    flag(stOv, v == 0x7FFF);
+                }
+                break;
+            case 0x05C0:  // INCT
+                r = static_cast<std::uint16_t>(v + 2);
+                compare0(r);
+                if ((v & 0x7FFE) != 0x7FFE) {
+                    st &= static_cast<std::uint16_t>(~(stC | stOv));
+                } else {
+                    flag(stC, v >= 0xFFFE);
+                    flag(stOv, v == 0x7FFE || v == 0x7FFF);
+                }
+                break;
+            case 0x0600:  // DEC
+                r = static_cast<std::uint16_t>(v - 1);
+                compare0(r);
+                // C and no OV but from >0000 and >8000.
+                if (v & 0x7FFF) {
+                    st = static_cast<std::uint16_t>((st & ~stOv) | stC);
+                } else {
+                    flag(stC, v != 0);
+                    flag(stOv, v == 0x8000);
+                }
+                break;
+            case 0x0640:  // DECT
+                r = static_cast<std::uint16_t>(v - 2);
+                compare0(r);
+                if (v & 0x7FFE) {
+                    st = static_cast<std::uint16_t>((st & ~stOv) | stC);
+                } else {
+                    flag(stC, v >= 2);
+                    flag(stOv, v == 0x8000 || v == 0x8001);
+                }
+                break;
+            case 0x06C0: r = static_cast<std::uint16_t>(v << 8 | v >> 8); break;  // SWPB
+            case 0x0700: r = 0xFFFF; break;                                       // SETO
+            default:                                                              // ABS
+                write = (v & 0x8000) != 0;
+                if (write) r = static_cast<std::uint16_t>(-v);
+                compare0(r);
+                flag(stOv, v == 0x8000);
+                internal = 8;
+                break;
+            }
+            if (write) wr(ea, r);
+            c += internal;
+            break;
+        }
+        }
+        return false;
+    }
+    // >0300->03FF: LIMI, IDLE, RSET, RTWP, CKON, CKOF, LREX.
+    [[gnu::always_inline]] void Control(const Word w) {
+        switch (w & 0xFFE0) {
+        case 0x0300: {  // LIMI
+            const std::uint16_t i = immediate();
+            Prev() = St();
+            st = static_cast<std::uint16_t>((st & ~0x000F) | (i & 0x000F));
+            c += 12;
+            break;
+        }
+        case 0x0320: c += 4; break;
+        case 0x0340:  // IDLE
+            sim.m_idle = 1;
+            limit = INT64_MIN;  // the run looks at m_idle after it
+            pc = static_cast<std::uint16_t>(pc - 2);
+            c += 10;
+            break;
+        case 0x0360: st &= static_cast<std::uint16_t>(~0x000F); c += 10; break;  // RSET
+        case 0x0380: {                                                            // RTWP
+            const std::uint16_t old = wp;
+            wp = RegRd(old + 26);
+            pc = RegRd(old + 28);
+            st = RegRd(old + 30);
+            if constexpr (kKept) last = kOwnBits;
+            Regs();
+            c += 6;
+            break;
+        }
+        default: c += 10; break;  // CKON, CKOF, LREX
+        }
+    }
+    // >0200->02FF: LI, AI, ANDI, ORI, CI, STWP, STST, LWPI.
+    [[gnu::always_inline]] void Immediates(const Word w) {
+        const int ra = reg(w & 15);
+        switch (w & 0xFFE0) {
+        case 0x0200: {  // LI
+            const std::uint16_t i = immediate();
+            Prev() = static_cast<std::uint16_t>(ReadUntimed(ra));
+            RegWr(ra, i);
+            compare0(i);
+            c += 6;
+            break;
+        }
+        case 0x0220: {  // AI
+            const std::uint16_t r = RegRd(ra);
+            const std::uint16_t i = immediate();
+            const std::uint32_t sum = static_cast<std::uint32_t>(r) + i;
+            const auto result = static_cast<std::uint16_t>(sum);
+            Prev() = r;
+            RegWr(ra, result);
+            compare0(result);
+            flag(stC, sum > 0xFFFF);
+            flag(stOv, !((r ^ i) & 0x8000) && ((result ^ r) & 0x8000));
+            c += 6;
+            break;
+        }
+        case 0x0240:    // ANDI
+        case 0x0260: {  // ORI
+            const std::uint16_t r = RegRd(ra);
+            const std::uint16_t i = immediate();
+            const auto result = static_cast<std::uint16_t>((w & 0xFFE0) == 0x0240 ? r & i : r | i);
+            Prev() = r;
+            RegWr(ra, result);
+            compare0(result);
+            c += 6;
+            break;
+        }
+        case 0x0280: {  // CI
+            const std::uint16_t r = RegRd(ra);
+            const std::uint16_t i = immediate();
+            Prev() = r;
+            CompareBits(r, i);
+            c += 6;
+            break;
+        }
+        case 0x02A0:    // STWP
+        case 0x02C0: {  // STST
+            Prev() = static_cast<std::uint16_t>(ReadUntimed(ra));
+            RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : St());
+            c += 4;
+            break;
+        }
+        default: {  // LWPI
+            const std::uint16_t i = immediate();
+            Prev() = wp;
+            wp = i;
+            Regs();
+            c += 6;
+            break;
+        }
+        }
+    }
+
     // One instruction: decoding, execution and its memory accesses, with its cycles in c.
     // Decoding follows the opcode map; each group's internal cycles sit next to its
     // execution.
@@ -501,372 +876,33 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         case 0xE0 ... 0xEF: Format1(0xE, w); return;  // SOC
         case 0xF0 ... 0xFF: Format1(0xF, w); return;  // SOCB
 
-        case 0x20 ... 0x3F: {
-            const int op = (w >> 10) & 7;
-            const int d = (w >> 6) & 15;
-            const int rdAddr = reg(d);
-            const int k = d ? d : 16;
-            // LDCR and STCR of 1 to 8 bits have byte operands.
-            const bool byte = (op == 4 || op == 5) && k <= 8;
-            Word ea;
-            const std::uint16_t s = Operand(w & 0x3F, byte, ea);
-            switch (op) {
-            case 0: {  // COC
-                const std::uint16_t r = RegRd(rdAddr);
-                SetEq((s & ~r & 0xFFFF) == 0);
-                Prev() = s;
-                c += 8;
-                break;
-            }
-            case 1: {  // CZC
-                const std::uint16_t r = RegRd(rdAddr);
-                SetEq((s & r) == 0);
-                Prev() = s;
-                c += 8;
-                break;
-            }
-            case 2: {  // XOR
-                const auto r = static_cast<std::uint16_t>(RegRd(rdAddr) ^ s);
-                Prev() = s;
-                RegWr(rdAddr, r);
-                compare0(r);
-                c += 6;
-                break;
-            }
-            case 3: {  // XOP
-                const std::uint16_t nwp = rd(0x0040 + 4 * d);
-                wr(nwp + 26, wp);
-                wr(nwp + 28, pc);
-                wr(nwp + 30, St());
-                wr(nwp + 22, ea);
-                wp = nwp;
-                pc = rd(0x0042 + 4 * d);
-                Regs();
-                st |= stX;
-                c += 20;
-                break;
-            }
-            case 4: {  // LDCR
-                const std::uint16_t value = byte ? ByteOf(s, ea) : s;
-                Prev() = s;
-                CruOut(0, value, k);
-                compare0(byte ? static_cast<std::uint16_t>(value << 8) : value);
-                if (byte) Parity(static_cast<std::uint8_t>(value));
-                c += 14 + 2 * k;
-                break;
-            }
-            case 5: {  // STCR
-                const auto bits = static_cast<std::uint16_t>(CruIn(0, k) & ((1u << k) - 1));
-                Prev() = s;
-                std::uint16_t word;
-                if (byte) {
-                    word = PutByte(s, ea, bits);
-                    compare0(static_cast<std::uint16_t>(bits << 8));
-                    Parity(static_cast<std::uint8_t>(bits));
-                } else {
-                    word = bits;
-                    compare0(word);
-                }
-                wr(ea, word);
-                c += k <= 7 ? 34 : k == 8 ? 36 : k <= 15 ? 50 : 52;
-                break;
-            }
-            case 6: {  // MPY
-                const std::uint16_t r = RegRd(rdAddr);
-                const std::uint32_t product = static_cast<std::uint32_t>(r) * s;
-                Prev() = r;
-                RegWr(rdAddr, static_cast<std::uint16_t>(product >> 16));
-                wr(rdAddr + 2, static_cast<std::uint16_t>(product));
-                c += 42;
-                break;
-            }
-            default: {  // DIV
-                const std::uint16_t r = RegRd(rdAddr);
-                Prev() = r;
-                if (r >= s) {
-                    st |= stOv;
-                    c += 10;
-                    break;
-                }
-                const std::uint16_t low = rd(rdAddr + 2);
-                const std::uint32_t dividend = static_cast<std::uint32_t>(r) << 16 | low;
-                RegWr(rdAddr, static_cast<std::uint16_t>(dividend / s));
-                Prev() = low;
-                wr(rdAddr + 2, static_cast<std::uint16_t>(dividend % s));
-                st &= static_cast<std::uint16_t>(~stOv);
-                c += 100;
-                break;
-            }
-            }
-            return;
-        }
+        case 0x20 ... 0x3F: RegisterAndOperand(w); return;
 
-        // The jumps, each its own case: the condition is the whole of the decoding.
-        case 0x10: Jump(w, true); return;                 // JMP
-        case 0x11: Jump(w, !(St() & (stA | stEq))); return;  // JLT
-        case 0x12: Jump(w, !(St() & stL)); return;           // JLE
-        case 0x13: Jump(w, St() & stEq); return;             // JEQ
-        case 0x14: Jump(w, St() & (stL | stEq)); return;     // JHE
-        case 0x15: Jump(w, St() & stA); return;              // JGT
-        case 0x16: Jump(w, !(St() & stEq)); return;          // JNE
-        case 0x17: Jump(w, !(st & stC)); return;           // JNC
-        case 0x18: Jump(w, st & stC); return;              // JOC
-        case 0x19: Jump(w, !(st & stOv)); return;          // JNO
-        case 0x1A: Jump(w, !(St() & (stL | stEq))); return;  // JL
-        case 0x1B: Jump(w, St() & stL); return;              // JH
-        case 0x1C: Jump(w, st & stOp); return;             // JOP
+        // The jumps, each its own case.
+        case 0x10: Jump(w, Taken<0x10>()); return;  // JMP
+        case 0x11: Jump(w, Taken<0x11>()); return;  // JLT
+        case 0x12: Jump(w, Taken<0x12>()); return;  // JLE
+        case 0x13: Jump(w, Taken<0x13>()); return;  // JEQ
+        case 0x14: Jump(w, Taken<0x14>()); return;  // JHE
+        case 0x15: Jump(w, Taken<0x15>()); return;  // JGT
+        case 0x16: Jump(w, Taken<0x16>()); return;  // JNE
+        case 0x17: Jump(w, Taken<0x17>()); return;  // JNC
+        case 0x18: Jump(w, Taken<0x18>()); return;  // JOC
+        case 0x19: Jump(w, Taken<0x19>()); return;  // JNO
+        case 0x1A: Jump(w, Taken<0x1A>()); return;  // JL
+        case 0x1B: Jump(w, Taken<0x1B>()); return;  // JH
+        case 0x1C: Jump(w, Taken<0x1C>()); return;  // JOP
         case 0x1D: CruOut(w & 0xFF, 1, 1); c += 8; return;  // SBO
         case 0x1E: CruOut(w & 0xFF, 0, 1); c += 8; return;  // SBZ
-        case 0x1F: {                                        // TB
-            const int bit = CruIn(w & 0xFF, 1);
-            Prev() = St();
-            SetEq(bit & 1);
-            c += 8;
-            return;
-        }
+        case 0x1F: TestBit(w); return;
 
         case 0x0C ... 0x0F: c += 4; return;
-        case 0x08 ... 0x0B: {
-            // Shifts: SRA, SRL, SLA, SRC.
-            const int op = (w >> 8) & 3;
-            const int ra = reg(w & 15);
-            const std::uint16_t v = RegRd(ra);
-            Prev() = v;
-            int k = (w >> 4) & 15;
-            if (k == 0) k = RegRd(wp) & 15;
-            if (k == 0) k = 16;
-            std::uint16_t r;
-            bool carry;
-            switch (op) {
-            case 0:
-                r = static_cast<std::uint16_t>(k == 16 ? (v & 0x8000 ? 0xFFFF : 0) : static_cast<std::int16_t>(v) >> k);
-                carry = (v >> (k - 1)) & 1;
-                break;
-            case 1:
-                r = static_cast<std::uint16_t>(k == 16 ? 0 : v >> k);
-                carry = (v >> (k - 1)) & 1;
-                break;
-            case 2:
-                r = static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) << k);
-                carry = (v >> (16 - k)) & 1;
-                flag(stOv, (r ^ v) & 0x8000);
-                break;
-            default:
-                r = static_cast<std::uint16_t>((v >> (k & 15)) | (static_cast<std::uint32_t>(v) << (16 - k)));
-                carry = (v >> (k - 1)) & 1;
-                break;
-            }
-            RegWr(ra, r);
-            compare0(r);
-            flag(stC, carry);
-            c += 6 + 2 * k;
+        case 0x08 ... 0x0B: Shift(w); return;
+        case 0x04 ... 0x07:
+            if (SingleOperand(w)) goto decode;
             return;
-        }
-        case 0x04 ... 0x07: {
-            const int sub = w & 0xFFC0;
-            if (sub >= 0x0780) {
-                c += 4;
-                return;
-            }
-            Word ea;
-            const std::uint16_t v = Operand(w & 0x3F, 0, ea);
-            switch (sub) {
-            case 0x0480:  // X
-                w = v;
-                c += 8;
-                if constexpr (M == FastMode::hits) {
-                    programFrom = 0x10000;
-                    limit = INT64_MIN;
-                }
-                goto decode;
-            case 0x0400: {  // BLWP
-                const std::uint16_t newPc = rd(ea + 2);
-                wr(v + 26, wp);
-                wr(v + 28, pc);
-                wr(v + 30, St());
-                wp = v;
-                pc = newPc;
-                Regs();
-                c += 14;
-                break;
-            }
-            case 0x0440:  // B
-                pc = ea;
-                if constexpr (M == FastMode::hits) Regs();
-                c += 4;
-                break;
-            case 0x0680: {  // BL
-                Prev() = static_cast<std::uint16_t>(ReadUntimed(reg(11)));
-                RegWr(reg(11), pc);
-                pc = ea;
-                if constexpr (M == FastMode::hits) Regs();
-                c += 6;
-                break;
-            }
-            default: {
-                Prev() = v;
-                std::uint16_t r = v;
-                bool write = true;
-                int internal = 4;
-                switch (sub) {
-                case 0x04C0: r = 0; break;  // CLR
-                case 0x0500:                // NEG
-                    r = static_cast<std::uint16_t>(-v);
-                    compare0(r);
-                    flag(stOv, v == 0x8000);
-                    internal = 6;
-                    break;
-                case 0x0540: r = static_cast<std::uint16_t>(~v); compare0(r); break;  // INV
-                case 0x0580:                                                         // INC
-                    r = static_cast<std::uint16_t>(v + 1);
-                    compare0(r);
-                    // Neither C nor OV but from >7FFF and >FFFF (the two tested at once).
-                    if ((v & 0x7FFF) != 0x7FFF) {
-                        st &= static_cast<std::uint16_t>(~(stC | stOv));
-                    } else {
-                        flag(stC, v == 0xFFFF);
-                        flag(stOv, v == 0x7FFF);
-                    }
-                    break;
-                case 0x05C0:  // INCT
-                    r = static_cast<std::uint16_t>(v + 2);
-                    compare0(r);
-                    if ((v & 0x7FFE) != 0x7FFE) {
-                        st &= static_cast<std::uint16_t>(~(stC | stOv));
-                    } else {
-                        flag(stC, v >= 0xFFFE);
-                        flag(stOv, v == 0x7FFE || v == 0x7FFF);
-                    }
-                    break;
-                case 0x0600:  // DEC
-                    r = static_cast<std::uint16_t>(v - 1);
-                    compare0(r);
-                    // C and no OV but from >0000 and >8000.
-                    if (v & 0x7FFF) {
-                        st = static_cast<std::uint16_t>((st & ~stOv) | stC);
-                    } else {
-                        flag(stC, v != 0);
-                        flag(stOv, v == 0x8000);
-                    }
-                    break;
-                case 0x0640:  // DECT
-                    r = static_cast<std::uint16_t>(v - 2);
-                    compare0(r);
-                    if (v & 0x7FFE) {
-                        st = static_cast<std::uint16_t>((st & ~stOv) | stC);
-                    } else {
-                        flag(stC, v >= 2);
-                        flag(stOv, v == 0x8000 || v == 0x8001);
-                    }
-                    break;
-                case 0x06C0: r = static_cast<std::uint16_t>(v << 8 | v >> 8); break;  // SWPB
-                case 0x0700: r = 0xFFFF; break;                                       // SETO
-                default:                                                              // ABS
-                    write = (v & 0x8000) != 0;
-                    if (write) r = static_cast<std::uint16_t>(-v);
-                    compare0(r);
-                    flag(stOv, v == 0x8000);
-                    internal = 8;
-                    break;
-                }
-                if (write) wr(ea, r);
-                c += internal;
-                break;
-            }
-            }
-            return;
-        }
-        case 0x03:
-            switch (w & 0xFFE0) {
-            case 0x0300: {  // LIMI
-                const std::uint16_t i = immediate();
-                Prev() = St();
-                st = static_cast<std::uint16_t>((st & ~0x000F) | (i & 0x000F));
-                c += 12;
-                break;
-            }
-            case 0x0320: c += 4; break;
-            case 0x0340:  // IDLE
-                sim.m_idle = 1;
-                limit = INT64_MIN;  // the run looks at m_idle after it
-                pc = static_cast<std::uint16_t>(pc - 2);
-                c += 10;
-                break;
-            case 0x0360: st &= static_cast<std::uint16_t>(~0x000F); c += 10; break;  // RSET
-            case 0x0380: {                                                            // RTWP
-                const std::uint16_t old = wp;
-                wp = RegRd(old + 26);
-                pc = RegRd(old + 28);
-                st = RegRd(old + 30);
-                if constexpr (kKept) last = kOwnBits;
-                Regs();
-                c += 6;
-                break;
-            }
-            default: c += 10; break;  // CKON, CKOF, LREX
-            }
-            return;
-        case 0x02: {
-            const int ra = reg(w & 15);
-            switch (w & 0xFFE0) {
-            case 0x0200: {  // LI
-                const std::uint16_t i = immediate();
-                Prev() = static_cast<std::uint16_t>(ReadUntimed(ra));
-                RegWr(ra, i);
-                compare0(i);
-                c += 6;
-                break;
-            }
-            case 0x0220: {  // AI
-                const std::uint16_t r = RegRd(ra);
-                const std::uint16_t i = immediate();
-                const std::uint32_t sum = static_cast<std::uint32_t>(r) + i;
-                const auto result = static_cast<std::uint16_t>(sum);
-                Prev() = r;
-                RegWr(ra, result);
-                compare0(result);
-                flag(stC, sum > 0xFFFF);
-                flag(stOv, !((r ^ i) & 0x8000) && ((result ^ r) & 0x8000));
-                c += 6;
-                break;
-            }
-            case 0x0240:    // ANDI
-            case 0x0260: {  // ORI
-                const std::uint16_t r = RegRd(ra);
-                const std::uint16_t i = immediate();
-                const auto result = static_cast<std::uint16_t>((w & 0xFFE0) == 0x0240 ? r & i : r | i);
-                Prev() = r;
-                RegWr(ra, result);
-                compare0(result);
-                c += 6;
-                break;
-            }
-            case 0x0280: {  // CI
-                const std::uint16_t r = RegRd(ra);
-                const std::uint16_t i = immediate();
-                Prev() = r;
-                CompareBits(r, i);
-                c += 6;
-                break;
-            }
-            case 0x02A0:    // STWP
-            case 0x02C0: {  // STST
-                Prev() = static_cast<std::uint16_t>(ReadUntimed(ra));
-                RegWr(ra, (w & 0xFFE0) == 0x02A0 ? wp : St());
-                c += 4;
-                break;
-            }
-            default: {  // LWPI
-                const std::uint16_t i = immediate();
-                Prev() = wp;
-                wp = i;
-                Regs();
-                c += 6;
-                break;
-            }
-            }
-            return;
-        }
+        case 0x03: Control(w); return;
+        case 0x02: Immediates(w); return;
         default: return;  // >0000->01FF: undefined, no operation and no internal cycles
         }
     }
@@ -875,84 +911,190 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
 // The run: instructions one after the other while each next start is the one kept
 // (BeginInstruction's test, which only a call out of line can change), with Execute's stops
 // after each.  Every instruction is exactly as ExecuteInstruction runs it.
+// Threaded: each group's handler ends with the run's test of the instruction, the next fetch
+// and a jump of its own on the next opcode.  A single jump to every group, which a switch
+// compiles to, goes somewhere else nearly every time; each handler's own learns where the
+// program goes after its group.
 template <CSimulator::FastMode M>
 CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                         CTraceLog* trace) {
-    Core<M, false> s(*this);
+    using Run = Core<M, false>;
+    Run s(*this);
     RunResult result{0, executeCount, false};
     std::uint32_t toGo = count;  // instructions still to run (count is at least 1)
-    // An instruction while idle: IDLE's own work again, without its fetch.
+    typename Run::Word w = 0;
+    // The groups as Instruction decodes them, by the opcode's top byte.
+#define KELVO_2(x) x, x
+#define KELVO_4(x) KELVO_2(x), KELVO_2(x)
+#define KELVO_16(x) KELVO_4(x), KELVO_4(x), KELVO_4(x), KELVO_4(x)
+    static const void* const kGroups[] = {
+        // >0000->0FFF
+        KELVO_2(&&undefined), &&immediates, &&control,
+        &&singleOperand4, &&singleOperand5, &&singleOperand6, &&singleOperand7,
+        KELVO_4(&&shift), KELVO_4(&&noOperation),
+        // >1000->1FFF
+        &&jmp, &&jlt, &&jle, &&jeq, &&jhe, &&jgt, &&jne, &&jnc,
+        &&joc, &&jno, &&jl, &&jh, &&jop, &&sbo, &&sbz, &&tb,
+        // >2000->3FFF, then >4000->FFFF by 4K
+        KELVO_16(&&registerAndOperand), KELVO_16(&&registerAndOperand),
+        KELVO_16(&&opSzc), KELVO_16(&&opSzcb), KELVO_16(&&opS), KELVO_16(&&opSb),
+        KELVO_16(&&opC), KELVO_16(&&opCb), KELVO_16(&&opA), KELVO_16(&&opAb),
+        KELVO_16(&&opMov), KELVO_16(&&opMovb), KELVO_16(&&opSoc), KELVO_16(&&opSocb)};
+#undef KELVO_16
+#undef KELVO_4
+#undef KELVO_2
+    static_assert(std::size(kGroups) == 256);
+    // The table's address is worked out again at each jump: gcc would keep it in one
+    // register for all of them, which it then spills, one load more an instruction.
+#if defined(__x86_64__)
+#define KELVO_GROUPS(table) asm volatile("lea %1, %0" : "=r"(table) : "m"(kGroups))
+#else
+#define KELVO_GROUPS(table) table = kGroups
+#endif
+    // The next instruction's fetch and the jump to its group.
+#define KELVO_DISPATCH()                             \
+    do {                                             \
+        s.c = 0;                                     \
+        w = s.Fetch();                               \
+        ++s.Count();                                 \
+        s.pc = static_cast<std::uint16_t>(s.pc + 2); \
+        const void* const* table;                    \
+        KELVO_GROUPS(table);                         \
+        goto* table[w >> 8];                         \
+    } while (0)
+    // After an instruction: only counted, as EndInstruction would count it (its time given
+    // later, Settle), and none of the tests after it can stop the run but the PC's and the
+    // count (the count first, its decrement and test in one; after the last instruction the
+    // PC's stop is looked at still, as the reason it comes before the count); else the
+    // instruction ends out of line.
+#define KELVO_NEXT()                                                                              \
+    do {                                                                                          \
+        s.cycles += s.c;                                                                          \
+        if (s.cycles >= s.limit) [[unlikely]]                                                     \
+            goto ended;                                                                           \
+        if (--toGo == 0) [[unlikely]]                                                             \
+            goto last;                                                                            \
+        if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) [[unlikely]]                  \
+            goto pcStop;                                                                          \
+        s.Ia() = s.pc;                                                                            \
+        KELVO_DISPATCH();                                                                         \
+    } while (0)
+
+    // An instruction while idle: IDLE's own work again, without its fetch (the limit fails
+    // after In).
     if (m_idle) {
         s.c = 10;
+        s.cycles += s.c;
         goto ended;
     }
-    for (;;) {
-        s.c = 0;
-        s.Instruction();
-    ended:
-        // Only counted, as EndInstruction would count it (its time given later, Settle),
-        // and none of the tests below can stop the run but the PC's and the count.
-        s.cycles += s.c;
-        if (s.cycles < s.limit) [[likely]] {
-            // The count first, its decrement and test in one; after the last instruction
-            // the PC's stop is looked at still, as the reason it comes before the count.
-            if (--toGo == 0) [[unlikely]] {
-                if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) result.why = executePc;
-                break;
-            }
-            if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
-                result.why = executePc;
-                break;
-            }
-            s.Ia() = s.pc;
-            continue;
-        }
-        --toGo;
-        s.cycles -= s.c;
-        s.EndInstruction();
-        if (s.called && m_ctx->m_pStopBp) {
-            result.why = executeBreakpoint;
-            break;
-        }
-        if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
-            result.why = executePc;
-            break;
-        }
-        if (s.cycles >= cycleLimit) {
-            result.why = executeCycles;
-            break;
-        }
-        if (toGo == 0) break;
-        if (trace) {
-            if (trace->InstructionLinePeeks()) {
-                s.Out(Live{});
-                SetDownDecoding();  // the trace's hooks may look at the devices
-                trace->LogInstruction(s.pc);
-                s.In();
-            } else {
-                trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
-            }
-        }
-        // Unless something ran out of line, the start is the one of the instruction before
-        // (live untouched, as In alone changes it); after the first instruction (In) it is
-        // always looked at.
-        if (s.called) {
-            if (m_begin.changes != CruChanges() || m_begin.live.mode != M) {
-                result.again = true;
-                break;
-            }
-            s.live = m_begin.live;
-            s.Regs();
-            s.called = false;
-        }
-        s.Ia() = s.pc;
-        s.limit = trace ? INT64_MIN : std::min(cycleLimit, s.DeviceEnd());
-        if (m_idle) {
-            s.limit = INT64_MIN;
-            s.c = 10;
-            goto ended;
+    KELVO_DISPATCH();
+
+opSzc: s.Format1(0x4, w); KELVO_NEXT();
+opSzcb: s.Format1(0x5, w); KELVO_NEXT();
+opS: s.Format1(0x6, w); KELVO_NEXT();
+opSb: s.Format1(0x7, w); KELVO_NEXT();
+opC: s.Format1(0x8, w); KELVO_NEXT();
+opCb: s.Format1(0x9, w); KELVO_NEXT();
+opA: s.Format1(0xA, w); KELVO_NEXT();
+opAb: s.Format1(0xB, w); KELVO_NEXT();
+opMov: s.Format1(0xC, w); KELVO_NEXT();
+opMovb: s.Format1(0xD, w); KELVO_NEXT();
+opSoc: s.Format1(0xE, w); KELVO_NEXT();
+opSocb: s.Format1(0xF, w); KELVO_NEXT();
+registerAndOperand: s.RegisterAndOperand(w); KELVO_NEXT();
+jmp: s.Jump(w, s.template Taken<0x10>()); KELVO_NEXT();
+jlt: s.Jump(w, s.template Taken<0x11>()); KELVO_NEXT();
+jle: s.Jump(w, s.template Taken<0x12>()); KELVO_NEXT();
+jeq: s.Jump(w, s.template Taken<0x13>()); KELVO_NEXT();
+jhe: s.Jump(w, s.template Taken<0x14>()); KELVO_NEXT();
+jgt: s.Jump(w, s.template Taken<0x15>()); KELVO_NEXT();
+jne: s.Jump(w, s.template Taken<0x16>()); KELVO_NEXT();
+jnc: s.Jump(w, s.template Taken<0x17>()); KELVO_NEXT();
+joc: s.Jump(w, s.template Taken<0x18>()); KELVO_NEXT();
+jno: s.Jump(w, s.template Taken<0x19>()); KELVO_NEXT();
+jl: s.Jump(w, s.template Taken<0x1A>()); KELVO_NEXT();
+jh: s.Jump(w, s.template Taken<0x1B>()); KELVO_NEXT();
+jop: s.Jump(w, s.template Taken<0x1C>()); KELVO_NEXT();
+sbo: s.CruOut(w & 0xFF, 1, 1); s.c += 8; KELVO_NEXT();
+sbz: s.CruOut(w & 0xFF, 0, 1); s.c += 8; KELVO_NEXT();
+tb: s.TestBit(w); KELVO_NEXT();
+noOperation: s.c += 4; KELVO_NEXT();
+shift: s.Shift(w); KELVO_NEXT();
+singleOperand4:
+    if (s.template SingleOperand<0x04>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
+    KELVO_NEXT();
+singleOperand5:
+    if (s.template SingleOperand<0x05>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
+    KELVO_NEXT();
+singleOperand6:
+    if (s.template SingleOperand<0x06>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
+    KELVO_NEXT();
+singleOperand7:
+    if (s.template SingleOperand<0x07>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
+    KELVO_NEXT();
+control: s.Control(w); KELVO_NEXT();
+immediates: s.Immediates(w); KELVO_NEXT();
+undefined: KELVO_NEXT();  // >0000->01FF: no operation and no internal cycles
+
+last:
+    if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) result.why = executePc;
+    goto done;
+pcStop:
+    result.why = executePc;
+    goto done;
+ended:
+    --toGo;
+    s.cycles -= s.c;
+    s.EndInstruction();
+    if (s.called && m_ctx->m_pStopBp) {
+        result.why = executeBreakpoint;
+        goto done;
+    }
+    if (pcStops && BreakpointMayStand(pcStops, s.pc & 0xFFFEu)) {
+        result.why = executePc;
+        goto done;
+    }
+    if (s.cycles >= cycleLimit) {
+        result.why = executeCycles;
+        goto done;
+    }
+    if (toGo == 0) goto done;
+    if (trace) {
+        if (trace->InstructionLinePeeks()) {
+            s.Out(Live{});
+            SetDownDecoding();  // the trace's hooks may look at the devices
+            trace->LogInstruction(s.pc);
+            s.In();
+        } else {
+            trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
         }
     }
+    // Unless something ran out of line, the start is the one of the instruction before
+    // (live untouched, as In alone changes it); after the first instruction (In) it is
+    // always looked at.
+    if (s.called) {
+        if (m_begin.changes != CruChanges() || m_begin.live.mode != M) {
+            result.again = true;
+            goto done;
+        }
+        s.live = m_begin.live;
+        s.Regs();
+        s.called = false;
+    }
+    s.Ia() = s.pc;
+    s.limit = trace ? INT64_MIN : std::min(cycleLimit, s.DeviceEnd());
+    if (m_idle) {
+        s.limit = INT64_MIN;
+        s.c = 10;
+        s.cycles += s.c;
+        goto ended;
+    }
+    KELVO_DISPATCH();
+#undef KELVO_NEXT
+#undef KELVO_DISPATCH
+#undef KELVO_GROUPS
+
+done:
     s.Out(Live{});
     result.ran = count - toGo;
     return result;
