@@ -25,6 +25,62 @@
 #include "kelvo/target/TraceLog.h"
 #include "kelvo/target/VdpCard.h"
 
+// gcc's allocator treats the run (thousands of blocks) as one region and keeps most of its
+// state in stack slots, loaded again on every instruction.  The counting run's file
+// (SimulatorRunHits.cpp) gives PC, WP and the hit counters' block global register variables
+// instead (KELVO_RUN_PINNED_PC, _WP, _BLOCK): caller-saved registers that no call of the run
+// passes an argument in, and which its code then never needs elsewhere.  Any call may
+// change them, and In, which follows every call out of line, takes all three back; the one
+// call that In does not follow (the trace line's) keeps them itself.  Other compilers,
+// targets and modes keep them in locals of the run.
+namespace {
+#ifdef KELVO_RUN_PINNED_PC
+constexpr bool kPinPc = true;
+#else
+constexpr bool kPinPc = false;
+#endif
+#ifdef KELVO_RUN_PINNED_WP
+constexpr bool kPinWp = true;
+#else
+constexpr bool kPinWp = false;
+#endif
+#ifdef KELVO_RUN_PINNED_BLOCK
+constexpr bool kPinBlock = true;
+#else
+constexpr bool kPinBlock = false;
+#endif
+// A value of the run in its register (kWhich: 0 PC, 1 WP, 2 the block).
+template <class T, int kWhich> struct CPinned {
+    [[gnu::always_inline]] operator T() const {
+#ifdef KELVO_RUN_PINNED_PC
+        if constexpr (kWhich == 0) return static_cast<T>(KELVO_RUN_PINNED_PC);
+#endif
+#ifdef KELVO_RUN_PINNED_WP
+        if constexpr (kWhich == 1) return static_cast<T>(KELVO_RUN_PINNED_WP);
+#endif
+#ifdef KELVO_RUN_PINNED_BLOCK
+        if constexpr (kWhich == 2) return reinterpret_cast<T>(KELVO_RUN_PINNED_BLOCK);
+#endif
+    }
+    [[gnu::always_inline]] CPinned& operator=(T v) {
+#ifdef KELVO_RUN_PINNED_PC
+        if constexpr (kWhich == 0) KELVO_RUN_PINNED_PC = v;
+#endif
+#ifdef KELVO_RUN_PINNED_WP
+        if constexpr (kWhich == 1) KELVO_RUN_PINNED_WP = v;
+#endif
+#ifdef KELVO_RUN_PINNED_BLOCK
+        if constexpr (kWhich == 2) KELVO_RUN_PINNED_BLOCK = reinterpret_cast<std::uint64_t>(v);
+#endif
+        static_cast<void>(v);
+        return *this;
+    }
+    CPinned& operator=(const CPinned&) = delete;
+};
+template <class T, int kWhich, bool kPinned>
+using Pinned = std::conditional_t<kPinned, CPinned<T, kWhich>, T>;
+}  // namespace
+
 namespace {
 
 constexpr std::uint16_t stL = 0x8000, stA = 0x4000, stEq = 0x2000, stC = 0x1000, stOv = 0x0800,
@@ -54,6 +110,9 @@ constexpr int kFormat1Cycles = 6;
 template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     CSimulator& sim;
     const FastPath& f;  // as settled for the run's start
+    // What its file may pin to host registers (CPinned): a run's, of the plain or the
+    // counting mode (the counting run's file does).
+    static constexpr bool kPinned = !kOne && (M == FastMode::plain || M == FastMode::hits);
     // A single step's is m_live itself: within one instruction only a call out of line
     // changes either (no kept start is taken), and copying it in and out costs more than
     // the step's loads of it.
@@ -74,7 +133,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // single step, which holds them for one instruction, keeps them in 16 bits, as it runs
     // faster so.
     using Word = std::conditional_t<kOne, std::uint16_t, std::uint32_t>;
-    Word pc = 0, wp = 0, st = 0;
+    Pinned<Word, 0, kPinned && kPinPc> pc{};
+    Pinned<Word, 1, kPinned && kPinWp> wp{};
+    Word st = 0;
     // m_instructionCount, m_instructionAddress and m_previousValue, which only others read:
     // a counting run keeps them in locals, given back in Out and taken back in In (as
     // cycles).  A plain run keeps them in the members, where gcc allocates its registers
@@ -104,7 +165,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     int c = 0;  // the instruction's cycles
     // The hit counters' CPU block (null: they do not count; hits, checked and traced): in a
     // local, as the images' stores would have it loaded again after each.
-    std::uint8_t* hitBlock = nullptr;
+    Pinned<std::uint8_t*, 2, kPinned && kPinBlock && M == FastMode::hits> hitBlock{};
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
@@ -929,6 +990,15 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
                 SetDownDecoding();  // the trace's hooks may look at the devices
                 trace->LogInstruction(s.pc);
                 s.In();
+            } else if constexpr (Core<M, false>::kPinned && (kPinPc || kPinWp || kPinBlock)) {
+                // The PC alone: nothing of the run's is looked at.  What the file pins to
+                // registers (CPinned) the call may change, and In does not follow it.
+                const std::uint32_t pc = s.pc, wp = s.wp;
+                std::uint8_t* const hitBlock = s.hitBlock;
+                trace->LogInstruction(static_cast<std::uint16_t>(pc));
+                s.pc = pc;
+                s.wp = wp;
+                s.hitBlock = hitBlock;
             } else {
                 trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
             }
