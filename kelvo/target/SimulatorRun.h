@@ -28,6 +28,62 @@
 #include "kelvo/target/TraceLog.h"
 #include "kelvo/target/VdpCard.h"
 
+// gcc's allocator treats the run (thousands of blocks) as one region and keeps most of its
+// state in stack slots, loaded again on every instruction.  The counting run's file
+// (SimulatorRunHits.cpp) gives PC, WP and the hit counters' block global register variables
+// instead (KELVO_RUN_PINNED_PC, _WP, _BLOCK): caller-saved registers that no call of the run
+// passes an argument in, and which its code then never needs elsewhere.  Any call may
+// change them, and In, which follows every call out of line, takes all three back; the one
+// call that In does not follow (the trace line's) keeps them itself.  Other compilers,
+// targets and modes keep them in locals of the run.
+namespace {
+#ifdef KELVO_RUN_PINNED_PC
+constexpr bool kPinPc = true;
+#else
+constexpr bool kPinPc = false;
+#endif
+#ifdef KELVO_RUN_PINNED_WP
+constexpr bool kPinWp = true;
+#else
+constexpr bool kPinWp = false;
+#endif
+#ifdef KELVO_RUN_PINNED_BLOCK
+constexpr bool kPinBlock = true;
+#else
+constexpr bool kPinBlock = false;
+#endif
+// A value of the run in its register (kWhich: 0 PC, 1 WP, 2 the block).
+template <class T, int kWhich> struct CPinned {
+    [[gnu::always_inline]] operator T() const {
+#ifdef KELVO_RUN_PINNED_PC
+        if constexpr (kWhich == 0) return static_cast<T>(KELVO_RUN_PINNED_PC);
+#endif
+#ifdef KELVO_RUN_PINNED_WP
+        if constexpr (kWhich == 1) return static_cast<T>(KELVO_RUN_PINNED_WP);
+#endif
+#ifdef KELVO_RUN_PINNED_BLOCK
+        if constexpr (kWhich == 2) return reinterpret_cast<T>(KELVO_RUN_PINNED_BLOCK);
+#endif
+    }
+    [[gnu::always_inline]] CPinned& operator=(T v) {
+#ifdef KELVO_RUN_PINNED_PC
+        if constexpr (kWhich == 0) KELVO_RUN_PINNED_PC = v;
+#endif
+#ifdef KELVO_RUN_PINNED_WP
+        if constexpr (kWhich == 1) KELVO_RUN_PINNED_WP = v;
+#endif
+#ifdef KELVO_RUN_PINNED_BLOCK
+        if constexpr (kWhich == 2) KELVO_RUN_PINNED_BLOCK = reinterpret_cast<std::uint64_t>(v);
+#endif
+        static_cast<void>(v);
+        return *this;
+    }
+    CPinned& operator=(const CPinned&) = delete;
+};
+template <class T, int kWhich, bool kPinned>
+using Pinned = std::conditional_t<kPinned, CPinned<T, kWhich>, T>;
+}  // namespace
+
 namespace {
 
 constexpr std::uint16_t stL = 0x8000, stA = 0x4000, stEq = 0x2000, stC = 0x1000, stOv = 0x0800,
@@ -57,6 +113,9 @@ constexpr int kFormat1Cycles = 6;
 template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     CSimulator& sim;
     const FastPath& f;  // as settled for the run's start
+    // What its file may pin to host registers (CPinned): a run's, of the plain or the
+    // counting mode (the counting run's file does).
+    static constexpr bool kPinned = !kOne && (M == FastMode::plain || M == FastMode::hits);
     // A single step's is m_live itself: within one instruction only a call out of line
     // changes either (no kept start is taken), and copying it in and out costs more than
     // the step's loads of it.
@@ -77,7 +136,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // single step, which holds them for one instruction, keeps them in 16 bits, as it runs
     // faster so.
     using Word = std::conditional_t<kOne, std::uint16_t, std::uint32_t>;
-    Word pc = 0, wp = 0, st = 0;
+    Pinned<Word, 0, kPinned && kPinPc> pc{};
+    Pinned<Word, 1, kPinned && kPinWp> wp{};
+    Word st = 0;
     // m_instructionCount, m_instructionAddress and m_previousValue, which only others read:
     // a plain or counting run keeps them in locals, given back in Out and taken back in In
     // (as cycles).  The checked and traced runs keep them in the members, where gcc
@@ -105,10 +166,11 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     std::uint32_t last = kOwnBits;
     int c = 0;  // the instruction's cycles
     // The hit counters' CPU block (null: they do not count; hits, checked and traced): in a
-    // local, as the images' stores would have it loaded again after each.  The counting and
-    // traced runs (HitBlock) load it from m_fast at each count all the same: gcc would
-    // keep the local in a stack slot, and a spilled local costs the load and its slot.
-    std::uint8_t* hitBlock = nullptr;
+    // local, as the images' stores would have it loaded again after each.  Where the file
+    // does not pin it to a register, the counting and traced runs (HitBlock) load it from
+    // m_fast at each count all the same: gcc would keep the local in a stack slot, and a
+    // spilled local costs the load and its slot.
+    Pinned<std::uint8_t*, 2, kPinned && kPinBlock && M == FastMode::hits> hitBlock{};
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
@@ -210,7 +272,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (cy) *cy += t;
     }
     [[gnu::always_inline]] std::uint8_t* HitBlock() const {
-        if constexpr (!kOne && (M == FastMode::hits || M == FastMode::traced)) return sim.m_fast.hitBlock;
+        if constexpr (!kOne && M == FastMode::hits && kPinned && kPinBlock) return hitBlock;
+        else if constexpr (!kOne && (M == FastMode::hits || M == FastMode::traced)) return sim.m_fast.hitBlock;
         else return hitBlock;
     }
     // A word of the program after the opcode at a (hits) lies in the execute window but
@@ -1065,6 +1128,15 @@ ended:
             SetDownDecoding();  // the trace's hooks may look at the devices
             trace->LogInstruction(s.pc);
             s.In();
+        } else if constexpr (Run::kPinned && (kPinPc || kPinWp || kPinBlock)) {
+            // The PC alone: nothing of the run's is looked at.  What the file pins to
+            // registers (CPinned) the call may change, and In does not follow it.
+            const std::uint32_t pc = s.pc, wp = s.wp;
+            std::uint8_t* const hitBlock = s.hitBlock;
+            trace->LogInstruction(static_cast<std::uint16_t>(pc));
+            s.pc = pc;
+            s.wp = wp;
+            s.hitBlock = hitBlock;
         } else {
             trace->LogInstruction(s.pc);  // the PC alone: nothing of the run's is looked at
         }
