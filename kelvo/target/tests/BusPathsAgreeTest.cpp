@@ -410,7 +410,10 @@ struct ExecuteRun {
     std::vector<std::string> lines;
 };
 
-ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
+// linesAlone: the trace takes instruction lines and no access lines, and no breakpoint stands,
+// so that the counting run writes the lines itself (access lines would have every run
+// traced, breakpoints checked).
+ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard, bool linesAlone) {
     TestMachine m;
     if (everyCard) SwitchEveryCardOn(m);
     LoadRandomProgram(m, seed);
@@ -422,7 +425,7 @@ ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
     patch.Open((m.folder.Path() / "Patch.txt").string(), 1u << 26, 0);
     trace.SetSource(&machine);
     trace.m_on = 1;
-    for (int n = 1; n <= traceSwitchCount; ++n) trace.SetSwitch(n, 1);
+    for (int n = 1; n <= traceSwitchCount; ++n) trace.SetSwitch(n, !linesAlone || n == tsInstructions);
     CHitCounts hits;
     hits.SetEnabled(true);
     BreakpointMaps maps;
@@ -434,7 +437,7 @@ ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
     static constexpr bool kWrites[] = {true, true, true, true, false, true, true};
     static constexpr int kPasses[] = {40, 5, 5, 5, 90, 3, 2};
     std::vector<CBp*> bps;
-    for (std::size_t i = 0; i < std::size(kAddresses); ++i)
+    for (std::size_t i = 0; i < std::size(kAddresses) && !linesAlone; ++i)
         bps.push_back(AddCountingBp(maps[2], CBp::tCpuMemory, kAddresses[i], kReads[i], kWrites[i], kPasses[i]));
     CDebugContext ctx;
     ctx.m_reportReadConflicts = 0;
@@ -520,11 +523,13 @@ ExecuteRun RunExecute(unsigned seed, bool whole, bool everyCard) {
 TEST(BusPathsAgree, ExecuteRunsAsSingleSteps) {
     plat::ScriptedPrompt prompt;
     plat::PromptGuard guard{prompt};
+    for (const bool linesAlone : {false, true})
     for (const bool everyCard : {false, true})
         for (unsigned seed = 1; seed <= 4; ++seed) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (everyCard ? ", every card on" : ""));
-            const ExecuteRun whole = RunExecute(seed, true, everyCard);
-            const ExecuteRun steps = RunExecute(seed, false, everyCard);
+            SCOPED_TRACE("seed " + std::to_string(seed) + (everyCard ? ", every card on" : "") +
+                         (linesAlone ? ", instruction lines alone" : ""));
+            const ExecuteRun whole = RunExecute(seed, true, everyCard, linesAlone);
+            const ExecuteRun steps = RunExecute(seed, false, everyCard, linesAlone);
             ASSERT_EQ(whole.pictures.size(), steps.pictures.size());
             for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
                 ASSERT_EQ(whole.pictures[i], steps.pictures[i]) << "picture " << i;
