@@ -113,9 +113,9 @@ constexpr int kFormat1Cycles = 6;
 template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     CSimulator& sim;
     const FastPath& f;  // as settled for the run's start
-    // What its file may pin to host registers (CPinned): a run's, of the plain or the
-    // counting mode (the counting run's file does).
-    static constexpr bool kPinned = !kOne && (M == FastMode::plain || M == FastMode::hits);
+    // What its file may pin to host registers (CPinned): the counting run's (the plain run
+    // gains nothing by it).
+    static constexpr bool kPinned = !kOne && M == FastMode::hits;
     // A single step's is m_live itself: within one instruction only a call out of line
     // changes either (no kept start is taken), and copying it in and out costs more than
     // the step's loads of it.
@@ -170,7 +170,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // does not pin it to a register, the counting and traced runs (HitBlock) load it from
     // m_fast at each count all the same: gcc would keep the local in a stack slot, and a
     // spilled local costs the load and its slot.
-    Pinned<std::uint8_t*, 2, kPinned && kPinBlock && M == FastMode::hits> hitBlock{};
+    Pinned<std::uint8_t*, 2, kPinned && kPinBlock> hitBlock{};
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
@@ -272,9 +272,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (cy) *cy += t;
     }
     [[gnu::always_inline]] std::uint8_t* HitBlock() const {
-        if constexpr (!kOne && M == FastMode::hits && kPinned && kPinBlock) return hitBlock;
-        else if constexpr (!kOne && (M == FastMode::hits || M == FastMode::traced)) return sim.m_fast.hitBlock;
-        else return hitBlock;
+        if constexpr (!kOne && (M == FastMode::traced || (M == FastMode::hits && !kPinBlock)))
+            return sim.m_fast.hitBlock;
+        else
+            return hitBlock;
     }
     // A word of the program after the opcode at a (hits) lies in the execute window but
     // under X, whose instruction reads its words after X's (past the window or not), and
@@ -1083,18 +1084,16 @@ sbz: s.CruOut(w & 0xFF, 0, 1); s.c += 8; KELVO_NEXT();
 tb: s.TestBit(w); KELVO_NEXT();
 noOperation: s.c += 4; KELVO_NEXT();
 shift: s.Shift(w); KELVO_NEXT();
-singleOperand4:
-    if (s.template SingleOperand<0x04>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
-    KELVO_NEXT();
-singleOperand5:
-    if (s.template SingleOperand<0x05>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
-    KELVO_NEXT();
-singleOperand6:
-    if (s.template SingleOperand<0x06>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
-    KELVO_NEXT();
-singleOperand7:
-    if (s.template SingleOperand<0x07>(w)) goto* kGroups[w >> 8];  // X: its operand decoded in its place
-    KELVO_NEXT();
+    // X decodes its operand in its own place.
+#define KELVO_SINGLE_OPERAND(top)                                   \
+    singleOperand##top : if (s.template SingleOperand<0x0##top>(w)) \
+        goto* kGroups[w >> 8];                                      \
+    KELVO_NEXT()
+    KELVO_SINGLE_OPERAND(4);
+    KELVO_SINGLE_OPERAND(5);
+    KELVO_SINGLE_OPERAND(6);
+    KELVO_SINGLE_OPERAND(7);
+#undef KELVO_SINGLE_OPERAND
 control: s.Control(w); KELVO_NEXT();
 immediates: s.Immediates(w); KELVO_NEXT();
 undefined: KELVO_NEXT();  // >0000->01FF: no operation and no internal cycles

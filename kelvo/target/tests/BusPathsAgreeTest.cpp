@@ -524,21 +524,21 @@ TEST(BusPathsAgree, ExecuteRunsAsSingleSteps) {
     plat::ScriptedPrompt prompt;
     plat::PromptGuard guard{prompt};
     for (const bool linesAlone : {false, true})
-    for (const bool everyCard : {false, true})
-        for (unsigned seed = 1; seed <= 4; ++seed) {
-            SCOPED_TRACE("seed " + std::to_string(seed) + (everyCard ? ", every card on" : "") +
-                         (linesAlone ? ", instruction lines alone" : ""));
-            const ExecuteRun whole = RunExecute(seed, true, everyCard, linesAlone);
-            const ExecuteRun steps = RunExecute(seed, false, everyCard, linesAlone);
-            ASSERT_EQ(whole.pictures.size(), steps.pictures.size());
-            for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
-                ASSERT_EQ(whole.pictures[i], steps.pictures[i]) << "picture " << i;
+        for (const bool everyCard : {false, true})
+            for (unsigned seed = 1; seed <= 4; ++seed) {
+                SCOPED_TRACE("seed " + std::to_string(seed) + (everyCard ? ", every card on" : "") +
+                             (linesAlone ? ", instruction lines alone" : ""));
+                const ExecuteRun whole = RunExecute(seed, true, everyCard, linesAlone);
+                const ExecuteRun steps = RunExecute(seed, false, everyCard, linesAlone);
+                ASSERT_EQ(whole.pictures.size(), steps.pictures.size());
+                for (std::size_t i = 0; i < whole.pictures.size(); ++i) {
+                    ASSERT_EQ(whole.pictures[i], steps.pictures[i]) << "picture " << i;
+                }
+                ASSERT_EQ(whole.lines.size(), steps.lines.size());
+                for (std::size_t i = 0; i < whole.lines.size(); ++i) {
+                    ASSERT_EQ(whole.lines[i], steps.lines[i]) << "line " << i;
+                }
             }
-            ASSERT_EQ(whole.lines.size(), steps.lines.size());
-            for (std::size_t i = 0; i < whole.lines.size(); ++i) {
-                ASSERT_EQ(whole.lines[i], steps.lines[i]) << "line " << i;
-            }
-        }
 }
 
 }  // namespace
