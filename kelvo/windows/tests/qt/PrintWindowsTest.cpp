@@ -14,6 +14,7 @@
 #include "kelvo/windows/trace/TraceFilterDlg.h"
 #include "kelvo/windows/trace/TraceView.h"
 #include "kelvo/windows/watch/WatchView.h"
+#include "kelvo/ui/tests/MenuClick.h"
 
 #include <QDialogButtonBox>
 #include <QFile>
@@ -66,23 +67,7 @@ protected:
         WindowsOnDemo::TearDown();
     }
     // Opens the File menu by a click on the menu bar and clicks the item.
-    void ClickFileItem(const QString& text) {
-        QMenuBar* bar = kelvo->Frame().menuBar();
-        QAction* file = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == "&File") file = a;
-        ASSERT_TRUE(file);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-        QMenu* menu = file->menu();
-        ASSERT_TRUE(menu->isVisible());
-        for (QAction* a : menu->actions())
-            if (a->text() == text) {
-                ASSERT_TRUE(a->isEnabled()) << text.toStdString();
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        ADD_FAILURE() << "no item " << text.toStdString();
-    }
+    void ClickFileItem(const QString& text) { ClickMenuItem(kelvo->Frame().menuBar(), "&File", text); }
     QString LastPdf() const { return dir.filePath(QString("out%1.pdf").arg(printed)); }
     // Prints the active window by the menu; the pages it printed, as laid out again.
     std::vector<PrintPage> PrintByMenu(CView* v) {

@@ -13,6 +13,7 @@
 #include "kelvo/windows/trace/TraceText.h"
 #include "kelvo/windows/trace/TraceView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
+#include "kelvo/ui/tests/MenuClick.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -504,23 +505,7 @@ TEST_F(TraceWindow, FindFromTheCaretGoesToTheNextMatchWhereverTheCaretIs) {
         const QRect r = edit->cursorRect(c);
         QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
     };
-    auto menuFind = [&] {
-        QMenuBar* bar = kelvo->Frame().menuBar();
-        QAction* editMenu = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == "&Edit") editMenu = a;
-        ASSERT_TRUE(editMenu && editMenu->menu());
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(editMenu).center());
-        QMenu* menu = editMenu->menu();
-        ASSERT_TRUE(menu->isVisible());
-        for (QAction* a : menu->actions())
-            if (a->text() == "Find") {
-                ASSERT_TRUE(a->isEnabled());
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                return;
-            }
-        ADD_FAILURE() << "no Find item";
-    };
+    auto menuFind = [&] { ClickMenuItem(kelvo->Frame().menuBar(), "&Edit", "Find"); };
     const QTextBlock line0 = doc->firstBlock();
     const QTextBlock line1 = line0.next();
     const struct {

@@ -4,6 +4,7 @@
 // Window menu lists the open windows.
 #include "kelvo/ui/tests/TabChain.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/ui/tests/MenuClick.h"
 
 #include <QMenuBar>
 #include <QScrollArea>
@@ -53,21 +54,8 @@ protected:
     }
     // A click on the menu's title in the menu bar, then one on its item.
     void ClickMenuItem(const QString& title, const QString& item) {
-        QMenuBar* bar = kelvo->Frame().menuBar();
-        QAction* menuAction = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title) menuAction = a;
-        ASSERT_TRUE(menuAction) << title.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(menuAction).center());
-        QMenu* menu = menuAction->menu();
-        ASSERT_TRUE(menu->isVisible()) << title.toStdString();
-        for (QAction* a : menu->actions())
-            if (a->text() == item) {
-                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
-                QTest::qWait(5);
-                return;
-            }
-        ADD_FAILURE() << "no item " << item.toStdString();
+        ::ClickMenuItem(kelvo->Frame().menuBar(), title, item);
+        QTest::qWait(5);
     }
     // A window is whole when no control of its form lies past the frame's client area and
     // the Screen window shows its whole picture.

@@ -2,6 +2,7 @@
 // screenshot of the whole program for a person to look at.
 #include "demo/BuildStep.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/ui/tests/MenuClick.h"
 
 #include <QMenu>
 #include <QMenuBar>
@@ -483,19 +484,7 @@ using demo_kelvo::WindowsOnDemo;
 // GPL > "Step" from the menu bar on the demo console: its ROM has no GPL interpreter, the
 // user is told so in words, and no device answers the GROM port beside the console.
 TEST_F(WindowsOnDemo, GplStepOnTheDemoSaysItHasNoGplInterpreter) {
-    QMenuBar* bar = kelvo->Frame().menuBar();
-    QAction* gpl = nullptr;
-    for (QAction* a : bar->actions())
-        if (a->text() == "&GPL") gpl = a;
-    ASSERT_TRUE(gpl && gpl->menu());
-    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(gpl).center());
-    QMenu* menu = gpl->menu();
-    ASSERT_TRUE(menu->isVisible());
-    QAction* step = nullptr;
-    for (QAction* a : menu->actions())
-        if (a->text() == "Step") step = a;
-    ASSERT_TRUE(step && step->isEnabled());
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(step).center());
+    ClickMenuItem(kelvo->Frame().menuBar(), "&GPL", "Step");
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text.rfind("No GPL interpreter found", 0), 0u) << prompt.asked[0].text;
     EXPECT_NE(sim->m_pc, 0x0078);
