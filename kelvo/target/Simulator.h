@@ -355,7 +355,7 @@ private:
     }
     void SetDownDecoding() {
         // The console's decoding state ends as the last access of the fast path left it.
-        if (m_fast.last >= 0) {
+        if (m_fast.last != kNoAccess) {
             // What DecodeMemory leaves, with the switches the fast path was settled on.
             CConsoleCard& console = *m_console;
             const bool rom = m_fast.last < 0x2000;
@@ -363,14 +363,14 @@ private:
             console.m_offset = static_cast<std::uint32_t>(rom ? m_fast.last : m_fast.last & 0xFF);
             console.m_page = -1;
             console.m_gromPort = 0;
-            m_fast.last = -1;
+            m_fast.last = kNoAccess;
         }
-        if (m_fast.lastRam >= 0) {
+        if (m_fast.lastRam != kNoAccess) {
             // What the 32K card's Decode leaves: its offset in the image.
             const int a = m_fast.lastRam;
             m_plainMem32k->m_image = 0;
             m_plainMem32k->m_offset = static_cast<std::uint32_t>(a - (a >= 0xA000 ? 0x8000 : 0x2000));
-            m_fast.lastRam = -1;
+            m_fast.lastRam = kNoAccess;
         }
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
@@ -402,6 +402,7 @@ private:
     void SettleFastExpansion();
     // What the fast path was settled on, and the decoding it leaves pending.  A run of
     // instructions reads it as settled at its start, the counters' block in a local (Core).
+    static constexpr std::uint16_t kNoAccess = 1;  // odd: no address of the fast path
     struct FastPath {
         FastState on = fastOff;  // as settled at the start of the instruction
         bool counting = false;  // the hooks count the fast path's timed accesses
@@ -415,7 +416,10 @@ private:
         int* eepromBank = nullptr;  // the console's, set to bank by every ROM access
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
-        int last = -1;  // console address accessed last through the fast path
+        // The console address accessed last through the fast path (kNoAccess: none).  The
+        // images' word stores alias only 16-bit fields: the run keeps the others in host
+        // registers across them.
+        std::uint16_t last = kNoAccess;
         // The 32K card's RAM (null: its accesses take the general path), its cycles and
         // the address accessed last there.
         std::uint8_t* ram = nullptr;
@@ -427,7 +431,7 @@ private:
         std::array<std::uintptr_t, 16> ramAt{};
         CChip* ramChip = nullptr;
         int ramReadCycles = 0, ramWriteCycles = 0;
-        int lastRam = -1;
+        std::uint16_t lastRam = kNoAccess;
         // The picture of the CRU and the counted fields the path was settled at.
         std::uint64_t cruStamp = 0;
         bool settled = false;
@@ -443,20 +447,33 @@ private:
         std::memcpy(&w, p, 2);
         return __builtin_bswap16(w);
     }
+    // The store is a 16-bit one (a copy's may alias anything): what the run keeps of the
+    // members in host registers survives it.  Nothing reads an image as another type but
+    // bytes and copies, which may read anything.
     [[gnu::always_inline]] static void PutWordAt(std::uint8_t* p, std::uint16_t value) {
-        const std::uint16_t w = __builtin_bswap16(value);
-        std::memcpy(p, &w, 2);
+        *reinterpret_cast<std::uint16_t*>(p) = __builtin_bswap16(value);
     }
+    // What an access of the fast path leaves besides its value and cycles: the decoding
+    // pending (the console's address, the 32K card's), the EEPROM bank a ROM access sets,
+    // the image a write changes.  Between instructions the members take them at once; a
+    // run keeps them in locals until it gives its state back (Core's Pending).
+    struct PendingNow {
+        FastPath& f;
+        [[gnu::always_inline]] void Console(int a) { f.last = static_cast<std::uint16_t>(a); }
+        [[gnu::always_inline]] void Ram(int a) { f.lastRam = static_cast<std::uint16_t>(a); }
+        [[gnu::always_inline]] void RomRead() { *f.eepromBank = f.bank; }
+        [[gnu::always_inline]] void PadWritten() { f.padChip->m_dirty = 1; }
+        [[gnu::always_inline]] void RamWritten() { f.ramChip->m_dirty = 1; }
+    };
     // Timed and untimed accesses of one instruction, in the mode chosen at its start, on
     // the state given: the members between instructions (Read, Write), a run's locals
-    // inside it (Core).  The decoding left pending goes to pending's last and lastRam
-    // (always the members': nothing reads them inside a run but the general path).  What
-    // the fast path does not serve goes to outside's ReadGeneral or WriteGeneral,
-    // counting by the hooks to its CountCpu.
+    // inside it (Core).  What an access leaves goes to pending (PendingNow).  What the
+    // fast path does not serve goes to outside's ReadGeneral or WriteGeneral, counting by
+    // the hooks to its CountCpu.
     // kProgram: a word of the program (kOpcode: its opcode), whose regions are tested in
     // the order programs run in.
-    template <FastMode M, bool kOpcode = false, bool kProgram = kOpcode, class Outside>
-    [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, FastPath& pending, const Live& live,
+    template <FastMode M, bool kOpcode = false, bool kProgram = kOpcode, class Pending, class Outside>
+    [[gnu::always_inline]] static std::uint32_t ReadFast(const FastPath& f, Pending&& pending, const Live& live,
                                                          unsigned instruction, int address, int* cycles, int gromDelta,
                                                          Outside& outside) {
         const unsigned plain = static_cast<unsigned>(address) & 0xFFFEu;
@@ -473,16 +490,16 @@ private:
                 return value;
             };
             auto pad = [&]() __attribute__((always_inline)) {
-                pending.last = static_cast<int>(a);
+                pending.Console(static_cast<int>(a));
                 return served(WordAt(f.pad + (a & 0xFFu)), f.readCycles);
             };
             auto rom = [&]() __attribute__((always_inline)) {
-                *f.eepromBank = f.bank;
-                pending.last = static_cast<int>(a);
+                pending.RomRead();
+                pending.Console(static_cast<int>(a));
                 return served(WordAt(f.rom + a), f.readCycles);
             };
             auto ram = [&](std::uintptr_t at) __attribute__((always_inline)) {
-                pending.lastRam = static_cast<int>(a);
+                pending.Ram(static_cast<int>(a));
                 return served(WordAt(reinterpret_cast<const std::uint8_t*>(at + a)), f.ramReadCycles);
             };
             if constexpr (kProgram) {
@@ -499,8 +516,8 @@ private:
         }
         return outside.ReadGeneral(static_cast<int>(plain), cycles, gromDelta);
     }
-    template <FastMode M, class Outside>
-    [[gnu::always_inline]] static void WriteFast(const FastPath& f, FastPath& pending, const Live& live,
+    template <FastMode M, class Pending, class Outside>
+    [[gnu::always_inline]] static void WriteFast(const FastPath& f, Pending&& pending, const Live& live,
                                                  unsigned instruction, int address, std::uint16_t value, int* cycles,
                                                  Outside& outside) {
         const unsigned plain = static_cast<unsigned>(address) & 0xFFFEu;
@@ -508,9 +525,9 @@ private:
             unsigned a = plain | live.off;
             if constexpr (M != FastMode::hits) Opaque(a);
             if (a - 0x8000u < 0x400u) {
-                pending.last = static_cast<int>(a);
+                pending.Console(static_cast<int>(a));
                 PutWordAt(f.pad + (a & 0xFFu), value);
-                f.padChip->m_dirty = 1;
+                pending.PadWritten();
                 if (cycles) {
                     *cycles += f.writeCycles;
                     CountFast<M>(f, static_cast<int>(a), 1, instruction, outside);
@@ -519,9 +536,9 @@ private:
                 return;
             }
             if (const std::uintptr_t at = f.ramAt[a >> 13]) {
-                pending.lastRam = static_cast<int>(a);
+                pending.Ram(static_cast<int>(a));
                 PutWordAt(reinterpret_cast<std::uint8_t*>(at + a), value);
-                f.ramChip->m_dirty = 1;
+                pending.RamWritten();
                 if (cycles) {
                     *cycles += f.ramWriteCycles;
                     CountFast<M>(f, static_cast<int>(a), 1, instruction, outside);
@@ -533,10 +550,10 @@ private:
         outside.WriteGeneral(static_cast<int>(plain), value, cycles);
     }
     template <FastMode M> [[gnu::always_inline]] std::uint32_t Read(int address, int* cycles, int gromDelta = 0) {
-        return ReadFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, cycles, gromDelta, *this);
+        return ReadFast<M>(m_fast, PendingNow{m_fast}, m_live, m_instructionAddress, address, cycles, gromDelta, *this);
     }
     template <FastMode M> [[gnu::always_inline]] void Write(int address, std::uint16_t value, int* cycles) {
-        WriteFast<M>(m_fast, m_fast, m_live, m_instructionAddress, address, value, cycles, *this);
+        WriteFast<M>(m_fast, PendingNow{m_fast}, m_live, m_instructionAddress, address, value, cycles, *this);
     }
     // The hit counters' CPU block the fast path counts into (CountFast): a run keeps it in a
     // local (Core).

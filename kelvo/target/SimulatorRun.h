@@ -155,6 +155,37 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     [[gnu::always_inline]] std::uint16_t& Prev() {
         if constexpr (kLocal) return prev; else return sim.m_previousValue;
     }
+    // What the accesses leave (PendingNow): a plain or counting run keeps the images' dirty
+    // marks to give back in Out, as nothing inside the run looks at them but the calls out
+    // of line, and their stores would have the members' counts and pointers loaded again
+    // after each.  The decoding left pending goes to the members.  A ROM access stores no
+    // EEPROM bank (KeepBank).
+    struct Pending {
+        FastPath& members;
+        bool pad = false, ram = false;
+        [[gnu::always_inline]] void Console(int a) { members.last = static_cast<std::uint16_t>(a); }
+        [[gnu::always_inline]] void Ram(int a) { members.lastRam = static_cast<std::uint16_t>(a); }
+        [[gnu::always_inline]] void RomRead() {}
+        [[gnu::always_inline]] void PadWritten() { pad = true; }
+        [[gnu::always_inline]] void RamWritten() { ram = true; }
+    } pending{sim.m_fast};
+    // A ROM access of the fast path sets the console's EEPROM bank to the one the path was
+    // settled on: where the bank already stands so, it changes nothing, and only a call out
+    // of line can set another (a memory page of the debugger's, or a CRU write before the
+    // ROM access that follows it).  So a plain or counting run looks at it wherever it
+    // takes its state back: where it stands otherwise, every access takes the general
+    // path until the next call (which sets the bank as always), the members left as they
+    // were (Out).
+    bool bankStale = false;
+    [[gnu::always_inline]] void KeepBank() {
+        if constexpr (kLocal) {
+            bankStale = live.off == 0 && *f.eepromBank != f.bank;
+            if (bankStale) live.off = kFastOff;
+        }
+    }
+    [[gnu::always_inline]] decltype(auto) Pend() {
+        if constexpr (kLocal) return (pending); else return PendingNow{sim.m_fast};
+    }
     // L>, A> and EQ: while last is at most >FFFF, those compare0 gives it (the last result;
     // st's three are stale then), else st's own (kOwnBits).  Nearly every result's three are
     // set again by the next instruction before anything reads them: in a run they are
@@ -199,6 +230,15 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             sim.m_instructionCount = count;
             sim.m_instructionAddress = ia;
             sim.m_previousValue = prev;
+            if (pending.pad) f.padChip->m_dirty = 1;
+            if (pending.ram) f.ramChip->m_dirty = 1;
+            pending.pad = pending.ram = false;
+            if (bankStale && &l == &live) {
+                Live kept = l;
+                kept.off = 0;
+                sim.m_live = kept;
+                return;
+            }
         }
         if (!kOne || &l != &live) sim.m_live = l;
     }
@@ -229,6 +269,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         }
         called = true;
         if constexpr (M == FastMode::hits || Checked(M)) hitBlock = sim.m_fast.hitBlock;
+        KeepBank();
         Regs();
         if constexpr (!kOne) {
             limit = INT64_MIN;
@@ -308,24 +349,24 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     }
 
     [[gnu::always_inline]] std::uint16_t rd(int a) {
-        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, Ia(), a, &c, 0, *this));
+        return static_cast<std::uint16_t>(ReadFast<M>(f, Pend(), live, Ia(), a, &c, 0, *this));
     }
     // A word of the program after the opcode (an immediate or a symbolic address): its
     // regions tested in the program's order.
     [[gnu::always_inline]] std::uint16_t ProgramWord() {
         return static_cast<std::uint16_t>(
-            ReadFast<M, false, true>(f, sim.m_fast, live, Ia(), pc, &c, 0, *this));
+            ReadFast<M, false, true>(f, Pend(), live, Ia(), pc, &c, 0, *this));
     }
     // The opcode word: at the instruction's address, so counted as execution.
     [[gnu::always_inline]] std::uint16_t Fetch() {
         return static_cast<std::uint16_t>(
-            ReadFast<M, true>(f, sim.m_fast, live, Ia(), pc, &c, 0, *this));
+            ReadFast<M, true>(f, Pend(), live, Ia(), pc, &c, 0, *this));
     }
     [[gnu::always_inline]] std::uint16_t ReadUntimed(int a) {
-        return static_cast<std::uint16_t>(ReadFast<M>(f, sim.m_fast, live, Ia(), a, nullptr, 0, *this));
+        return static_cast<std::uint16_t>(ReadFast<M>(f, Pend(), live, Ia(), a, nullptr, 0, *this));
     }
     [[gnu::always_inline]] void wr(int a, int v) {
-        WriteFast<M>(f, sim.m_fast, live, Ia(), a, static_cast<std::uint16_t>(v), &c, *this);
+        WriteFast<M>(f, Pend(), live, Ia(), a, static_cast<std::uint16_t>(v), &c, *this);
     }
     [[gnu::always_inline]] int reg(int n) const { return (wp + 2 * n) & 0xFFFF; }
     // R0 to R15 lie in the scratch pad as the fast path serves it (unchecked: no CPU
@@ -361,7 +402,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     template <bool kWindow> [[gnu::always_inline]] std::uint16_t PadRegister(int ra) {
         unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
         if constexpr (M != FastMode::hits) Opaque(a);
-        sim.m_fast.last = static_cast<int>(a);
+        Pend().Console(static_cast<int>(a));
         const auto value = static_cast<std::uint16_t>(WordAt(f.pad + (a & 0xFFu)));
         c += f.readCycles;
         if constexpr (M == FastMode::hits && !kWindow)
@@ -374,9 +415,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (!regs) return wr(ra, value);
         unsigned a = static_cast<unsigned>(ra) & 0xFFFEu;
         if constexpr (M != FastMode::hits) Opaque(a);
-        sim.m_fast.last = static_cast<int>(a);
+        Pend().Console(static_cast<int>(a));
         PutWordAt(f.pad + (a & 0xFFu), value);
-        f.padChip->m_dirty = 1;
+        Pend().PadWritten();
         c += f.writeCycles;
         CountFast<M>(f, static_cast<int>(a), 1, Ia(), *this);
     }
@@ -1149,6 +1190,7 @@ ended:
             goto done;
         }
         s.live = m_begin.live;
+        s.KeepBank();
         s.Regs();
         s.called = false;
     }
