@@ -79,17 +79,17 @@ private:
     // The sets a selection picks in a space and the index range it covers.
     Sets Select(int space, bool read, bool write, bool execute) const;
     bool Range(int space, int from, int to, bool forClear, int& first, int& last) const;
-    // Saturating: below >FFFF the compare's borrow is the one added, two instructions on
-    // the counter in memory (an add and a subtract with borrow where there is no such
-    // form), on every counted access.
+    // Saturating: one add on the counter in memory and a jump on its carry (it came round to
+    // 0 from >FFFF, where it is put back), two instructions on every counted access.
     [[gnu::always_inline]] static void Bump(std::uint16_t& c) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-        asm("cmpw $-1, %0\n\tadcw $0, %0" : "+m"(c) : : "cc");
+        bool carry;
+        asm("addw $1, %0" : "+m"(c), "=@ccc"(carry));
 #else
-        std::uint16_t n;
-        const bool carry = __builtin_add_overflow(c, std::uint16_t{1}, &n);
-        c = static_cast<std::uint16_t>(n - carry);
+        const bool carry = ++c == 0;
 #endif
+        if (carry) [[unlikely]]
+            c = 0xFFFF;
     }
     [[gnu::always_inline]] static void BumpAt(std::uint8_t* block, unsigned offset) {
         Bump(*reinterpret_cast<std::uint16_t*>(block + offset));

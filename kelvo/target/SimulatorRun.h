@@ -120,14 +120,23 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // changes either (no kept start is taken), and copying it in and out costs more than
     // the step's loads of it.
     std::conditional_t<kOne, Live&, Live> live;
-    // m_cycles, which only others read: a local of the run, given back in Out and taken
-    // back in In (a single step's is the member itself, counted once).
-    std::int64_t cycles = 0;
-    [[gnu::always_inline]] std::int64_t& Cycles() {
+    // m_cycles, which only others read: in locals of the run, given back in Out and taken
+    // back in In (a single step's is the member itself, counted once).  A run counts what
+    // is left of its cycles to the limit (the instruction that ends with left at 0 or
+    // below is looked at, see limit), its m_cycles the limit's less what is left: one
+    // subtract and its sign on every instruction, and nothing loaded.
+    std::int64_t at = 0, left = 0;
+    [[gnu::always_inline]] std::int64_t Cycles() const {
         if constexpr (kOne)
             return sim.m_cycles;
         else
-            return cycles;
+            return at - left;
+    }
+    [[gnu::always_inline]] void AddCycles(std::int64_t n) {
+        if constexpr (kOne)
+            sim.m_cycles += n;
+        else
+            left -= n;
     }
     // 16-bit values in 32-bit locals (Word): gcc spills some of them in the big run, and
     // reads a spilled 16-bit value back with a 32- or 64-bit load, which the processor
@@ -205,11 +214,19 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // Something out of line ran since the last look at the instruction's start: the start,
     // the device changes and the stop breakpoint are looked at again.
     bool called = true;
-    // An instruction of the run that ends with m_cycles below this was only counted and
-    // stops nothing: its time fits the device count-down, no cycle limit is reached, and
-    // nothing out of line ran (In), no IDLE, no trace.  Everything else is looked at after
-    // it one test after the other.
-    std::int64_t limit = INT64_MIN;
+    // An instruction of the run that ends with m_cycles below the limit was only counted
+    // and stops nothing: its time fits the device count-down, no cycle limit is reached,
+    // and nothing out of line ran (In), no IDLE, no trace.  Everything else is looked at
+    // after it one test after the other (LookAtEach: the next instruction is).
+    [[gnu::always_inline]] void SetLimit(std::int64_t limit) {
+        const std::int64_t now = Cycles();
+        at = limit;
+        left = limit - now;
+    }
+    [[gnu::always_inline]] void LookAtEach() {
+        at = Cycles();
+        left = 0;
+    }
     // m_cycles when the device time (m_timeNs, the count-down's left) was last given all of
     // it: the instructions only counted since then add their cycles to m_cycles alone.
     std::int64_t synced = 0;
@@ -225,7 +242,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         sim.m_wp = wp;
         Own();
         sim.m_st = st;
-        if constexpr (!kOne) sim.m_cycles = cycles;
+        if constexpr (!kOne) sim.m_cycles = Cycles();
         if constexpr (kLocal) {
             sim.m_instructionCount = count;
             sim.m_instructionAddress = ia;
@@ -251,7 +268,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         pc = sim.m_pc;
         wp = sim.m_wp;
         st = sim.m_st;
-        if constexpr (!kOne) cycles = sim.m_cycles;
+        if constexpr (!kOne) {
+            at = sim.m_cycles;
+            left = 0;
+        }
         if constexpr (kLocal) {
             count = sim.m_instructionCount;
             ia = sim.m_instructionAddress;
@@ -272,7 +292,6 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         KeepBank();
         Regs();
         if constexpr (!kOne) {
-            limit = INT64_MIN;
             synced = Cycles();
         }
     }
@@ -509,7 +528,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if (ns < time.left && (!called || time.changes == CDeviceChanges::Count())) {
             time.left -= ns;
             sim.m_timeNs += ns;
-            Cycles() += c;
+            AddCycles(c);
             if constexpr (!kOne) synced = Cycles();
             return;
         }
@@ -762,7 +781,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             c += 8;
             if constexpr (M == FastMode::hits) {
                 programFrom = 0x10000;
-                limit = INT64_MIN;
+                LookAtEach();
             }
             return true;
         case 0x0400: {  // BLWP
@@ -875,7 +894,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         case 0x0320: c += 4; break;
         case 0x0340:  // IDLE
             sim.m_idle = 1;
-            limit = INT64_MIN;  // the run looks at m_idle after it
+            LookAtEach();  // the run looks at m_idle after it
             pc = static_cast<std::uint16_t>(pc - 2);
             c += 10;
             break;
@@ -1074,8 +1093,8 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
     // instruction ends out of line.
 #define KELVO_NEXT()                                                                              \
     do {                                                                                          \
-        s.cycles += s.c;                                                                          \
-        if (s.cycles >= s.limit) [[unlikely]]                                                     \
+        s.left -= s.c;                                                                            \
+        if (s.left <= 0) [[unlikely]]                                                             \
             goto ended;                                                                           \
         if (--toGo == 0) [[unlikely]]                                                             \
             goto last;                                                                            \
@@ -1089,7 +1108,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
     // after In).
     if (m_idle) {
         s.c = 10;
-        s.cycles += s.c;
+        s.left -= s.c;
         goto ended;
     }
     KELVO_DISPATCH();
@@ -1147,7 +1166,7 @@ pcStop:
     goto done;
 ended:
     --toGo;
-    s.cycles -= s.c;
+    s.left += s.c;
     s.EndInstruction();
     if (s.called && m_ctx->m_pStopBp) {
         result.why = executeBreakpoint;
@@ -1157,7 +1176,7 @@ ended:
         result.why = executePc;
         goto done;
     }
-    if (s.cycles >= cycleLimit) {
+    if (s.Cycles() >= cycleLimit) {
         result.why = executeCycles;
         goto done;
     }
@@ -1195,11 +1214,14 @@ ended:
         s.called = false;
     }
     s.Ia() = s.pc;
-    s.limit = trace ? INT64_MIN : std::min(cycleLimit, s.DeviceEnd());
+    if (trace)
+        s.LookAtEach();
+    else
+        s.SetLimit(std::min(cycleLimit, s.DeviceEnd()));
     if (m_idle) {
-        s.limit = INT64_MIN;
+        s.LookAtEach();
         s.c = 10;
-        s.cycles += s.c;
+        s.left -= s.c;
         goto ended;
     }
     KELVO_DISPATCH();
