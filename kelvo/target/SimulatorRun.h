@@ -125,12 +125,29 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // is left of its cycles to the limit (the instruction that ends with left at 0 or
     // below is looked at, see limit), its m_cycles the limit's less what is left: one
     // subtract and its sign on every instruction, and nothing loaded.
-    std::int64_t at = 0, left = 0;
+    // left is the run's own local (the Core's are all in host registers or spill slots but
+    // this one): the subtract then works on it in memory and jumps on its own flags, with
+    // nothing loaded (a single step's is unused).
+    std::int64_t at = 0;
+    std::int64_t& left;
     [[gnu::always_inline]] std::int64_t Cycles() const {
         if constexpr (kOne)
             return sim.m_cycles;
         else
             return at - left;
+    }
+    // An instruction's cycles taken from what is left, and whether that came to 0 or below:
+    // on x86-64 the subtract's own flags, as gcc would compare what it keeps in memory
+    // again.
+    [[gnu::always_inline]] bool Spend(int n) {
+#if defined(__GNUC__) && defined(__x86_64__)
+        bool reached;
+        asm("subq %2, %0" : "+m"(left), "=@ccle"(reached) : "r"(static_cast<std::int64_t>(n)));
+        return reached;
+#else
+        left -= n;
+        return left <= 0;
+#endif
     }
     [[gnu::always_inline]] void AddCycles(std::int64_t n) {
         if constexpr (kOne)
@@ -231,7 +248,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // it: the instructions only counted since then add their cycles to m_cycles alone.
     std::int64_t synced = 0;
 
-    explicit Core(CSimulator& s) : sim(s), f(s.m_fast), live(s.m_live) { In(); }
+    Core(CSimulator& s, std::int64_t& cyclesLeft) : sim(s), f(s.m_fast), live(s.m_live), left(cyclesLeft) { In(); }
 
     // What only others read but m_cycles (the previous value, the instruction's address,
     // the decoding left pending, the EEPROM bank, the device time) is stored straight into
@@ -1043,7 +1060,8 @@ template <CSimulator::FastMode M>
 CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleLimit, const std::uint64_t* pcStops,
                                         CTraceLog* trace) {
     using Run = Core<M, false>;
-    Run s(*this);
+    std::int64_t cyclesLeft = 0;
+    Run s(*this, cyclesLeft);
     RunResult result{0, executeCount, false};
     std::uint32_t toGo = count;  // instructions still to run (count is at least 1)
     typename Run::Word w = 0;
@@ -1093,8 +1111,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
     // instruction ends out of line.
 #define KELVO_NEXT()                                                                              \
     do {                                                                                          \
-        s.left -= s.c;                                                                            \
-        if (s.left <= 0) [[unlikely]]                                                             \
+        if (s.Spend(s.c)) [[unlikely]]                                                            \
             goto ended;                                                                           \
         if (--toGo == 0) [[unlikely]]                                                             \
             goto last;                                                                            \
@@ -1237,7 +1254,8 @@ done:
 
 // A single step: the run's instruction and device time alone, on m_live itself (Core).
 template <CSimulator::FastMode M> void CSimulator::StepIn() {
-    Core<M, true> s(*this);
+    std::int64_t unused = 0;
+    Core<M, true> s(*this, unused);
     if (m_idle)
         s.c = 10;  // IDLE's own work again, without its fetch
     else
