@@ -164,6 +164,30 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     using Word = std::conditional_t<kOne, std::uint16_t, std::uint32_t>;
     Pinned<Word, 0, kPinned && kPinPc> pc{};
     Pinned<Word, 1, kPinned && kPinWp> wp{};
+    // A counting run keeps live's off in the bit above WP's 16 (kOffInWp), where every
+    // access finds it without a load: whatever takes WP as a value takes its 16 bits, and
+    // what sets WP (SetWp) keeps the bit.  live.off stays as it is, for Out.
+    static constexpr bool kOffInWp = kPinned;
+    static_assert(kFastOff == 0x10000, "off is the bit above an address");
+    [[gnu::always_inline]] unsigned Off() const {
+        if constexpr (kOffInWp) return wp & kFastOff; else return live.off;
+    }
+    [[gnu::always_inline]] void SetWp(std::uint16_t v) {
+        if constexpr (kOffInWp) wp = v | (wp & kFastOff); else wp = v;
+    }
+    [[gnu::always_inline]] void OffToWp() {
+        if constexpr (kOffInWp) wp = (wp & 0xFFFFu) | live.off;
+    }
+    // live as the accesses see it (ReadFast, WriteFast).
+    [[gnu::always_inline]] Live Now() const {
+        if constexpr (kOffInWp) {
+            Live l = live;
+            l.off = Off();
+            return l;
+        } else {
+            return live;
+        }
+    }
     Word st = 0;
     // m_instructionCount, m_instructionAddress and m_previousValue, which only others read:
     // a plain or counting run keeps them in locals, given back in Out and taken back in In
@@ -208,6 +232,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             bankStale = live.off == 0 && *f.eepromBank != f.bank;
             if (bankStale) live.off = kFastOff;
         }
+        OffToWp();
     }
     [[gnu::always_inline]] decltype(auto) Pend() {
         if constexpr (kLocal) return (pending); else return PendingNow{sim.m_fast};
@@ -385,24 +410,24 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     }
 
     [[gnu::always_inline]] std::uint16_t rd(int a) {
-        return static_cast<std::uint16_t>(ReadFast<M>(f, Pend(), live, Ia(), a, &c, 0, *this));
+        return static_cast<std::uint16_t>(ReadFast<M>(f, Pend(), Now(), Ia(), a, &c, 0, *this));
     }
     // A word of the program after the opcode (an immediate or a symbolic address): its
     // regions tested in the program's order.
     [[gnu::always_inline]] std::uint16_t ProgramWord() {
         return static_cast<std::uint16_t>(
-            ReadFast<M, false, true>(f, Pend(), live, Ia(), pc, &c, 0, *this));
+            ReadFast<M, false, true>(f, Pend(), Now(), Ia(), pc, &c, 0, *this));
     }
     // The opcode word: at the instruction's address, so counted as execution.
     [[gnu::always_inline]] std::uint16_t Fetch() {
         return static_cast<std::uint16_t>(
-            ReadFast<M, true>(f, Pend(), live, Ia(), pc, &c, 0, *this));
+            ReadFast<M, true>(f, Pend(), Now(), Ia(), pc, &c, 0, *this));
     }
     [[gnu::always_inline]] std::uint16_t ReadUntimed(int a) {
-        return static_cast<std::uint16_t>(ReadFast<M>(f, Pend(), live, Ia(), a, nullptr, 0, *this));
+        return static_cast<std::uint16_t>(ReadFast<M>(f, Pend(), Now(), Ia(), a, nullptr, 0, *this));
     }
     [[gnu::always_inline]] void wr(int a, int v) {
-        WriteFast<M>(f, Pend(), live, Ia(), a, static_cast<std::uint16_t>(v), &c, *this);
+        WriteFast<M>(f, Pend(), Now(), Ia(), a, static_cast<std::uint16_t>(v), &c, *this);
     }
     [[gnu::always_inline]] int reg(int n) const { return (wp + 2 * n) & 0xFFFF; }
     // R0 to R15 lie in the scratch pad as the fast path serves it (unchecked: no CPU
@@ -418,7 +443,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // path), always with PC at the next instruction.
     std::uint8_t regs = 0;
     [[gnu::always_inline]] void Regs() {
-        const bool padWorkspace = live.off == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
+        const bool padWorkspace = Off() == 0 && static_cast<unsigned>(wp & 0xFFFE) - 0x8000u <= 0x3E0u;
         if constexpr (M == FastMode::hits)
             regs = !padWorkspace ? 0 : pc - 0x7FFAu < 0x406u ? 2 : 1;
         else if constexpr (M == FastMode::plain && !kOne)
@@ -664,7 +689,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             wr(nwp + 28, pc);
             wr(nwp + 30, St());
             wr(nwp + 22, ea);
-            wp = nwp;
+            SetWp(nwp);
             pc = rd(0x0042 + 4 * d);
             Regs();
             st |= stX;
@@ -806,7 +831,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             wr(v + 26, wp);
             wr(v + 28, pc);
             wr(v + 30, St());
-            wp = v;
+            SetWp(v);
             pc = newPc;
             Regs();
             c += 14;
@@ -918,7 +943,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         case 0x0360: st &= static_cast<std::uint16_t>(~0x000F); c += 10; break;  // RSET
         case 0x0380: {                                                            // RTWP
             const std::uint16_t old = wp;
-            wp = RegRd(old + 26);
+            SetWp(RegRd(old + 26));
             pc = RegRd(old + 28);
             st = RegRd(old + 30);
             if constexpr (kKept) last = kOwnBits;
@@ -983,7 +1008,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         default: {  // LWPI
             const std::uint16_t i = immediate();
             Prev() = wp;
-            wp = i;
+            SetWp(i);
             Regs();
             c += 6;
             break;
