@@ -121,39 +121,49 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // the step's loads of it.
     std::conditional_t<kOne, Live&, Live> live;
     // m_cycles, which only others read: in locals of the run, given back in Out and taken
-    // back in In (a single step's is the member itself, counted once).  A run counts what
-    // is left of its cycles to the limit (the instruction that ends with left at 0 or
-    // below is looked at, see limit), its m_cycles the limit's less what is left: one
-    // subtract and its sign on every instruction, and nothing loaded.
-    // left is the run's own local (the Core's are all in host registers or spill slots but
-    // this one): the subtract then works on it in memory and jumps on its own flags, with
-    // nothing loaded (a single step's is unused).
+    // back in In (a single step's is the member itself, counted once).  A plain or
+    // counting run counts down the cycles left to its limit (kCountDown, SetLimit),
+    // m_cycles being the limit less what is left: one subtract on every instruction and a
+    // jump on its sign.  left is then a local of RunIn's, not of this object (which lives
+    // in host registers and spill slots only): the subtract works on it in memory, with
+    // nothing loaded.  The checked and traced runs, which look at nearly every instruction
+    // after it, count m_cycles up in at and compare it with limit.
+    static constexpr bool kCountDown = !kOne && (M == FastMode::hits || M == FastMode::plain);
     std::int64_t at = 0;
-    std::int64_t& left;
+    std::int64_t& left;  // unused but counting down
+    std::int64_t limit = INT64_MIN;  // unused counting down
     [[gnu::always_inline]] std::int64_t Cycles() const {
         if constexpr (kOne)
             return sim.m_cycles;
-        else
+        else if constexpr (kCountDown)
             return at - left;
+        else
+            return at;
     }
-    // An instruction's cycles taken from what is left, and whether that came to 0 or below:
-    // on x86-64 the subtract's own flags, as gcc would compare what it keeps in memory
-    // again.
+    // An instruction's cycles counted, and whether the limit is reached: counting down, on
+    // x86-64 the subtract's own flags, as gcc would compare what it keeps in memory again.
     [[gnu::always_inline]] bool Spend(int n) {
+        if constexpr (!kCountDown) {
+            at += n;
+            return at >= limit;
+        } else {
 #if defined(__GNUC__) && defined(__x86_64__)
-        bool reached;
-        asm("subq %2, %0" : "+m"(left), "=@ccle"(reached) : "r"(static_cast<std::int64_t>(n)));
-        return reached;
+            bool reached;
+            asm("subq %2, %0" : "+m"(left), "=@ccle"(reached) : "r"(static_cast<std::int64_t>(n)));
+            return reached;
 #else
-        left -= n;
-        return left <= 0;
+            left -= n;
+            return left <= 0;
 #endif
+        }
     }
     [[gnu::always_inline]] void AddCycles(std::int64_t n) {
         if constexpr (kOne)
             sim.m_cycles += n;
-        else
+        else if constexpr (kCountDown)
             left -= n;
+        else
+            at += n;
     }
     // 16-bit values in 32-bit locals (Word): gcc spills some of them in the big run, and
     // reads a spilled 16-bit value back with a 32- or 64-bit load, which the processor
@@ -179,13 +189,13 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         if constexpr (kOffInWp) wp = (wp & 0xFFFFu) | live.off;
     }
     // live as the accesses see it (ReadFast, WriteFast).
-    [[gnu::always_inline]] Live Now() const {
+    [[gnu::always_inline]] decltype(auto) Now() const {
         if constexpr (kOffInWp) {
             Live l = live;
             l.off = Off();
             return l;
         } else {
-            return live;
+            return (live);
         }
     }
     Word st = 0;
@@ -260,14 +270,22 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // and stops nothing: its time fits the device count-down, no cycle limit is reached,
     // and nothing out of line ran (In), no IDLE, no trace.  Everything else is looked at
     // after it one test after the other (LookAtEach: the next instruction is).
-    [[gnu::always_inline]] void SetLimit(std::int64_t limit) {
-        const std::int64_t now = Cycles();
-        at = limit;
-        left = limit - now;
+    [[gnu::always_inline]] void SetLimit(std::int64_t to) {
+        if constexpr (kCountDown) {
+            const std::int64_t now = Cycles();
+            at = to;
+            left = to - now;
+        } else {
+            limit = to;
+        }
     }
     [[gnu::always_inline]] void LookAtEach() {
-        at = Cycles();
-        left = 0;
+        if constexpr (kCountDown) {
+            at = Cycles();
+            left = 0;
+        } else {
+            limit = INT64_MIN;
+        }
     }
     // m_cycles when the device time (m_timeNs, the count-down's left) was last given all of
     // it: the instructions only counted since then add their cycles to m_cycles alone.
@@ -276,8 +294,9 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     Core(CSimulator& s, std::int64_t& cyclesLeft) : sim(s), f(s.m_fast), live(s.m_live), left(cyclesLeft) { In(); }
 
     // What only others read but m_cycles (the previous value, the instruction's address,
-    // the decoding left pending, the EEPROM bank, the device time) is stored straight into
-    // the members.  The status bits are made st's own (In then takes st alone).
+    // the decoding left pending, the device time) is stored straight into the members,
+    // the images' dirty marks a run keeps (Pending) given back.  The status bits are made
+    // st's own (In then takes st alone).
     [[gnu::always_inline]] void Out(const Live& l) {
         Settle();
         sim.m_pc = pc;
@@ -312,7 +331,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         st = sim.m_st;
         if constexpr (!kOne) {
             at = sim.m_cycles;
-            left = 0;
+            if constexpr (kCountDown) left = 0; else limit = INT64_MIN;
         }
         if constexpr (kLocal) {
             count = sim.m_instructionCount;
@@ -1150,7 +1169,7 @@ CSimulator::RunResult CSimulator::RunIn(std::uint32_t count, std::int64_t cycleL
     // after In).
     if (m_idle) {
         s.c = 10;
-        s.left -= s.c;
+        s.AddCycles(s.c);
         goto ended;
     }
     KELVO_DISPATCH();
@@ -1208,7 +1227,7 @@ pcStop:
     goto done;
 ended:
     --toGo;
-    s.left += s.c;
+    s.AddCycles(-s.c);
     s.EndInstruction();
     if (s.called && m_ctx->m_pStopBp) {
         result.why = executeBreakpoint;
@@ -1263,7 +1282,7 @@ ended:
     if (m_idle) {
         s.LookAtEach();
         s.c = 10;
-        s.left -= s.c;
+        s.AddCycles(s.c);
         goto ended;
     }
     KELVO_DISPATCH();
