@@ -355,7 +355,7 @@ private:
     }
     void SetDownDecoding() {
         // The console's decoding state ends as the last access of the fast path left it.
-        if (m_fast.last != kNoAccess) {
+        if (m_fast.last >= 0) {
             // What DecodeMemory leaves, with the switches the fast path was settled on.
             CConsoleCard& console = *m_console;
             const bool rom = m_fast.last < 0x2000;
@@ -363,14 +363,14 @@ private:
             console.m_offset = static_cast<std::uint32_t>(rom ? m_fast.last : m_fast.last & 0xFF);
             console.m_page = -1;
             console.m_gromPort = 0;
-            m_fast.last = kNoAccess;
+            m_fast.last = -1;
         }
-        if (m_fast.lastRam != kNoAccess) {
+        if (m_fast.lastRam >= 0) {
             // What the 32K card's Decode leaves: its offset in the image.
             const int a = m_fast.lastRam;
             m_plainMem32k->m_image = 0;
             m_plainMem32k->m_offset = static_cast<std::uint32_t>(a - (a >= 0xA000 ? 0x8000 : 0x2000));
-            m_fast.lastRam = kNoAccess;
+            m_fast.lastRam = -1;
         }
     }
     // The fast path of the console's ROM and scratch pad, for the accesses of one
@@ -402,7 +402,6 @@ private:
     void SettleFastExpansion();
     // What the fast path was settled on, and the decoding it leaves pending.  A run of
     // instructions reads it as settled at its start, the counters' block in a local (Core).
-    static constexpr std::uint16_t kNoAccess = 1;  // odd: no address of the fast path
     struct FastPath {
         FastState on = fastOff;  // as settled at the start of the instruction
         bool counting = false;  // the hooks count the fast path's timed accesses
@@ -416,10 +415,7 @@ private:
         int* eepromBank = nullptr;  // the console's, set to bank by every ROM access
         int bank = 0;
         int readCycles = 0, writeCycles = 0;
-        // The console address accessed last through the fast path (kNoAccess: none).  The
-        // images' word stores alias only 16-bit fields: the run keeps the others in host
-        // registers across them.
-        std::uint16_t last = kNoAccess;
+        int last = -1;  // console address accessed last through the fast path
         // The 32K card's RAM (null: its accesses take the general path), its cycles and
         // the address accessed last there.
         std::uint8_t* ram = nullptr;
@@ -431,7 +427,7 @@ private:
         std::array<std::uintptr_t, 16> ramAt{};
         CChip* ramChip = nullptr;
         int ramReadCycles = 0, ramWriteCycles = 0;
-        std::uint16_t lastRam = kNoAccess;
+        int lastRam = -1;
         // The picture of the CRU and the counted fields the path was settled at.
         std::uint64_t cruStamp = 0;
         bool settled = false;
@@ -447,11 +443,9 @@ private:
         std::memcpy(&w, p, 2);
         return __builtin_bswap16(w);
     }
-    // The store is a 16-bit one (a copy's may alias anything): what the run keeps of the
-    // members in host registers survives it.  Nothing reads an image as another type but
-    // bytes and copies, which may read anything.
     [[gnu::always_inline]] static void PutWordAt(std::uint8_t* p, std::uint16_t value) {
-        *reinterpret_cast<std::uint16_t*>(p) = __builtin_bswap16(value);
+        const std::uint16_t w = __builtin_bswap16(value);
+        std::memcpy(p, &w, 2);
     }
     // What an access of the fast path leaves besides its value and cycles: the decoding
     // pending (the console's address, the 32K card's), the EEPROM bank a ROM access sets,
@@ -459,8 +453,8 @@ private:
     // run keeps them in locals until it gives its state back (Core's Pending).
     struct PendingNow {
         FastPath& f;
-        [[gnu::always_inline]] void Console(int a) { f.last = static_cast<std::uint16_t>(a); }
-        [[gnu::always_inline]] void Ram(int a) { f.lastRam = static_cast<std::uint16_t>(a); }
+        [[gnu::always_inline]] void Console(int a) { f.last = a; }
+        [[gnu::always_inline]] void Ram(int a) { f.lastRam = a; }
         [[gnu::always_inline]] void RomRead() { *f.eepromBank = f.bank; }
         [[gnu::always_inline]] void PadWritten() { f.padChip->m_dirty = 1; }
         [[gnu::always_inline]] void RamWritten() { f.ramChip->m_dirty = 1; }

@@ -267,7 +267,7 @@ void CSimulator::KeepConsoleAnswers() {
 }
 
 std::uint32_t CSimulator::ReadConsole(int address, int* cycles) {
-    m_fast.last = kNoAccess;  // decoded here, later than any access of the fast path
+    m_fast.last = -1;  // decoded here, later than any access of the fast path
     const bool rom = address < 0x2000;
     // The switch read may take a new CRU picture: before the kept answers are looked at.
     if (rom) SetEepromBank();
@@ -289,7 +289,7 @@ std::uint32_t CSimulator::ReadConsole(int address, int* cycles) {
 }
 
 void CSimulator::WriteConsole(int address, std::uint16_t value, int* cycles) {
-    m_fast.last = kNoAccess;
+    m_fast.last = -1;
     const bool rom = address < 0x2000;
     if (rom) SetEepromBank();
     const ConsoleAnswers& k = KeptConsoleAnswers();

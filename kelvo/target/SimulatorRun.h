@@ -223,24 +223,32 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     struct Pending {
         FastPath& members;
         bool pad = false, ram = false;
-        [[gnu::always_inline]] void Console(int a) { members.last = static_cast<std::uint16_t>(a); }
-        [[gnu::always_inline]] void Ram(int a) { members.lastRam = static_cast<std::uint16_t>(a); }
+        [[gnu::always_inline]] void Console(int a) { members.last = a; }
+        [[gnu::always_inline]] void Ram(int a) { members.lastRam = a; }
         [[gnu::always_inline]] void RomRead() {}
         [[gnu::always_inline]] void PadWritten() { pad = true; }
         [[gnu::always_inline]] void RamWritten() { ram = true; }
     } pending{sim.m_fast};
     // A ROM access of the fast path sets the console's EEPROM bank to the one the path was
-    // settled on: where the bank already stands so, it changes nothing, and only a call out
-    // of line can set another (a memory page of the debugger's, or a CRU write before the
-    // ROM access that follows it).  So a plain or counting run looks at it wherever it
-    // takes its state back: where it stands otherwise, every access takes the general
-    // path until the next call (which sets the bank as always), the members left as they
+    // settled on: where the bank already stands so, it changes nothing.  Inside a run only
+    // the general path's ROM accesses set it, to the same bank (a CRU write that moves the
+    // switch has the run end after its instruction, as the start changed), so a plain or
+    // counting run looks at it where it begins (a memory page of the debugger's may have
+    // moved it): where it stands otherwise, every access takes the general path (off
+    // forced) until a call has set it and it is looked at again, the members left as they
     // were (Out).
-    bool bankStale = false;
+    bool bankUnknown = true, forcedOff = false;
     [[gnu::always_inline]] void KeepBank() {
         if constexpr (kLocal) {
-            bankStale = live.off == 0 && *f.eepromBank != f.bank;
-            if (bankStale) live.off = kFastOff;
+            forcedOff = false;
+            if (bankUnknown && live.off == 0) [[unlikely]] {
+                if (*f.eepromBank != f.bank) {
+                    live.off = kFastOff;
+                    forcedOff = true;
+                } else {
+                    bankUnknown = false;
+                }
+            }
         }
         OffToWp();
     }
@@ -311,7 +319,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             if (pending.pad) f.padChip->m_dirty = 1;
             if (pending.ram) f.ramChip->m_dirty = 1;
             pending.pad = pending.ram = false;
-            if (bankStale && &l == &live) {
+            if (forcedOff && &l == &live) {
                 Live kept = l;
                 kept.off = 0;
                 sim.m_live = kept;
