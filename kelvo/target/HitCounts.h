@@ -80,17 +80,18 @@ private:
     Sets Select(int space, bool read, bool write, bool execute) const;
     bool Range(int space, int from, int to, bool forClear, int& first, int& last) const;
     // Saturating: one add on the counter in memory and a jump on its carry (it came round to
-    // 0 from >FFFF) to where it is put back, out of the way: two instructions on every
-    // counted access, the counter's address worked out once for both.
+    // 0 from >FFFF) to where it is put back, out of the way at the end of the function's own
+    // section: two instructions on every counted access, the counter's address worked out
+    // once for both.
     [[gnu::always_inline]] static void Bump(std::uint16_t& c) {
 #if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
         asm("addw $1, %0\n\t"
             "jc 1f\n"
             "2:\n\t"
-            ".pushsection .text.unlikely\n"
+            ".subsection 1\n"
             "1:\tmovw $-1, %0\n\t"
             "jmp 2b\n\t"
-            ".popsection"
+            ".subsection 0"
             : "+m"(c)
             :
             : "cc");
