@@ -120,22 +120,24 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // changes either (no kept start is taken), and copying it in and out costs more than
     // the step's loads of it.
     std::conditional_t<kOne, Live&, Live> live;
+    // A plain or counting run, which keeps more of its state in locals than the checked
+    // and traced runs (below: the cycles, the counts, what the accesses leave).
+    static constexpr bool kLocal = !kOne && (M == FastMode::hits || M == FastMode::plain);
     // m_cycles, which only others read: in locals of the run, given back in Out and taken
     // back in In (a single step's is the member itself, counted once).  A plain or
-    // counting run counts down the cycles left to its limit (kCountDown, SetLimit),
+    // counting run counts down the cycles left to its limit (SetLimit),
     // m_cycles being the limit less what is left: one subtract on every instruction and a
     // jump on its sign.  left is then a local of RunIn's, not of this object (which lives
     // in host registers and spill slots only): the subtract works on it in memory, with
     // nothing loaded.  The checked and traced runs, which look at nearly every instruction
     // after it, count m_cycles up in at and compare it with limit.
-    static constexpr bool kCountDown = !kOne && (M == FastMode::hits || M == FastMode::plain);
     std::int64_t at = 0;
     std::int64_t& left;  // unused but counting down
     std::int64_t limit = INT64_MIN;  // unused counting down
     [[gnu::always_inline]] std::int64_t Cycles() const {
         if constexpr (kOne)
             return sim.m_cycles;
-        else if constexpr (kCountDown)
+        else if constexpr (kLocal)
             return at - left;
         else
             return at;
@@ -143,7 +145,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // An instruction's cycles counted, and whether the limit is reached: counting down, on
     // x86-64 the subtract's own flags, as gcc would compare what it keeps in memory again.
     [[gnu::always_inline]] bool Spend(int n) {
-        if constexpr (!kCountDown) {
+        if constexpr (!kLocal) {
             at += n;
             return at >= limit;
         } else {
@@ -160,7 +162,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     [[gnu::always_inline]] void AddCycles(std::int64_t n) {
         if constexpr (kOne)
             sim.m_cycles += n;
-        else if constexpr (kCountDown)
+        else if constexpr (kLocal)
             left -= n;
         else
             at += n;
@@ -203,7 +205,6 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // a plain or counting run keeps them in locals, given back in Out and taken back in In
     // (as cycles).  The checked and traced runs keep them in the members, where gcc
     // allocates its registers better.
-    static constexpr bool kLocal = !kOne && (M == FastMode::hits || M == FastMode::plain);
     std::uint32_t count = 0;
     std::uint16_t ia = 0, prev = 0;
     [[gnu::always_inline]] std::uint32_t& Count() {
@@ -219,16 +220,13 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // marks to give back in Out, as nothing inside the run looks at them but the calls out
     // of line, and their stores would have the members' counts and pointers loaded again
     // after each.  The decoding left pending goes to the members.  A ROM access stores no
-    // EEPROM bank (KeepBank).
-    struct Pending {
-        FastPath& members;
+    // EEPROM bank (LiveTaken).
+    struct Pending : PendingNow {
         bool pad = false, ram = false;
-        [[gnu::always_inline]] void Console(int a) { members.last = a; }
-        [[gnu::always_inline]] void Ram(int a) { members.lastRam = a; }
         [[gnu::always_inline]] void RomRead() {}
         [[gnu::always_inline]] void PadWritten() { pad = true; }
         [[gnu::always_inline]] void RamWritten() { ram = true; }
-    } pending{sim.m_fast};
+    } pending{{sim.m_fast}};
     // A ROM access of the fast path sets the console's EEPROM bank to the one the path was
     // settled on: where the bank already stands so, it changes nothing.  Inside a run only
     // the general path's ROM accesses set it, to the same bank (a CRU write that moves the
@@ -238,7 +236,8 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // forced) until a call has set it and it is looked at again, the members left as they
     // were (Out).
     bool bankUnknown = true, forcedOff = false;
-    [[gnu::always_inline]] void KeepBank() {
+    // live as taken back (In, the kept start): the bank looked at, off put beside WP.
+    [[gnu::always_inline]] void LiveTaken() {
         if constexpr (kLocal) {
             forcedOff = false;
             if (bankUnknown && live.off == 0) [[unlikely]] {
@@ -279,7 +278,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
     // and nothing out of line ran (In), no IDLE, no trace.  Everything else is looked at
     // after it one test after the other (LookAtEach: the next instruction is).
     [[gnu::always_inline]] void SetLimit(std::int64_t to) {
-        if constexpr (kCountDown) {
+        if constexpr (kLocal) {
             const std::int64_t now = Cycles();
             at = to;
             left = to - now;
@@ -288,7 +287,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         }
     }
     [[gnu::always_inline]] void LookAtEach() {
-        if constexpr (kCountDown) {
+        if constexpr (kLocal) {
             at = Cycles();
             left = 0;
         } else {
@@ -319,14 +318,10 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
             if (pending.pad) f.padChip->m_dirty = 1;
             if (pending.ram) f.ramChip->m_dirty = 1;
             pending.pad = pending.ram = false;
-            if (forcedOff && &l == &live) {
-                Live kept = l;
-                kept.off = 0;
-                sim.m_live = kept;
-                return;
-            }
         }
         if (!kOne || &l != &live) sim.m_live = l;
+        if constexpr (kLocal)
+            if (forcedOff && &l == &live) sim.m_live.off = 0;  // the members' fast path as it was
     }
     [[gnu::always_inline]] void Out() { Out(live); }
     // kByField after the general path and the CRU: they may just have stored m_live's
@@ -339,7 +334,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         st = sim.m_st;
         if constexpr (!kOne) {
             at = sim.m_cycles;
-            if constexpr (kCountDown) left = 0; else limit = INT64_MIN;
+            if constexpr (kLocal) left = 0; else limit = INT64_MIN;
         }
         if constexpr (kLocal) {
             count = sim.m_instructionCount;
@@ -358,7 +353,7 @@ template <CSimulator::FastMode M, bool kOne> struct CSimulator::Core {
         }
         called = true;
         if constexpr (M == FastMode::hits || Checked(M)) hitBlock = sim.m_fast.hitBlock;
-        KeepBank();
+        LiveTaken();
         Regs();
         if constexpr (!kOne) {
             synced = Cycles();
@@ -1278,7 +1273,7 @@ ended:
             goto done;
         }
         s.live = m_begin.live;
-        s.KeepBank();
+        s.LiveTaken();
         s.Regs();
         s.called = false;
     }
