@@ -157,6 +157,7 @@ bool CDebuggerApp::OnCommand(int id) {
             // Escape or a click that ended a wait of an earlier command ended that one.
             if (m_pRemote) m_pRemote->Link().ClearStop();
             (this->*c.handler)();
+            if (ChangesConsoleState(id) && !RunPending()) TakeRemoteLines();
             FlushLogs();
             return true;
         }
@@ -177,6 +178,11 @@ void CDebuggerApp::UpdateAllDocuments(bool all) {
 }
 
 // --- helpers ------------------------------------------------------------------------
+
+namespace {
+constexpr const char* kNotAnswering = "Remote system not answering";
+constexpr const char* kNotAnsweringRtwp = "Remote system not answering.\nWhen it does, do Execute->RTWP";
+}  // namespace
 
 void CDebuggerApp::SyncContext() {
     m_hooks.Sync(m_context);
@@ -356,6 +362,13 @@ int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
     }
     m_lastStopText = text;
     UpdateAllDocuments(true);
+    if (!gpl) TakeRemoteLines();
+    if (m_remoteStepFailed) {
+        // The steps left the word to the stop: said here whether or not the link has
+        // been tried again since.
+        m_remoteStepFailed = false;
+        plat::Prompt().Tell(kNotAnswering, "Kelvo");
+    }
     if (!m_options.m_statistics || atTemp) return 0;
     auto real = static_cast<std::uint32_t>(Now() - m_runStart);
     std::uint64_t emulated = static_cast<std::uint64_t>(period) * static_cast<std::uint64_t>(m_sim.m_cycles);
@@ -368,8 +381,8 @@ int CDebuggerApp::StopRun(CBp* found, bool gpl, int period) {
             if (m_runMode == 0) {
                 // The console ran free beside the simulation: ask where it is now.
                 const bool stopped = m_pRemote->ReadMonitorState(1) && m_pRemote->Rtwp(true);
-                text += stopped ? "Breakpoint hit on remote system"
-                                : "Remote system not answering.\nWhen it does, do Execute->RTWP";
+                text += stopped ? "Breakpoint hit on remote system" : kNotAnsweringRtwp;
+                if (!stopped) m_pRemote->Link().NoteStopTold();
             } else {
                 std::snprintf(line, sizeof line, "%u remote instructions\n", m_pRemote->m_instructions);
                 text += line;
@@ -424,8 +437,15 @@ std::int64_t CDebuggerApp::ThrottleCycles(int period) {
 }
 
 int CDebuggerApp::RunLoop(int mode) {
-    if (mode != -1) m_runMode = mode;
+    if (mode != -1) {
+        m_runMode = mode;
+        m_remoteStepFailed = false;
+    }
     mode = m_runMode;
+    // A step that found the console silent does not end a walk or jog: each slice tries
+    // it again, and Escape or a click ends the walk (they stop the link until the next
+    // command, this does not undo that).
+    if (m_pRemote) m_pRemote->Link().ClearSilent();
     CBp* found = nullptr;
     m_pStopBp = nullptr;
     m_sim.m_gplAddress = -2;
@@ -440,7 +460,12 @@ int CDebuggerApp::RunLoop(int mode) {
         if (remoteSteps) {
             CBp* remoteBp = nullptr;
             m_traceLog.LogInstruction(m_pRemote->m_pc);
-            m_pRemote->Step(m_obeyBreakpoints ? &remoteBp : nullptr);
+            // The run's stop tells that the console did not answer, once, not a message
+            // box in the middle of a walk.
+            if (!m_pRemote->Step(m_obeyBreakpoints ? &remoteBp : nullptr)) {
+                m_remoteStepFailed = true;
+                m_pRemote->Link().NoteStopTold();
+            }
             if (remoteBp) {
                 found = remoteBp;
                 break;
@@ -613,9 +638,6 @@ void CDebuggerApp::RunToHere(int mapIndex, std::uint32_t key) {
 
 // --- Execute menu -------------------------------------------------------------------
 
-namespace {
-constexpr const char* kNotAnswering = "Remote system not answering";
-}
 
 bool CDebuggerApp::InternalRemote() const {
     // Only when the link reaches this very simulation is it the remote console.
@@ -626,8 +648,18 @@ bool CDebuggerApp::InternalRemote() const {
 bool CDebuggerApp::RemoteReady() {
     if (!RemoteSelected()) return true;
     if (m_pRemote->KnowState()) return true;
-    plat::Prompt().Tell(kNotAnswering, "Kelvo");
+    TellNotAnswering();
     return false;
+}
+
+void CDebuggerApp::TellNotAnswering(const char* text) {
+    if (m_pRemote) {
+        CPioLink& link = m_pRemote->Link();
+        // Once for each stop: the rest of a stopped command fails at once, without a word.
+        if (link.Stopped() && !link.StopUntold()) return;
+        link.NoteStopTold();
+    }
+    plat::Prompt().Tell(text ? text : kNotAnswering, "Kelvo");
 }
 
 void CDebuggerApp::NoteSelection() {
@@ -643,7 +675,7 @@ void CDebuggerApp::OnStep() {
         m_traceLog.LogInstruction(m_pRemote->m_pc);
         // A step cut short leaves the simulation where it is: both stay in step.
         if (!m_pRemote->Step(nullptr)) {
-            plat::Prompt().Tell(kNotAnswering, "Kelvo");
+            TellNotAnswering();
             UpdateAllDocuments(true);
             return;
         }
@@ -665,7 +697,7 @@ void CDebuggerApp::OnRun() {
         // A console that has not been let go cannot be awaited: the wait would last until
         // the user stops it.
         if (!m_pRemote->Resume()) {
-            plat::Prompt().Tell(kNotAnswering, "Kelvo");
+            TellNotAnswering();
             UpdateAllDocuments(true);
             return;
         }
@@ -687,7 +719,7 @@ void CDebuggerApp::OnRun() {
         std::snprintf(text, sizeof text, "Breakpoint hit after %u msec", static_cast<unsigned>(Now() - m_runStart));
         plat::Prompt().Tell(text, "Kelvo");
     } else {
-        plat::Prompt().Tell("Remote system not answering.\nWhen it does, do Execute->RTWP", "Kelvo");
+        TellNotAnswering(kNotAnsweringRtwp);
     }
     UpdateAllDocuments(true);
 }
@@ -800,25 +832,52 @@ void CDebuggerApp::OnTimerInterrupt() {
     m_sim.m_tms9901->m_timerExpiries = m_sim.m_tms9901->m_timerExpiries == 0 ? 1 : 0;
 }
 
-// With the console selected a mark is the raw level of its TMS9901 input: set means the
-// line is not asserted, and a console that does not answer shows it set too.
-bool CDebuggerApp::RemoteLineMark(int cruAddress) {
-    const int level = m_pRemote->CruTest(cruAddress);
-    return level < 0 || (level & 1) != 0;
+namespace {
+// The console's TMS9901 inputs that the interrupt items show, in RemoteLine order.
+constexpr int kRemoteLineCru[] = {0x0004, 0x0002, 0x0006};  // VDP, PE-Box, Timer
+}  // namespace
+
+// The commands after which the console's program stands elsewhere (or the console is
+// another one), as the Execute menu's interrupt marks see it.
+bool CDebuggerApp::ChangesConsoleState(int id) {
+    switch (id) {
+    case cmd::Step: case cmd::Run: case cmd::Skip: case cmd::ResetSoft: case cmd::CallIsr:
+    case cmd::ExitIsr: case cmd::TriggerNmi: case cmd::ForceJump: case cmd::ForceRt:
+    case cmd::ForceRtwp: case cmd::SetupRemote:
+        return true;
+    default:
+        return false;
+    }
 }
 
+// The interrupt marks are read with the console's state, never by the menu: a console
+// that has stopped answering is not asked again in the same command.
+void CDebuggerApp::TakeRemoteLines() {
+    if (!RemoteSelected() || m_pRemote->Link().Stopped()) return;
+    for (std::size_t i = 0; i < std::size(kRemoteLineCru); ++i) {
+        const int level = m_pRemote->CruTest(kRemoteLineCru[i]);
+        if (level >= 0) m_remoteLines[i] = level & 1;
+    }
+}
+
+// With the console selected a mark is the raw level of its TMS9901 input as the last
+// refresh read it: set means the line is not asserted, and a line never read shows it
+// set too.  A menu never asks the console itself: a console that does not answer would
+// keep every menu from opening.
+bool CDebuggerApp::RemoteLineMark(RemoteLine line) const { return m_remoteLines[line] != 0; }
+
 void CDebuggerApp::OnUpdateVdpInterrupt(kelvo::CCmdUI& ui) {
-    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0004));
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(lineVdp));
     ui.SetCheck(m_sim.m_vdp && m_sim.m_vdp->m_interruptPending != 0);
 }
 
 void CDebuggerApp::OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui) {
-    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0002));
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(linePeBox));
     ui.SetCheck(m_sim.m_tms9901 && (m_sim.m_tms9901->m_cruIn & 2u) == 0);
 }
 
 void CDebuggerApp::OnUpdateTimerInterrupt(kelvo::CCmdUI& ui) {
-    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(0x0006));
+    if (RemoteSelected()) return ui.SetCheck(RemoteLineMark(lineTimer));
     ui.SetCheck(m_sim.m_tms9901 && m_sim.m_tms9901->m_timerExpiries != 0);
 }
 
@@ -1030,15 +1089,20 @@ void CDebuggerApp::OnWipeHits() {
 
 // --- Setup and help -------------------------------------------------------------------
 
+// The windows that show the selected system show the one selected now: the console's
+// registers left in a window after the remote is deselected would pass for the
+// simulation's.
 void CDebuggerApp::OnSimulation() {
     m_system ^= 1u;
     NoteSelection();
+    UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::OnRemote() {
     m_system ^= 2u;
     if ((m_system & 2) && m_pRemote) m_pRemote->ForgetState();
     NoteSelection();
+    UpdateAllDocuments(true);
 }
 
 void CDebuggerApp::ApplyRemoteOptions() {

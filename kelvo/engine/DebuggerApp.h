@@ -325,7 +325,13 @@ private:
     void OnUpdateVdpInterrupt(kelvo::CCmdUI& ui);
     void OnUpdatePeBoxInterrupt(kelvo::CCmdUI& ui);
     void OnUpdateTimerInterrupt(kelvo::CCmdUI& ui);
-    bool RemoteLineMark(int cruAddress);
+    // The console's interrupt inputs as the last refresh read them (-1 never read).
+    enum RemoteLine { lineVdp, linePeBox, lineTimer };
+    static bool ChangesConsoleState(int id);
+    void TakeRemoteLines();
+    bool RemoteLineMark(RemoteLine line) const;
+    // "Remote system not answering" (or text), unless this stop of the link was told.
+    void TellNotAnswering(const char* text = nullptr);
     void OnGplSkip();
     void OnSimulation();
     void OnUpdateSimulation(kelvo::CCmdUI& ui);
@@ -342,6 +348,8 @@ private:
     std::uint32_t m_helpId = 0;
     bool m_againPending = false;
     bool m_awaitingConsole = false;
+    bool m_remoteStepFailed = false;  // a walk's or jog's remote step found no answer
+    int m_remoteLines[3] = {-1, -1, -1};
     int m_gplJogLeft = 0;  // GPL instructions left of a jog slice that paused mid-instruction
     // Processor instructions a GPL run has gone since the interpreter last fetched; past
     // m_gplStepLimit the console ROM is taken to have no GPL interpreter.

@@ -63,8 +63,11 @@ bool CPioLink::Escape() const { return plat::Keys().IsDown(plat::vk::Escape); }
 
 bool CPioLink::Poll(long& polls, long limit, bool escape, int idleEvery) {
     ++polls;
-    if (m_stopAsked) return false;
-    if (limit > 0 && polls >= limit) return false;
+    if (Stopped()) return false;
+    if (limit > 0 && polls >= limit) {
+        WaitFailed();
+        return false;
+    }
     if (m_idle && polls % idleEvery == 0) {
         if (!m_toldLongWait && plat::TheClock().NowMs() - m_waitStartMs >= kLongWaitMs) {
             m_toldLongWait = true;
@@ -72,13 +75,31 @@ bool CPioLink::Poll(long& polls, long limit, bool escape, int idleEvery) {
         }
         // Escape or a click that the user interface saw meanwhile ends the wait here.
         m_idle->Idle();
-        if (m_stopAsked) return false;
+        if (Stopped()) return false;
     }
-    if (escape && Escape()) return false;
+    if (escape && Escape()) {
+        AskStop();
+        return false;
+    }
     // Only the wait for a running console ends by a click; any other byte, however long
     // its wait, goes on whatever the mouse does.
-    if (m_awaitingConsole && plat::Keys().TakePressed(plat::vk::LButton)) return false;
+    if (m_awaitingConsole && plat::Keys().TakePressed(plat::vk::LButton)) {
+        AskStop();
+        return false;
+    }
     return true;
+}
+
+void CPioLink::AskStop() { EnterStop(stopAsked); }
+
+void CPioLink::WaitFailed() { EnterStop(stopSilent); }
+
+void CPioLink::EnterStop(int kind) {
+    const bool was = Stopped();
+    if (kind > m_stop) m_stop = kind;
+    if (was) return;
+    m_stopLevel = m_idle ? m_idle->LoopLevel() : 0;
+    if (m_idle) m_idle->Stopped(*this);
 }
 
 bool CPioLink::SimulationRunsHook() const {
@@ -149,7 +170,7 @@ int CPioLink::SendByte(int data, int useTimeout) {
     const long limit = useTimeout ? m_timeout : 0;
     long polls = 0;
     data &= 0xFF;
-    if (m_stopAsked) return 0;
+    if (Stopped()) return 0;
     // A simulated console that does not run the hook cannot take the byte: its lines are
     // not touched and its program is not run a single instruction.  A running console
     // awaited (no time-out) runs its program until a breakpoint enters the hook.
@@ -179,7 +200,11 @@ int CPioLink::SendByte(int data, int useTimeout) {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (!out && card->SetPioLines(data, -1, -1)) break;
-            if (!Poll(polls, limit, true, kIdleCheap) || !canWait()) return 0;
+            if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+            if (!canWait()) {
+                WaitFailed();
+                return 0;
+            }
             m_sim->ExecuteInstruction();
         }
         card->SetPioLines(-1, 0, -1);
@@ -187,7 +212,11 @@ int CPioLink::SendByte(int data, int useTimeout) {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (out) break;
-            if (!Poll(polls, limit, true, kIdleCheap) || !canWait()) return 0;
+            if (!Poll(polls, limit, true, kIdleCheap)) return 0;
+            if (!canWait()) {
+                WaitFailed();
+                return 0;
+            }
             m_sim->ExecuteInstruction();
         }
         return 1;
@@ -228,7 +257,7 @@ int CPioLink::SendByte(int data, int useTimeout) {
 int CPioLink::ReceiveByte() {
     const long limit = m_timeout;
     long polls = 0;
-    if (m_stopAsked) return -1;
+    if (Stopped()) return -1;
     if (m_contact == contactInternal && !SimulationRunsHook()) return -1;
     CLinkWait wait(*this);
 
@@ -240,7 +269,11 @@ int CPioLink::ReceiveByte() {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (!out) break;
-            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap) || !SimulationRunsHook()) return -1;
+            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap)) return -1;
+            if (!SimulationRunsHook()) {
+                WaitFailed();
+                return -1;
+            }
             m_sim->ExecuteInstruction();
         }
         const int byte = card->GetPioLines(d, out, spare) ? d : -1;
@@ -249,7 +282,11 @@ int CPioLink::ReceiveByte() {
         for (;;) {
             card->GetPioLines(d, out, spare);
             if (out) break;
-            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap) || !SimulationRunsHook()) return -1;
+            if (!Poll(polls, kInternalReceiveLimit, false, kIdleCheap)) return -1;
+            if (!SimulationRunsHook()) {
+                WaitFailed();
+                return -1;
+            }
             m_sim->ExecuteInstruction();
         }
         // A console that did not drive the lines gave no byte.

@@ -13,6 +13,7 @@
 namespace plat { class ParallelPort; }
 class CSimulator;
 class CRS232Card;
+class CPioLink;
 
 // Lets the user interface breathe during a long wait (paint, and deliver the Escape key
 // and clicks to the key state); the Qt layer fills it in, core code never sees Qt.
@@ -22,6 +23,12 @@ public:
     virtual void Idle() = 0;
     // A wait has lasted long enough for the user to wonder (true), or is over (false).
     virtual void LongWait(bool /*on*/) {}
+    // The depth of the user interface's event loops where a wait ends unanswered: the
+    // user's next command begins by a press in that loop or in one below it.
+    virtual int LoopLevel() const { return 0; }
+    // A wait has just ended unanswered; the user is to be told once, when the command
+    // that waited has had its say (see CPioLink::StopUntold).
+    virtual void Stopped(CPioLink& /*link*/) {}
 };
 
 class CPioLink {
@@ -68,9 +75,29 @@ public:
     // and the keys from every window, and turns Escape and a left click into AskStop.
     bool Waiting() const { return m_waitDepth > 0; }
     // Ends the wait going on, and every wait after it until ClearStop: one press of
-    // Escape or one click stops the whole command, not a single byte of it.
-    void AskStop() { m_stopAsked = true; }
-    void ClearStop() { m_stopAsked = false; }
+    // Escape or one click stops the whole command, not a single byte of it.  A wait that
+    // reaches its time-out stops the link the same way: the rest of the command (the
+    // other windows of a refresh) fails at once instead of waiting again.
+    void AskStop();
+    // The user's next command tries the console again.
+    void ClearStop() {
+        m_stop = stopNone;
+        m_stopTold = false;
+    }
+    // Only a stop by time-out: a walk's next step tries the console again, as a step
+    // that fails does not end a walk; a stop by the user stays until ClearStop.
+    void ClearSilent() {
+        if (m_stop == stopSilent) m_stop = stopNone;
+    }
+    bool Stopped() const { return m_stop != stopNone; }
+    bool StopAsked() const { return m_stop == stopAsked; }
+    // The event-loop level the stop happened in (CLinkIdle::LoopLevel).
+    int StopLevel() const { return m_stopLevel; }
+    // "Remote system not answering" is told once per stop: by the command that waited,
+    // or, when it has no word of its own (a window's refresh), by the user interface
+    // once the command is over.
+    bool StopUntold() const { return Stopped() && !m_stopTold; }
+    void NoteStopTold() { m_stopTold = true; }
     // Counts the opens, so that the remote system knows whether what it read of the
     // console came through the link as it is now.
     unsigned OpenCount() const { return m_openCount; }
@@ -105,6 +132,9 @@ private:
     // routine) or has run the bound of simulated time without taking the byte.
     bool InternalCanWait(std::int64_t startNs) const;
     bool Escape() const;
+    // A wait ended unanswered (time-out, Escape held, or a console that cannot answer).
+    void WaitFailed();
+    void EnterStop(int kind);
     void DriveHandshakeIn(int high);
     bool HandshakeOutLow();
 
@@ -114,7 +144,10 @@ private:
     CLinkIdle* m_idle = nullptr;
     // True during a byte sent without time-out: the wait for a running console.
     bool m_awaitingConsole = false;
-    bool m_stopAsked = false;
+    enum { stopNone, stopSilent, stopAsked };
+    int m_stop = stopNone;
+    int m_stopLevel = 0;
+    bool m_stopTold = false;
     int m_waitDepth = 0;
     unsigned m_openCount = 0;
     int m_hookLocation = 0xA000;

@@ -180,8 +180,13 @@ int CRemoteSystem::Step(CBp** stopped) {
     // RSET clears the mask on the console; every other instruction keeps it.
     const std::uint16_t mask = (op & 0xFFE0) == 0x0360 ? 0 : m_st & 15;
     if (!SetRegisters(m_wp, m_pc, m_st & 0xFFF0)) return 0;
-    if (!Link().SendHeader(0x16) || !Link().SendWord(buffer)) return 0;
-    if (!ReadMonitorState(1)) return 0;
+    // From the first byte of the frame on, the console may run the instruction: without
+    // its state read back, where the program is can only be known by reading it again.
+    m_pendingStep = {true, pc, nextAddress(), mask};
+    if (!Link().SendHeader(0x16) || !Link().SendWord(buffer) || !ReadMonitorState(1)) {
+        ForgetState();
+        return 0;
+    }
     return SetRegisters(m_wp, nextAddress(), (m_st & 0xFFF0) | mask);
 }
 

@@ -390,7 +390,19 @@ int CRemoteSystem::ReadMonitorState(int useTimeout) {
     m_stateOpenCount = Link().OpenCount();
     m_stateContact = Link().m_contact;
     Link().SetHookLocation(HookLocation());
+    if (m_pendingStep.on) SettleStep();
     return 1;
+}
+
+void CRemoteSystem::SettleStep() {
+    m_pendingStep.on = false;
+    // The instruction in the step buffer falls into the re-entry point, whose BLWP leaves
+    // the address after itself as the PC: the instruction ran.  Any other PC is the one
+    // written before the step: the console never got the frame that runs it.
+    const int reentry = HookLocation() + 6;
+    if (((m_pc - reentry) & 0xFFFF) <= 4) m_pc = m_pendingStep.next;
+    // The hook routine ran it with the interrupt mask cleared.
+    m_st = static_cast<std::uint16_t>((m_st & 0xFFF0) | m_pendingStep.mask);
 }
 
 void CRemoteSystem::SerializeCruTable(plat::CArchive& ar, int apply) {

@@ -52,11 +52,6 @@ int CKeyFilter::VirtualKey(int qtKey) {
     return 0;
 }
 
-void CKeyFilter::AskStop(CPioLink& link) {
-    link.AskStop();
-    m_stopLoopLevel = QThread::currentThread()->loopLevel();
-}
-
 bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
     // The window system gives input to a window first, which hands it on to the widget
     // under the focus or the mouse: taken at the window, it would never be heard.
@@ -73,7 +68,7 @@ bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
                     m_keys.Release(vk);
                 } else {
                     m_keys.Press(vk);
-                    if (vk == plat::vk::Escape) AskStop(link);
+                    if (vk == plat::vk::Escape) link.AskStop();
                 }
             }
         return true;
@@ -88,7 +83,7 @@ bool CKeyFilter::DuringWait(CPioLink& link, QObject* watched, QEvent* event) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
             if (event->type() == QEvent::MouseButtonPress) {
                 m_keys.Press(plat::vk::LButton);
-                AskStop(link);
+                link.AskStop();
             } else if (event->type() == QEvent::MouseButtonRelease) {
                 m_keys.Release(plat::vk::LButton);
             }
@@ -109,7 +104,7 @@ bool CKeyFilter::eventFilter(QObject* watched, QEvent* event) {
         // the last one is over.  Not a press in a loop the stopped command itself runs (the
         // message box that tells it was stopped): the rest of that command stays stopped.
         if ((event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress) &&
-            QThread::currentThread()->loopLevel() <= m_stopLoopLevel)
+            link->Stopped() && QThread::currentThread()->loopLevel() <= link->StopLevel())
             link->ClearStop();
     }
     switch (event->type()) {

@@ -37,14 +37,10 @@ private:
     CPioLink* Link() const { return m_link ? m_link() : nullptr; }
     // What a user input event does while the link waits; true when it is taken.
     bool DuringWait(CPioLink& link, QObject* watched, QEvent* event);
-    // Ends the link's waits until the user's next command, which begins by a press in the
-    // event loop the stopped command was started from, or in one below it.
-    void AskStop(CPioLink& link);
 
     plat::KeyTable& m_keys;
     std::function<bool()> m_running;
     std::function<CPioLink*()> m_link;
-    int m_stopLoopLevel = 0;
 };
 
 }  // namespace kelvo

@@ -5,8 +5,11 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 
 #include "kelvo/target/PioLink.h"
+#include "platform/UserPrompt.h"
 
 namespace kelvo {
 
@@ -30,7 +33,24 @@ public:
         }
     }
 
+    int LoopLevel() const override { return QThread::currentThread()->loopLevel(); }
+    // A command that words the failure itself has said so by the time it is over; a
+    // window's refresh or button has not, and the user hears it here.
+    void Stopped(CPioLink& link) override { TellWhenOver(&link); }
+
 private:
+    void TellWhenOver(CPioLink* link) {
+        // Bound to this object: a link idle that is gone tells nothing.
+        QTimer::singleShot(0, &m_timers, [this, link] {
+            if (!link->StopUntold()) return;
+            // Still inside the wait that stopped: its command has not had its say yet.
+            if (link->Waiting()) return TellWhenOver(link);
+            link->NoteStopTold();
+            plat::Prompt().Tell("Remote system not answering", "Kelvo");
+        });
+    }
+
+    QObject m_timers;
     QString m_before;
 };
 

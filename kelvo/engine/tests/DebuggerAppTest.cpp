@@ -119,10 +119,13 @@ TEST_F(DebuggerAppTest, StepExecutesOneInstructionAndWritesItsTraceLine) {
     EXPECT_EQ(shell.allUpdates, 1);
     EXPECT_NE(Log("Trace.txt").find(">0100"), std::string::npos);
 
-    app.OnCommand(cmd::SetupSimulation);  // neither system: nothing runs, windows refresh
+    // The toggle refreshes the windows, which show no system now; neither system: nothing
+    // runs, windows refresh.
+    app.OnCommand(cmd::SetupSimulation);
+    EXPECT_EQ(shell.allUpdates, 2);
     app.OnCommand(cmd::Step);
     EXPECT_EQ(m.S().m_pc, 0x0102);
-    EXPECT_EQ(shell.allUpdates, 2);
+    EXPECT_EQ(shell.allUpdates, 3);
 }
 
 TEST_F(DebuggerAppTest, TheLogFileIsCurrentAfterEveryCommand) {

@@ -292,8 +292,13 @@ TEST_F(RemoteLoopback, EscapeOrAClickEndsTheWaitForAConsoleThatNeverStops) {
     keys.Press(plat::vk::Escape);
     plat::SetKeys(&keys);
     EXPECT_EQ(sys.ReadMonitorState(0), 0);
-    // The click that chose the command came before the wait and does not end it; one
-    // made while the console runs does.
+    // The stop holds for the rest of the command: another wait fails at once.
+    EXPECT_TRUE(sys.m_link.StopAsked());
+    keys.Release(plat::vk::Escape);
+    EXPECT_EQ(sys.ReadMonitorState(0), 0);
+    // The next command: the click that chose it came before the wait and does not end
+    // it; one made while the console runs does.
+    sys.m_link.ClearStop();
     struct ClickLater : CLinkIdle {
         plat::KeyTable& keys;
         int calls = 0;
@@ -325,6 +330,58 @@ TEST_F(RemoteLoopback, AClickDoesNotEndAnOrdinaryFrame) {
     EXPECT_EQ(sys.ReadWord(kProgram, -1) >= 0, true);
     EXPECT_TRUE(click.TakePressed(plat::vk::LButton)) << "the click was left alone";
     plat::SetKeys(nullptr);
+}
+
+// A step whose link is cut short (Escape, or a time-out) after the instruction went to
+// the hook routine: the next command reads where the console is, so the instruction is
+// never run twice; cut before, the console never got it and the next step runs it.
+TEST_F(RemoteLoopback, AStepCutShortIsNeverRunTwice) {
+    // Stops the link (as Escape does) at one byte of the frames that a step sends.
+    class CCutLink : public CPioLink {
+    public:
+        int cutAt = -1;
+        int sent = 0;
+        int SendByte(int data, int useTimeout) override {
+            if (sent++ == cutAt) {
+                AskStop();
+                return 0;
+            }
+            return CPioLink::SendByte(data, useTimeout);
+        }
+    };
+    // The bytes a step of a two-word instruction sends: its fetch (6), the buffer write
+    // (6 + 4), the registers (6 + 6), the frame that runs it (4), then the state read.
+    constexpr int kRunFrame = 28, kStateRead = 32;
+    struct CutCase {
+        const char* name;
+        int cutAt;
+        std::uint16_t pcAfterNextStep;
+    };
+    const CutCase cases[] = {
+        {"state read after the run", kStateRead, kProgram},  // INC ran, the JMP is next
+        {"the run frame itself", kRunFrame, kProgram + 4},   // INC never ran
+    };
+    for (const CutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        remote.Put(0xB200, {0});
+        remote.Put(kProgram, {0x05A0, 0xB200, 0x10FD});  // INC @>B200, JMP back
+        ASSERT_EQ(sys.SetRegisters(kWs, kProgram, 0x0002), 1);
+        CCutLink cut;
+        cut.m_contact = CPioLink::contactInternal;
+        cut.SetSimulator(&remote.S());
+        sys.SetLink(&cut);
+        ASSERT_EQ(sys.ReadMonitorState(1), 1);  // the state read through this link
+        cut.sent = 0;
+        cut.cutAt = c.cutAt;
+        EXPECT_EQ(sys.Step(nullptr), 0);
+        cut.ClearStop();  // the user's next command
+        EXPECT_EQ(sys.Step(nullptr), 1);
+        EXPECT_EQ(remote.S().ReadMemory(0xB200, nullptr), 1) << "the counter";
+        EXPECT_EQ(sys.m_pc, c.pcAfterNextStep);
+        EXPECT_EQ(sys.m_st & 15, 2) << "the program's interrupt mask";
+        sys.SetLink(nullptr);
+        ASSERT_EQ(sys.ReadMonitorState(1), 1);
+    }
 }
 
 }  // namespace

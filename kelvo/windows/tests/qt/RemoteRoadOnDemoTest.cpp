@@ -296,7 +296,8 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
 // A console that never answers (an emulator peer that has gone silent) and the options'
 // time-out of 0: the wait on it says so in the status bar after half a second, one press
 // of Escape ends it, and so does a click, which is taken: the toolbar's Run it fell on
-// does not run once the wait is over.
+// does not run once the wait is over.  Each stopped wait is told once, when the button
+// that waited is done.
 TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
     plat::EmulatorTestPeer peer((folder / "peer").string());
     CRegView* regs = nullptr;
@@ -316,6 +317,11 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
     EXPECT_NE(kelvo->Frame().statusBar()->currentMessage(), CQtLinkIdle::kWaitText);
     EXPECT_FALSE(console.m_link.Waiting());
     EXPECT_TRUE(regs->Edit(CRegModel::tPc)->text().isEmpty());
+    QTRY_COMPARE(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked.front().text, "Remote system not answering");
+    QTest::qWait(100);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    prompt.asked.clear();
 
     QSignalSpy runs(kelvo->Frame().ToolAction(cmd::Run), &QAction::triggered);
     bool clicked = false;
@@ -327,7 +333,8 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
     EXPECT_TRUE(clicked);
     QTest::qWait(200);
     EXPECT_EQ(runs.count(), 0);
-    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked.front().text, "Remote system not answering");
     EXPECT_FALSE(app->RunPending());
     peer.Stop();
 }
