@@ -82,7 +82,7 @@ const FieldBinding kFields[] = {
     {kExecute, 1781, "Walk speed:", " instructions/sec", COptionsFields::walkSpeed},
     {kExecute, 1805, "Jog (simulation):", "instructions/refresh", COptionsFields::jogSimulation},
     {kExecute, 1783, "Jog (remote):", "instructions/refresh", COptionsFields::jogRemote},
-    {kRemote, 1788, "Timeout value:", "", COptionsFields::timeout},
+    {kRemote, 1788, "Timeout value:", "polls (0: no limit)", COptionsFields::timeout},
     {kRemote, 1782, "XOP used for breakpoints:", "", COptionsFields::breakpointXop},
     {kRemote, 1790, "Hook routine location:", "", COptionsFields::hookLocation},
     {kRemote, 1791, "Hook routine workspace:", "", COptionsFields::hookWorkspace},
@@ -131,6 +131,10 @@ COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulatio
         m_controls[{b.page, b.control}] = edit;
         m_numberFields[edit] = b.field;
     }
+    // What the time-out means and how a wait ends, where the user sets it.
+    auto* waits = new QLabel("A wait on the console ends after the time-out, or at once on Escape or a click.");
+    waits->setWordWrap(true);
+    forms[kRemote]->addRow(waits);
     for (auto [control, text] : {std::pair{1807, "Test"}, std::pair{1806, "Move it"}}) {
         auto* button = new QPushButton(text);
         button->setEnabled(m_remote != nullptr);

@@ -7,6 +7,7 @@
 #include "DemoKelvo.h"
 
 #include "kelvo/ui/LinkIdle.h"
+#include "kelvo/ui/OptionsSheet.h"
 #include "kelvo/ui/QtPrompt.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 
@@ -291,6 +292,13 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
     // The breakpoint XOP's workspace at >FFD8 and its handler at >FFF8, which the run
     // points at the hook, are the run's own.
     ExpectUnchanged(before, {{0xFFD8, 0x10000}}, "after the Run");
+
+    // The remote deselected: the Registers window shows the simulation at once, whose
+    // processor is in the hook routine, not the console program's >A004.
+    ChooseMenu("&Setup", {"System", "Remote TI-99/4A"});
+    ASSERT_EQ(app->m_system, 1u);
+    EXPECT_NE(sim->m_pc, 0xA004);
+    EXPECT_EQ(regs->Edit(CRegModel::tPc)->text(), QString::asprintf("%04X", sim->m_pc));
 }
 
 // A console that never answers (an emulator peer that has gone silent) and the options'
@@ -417,7 +425,10 @@ TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAg
         QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
     });
     watch.start(20);
+    QElapsedTimer clock;
+    clock.start();
     QTest::mouseClick(ToolButton(cmd::Step), Qt::LeftButton);
+    EXPECT_LT(clock.elapsed(), 1500) << "the Step did not end on the Escape 200 ms in";
     QTest::qWait(300);
     watch.stop();
     EXPECT_EQ(messages, QStringList{"Remote system not answering"});
@@ -425,6 +436,189 @@ TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAg
     EXPECT_FALSE(rescued) << "a second wait after the one Escape";
     EXPECT_FALSE(console.m_link.Waiting());
     peer.Stop();
+}
+
+// With the remote selected and a console that has gone silent, every menu of the menu
+// bar opens by a click at once (its marks are the console's lines as last read, not a
+// question to it), and so does every submenu; nothing goes over the link meanwhile.
+TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    CRegView* regs = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
+    ASSERT_EQ(app->m_system, 2u);
+    const std::size_t before = peer.Messages().size();
+    QMenuBar* bar = kelvo->Frame().menuBar();
+    int menus = 0;
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        if (!menu || !top->isVisible()) continue;
+        SCOPED_TRACE(top->text().toStdString());
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        EXPECT_TRUE(menu->isVisible());
+        EXPECT_LT(clock.elapsed(), 100);
+        EXPECT_FALSE(console.m_link.Waiting());
+        for (QAction* item : menu->actions()) {
+            QMenu* sub = item->menu();
+            if (!sub) continue;
+            SCOPED_TRACE(item->text().toStdString());
+            clock.restart();
+            const QPoint at = menu->actionGeometry(item).center();
+            QTest::mouseMove(menu, at);
+            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+            QTRY_VERIFY_WITH_TIMEOUT(sub->isVisible(), 1000);
+            EXPECT_LT(clock.elapsed(), 500);  // the style's submenu delay included
+            sub->hide();
+        }
+        menu->hide();
+        ++menus;
+    }
+    EXPECT_GE(menus, 8);
+    EXPECT_EQ(peer.Messages().size(), before) << "a menu talked to the console";
+    EXPECT_TRUE(prompt.asked.empty());
+    peer.Stop();
+}
+
+// The road: the simulation selected, two windows on "TI-99/4A" and a console that
+// has gone silent; OK on the Options sheet refreshes the windows.  With a time-out the
+// refresh waits once, not once per window, and ends by itself; without one (0) it waits
+// until one Escape.  Either way the user is told once.
+TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
+    struct RefreshCase {
+        const char* timeout;  // typed on the Remote page
+        bool escape;
+        int atMostMs;
+    };
+    // 5 polls of up to 200 ms each: a second; two windows that each waited would take two.
+    const RefreshCase cases[] = {{"5", false, 1700}, {"0", true, 1500}};
+    auto* assm = NewWindow<CAssmView>("Disassembly");
+    ASSERT_NE(assm, nullptr);
+    ChooseInCombo(assm->findChild<QComboBox*>("target"), "TI-99/4A");
+    auto* mem = NewWindow<CMemView>("Memory");
+    ASSERT_NE(mem, nullptr);
+    for (QComboBox* box : mem->findChildren<QComboBox*>())
+        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
+    ASSERT_EQ(app->m_system, 1u);
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    ASSERT_TRUE(peer.Start());
+    peer.SetSilent(true);
+    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.m_contact = CPioLink::contactEmulator;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+
+    int announcedBefore = 0;
+    for (const RefreshCase& c : cases) {
+        SCOPED_TRACE(c.timeout);
+        prompt.asked.clear();
+        int waits = 0;
+        bool was = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            const bool now = console.m_link.Waiting();
+            if (now && !was && ++waits == 1 && c.escape)
+                QTimer::singleShot(300, assm, [&] { QTest::keyClick(kelvo->Frame().windowHandle(), Qt::Key_Escape); });
+            was = now;
+        });
+        QElapsedTimer clock;
+        OnNextDialog<QDialog>([&](QDialog& d) {
+            auto* sheet = qobject_cast<COptionsSheet*>(&d);
+            ASSERT_NE(sheet, nullptr);
+            auto* tabs = d.findChild<QTabWidget*>();
+            for (int i = 0; i < tabs->count(); ++i)
+                if (tabs->tabText(i) == "Remote")
+                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            ChooseInCombo(sheet->List(228, 2046), "Third-party emulator");
+            TypeInto(sheet->Edit(228, 1788), c.timeout);
+            watch.start(20);
+            clock.start();
+            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ChooseMenu("&Setup", {"Options..."});
+        const qint64 took = clock.elapsed();
+        watch.stop();
+        EXPECT_EQ(console.m_link.m_timeout, std::stoi(c.timeout, nullptr, 16));
+        EXPECT_LT(took, c.atMostMs);
+        EXPECT_EQ(waits, 1);
+        // Each byte begins by raising the console's handshake-in: one byte was tried.
+        int announced = 0;
+        for (const auto& m : peer.Messages())
+            announced += m.message == plat::kMsgLinkSet && m.wParam == 4 && m.lParam == -1;
+        EXPECT_EQ(announced - announcedBefore, 1);
+        announcedBefore = announced;
+        QTRY_COMPARE(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked.front().text, "Remote system not answering");
+        EXPECT_FALSE(console.m_link.Waiting());
+    }
+    peer.Stop();
+}
+
+// The hook routine runs on the demo simulation and is the remote console; its program
+// counts: INC @>B200, JMP back.  A toolbar Step whose state read is cut short (Escape
+// there) after the instruction went to the console is told once; the next Step reads
+// where the console is and goes on from there, so the counter moves by one per
+// instruction and never twice for one.
+TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
+    // Stops the link, as Escape does, at one byte of what a command sends.
+    class CCutLink : public CPioLink {
+    public:
+        int cutAt = -1;
+        int sent = 0;
+        int SendByte(int data, int useTimeout) override {
+            if (sent++ == cutAt) {
+                AskStop();
+                return 0;
+            }
+            return CPioLink::SendByte(data, useTimeout);
+        }
+    };
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
+    ASSERT_GT(file.size(), 6u);
+    sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
+                           static_cast<int>(file.size() - 6), 0, -1);
+    sim->WriteMemory(0xB000, 0x05A0, nullptr);  // INC @>B200
+    sim->WriteMemory(0xB002, 0xB200, nullptr);
+    sim->WriteMemory(0xB004, 0x10FD, nullptr);  // JMP >B000
+    sim->WriteMemory(0xB200, 0, nullptr);
+    sim->m_wp = 0x8300;
+    sim->m_pc = 0xA000;
+    for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
+    CCutLink cut;
+    cut.m_contact = CPioLink::contactInternal;
+    cut.SetSimulator(sim.get());
+    cut.SetIdle(&idle);
+    console.SetLink(&cut);
+    auto* regs = NewWindow<CRegView>("Registers");
+    ASSERT_NE(regs, nullptr);
+    ChooseMenu("&Setup", {"System", "Remote TI-99/4A"});
+    ChooseMenu("&Setup", {"System", "Simulation"});
+    ASSERT_EQ(app->m_system, 2u);
+    ASSERT_EQ(console.SetRegisters(0xB100, 0xB000, 0x0002), 1);
+    prompt.asked.clear();
+    auto counter = [&] { return sim->ReadMemory(0xB200, nullptr); };
+
+    // The bytes of a step of a two-word instruction: its fetch (6), the buffer write
+    // (6 + 4), the registers (6 + 6), the frame that runs it (4), then the state read.
+    cut.sent = 0;
+    cut.cutAt = 32;
+    QTest::mouseClick(ToolButton(cmd::Step), Qt::LeftButton);
+    QTRY_COMPARE(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked.front().text, "Remote system not answering");
+    EXPECT_TRUE(regs->Edit(CRegModel::tPc)->text().isEmpty()) << "a PC the console did not tell";
+    QTest::qWait(50);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+
+    cut.cutAt = -1;
+    const std::pair<int, const char*> after[] = {{1, "B000"}, {2, "B004"}, {2, "B000"}};
+    for (const auto& [count, pc] : after) {
+        QTest::mouseClick(ToolButton(cmd::Step), Qt::LeftButton);
+        EXPECT_EQ(counter(), count) << pc;
+        EXPECT_EQ(regs->Edit(CRegModel::tPc)->text(), pc);
+    }
+    EXPECT_EQ(console.m_st & 15, 2) << "the program's interrupt mask";
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    console.SetLink(nullptr);
 }
 
 }  // namespace
