@@ -837,13 +837,14 @@ namespace {
 constexpr int kRemoteLineCru[] = {0x0004, 0x0002, 0x0006};  // VDP, PE-Box, Timer
 }  // namespace
 
-// The commands after which the console's program stands elsewhere (or the console is
-// another one), as the Execute menu's interrupt marks see it.
+// The commands after which the console's program stands elsewhere, as the Execute
+// menu's interrupt marks see it.  Selecting the remote asks nothing by itself: a console
+// that does not answer would hold the user at a check mark.
 bool CDebuggerApp::ChangesConsoleState(int id) {
     switch (id) {
     case cmd::Step: case cmd::Run: case cmd::Skip: case cmd::ResetSoft: case cmd::CallIsr:
     case cmd::ExitIsr: case cmd::TriggerNmi: case cmd::ForceJump: case cmd::ForceRt:
-    case cmd::ForceRtwp: case cmd::SetupRemote:
+    case cmd::ForceRtwp:
         return true;
     default:
         return false;
