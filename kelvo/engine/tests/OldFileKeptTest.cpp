@@ -29,7 +29,7 @@ class OldFileKeptTest : public MemFileTest {
 protected:
     void SetUp() override {
         MemFileTest::SetUp();
-        // Two kilobytes of DATA lines, one word each.
+        // Listed as 256 DATA lines of one word, 13 bytes each.
         m.Put(0xA000, std::vector<std::uint16_t>(0x100, 0x1234));
     }
 
@@ -92,12 +92,8 @@ TEST_F(OldFileKeptTest, ASaveThatCannotCompleteLeavesTheOldFileAndSaysSo) {
             prompt.asked.clear();
             switch (row.condition) {
             case Condition::fullDisk:
-                {
-                    test_targets::MakeUnwritable(target, Unwritable::file, old);
-                    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
-                    FileSizeLimit limit(256);
-                    w.write(target);
-                }
+                test_targets::MakeUnwritable(target, Unwritable::file, old);
+                fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
                 break;
             case Condition::readOnlyFile: test_targets::MakeUnwritable(target, Unwritable::file, old); break;
             case Condition::readOnlyPipe: test_targets::MakeUnwritable(target, Unwritable::pipe); break;
@@ -112,10 +108,12 @@ TEST_F(OldFileKeptTest, ASaveThatCannotCompleteLeavesTheOldFileAndSaysSo) {
                                             fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
                 break;
             }
-            if (row.condition == Condition::readOnlyFileAsUser || row.condition == Condition::readOnlyFolder) {
-                test_targets::AsOrdinaryUser user;
-                w.write(target);
-            } else if (row.condition != Condition::fullDisk) {
+            {
+                std::optional<FileSizeLimit> limit;
+                std::optional<test_targets::AsOrdinaryUser> user;
+                if (row.condition == Condition::fullDisk) limit.emplace(256);
+                if (row.condition == Condition::readOnlyFileAsUser || row.condition == Condition::readOnlyFolder)
+                    user.emplace();
                 w.write(target);
             }
             fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
