@@ -24,12 +24,18 @@ public:
         return FirstAnswer(buttons);
     }
 };
-StderrPrompt g_default;
-UserPrompt* g_prompt = &g_default;
+// Never destroyed: the simulation's devices write their images back as the program's
+// statics go, and report a file they cannot write through here, in whatever order the
+// statics of the program's parts go.
+UserPrompt& DefaultPrompt() {
+    static UserPrompt* const prompt = new StderrPrompt;
+    return *prompt;
+}
+UserPrompt* g_prompt = nullptr;
 }  // namespace
 
-UserPrompt& Prompt() { return *g_prompt; }
-void SetPrompt(UserPrompt* prompt) { g_prompt = prompt ? prompt : &g_default; }
+UserPrompt& Prompt() { return g_prompt ? *g_prompt : DefaultPrompt(); }
+void SetPrompt(UserPrompt* prompt) { g_prompt = prompt; }
 
 PromptAnswer ScriptedPrompt::Ask(std::string_view text, std::string_view caption,
                                  PromptButtons buttons, PromptIcon icon) {

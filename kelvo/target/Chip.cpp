@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <system_error>
+#include <vector>
 
 #include "platform/Files.h"
 #include "platform/UserPrompt.h"
@@ -16,6 +18,12 @@ bool IsBacked(int type) { return type == CChip::rom || type == CChip::eeprom || 
 void CannotOpenFile(const std::string& fileName) {
     char text[600];
     std::snprintf(text, sizeof text, "Cannot open file %s", fileName.c_str());
+    plat::Prompt().Tell(text, {}, plat::PromptIcon::Error);
+}
+
+void CannotWriteFile(const std::string& fileName) {
+    char text[600];
+    std::snprintf(text, sizeof text, "Cannot write file %s", fileName.c_str());
     plat::Prompt().Tell(text, {}, plat::PromptIcon::Error);
 }
 
@@ -71,20 +79,36 @@ std::uint32_t CChip::LoadFile(const std::string& fileName, std::uint32_t size) {
 
 std::uint32_t CChip::SaveFile(const std::string& fileName, std::uint32_t size) {
     if (fileName.empty()) return 0;
-    std::fstream f;
-    if (!OpenKeep(Resolve(fileName), f)) {
-        CannotOpenFile(fileName);
-        return 0;
-    }
-    if (size != 0) {
-        if (Length() < size) SetLength(size);
-        f.seekp(0);
-        f.write(reinterpret_cast<const char*>(m_data.data()), size);
-        f.flush();
-        if (!f) {
+    // The new file is made whole beside the old one and takes its place only then: a full
+    // disk must not leave the start of the new image over what the old one held.  A file
+    // longer than the image keeps its bytes beyond it, as a write in place would.
+    const std::filesystem::path path = Resolve(fileName);
+    std::ifstream old;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+        old.open(path, std::ios::binary);
+        if (!old.is_open()) {
             CannotOpenFile(fileName);
             return 0;
         }
+    }
+    plat::CAtomicFile file;
+    if (!file.Open(path)) {
+        CannotOpenFile(fileName);
+        return 0;
+    }
+    if (Length() < size) SetLength(size);
+    bool ok = file.Write(m_data.data(), size);
+    if (ok && old.is_open()) {
+        ok = static_cast<bool>(old.seekg(size));
+        std::vector<char> tail(65536);
+        while (ok && old.read(tail.data(), static_cast<std::streamsize>(tail.size())).gcount() > 0)
+            ok = file.Write(tail.data(), static_cast<std::size_t>(old.gcount()));
+        ok = ok && old.eof();
+    }
+    if (!ok || !file.Commit()) {
+        CannotWriteFile(fileName);
+        return 0;
     }
     return size;
 }

@@ -15,6 +15,9 @@ using ByteString = std::vector<std::uint8_t>;
 bool OpenKeep(const std::filesystem::path& path, std::fstream& f);
 // The message box "Cannot open file %s".
 void CannotOpenFile(const std::string& fileName);
+// The message box "Cannot write file %s": the file opened, but what was written did not
+// all reach it.
+void CannotWriteFile(const std::string& fileName);
 
 class CChip {
 public:
@@ -33,7 +36,8 @@ public:
     void Link(int type, const std::string& fileName, std::uint32_t size);
     // Bytes loaded, 0 on failure ("Cannot open file %s").  A missing file is created.
     std::uint32_t LoadFile(const std::string& fileName, std::uint32_t size);
-    // Bytes saved, 0 on failure.  A longer file keeps its bytes beyond size.
+    // Bytes saved, 0 on failure, when the file is as it was.  A missing file is created; a
+    // longer one keeps its bytes beyond size.
     std::uint32_t SaveFile(const std::string& fileName, std::uint32_t size);
     // Writes a dirty ROM, EEPROM or nv RAM image back to its file; the flag stays set.
     virtual void Close();

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace test_targets {
 
@@ -52,5 +53,33 @@ inline void ExpectAsItWas(const std::filesystem::path& path, Unwritable kind,
     case Unwritable::folder: EXPECT_TRUE(std::filesystem::is_directory(path)) << path; break;
     }
 }
+
+// For its scope the process acts as an ordinary user (nobody's ids) when it runs as root,
+// so that the kernel asks folder and file permissions as it would for anyone else: root
+// may create files in a folder that is not writable.  Root stays the saved id and comes
+// back at the end.  Without root nothing changes.
+class AsOrdinaryUser {
+public:
+    static constexpr uid_t kNobody = 65534;
+    AsOrdinaryUser() {
+        if (::geteuid() != 0) return;
+        m_group = ::setresgid(kNobody, kNobody, 0) == 0;
+        m_user = m_group && ::setresuid(kNobody, kNobody, 0) == 0;
+        EXPECT_TRUE(m_user) << "cannot act as an ordinary user";
+    }
+    ~AsOrdinaryUser() {
+        if (m_user) {
+            EXPECT_EQ(::setresuid(0, 0, 0), 0);
+        }
+        if (m_group) {
+            EXPECT_EQ(::setresgid(0, 0, 0), 0);
+        }
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool m_group = false, m_user = false;
+};
 
 }  // namespace test_targets

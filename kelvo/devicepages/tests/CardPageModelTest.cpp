@@ -3,6 +3,7 @@
 #include "kelvo/devicepages/CardPageModel.h"
 #include "kelvo/devicepages/tests/PageRig.h"
 #include "kelvo/target/AmsCard.h"
+#include "platform/tests/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -180,6 +181,33 @@ TEST(CardPageModel, ChangeAsksToSaveAndLoadsTheChosenFile) {
     EXPECT_EQ(karte->m_images[0].m_fileName, (folder / "New.bin").string());
     EXPECT_EQ(karte->m_images[0].Bytes()[1], 'B');
     EXPECT_FALSE(std::filesystem::exists(folder / "Old.bin"));
+}
+
+// "Yes" when the disk is full: the user is told, the old file stays whole, and the file
+// chosen next is still loaded.
+TEST(CardPageModel, ASaveTheDiskRefusesIsToldAndLeavesTheOldFile) {
+    PageRig rig;
+    const auto old = rig.m.folder.Path() / "Old.bin";
+    {
+        std::ofstream f(old, std::ios::binary);
+        f << "old";
+    }
+    CCard* karte = rig.S().Card(10);
+    karte->m_images[0].Link(CChip::nvRam, old.string(), 0x2000);
+    CCardPageModel page(*rig.app, karte);
+    page.OnSetActive();
+    rig.prompt.Queue(plat::PromptAnswer::Yes);
+    int chosen = 0;
+    {
+        FileSizeLimit limit(4096);
+        page.ChangeFile(0, [&](const std::filesystem::path&) {
+            ++chosen;
+            return std::string();
+        });
+    }
+    EXPECT_EQ(rig.Asked(), (Log{"Save memory to existing file?", "Cannot write file " + old.string()}));
+    EXPECT_EQ(chosen, 1);
+    EXPECT_EQ(std::filesystem::file_size(old), 3u);
 }
 
 }  // namespace

@@ -60,6 +60,10 @@ TEST_F(Image, SaveKeepsALongerFilesTailAndCloseWritesOnlyDirtyBackedImages) {
     WriteFile("Nv.bin", ByteString(8, 0));
     chip.Close();
     EXPECT_EQ(ReadFile("Nv.bin")[0], 0x01);
+    // A file that is missing is made.
+    EXPECT_EQ(chip.SaveFile("New.bin", 4), 4u);
+    EXPECT_EQ(ReadFile("New.bin"), (ByteString{0x01, 0xEE, 0xEE, 0xEE}));
+    EXPECT_TRUE(prompt.asked.empty());
 
     CChip ram;
     ram.SetFolder(folder.Path());
