@@ -442,39 +442,53 @@ TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAg
 // bar opens by a click at once (its marks are the console's lines as last read, not a
 // question to it), and so does every submenu; nothing goes over the link meanwhile.
 TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
+    // Windows on the console too, each with its own menus when it is the active one.
+    auto* assm = NewWindow<CAssmView>("Disassembly");
+    ASSERT_NE(assm, nullptr);
+    ChooseInCombo(assm->findChild<QComboBox*>("target"), "TI-99/4A");
+    auto* mem = NewWindow<CMemView>("Memory");
+    ASSERT_NE(mem, nullptr);
+    for (QComboBox* box : mem->findChildren<QComboBox*>())
+        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
     plat::EmulatorTestPeer peer((folder / "peer").string());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     ASSERT_EQ(app->m_system, 2u);
     const std::size_t before = peer.Messages().size();
-    QMenuBar* bar = kelvo->Frame().menuBar();
-    int menus = 0;
-    for (QAction* top : bar->actions()) {
-        QMenu* menu = top->menu();
-        if (!menu || !top->isVisible()) continue;
-        SCOPED_TRACE(top->text().toStdString());
-        QElapsedTimer clock;
-        clock.start();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        EXPECT_TRUE(menu->isVisible());
-        EXPECT_LT(clock.elapsed(), 100);
-        EXPECT_FALSE(console.m_link.Waiting());
-        for (QAction* item : menu->actions()) {
-            QMenu* sub = item->menu();
-            if (!sub) continue;
-            SCOPED_TRACE(item->text().toStdString());
-            clock.restart();
-            const QPoint at = menu->actionGeometry(item).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            QTRY_VERIFY_WITH_TIMEOUT(sub->isVisible(), 1000);
-            EXPECT_LT(clock.elapsed(), 500);  // the style's submenu delay included
-            sub->hide();
+    auto* area = kelvo->Frame().findChild<QMdiArea*>();
+    ASSERT_NE(area, nullptr);
+    for (QMdiSubWindow* active : area->subWindowList()) {
+        area->setActiveSubWindow(active);
+        SCOPED_TRACE(active->windowTitle().toStdString());
+        QMenuBar* bar = kelvo->Frame().menuBar();
+        int menus = 0;
+        for (QAction* top : bar->actions()) {
+            QMenu* menu = top->menu();
+            if (!menu || !top->isVisible()) continue;
+            SCOPED_TRACE(top->text().toStdString());
+            QElapsedTimer clock;
+            clock.start();
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+            EXPECT_TRUE(menu->isVisible());
+            EXPECT_LT(clock.elapsed(), 100);
+            EXPECT_FALSE(console.m_link.Waiting());
+            for (QAction* item : menu->actions()) {
+                QMenu* sub = item->menu();
+                if (!sub) continue;
+                SCOPED_TRACE(item->text().toStdString());
+                clock.restart();
+                const QPoint at = menu->actionGeometry(item).center();
+                QTest::mouseMove(menu, at);
+                QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+                QTRY_VERIFY_WITH_TIMEOUT(sub->isVisible(), 1000);
+                EXPECT_LT(clock.elapsed(), 500);  // the style's submenu delay included
+                sub->hide();
+            }
+            menu->hide();
+            ++menus;
         }
-        menu->hide();
-        ++menus;
+        EXPECT_GE(menus, 8);
     }
-    EXPECT_GE(menus, 8);
     EXPECT_EQ(peer.Messages().size(), before) << "a menu talked to the console";
     EXPECT_TRUE(prompt.asked.empty());
     peer.Stop();
