@@ -41,6 +41,8 @@ int TestRemoteLink(CRemoteSystem& remote, COptions& page) {
             page.m_hookWorkspace = remote.m_hookWorkspace;
             plat::Prompt().Tell("It worked!");
         } else {
+            // The one word on a console that did not answer.
+            link.NoteStopTold();
             plat::Prompt().Tell("Operation failed");
         }
     }
@@ -50,6 +52,7 @@ int TestRemoteLink(CRemoteSystem& remote, COptions& page) {
 
 int MoveRemoteHook(CRemoteSystem& remote, const COptions& page) {
     if (remote.MoveHook(page.m_hookLocation, page.m_hookWorkspace)) return 1;
+    remote.Link().NoteStopTold();
     plat::Prompt().Tell("Operation failed");
     return 0;
 }

@@ -360,7 +360,7 @@ int CWatchModel::StoreInput(int row, const std::string& text, bool rowLess) {
         switch (plat::Prompt().Ask("Input larger than specified size. Adjust size?", "Kelvo",
                                    plat::PromptButtons::YesNoCancel, plat::PromptIcon::Question)) {
         case plat::PromptAnswer::Yes:
-            // The spec keeps the size in a byte, and CRU rows carry 32 bits.
+            // The row's display spec keeps the size in a byte, and CRU rows carry 32 bits.
             size = std::min(count, cru ? kMaxCruBits : kMaxSize);
             count = size;
             break;
@@ -370,6 +370,8 @@ int CWatchModel::StoreInput(int row, const std::string& text, bool rowLess) {
         if (!rowLess) m_rows[row].spec = MakeSpec(type, size, use);
     }
     if (WriteValue(expression, bytes, count) < 0) {
+        // Said for a console that did not answer too: the one word on it.
+        if (remote && m_app.Remote()) m_app.Remote()->Link().NoteStopTold();
         plat::Prompt().Tell("Writing failed", "Kelvo", plat::PromptIcon::Warning);
     } else {
         m_app.m_traceLog.LogModified(expression, oldValue, text);

@@ -635,4 +635,39 @@ TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
     console.SetLink(nullptr);
 }
 
+// The Remote page's Test on a console that has gone silent: it ends by itself after its
+// own time-out of 100 polls (about 20 s over the emulator's socket) or at once on Escape,
+// and says "Operation failed", its one word on it: no "Remote system not answering" after.
+TEST_F(RemoteRoadOnDemo, TestOnASilentConsoleSaysOperationFailedOnce) {
+    plat::EmulatorTestPeer peer((folder / "peer").string());
+    CRegView* regs = nullptr;
+    ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
+    prompt.asked.clear();
+    QElapsedTimer clock;
+    qint64 took = -1;
+    OnNextDialog<QDialog>([&](QDialog& d) {
+        auto* sheet = qobject_cast<COptionsSheet*>(&d);
+        ASSERT_NE(sheet, nullptr);
+        auto* tabs = d.findChild<QTabWidget*>();
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "Remote")
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        ChooseInCombo(sheet->List(228, 2046), "Third-party emulator");
+        QTimer::singleShot(400, &d, [&] { QTest::keyClick(d.windowHandle(), Qt::Key_Escape); });
+        clock.start();
+        QTest::mouseClick(sheet->Button(228, 1807), Qt::LeftButton);
+        took = clock.elapsed();
+        QTest::qWait(100);
+        QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+    ChooseMenu("&Setup", {"Options..."});
+    EXPECT_GE(took, 0);
+    EXPECT_LT(took, 2000);
+    QTest::qWait(100);
+    std::vector<std::string> told;
+    for (const auto& a : prompt.asked) told.push_back(a.text);
+    EXPECT_EQ(told, std::vector<std::string>{"Operation failed"});
+    peer.Stop();
+}
+
 }  // namespace
