@@ -35,6 +35,20 @@ void FitForm(PrintBlock& b) {
 
 }  // namespace
 
+QImage OpaqueImage(const QImage& image) {
+    if (image.format() != QImage::Format_RGB32) return image;
+    QImage out;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        if (std::all_of(row, row + image.width(), [](QRgb c) { return qAlpha(c) == 0xFF; })) continue;
+        // A copy of its own: the image may stand on pixels that are not its to change.
+        if (out.isNull()) out = image.copy();
+        auto* put = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) put[x] |= 0xFF000000u;
+    }
+    return out.isNull() ? image : out;
+}
+
 QStringList PrintPage::Texts() const {
     QStringList out;
     for (const PrintStep& s : steps)
@@ -147,7 +161,9 @@ std::vector<PrintPage> CPrintLayout::Layout(const PrintContent& content, const P
         PrintStep st;
         st.kind = kind;
         st.rect = r;
-        st.image = std::move(image);
+        // Opaque, or the preview (which blends) would show it transparent where the
+        // printer prints it whole.
+        st.image = OpaqueImage(image);
         out->push_back(std::move(st));
     };
     auto newPage = [&] {
@@ -280,6 +296,9 @@ std::vector<PrintPage> CPrintLayout::Layout(const PrintContent& content, const P
 void CPrintLayout::Paint(QPainter& p, const PrintPage& page) const {
     p.save();
     p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // A PDF would otherwise hold the pictures as JPEG, whose ringing blurs every edge of
+    // the pixels printed large.
+    p.setRenderHint(QPainter::LosslessImageRendering, true);
     for (const PrintStep& s : page.steps) {
         switch (s.kind) {
         case PrintStep::Text: {

@@ -67,6 +67,11 @@ PrintBlock FormFromWidget(const QWidget& form);
 // prints at a whole-number scale, so that each of their pixels prints the same size.
 void AddFormPicture(PrintBlock& form, QRect rect, QImage image);
 
+// The image with the fourth byte of every RGB32 pixel >FF, as Qt wants it: a zero there
+// (pixel bytes as a bitmap file holds them) reads as transparent wherever a painter blends.
+// Images of other formats come back as they are.
+QImage OpaqueImage(const QImage& image);
+
 // One drawing step of a page, in the device's coordinates of the printable area.
 struct PrintStep {
     enum Kind { Text, Image, Frame, Line };

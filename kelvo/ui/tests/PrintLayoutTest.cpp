@@ -4,6 +4,7 @@
 #include "kelvo/ui/PrintCommands.h"
 #include "kelvo/ui/PrintLayout.h"
 #include "kelvo/ui/View.h"
+#include "kelvo/ui/tests/PagePicture.h"
 
 #include <QFile>
 #include <QImage>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -164,6 +166,54 @@ TEST_F(PrintLayoutTest, APicturePrintsAtTheLargestWholeScaleThatFits) {
         // One more step of scale would not fit.
         EXPECT_TRUE((k + 1) * size.width() > paper.width() || image->rect.top() + (k + 1) * size.height() > paper.height());
     }
+}
+
+// A window whose picture comes from pixel bytes as a bitmap file holds them (blue, green,
+// red, 0): columns of 8 pixels, red and green by turns.
+class BitmapView : public CView {
+public:
+    PrintContent PrintContents() override {
+        std::vector<std::uint8_t> bytes(64 * 32 * 4, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 64; ++x) bytes[(y * 64 + x) * 4 + ((x / 8) % 2 ? 1 : 2)] = 0xFF;
+        PrintBlock b;
+        b.kind = PrintBlock::Picture;
+        b.image = QImage(bytes.data(), 64, 32, 64 * 4, QImage::Format_RGB32).copy();
+        PrintContent c;
+        c.blocks.push_back(b);
+        return c;
+    }
+};
+
+TEST_F(PrintLayoutTest, APictureOfBitmapBytesPreviewsInTheColoursItPrintsAndPrintsLossless) {
+    BitmapView view;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewWidget preview(&printer);
+    QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                     [&view](QPrinter* p) { ASSERT_TRUE(CPrintCommands::PrintOn(view, *p, false)); });
+    preview.resize(700, 900);
+    preview.show();
+    const QImage shot = test::PreviewPicture(preview);
+    const QRect paper = test::PaperIn(shot);
+    ASSERT_GT(paper.width(), 300);
+    const PrintPage page = CPrintCommands::Pages(view, printer).front();
+    int compared = 0;
+    QStringList first;
+    const test::PageGeometry at = test::GeometryOf(printer, paper.topLeft(), paper.width());
+    EXPECT_EQ(test::PicturesOff(shot, at, page, &compared, &first), 0) << first.join("; ").toStdString();
+    EXPECT_GT(compared, 1000);
+
+    // On paper every pixel keeps its colour: no JPEG with its ringing at the columns' edges.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("picture.pdf"));
+    ASSERT_TRUE(CPrintCommands::PrintOn(view, printer));
+    QFile pdf(dir.filePath("picture.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray data = pdf.readAll();
+    EXPECT_TRUE(data.contains("/Subtype /Image"));
+    EXPECT_FALSE(data.contains("/DCTDecode"));
 }
 
 // A window of its own: a label, an edit field and a list of many rows.

@@ -27,6 +27,13 @@ constexpr int kMapLeft = 40, kMapTop = 56;
 // Room kept between the form's last control and the frame.
 constexpr int kContentMargin = 2;
 
+// The model's pixels (blue, green, red, 0 as the bitmap file has them) as Qt paints them,
+// in an image of its own that the next drawing leaves alone.
+QImage PixelImage(const std::vector<std::uint8_t>& pixels, int width, int height) {
+    const QImage image = OpaqueImage(QImage(pixels.data(), width, height, width * 4, QImage::Format_RGB32));
+    return image.constBits() == pixels.data() ? image.copy() : image;
+}
+
 // The map picture: paints the model's pixels and hands clicks on.
 class CMapPicture : public QWidget {
 public:
@@ -42,8 +49,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.drawImage(0, 0, QImage(m_pixels.data(), CHitmapModel::kSide, CHitmapModel::kSide,
-                                 CHitmapModel::kSide * 4, QImage::Format_RGB32));
+        p.drawImage(0, 0, PixelImage(m_pixels, CHitmapModel::kSide, CHitmapModel::kSide));
     }
     void mousePressEvent(QMouseEvent* e) override {
         if (e->button() == Qt::LeftButton) m_clicked(e->position().toPoint(), e->modifiers());
@@ -223,9 +229,7 @@ QLineEdit* CHitmapView::Field(const char* name) const { return findChild<QLineEd
 QSlider* CHitmapView::Slider(const char* name) const { return findChild<QSlider*>(name); }
 
 QImage CHitmapView::MapImage() const {
-    return QImage(m_model.m_mapBitmap.data(), CHitmapModel::kSide, CHitmapModel::kSide, CHitmapModel::kSide * 4,
-                  QImage::Format_RGB32)
-        .copy();
+    return PixelImage(m_model.m_mapBitmap, CHitmapModel::kSide, CHitmapModel::kSide);
 }
 
 PrintContent CHitmapView::PrintContents() {
@@ -332,8 +336,7 @@ QSize CHitmapView::FrameSizeForContent() const {
 
 void CHitmapView::OnInitialUpdate() {
     m_model.BuildRamp();
-    QImage scale(m_model.m_scaleBitmap.data(), 8, CHitmapModel::kSide, 8 * 4, QImage::Format_RGB32);
-    m_scale->setPixmap(QPixmap::fromImage(scale.copy()));
+    m_scale->setPixmap(QPixmap::fromImage(PixelImage(m_model.m_scaleBitmap, 8, CHitmapModel::kSide)));
     Push();
     if (CChildFrame* f = GetParentFrame()) f->FitToView();
     DrawHitmap();

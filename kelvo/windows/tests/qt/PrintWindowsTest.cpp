@@ -15,7 +15,11 @@
 #include "kelvo/windows/trace/TraceView.h"
 #include "kelvo/windows/watch/WatchView.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/ui/tests/PagePicture.h"
 
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFile>
 #include <QMenu>
@@ -24,15 +28,20 @@
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QToolBar>
+
+#include <cmath>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace kelvo;
+using namespace kelvo::test;
 
 QByteArray ReadPdf(const QString& path) {
     QFile f(path);
@@ -47,6 +56,7 @@ QStringList AllTexts(const std::vector<PrintPage>& pages) {
     for (const PrintPage& p : pages) out << p.Texts();
     return out;
 }
+
 
 class PrintWindows : public demo_kelvo::WindowsOnDemo {
 protected:
@@ -90,6 +100,90 @@ protected:
         p.end();
         fs::create_directories(SCREENSHOT_DIR);
         paper.save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / name).string()));
+    }
+
+    // The first page as File > "Print Preview" shows it, the whole page in view.
+    QImage PreviewShot() {
+        QImage shot;
+        demo_kelvo::WhenModal<QPrintPreviewDialog>([&shot](QPrintPreviewDialog& d) {
+            d.resize(900, 1100);
+            if (auto* w = d.findChild<QPrintPreviewWidget*>()) shot = PreviewPicture(*w);
+            d.reject();
+        });
+        ClickFileItem("Print Pre&view");
+        return shot;
+    }
+    // The first page painted on an image by the same drawing as the printer's, at dpi.
+    static QImage PaintedPage(CView& v, QPrinter& printer, double dpi) {
+        const double f = dpi / printer.resolution();
+        const QRectF full = printer.pageLayout().fullRectPixels(printer.resolution());
+        const QRectF area = printer.pageLayout().paintRectPixels(printer.resolution());
+        QImage page((full.size() * f).toSize(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        QPainter p(&page);
+        p.scale(f, f);
+        p.translate(area.topLeft());
+        CPrintLayout layout(printer, area.size());
+        layout.Paint(p, CPrintCommands::Pages(v, printer).front());
+        return page;
+    }
+    // The first page of the last PDF printed, as pdftoppm renders it at dpi; null without
+    // pdftoppm.
+    QImage RenderedPdf(double dpi) {
+        const QString tool = QStandardPaths::findExecutable("pdftoppm");
+        if (tool.isEmpty()) return {};
+        const QString base = dir.filePath("rendered");
+        QProcess run;
+        run.start(tool, {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", "-png", LastPdf(), base});
+        if (!run.waitForFinished(60000) || run.exitCode() != 0) {
+            ADD_FAILURE() << "pdftoppm failed: " << run.readAllStandardError().toStdString();
+            return {};
+        }
+        return QImage(base + ".png").convertToFormat(QImage::Format_RGB32);
+    }
+    static void Save(const QImage& image, const char* name) {
+        fs::create_directories(SCREENSHOT_DIR);
+        image.save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / name).string()));
+    }
+    // The preview and the printed page (on an image by the printer's drawing, and the PDF
+    // when pdftoppm is there) show the window's pictures in their own colours; the page
+    // pictures of each, as a preview, a paint and a PDF, come back for further looks.
+    struct Shown {
+        QImage image;
+        PageGeometry at;
+        const char* what;
+    };
+    std::vector<Shown> ExpectPicturesAlike(CView& v, const char* name) {
+        QPrinter& printer = kelvo->Frame().Printing().Printer();
+        std::vector<Shown> shown;
+        const QImage preview = PreviewShot();
+        EXPECT_FALSE(preview.isNull());
+        if (preview.isNull()) return shown;
+        const QRect paper = PaperIn(preview);
+        EXPECT_GT(paper.width(), 300);
+        shown.push_back({preview, GeometryOf(printer, paper.topLeft(), paper.width()), "preview"});
+        const double dpi = 100;
+        const QImage painted = PaintedPage(v, printer, dpi);
+        shown.push_back({painted, GeometryOf(printer, {0, 0}, painted.width()), "painted page"});
+        const int before = printed;
+        ClickFileItem("&Print...");
+        EXPECT_EQ(printed, before + 1);
+        // The pictures kept whole on paper, not as JPEG.
+        EXPECT_FALSE(ReadPdf(LastPdf()).contains("/DCTDecode"));
+        const QImage pdf = RenderedPdf(dpi);
+        if (!pdf.isNull()) shown.push_back({pdf, GeometryOf(printer, {0, 0}, pdf.width()), "PDF"});
+        const PrintPage page = CPrintCommands::Pages(v, printer).front();
+        for (const Shown& s : shown) {
+            int compared = 0;
+            QStringList first;
+            const int off = PicturesOff(s.image, s.at, page, &compared, &first);
+            EXPECT_GT(compared, 1000) << s.what;
+            EXPECT_EQ(off, 0) << s.what << ": " << off << " of " << compared << " pixels off, "
+                              << first.join("; ").toStdString();
+        }
+        Save(preview, (std::string("preview-") + name + ".png").c_str());
+        Save(pdf.isNull() ? painted : pdf, (std::string("printed-") + name + ".png").c_str());
+        return shown;
     }
     static QStringList RowTexts(const QTreeWidgetItem* item) {
         QStringList out;
@@ -308,6 +402,78 @@ TEST_F(PrintWindows, ScreenAndHitmapPrintTheirPicturesAtAWholeScale) {
     EXPECT_TRUE(texts.contains("CPU"));
     EXPECT_TRUE(texts.contains(QString::fromStdString(hits->Model().m_rulers[0])));
     Shot(hits, "print-hitmap.png");
+}
+
+TEST_F(PrintWindows, PreviewAndPrintShowTheHitmapAndScreenPicturesInTheirOwnColours) {
+    auto* hits = Open<CHitmapView>("Hitmap");
+    ASSERT_TRUE(hits);
+    // Write counts of known scale colours (min 0, max >100) on the first cells, the
+    // rest of the shown addresses untouched.
+    kelvo->Frame().RunCommand(cmd::Hits);
+    struct Cell {
+        int address, count;
+        QRgb colour;  // the colour scale's for the count
+    };
+    const Cell cells[] = {
+        {0x00, 32, qRgb(0, 0, 124)},       // index 31: black to blue
+        {0x24, 80, qRgb(120, 0, 255)},     // 79: blue to magenta
+        {0x48, 128, qRgb(255, 0, 7)},      // 127: magenta to red
+        {0x6C, 200, qRgb(255, 255, 28)},   // 199: yellow to white
+        {0x90, 300, qRgb(255, 255, 255)},  // above the maximum: saturated white
+        {0xB4, 0, qRgb(0, 0, 0)},          // untouched: the zero grey at level 0
+    };
+    for (const Cell& c : cells)
+        for (int i = 0; i < c.count; ++i) app->m_hitCounts.CountCpu(c.address, false, 0);
+    QTest::mouseClick(hits->Box("Instructions"), Qt::LeftButton);
+    QTest::mouseClick(hits->Box("Write"), Qt::LeftButton);
+    // Magnification "10" from the list (opened by a click, its last item taken): >100
+    // addresses, 16 x 16 pixels a cell, a word two cells wide.
+    QTest::mouseClick(hits->Zoom(), Qt::LeftButton);
+    ASSERT_TRUE(hits->Zoom()->view()->isVisible());
+    QTest::keyClick(hits->Zoom()->view(), Qt::Key_End);
+    QTest::keyClick(hits->Zoom()->view(), Qt::Key_Return);
+    ASSERT_EQ(hits->Zoom()->currentText(), "  10");
+    auto centre = [](int address) { return QPoint((address % 16) * 16 + 16, (address / 16) * 16 + 8); };
+    for (const Cell& c : cells)
+        ASSERT_EQ(Rgb(hits->MapImage().pixel(centre(c.address))).toStdString(), Rgb(c.colour).toStdString())
+            << c.address;
+
+    const std::vector<Shown> shown = ExpectPicturesAlike(*hits, "hitmap");
+    ASSERT_FALSE(shown.empty());
+    // The cells and the colour scale in the colours they stand for, on every page picture.
+    const PrintPage page = CPrintCommands::Pages(*hits, kelvo->Frame().Printing().Printer()).front();
+    const PrintStep *map = nullptr, *scale = nullptr;
+    for (const PrintStep& s : page.steps)
+        if (s.kind == PrintStep::Image) (s.image.width() == 256 ? map : scale) = &s;
+    ASSERT_TRUE(map && scale);
+    const double k = map->rect.width() / 256;
+    struct Ramp {
+        int index;
+        QRgb colour;
+    };
+    const Ramp ramp[] = {{40, qRgb(0, 0, 160)},    {80, qRgb(128, 0, 255)},   {110, qRgb(255, 0, 143)},
+                         {160, qRgb(255, 128, 0)}, {224, qRgb(255, 255, 128)}};
+    for (const Shown& s : shown) {
+        for (const Cell& c : cells) {
+            const QPoint at = s.at.At(map->rect.topLeft() + QPointF(centre(c.address)) * k).toPoint();
+            EXPECT_TRUE(Near(s.image.pixel(at), c.colour, 12))
+                << s.what << " cell " << c.address << ": " << Rgb(s.image.pixel(at)).toStdString() << " for "
+                << Rgb(c.colour).toStdString();
+        }
+        for (const Ramp& r : ramp) {
+            const QPointF row(4, 255 - r.index + 0.5);
+            const QPoint at = s.at.At(scale->rect.topLeft() + row * k).toPoint();
+            EXPECT_TRUE(Near(s.image.pixel(at), r.colour, 20))
+                << s.what << " scale " << r.index << ": " << Rgb(s.image.pixel(at)).toStdString() << " for "
+                << Rgb(r.colour).toStdString();
+        }
+    }
+
+    // The Screen window's picture as well.
+    RunFrames(30);
+    auto* screen = Open<CScreenView>("Screen");
+    ASSERT_TRUE(screen);
+    ExpectPicturesAlike(*screen, "screen");
 }
 
 TEST_F(PrintWindows, PreviewShowsThePagesThatPrintWould) {
