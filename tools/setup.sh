@@ -5,8 +5,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build"
 
 # The fonts: Liberation Mono stands in for the windows' "Courier New", DejaVu Sans Mono after it.
+# poppler-utils: the printing tests compare a printed PDF page, as pdftoppm renders it, with the preview.
 PACKAGES=(g++ cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 fonts-dejavu-core)
+  fonts-liberation2 fonts-dejavu-core poppler-utils)
 
 source "$ROOT/tools/packages.sh"
 need_packages "${PACKAGES[@]}"
