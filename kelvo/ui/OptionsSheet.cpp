@@ -262,10 +262,11 @@ bool COptionsSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void COptionsSheet::accept() {
-    // A field still being typed in counts as left.
-    if (auto* edit = qobject_cast<QLineEdit*>(focusWidget()))
-        if (auto it = m_numberFields.find(edit); it != m_numberFields.end())
-            m_fields.FieldLeft(it->second, edit->text().toStdString());
+    // A field still being typed in counts as left, as does one whose leaving the window
+    // system never told (the sheet was not the active window when the focus moved).
+    for (auto [edit, field] : m_numberFields)
+        if (edit == focusWidget() || edit->text().toStdString() != m_fields.m_text[field])
+            m_fields.FieldLeft(field, edit->text().toStdString());
     TakeControls();
     m_options = m_copy;
     m_simulationFolder = m_simFolderEdit->text().toStdString();

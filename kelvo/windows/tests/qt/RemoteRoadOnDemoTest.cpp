@@ -548,8 +548,19 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
             clock.start();
             QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
+        // Should the refresh wait for ever, this ends it a while later.
+        bool rescued = false;
+        QTimer fallback;
+        fallback.setSingleShot(true);
+        QObject::connect(&fallback, &QTimer::timeout, [&] {
+            rescued = true;
+            console.m_link.AskStop();
+        });
+        fallback.start(10000);
         ChooseMenu("&Setup", {"Options..."});
         const qint64 took = clock.elapsed();
+        fallback.stop();
+        EXPECT_FALSE(rescued) << "the refresh did not end";
         watch.stop();
         EXPECT_EQ(console.m_link.m_timeout, std::stoi(c.timeout, nullptr, 16));
         EXPECT_LT(took, c.atMostMs);
