@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "kelvo/target/Bp.h"
+#include "kelvo/target/tests/CutLink.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Rs232Card.h"
 #include "kelvo/target/tests/TestMachine.h"
@@ -336,19 +337,6 @@ TEST_F(RemoteLoopback, AClickDoesNotEndAnOrdinaryFrame) {
 // the hook routine: the next command reads where the console is, so the instruction is
 // never run twice; cut before, the console never got it and the next step runs it.
 TEST_F(RemoteLoopback, AStepCutShortIsNeverRunTwice) {
-    // Stops the link (as Escape does) at one byte of the frames that a step sends.
-    class CCutLink : public CPioLink {
-    public:
-        int cutAt = -1;
-        int sent = 0;
-        int SendByte(int data, int useTimeout) override {
-            if (sent++ == cutAt) {
-                AskStop();
-                return 0;
-            }
-            return CPioLink::SendByte(data, useTimeout);
-        }
-    };
     // The bytes a step of a two-word instruction sends: its fetch (6), the buffer write
     // (6 + 4), the registers (6 + 6), the frame that runs it (4), then the state read.
     constexpr int kRunFrame = 28, kStateRead = 32;

@@ -6,6 +6,7 @@
 // the step buffer stays as it was all the way.
 #include "DemoKelvo.h"
 
+#include "kelvo/target/tests/CutLink.h"
 #include "kelvo/ui/LinkIdle.h"
 #include "kelvo/ui/OptionsSheet.h"
 #include "kelvo/ui/QtPrompt.h"
@@ -104,6 +105,26 @@ protected:
         QTest::qWait(QApplication::doubleClickInterval() + 50);
         QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(box->model()->index(index, 0)).center());
         ASSERT_EQ(box->currentText(), text);
+    }
+    // The Options sheet's Remote page, chosen by a click on its tab.
+    // A Disassembly and a Memory window on "TI-99/4A", made while the link fails at once.
+    void ConsoleWindows(CAssmView*& assm) {
+        assm = NewWindow<CAssmView>("Disassembly");
+        ASSERT_NE(assm, nullptr);
+        ChooseInCombo(assm->findChild<QComboBox*>("target"), "TI-99/4A");
+        auto* mem = NewWindow<CMemView>("Memory");
+        ASSERT_NE(mem, nullptr);
+        for (QComboBox* box : mem->findChildren<QComboBox*>())
+            if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
+    }
+    static COptionsSheet* RemotePage(QDialog& d) {
+        auto* sheet = qobject_cast<COptionsSheet*>(&d);
+        auto* tabs = d.findChild<QTabWidget*>();
+        if (!sheet || !tabs) return nullptr;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->tabText(i) == "Remote")
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        return sheet;
     }
     static void TypeInto(QLineEdit* edit, const QString& text) {
         QTest::mouseClick(edit, Qt::LeftButton);
@@ -443,13 +464,8 @@ TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAg
 // question to it), and so does every submenu; nothing goes over the link meanwhile.
 TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
     // Windows on the console too, each with its own menus when it is the active one.
-    auto* assm = NewWindow<CAssmView>("Disassembly");
-    ASSERT_NE(assm, nullptr);
-    ChooseInCombo(assm->findChild<QComboBox*>("target"), "TI-99/4A");
-    auto* mem = NewWindow<CMemView>("Memory");
-    ASSERT_NE(mem, nullptr);
-    for (QComboBox* box : mem->findChildren<QComboBox*>())
-        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
+    CAssmView* assm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConsoleWindows(assm));
     plat::EmulatorTestPeer peer((folder / "peer").string());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
@@ -506,13 +522,8 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
     };
     // 5 polls of up to 200 ms each: a second; two windows that each waited would take two.
     const RefreshCase cases[] = {{"5", false, 1700}, {"0", true, 1500}};
-    auto* assm = NewWindow<CAssmView>("Disassembly");
-    ASSERT_NE(assm, nullptr);
-    ChooseInCombo(assm->findChild<QComboBox*>("target"), "TI-99/4A");
-    auto* mem = NewWindow<CMemView>("Memory");
-    ASSERT_NE(mem, nullptr);
-    for (QComboBox* box : mem->findChildren<QComboBox*>())
-        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
+    CAssmView* assm = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ConsoleWindows(assm));
     ASSERT_EQ(app->m_system, 1u);
     plat::EmulatorTestPeer peer((folder / "peer").string());
     ASSERT_TRUE(peer.Start());
@@ -536,12 +547,8 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
         });
         QElapsedTimer clock;
         OnNextDialog<QDialog>([&](QDialog& d) {
-            auto* sheet = qobject_cast<COptionsSheet*>(&d);
+            COptionsSheet* sheet = RemotePage(d);
             ASSERT_NE(sheet, nullptr);
-            auto* tabs = d.findChild<QTabWidget*>();
-            for (int i = 0; i < tabs->count(); ++i)
-                if (tabs->tabText(i) == "Remote")
-                    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
             ChooseInCombo(sheet->List(228, 2046), "Third-party emulator");
             TypeInto(sheet->Edit(228, 1788), c.timeout);
             watch.start(20);
@@ -584,19 +591,6 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
 // where the console is and goes on from there, so the counter moves by one per
 // instruction and never twice for one.
 TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
-    // Stops the link, as Escape does, at one byte of what a command sends.
-    class CCutLink : public CPioLink {
-    public:
-        int cutAt = -1;
-        int sent = 0;
-        int SendByte(int data, int useTimeout) override {
-            if (sent++ == cutAt) {
-                AskStop();
-                return 0;
-            }
-            return CPioLink::SendByte(data, useTimeout);
-        }
-    };
     std::vector<std::uint8_t> file;
     ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
     ASSERT_GT(file.size(), 6u);
@@ -657,12 +651,8 @@ TEST_F(RemoteRoadOnDemo, TestOnASilentConsoleSaysOperationFailedOnce) {
     QElapsedTimer clock;
     qint64 took = -1;
     OnNextDialog<QDialog>([&](QDialog& d) {
-        auto* sheet = qobject_cast<COptionsSheet*>(&d);
+        COptionsSheet* sheet = RemotePage(d);
         ASSERT_NE(sheet, nullptr);
-        auto* tabs = d.findChild<QTabWidget*>();
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabText(i) == "Remote")
-                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
         ChooseInCombo(sheet->List(228, 2046), "Third-party emulator");
         QTimer::singleShot(400, &d, [&] { QTest::keyClick(d.windowHandle(), Qt::Key_Escape); });
         clock.start();
