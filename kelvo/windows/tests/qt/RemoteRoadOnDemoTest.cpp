@@ -63,6 +63,14 @@ protected:
         console.m_link.m_contact = CPioLink::contactEmulator;
         console.m_link.m_timeout = 0;
         ASSERT_EQ(console.m_link.Open(0), 1);
+        // A wait that nothing in the test ends (its Escape came before the wait began, on a
+        // busy machine) fails the test instead of holding the whole run.
+        QObject::connect(&rescue, &QTimer::timeout, [this] {
+            if (!console.m_link.Waiting()) return;
+            ADD_FAILURE() << "a wait on the silent console that nothing ended";
+            console.m_link.AskStop();
+        });
+        rescue.start(20000);
     }
 
     static QAction* Item(QMenu* menu, const QString& text) {
@@ -184,6 +192,7 @@ protected:
 
     CRemoteSystem console;
     CQtLinkIdle idle;
+    QTimer rescue;
 };
 
 TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
