@@ -47,6 +47,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
@@ -367,7 +368,7 @@ TEST_P(TextsFit, TheShellsDialogs) {
 // A path picked through "Browse..." into a dialog that opened with no recent files shows
 // whole, as long as a project's folders make it, with the whole path as the box's tip.
 TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
-    const QString path = "/home/someone/ti99/projects/game/PROGRAM1.asm";
+    QString path = "/home/someone/ti99/projects/game/PROGRAM1.asm";
     std::filesystem::path working = folder;
     auto browse = [&](QDialog& dlg, std::function<QString()>& picker, QComboBox* files, const std::string& name) {
         dlg.show();
@@ -388,6 +389,11 @@ TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
         browse(dlg, dlg.m_browse, dlg.Files(), "disassemble");
     }
     {
+        // The load dialog reads the header of the file it is given.
+        const std::filesystem::path file = folder / "game" / "PROGRAM1.EA5";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string("\0\0\0\x08\xA0\0\x04\xC0\x04\xC1\x04\xC2\x04\xC3", 14);
+        path = QString::fromStdString(file.string());
         CLoadDlgModel model;
         CLoadDlg dlg(model, 1, working, &kelvo->Frame());
         browse(dlg, dlg.m_browse, dlg.Files(), "load-memory");
