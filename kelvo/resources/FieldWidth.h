@@ -1,12 +1,15 @@
 #pragma once
-// Widths of fields from the texts they show, in the field's own font and style, so that a
-// form holds its texts whole whatever font the machine gives.
+// Widths of fields and list columns from the texts they show, in their own font and style,
+// so that a form holds its texts whole whatever font the machine gives.
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -49,6 +52,28 @@ inline int FieldWidthFor(const QComboBox* box, const QStringList& texts) {
 // Gives the field at least the width its widest text needs.
 template <class Field> void FitFieldTo(Field* field, const QStringList& texts) {
     field->setMinimumWidth(std::max(field->minimumWidth(), FieldWidthFor(field, texts)));
+}
+
+// The least width of a list's column that shows its heading and each of the texts whole:
+// the heading with the margins of the style's header label, a cell's text with the margin
+// the style's item text keeps on either side.
+inline int ColumnWidthFor(const QTreeView* list, int column, const QStringList& texts) {
+    const QHeaderView* header = list->header();
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.section = column;
+    opt.orientation = Qt::Horizontal;
+    opt.rect = QRect(0, 0, 200, std::max(header->height(), 20));
+    const int labelMargins = opt.rect.width() - header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+    const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+    const int forHeading = heading.trimmed().isEmpty() ? 0 : header->fontMetrics().horizontalAdvance(heading) + labelMargins;
+    const int textMargin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return std::max(forHeading, WidestAdvance(list->fontMetrics(), texts) + 2 * textMargin);
+}
+
+// Widens the column, never narrows it, to what its heading and widest texts need.
+inline void FitColumnTo(QTreeView* list, int column, const QStringList& texts) {
+    list->setColumnWidth(column, std::max(list->columnWidth(column), ColumnWidthFor(list, column, texts)));
 }
 
 }  // namespace kelvo

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 namespace kelvo {
@@ -22,6 +23,11 @@ CDisassDlg::CDisassDlg(CDisassDlgModel& model, int locked, std::filesystem::path
     auto* form = new QFormLayout;
     outer->addLayout(form);
     m_files = new QComboBox;
+    // Room for a whole path, as the load and dump dialogs give it, whatever the box held when
+    // the dialog opened; the box's tip tells a longer one whole.
+    m_files->setMinimumContentsLength(48);
+    m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_files->view()->setTextElideMode(Qt::ElideLeft);
     auto* browse = new QPushButton("Browse...");
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(m_files, 1);
@@ -124,6 +130,7 @@ void CDisassDlg::Refresh() {
     m_files->clear();
     for (const std::string& f : m_model.m_files) m_files->addItem(QString::fromStdString(f));
     m_files->setCurrentIndex(m_files->findText(QString::fromStdString(m_model.m_path)));
+    m_files->setToolTip(m_files->currentText());
     m_space->setCurrentIndex(m_model.m_space);
     m_system->setCurrentIndex(m_model.m_system);
     m_from->setEditText(QString::fromStdString(m_model.m_fromText));

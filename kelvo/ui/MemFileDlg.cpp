@@ -129,6 +129,8 @@ void CMemFileDlg::Refresh() {
         m_files->addItem(QString::fromStdString(m_form.m_path));
         m_files->setCurrentIndex(m_files->count() - 1);
     }
+    // A path longer than the box is told whole by its tip.
+    m_files->setToolTip(m_files->currentText());
     m_format->setCurrentIndex(m_form.m_format);
     m_system->setCurrentIndex(m_form.m_system);
     m_memory->setCurrentIndex(m_form.m_memory);

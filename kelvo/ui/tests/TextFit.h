@@ -1,7 +1,8 @@
 #pragma once
 // The check that no control shows its text cut short: every label, button, check box,
 // radio button, field and combo box of a form is at least as wide as its text, measured
-// with the control's own font and the style's decoration around it.
+// with the control's own font and the style's decoration around it; and every column of a
+// list holds its heading and the texts its cells show.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -9,6 +10,7 @@
 #include <QFont>
 #include <QFontInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +18,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QStyleOptionHeader>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -135,6 +139,59 @@ inline std::vector<Cut> CutTexts(QWidget* form) {
     return out;
 }
 
+// A column of a list and the texts its cells must show whole: the widest the column can
+// hold among them.
+struct ColumnTexts {
+    int column = 0;
+    QStringList cells;
+};
+
+// The room a heading's section gives its text: the style's label rectangle of the section.
+inline int HeadingRoom(const QHeaderView* header, int section) {
+    QStyleOptionHeader opt;
+    opt.initFrom(header);
+    opt.section = section;
+    opt.orientation = header->orientation();
+    opt.rect = QRect(0, 0, header->sectionSize(section), header->height());
+    return header->style()->subElementRect(QStyle::SE_HeaderLabel, &opt, header).width();
+}
+
+// The room a cell of the column gives its text: the section less the margin the style's
+// item text keeps on either side.
+inline int CellRoom(const QTreeView* list, int column) {
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return list->header()->sectionSize(column) - 2 * margin;
+}
+
+// Every heading of the list, as its header shows it now, and every text of the columns
+// given, as the list's cells would show it, that is cut short.  A column the list hides
+// holds nothing, and is cut short for every text it should show.
+inline std::vector<Cut> CutColumns(const QTreeView* list, const std::vector<ColumnTexts>& columns) {
+    std::vector<Cut> out;
+    const QHeaderView* header = list->header();
+    const std::string name = Name(list);
+    auto check = [&](const std::string& what, const QString& text, int needed, int room) {
+        if (needed > room) out.push_back({name + " " + what, text.toStdString(), needed, room});
+    };
+    if (!header->isHidden()) {
+        const QFontMetrics fm = header->fontMetrics();
+        for (int s = 0; s < header->count(); ++s) {
+            if (header->isSectionHidden(s) || header->sectionSize(s) == 0) continue;
+            const QString heading = list->model()->headerData(s, header->orientation()).toString();
+            if (heading.trimmed().isEmpty()) continue;
+            check("heading " + std::to_string(s), heading, fm.horizontalAdvance(heading), HeadingRoom(header, s));
+        }
+    }
+    const QFontMetrics fm = list->fontMetrics();
+    for (const ColumnTexts& c : columns) {
+        const bool shown = !header->isSectionHidden(c.column);
+        for (const QString& text : c.cells)
+            check("column " + std::to_string(c.column), text, fm.horizontalAdvance(text),
+                  shown ? CellRoom(list, c.column) : 0);
+    }
+    return out;
+}
+
 // The font families a check runs in besides the machine's own: a monospaced, a wide and a
 // narrow one, those of them that are installed.
 inline std::vector<QString> OtherFamilies() {
@@ -165,6 +222,13 @@ template <class Check> void InEveryFont(Check check) {
 // Fails the test once for every control of the form whose text is cut short.
 inline void ExpectTextsFit(QWidget* form, const std::string& where) {
     for (const Cut& c : CutTexts(form))
+        ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed << " px, has "
+                      << c.width;
+}
+
+// Fails the test once for every heading or text of the list's columns that is cut short.
+inline void ExpectColumnsFit(const QTreeView* list, const std::vector<ColumnTexts>& columns, const std::string& where) {
+    for (const Cut& c : CutColumns(list, columns))
         ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed << " px, has "
                       << c.width;
 }

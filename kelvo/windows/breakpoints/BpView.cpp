@@ -23,7 +23,14 @@ namespace kelvo {
 
 namespace {
 
-const ListColumn kColumns[] = {{"BP", 30}, {"Type", 50}, {"Address", 80}, {"Count", 40}, {"Condition", 170}};
+// The classic widths, grown where the font needs more for the widest texts: a read-write
+// GROM breakpoint, a range on a page or a GROM base, and a count of -5, which counts up
+// through all 32 bits.
+const ListColumn kColumns[] = {{"BP", 30, {"*", "o"}},
+                               {"Type", 50, {"GROM rw", "Mem rw"}},
+                               {"Address", 80, {"0FFF:FFFF-FFFF", "9BFC:FFFF-FFFF"}},
+                               {"Count", 40, {"FFFFFFFB"}},
+                               {"Condition", 170}};
 constexpr int kListWidth = 400;
 
 }  // namespace
@@ -277,7 +284,11 @@ bool CBpView::eventFilter(QObject* watched, QEvent* event) {
     return CView::eventFilter(watched, event);
 }
 
-void CBpView::SizeList() { m_list->setFixedSize(kListWidth, 14 * m_model.m_lines + 22); }
+void CBpView::SizeList() {
+    // Wider than the classic list where the columns grew for the font, so that all of them show.
+    const int width = std::max(kListWidth, ColumnsWidth(m_list) + 2 * m_list->frameWidth());
+    m_list->setFixedSize(width, 14 * m_model.m_lines + 22);
+}
 
 void CBpView::ApplyLineCount(int lines, bool minimized) {
     m_model.SetLines(lines);

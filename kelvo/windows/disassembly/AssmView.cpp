@@ -23,7 +23,13 @@ namespace kelvo {
 
 namespace {
 
-const ListColumn kColumns[] = {{"BP", 15}, {"Addr", 80}, {"Disassembly", 250}, {"Values", 120}, {"Comments", 250}};
+// The classic widths, grown where the font needs more for the marks, a prefixed address with
+// its PC mark and an instruction's three words.
+const ListColumn kColumns[] = {{"BP", 15, {"*", "o"}},
+                               {"Addr", 80, {"AFFFF >>", "GFFFF ->"}},
+                               {"Disassembly", 250},
+                               {"Values", 120, {">FFFF,>FFFF,>FFFF"}},
+                               {"Comments", 250}};
 
 // The model step each scroll button takes.
 void (CAssmModel::*const kSteps[kScrollButtons])() = {&CAssmModel::UpBlock, &CAssmModel::UpLine,
@@ -71,6 +77,7 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
 
     m_list = MakeRowList(this, kColumns);
     m_list->setFont(FixedFont());
+    FitRowList(m_list, kColumns);
     grid->addWidget(m_list, 2, 0, 1, 7);
     // The controls keep their places when the frame grows; the list takes the room.
     grid->setColumnStretch(6, 1);

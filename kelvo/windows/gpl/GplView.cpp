@@ -1,6 +1,7 @@
 #include "kelvo/windows/gpl/GplView.h"
 
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FieldWidth.h"
 #include "kelvo/resources/FixedFont.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
@@ -29,7 +30,7 @@ namespace kelvo {
 namespace {
 
 constexpr const char* kBitNames[] = {"L", "A", "E", "C", "O"};
-constexpr int kFrameWidth = 288;
+constexpr int kFrameWidth = 288, kListWidth = 100;
 
 // Seventeen pixels a row, as the form was laid out; a fixed-pitch font of the machine's that
 // is taller gets rows of its own height, so that no row is cut.
@@ -140,13 +141,16 @@ CGplView::CGplView(CDebuggerApp& app) : m_app(app), m_model(app) {
         auto* list = new QTreeWidget(this);
         list->setObjectName(s == CGplModel::sSub ? "SubList" : "DataList");
         list->setHeaderLabels({"Value", "M"});
-        list->setColumnWidth(0, 40);
-        list->setColumnWidth(1, 20);
         list->header()->setStretchLastSection(false);
         list->setRootIsDecorated(false);
         list->setFont(FixedFont());
+        // The classic 40 and 20 pixels, or what the list's font needs for the headings, a
+        // word and the pointer's mark.
+        list->setColumnWidth(0, 40);
+        list->setColumnWidth(1, 20);
+        FitColumnTo(list, 0, {"FFFF"});
+        FitColumnTo(list, 1, {"<"});
         list->setStyleSheet(QString("QTreeView::item { height: %1px; padding: 0px; }").arg(RowHeight()));
-        list->setFixedSize(100, ListHeight(m_model.m_lines));
         list->installEventFilter(this);
         m_lists[s] = list;
         grid->addWidget(list, 3, s * 2, 1, 2, Qt::AlignLeft | Qt::AlignTop);
@@ -156,6 +160,7 @@ CGplView::CGplView(CDebuggerApp& app) : m_app(app), m_model(app) {
         });
     }
     m_lines = m_model.m_lines;
+    SizeLists();
     grid->setRowStretch(4, 1);
     grid->setColumnStretch(4, 1);
 
@@ -320,7 +325,13 @@ void CGplView::OnFmt() {
 }
 
 void CGplView::SizeLists() {
-    for (QTreeWidget* list : m_lists) list->setFixedSize(100, ListHeight(m_lines));
+    for (QTreeWidget* list : m_lists) {
+        // Wider than the classic list where the columns grew, so that both show beside the
+        // scroll bar that sixteen rows always have.
+        const int columns = list->columnWidth(0) + list->columnWidth(1) + 2 * list->frameWidth() +
+                            list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+        list->setFixedSize(std::max(kListWidth, columns), ListHeight(m_lines));
+    }
 }
 
 void CGplView::ApplyLineCount(int lines, bool minimized) {

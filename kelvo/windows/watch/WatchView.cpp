@@ -26,7 +26,10 @@ namespace kelvo {
 
 namespace {
 
-const ListColumn kColumns[] = {{"Name", 100}, {"Address", 200}, {"", 10}, {"Value", 200}, {"", 0}};
+// The classic widths, grown where the font needs more for the change mark and the longest
+// error text.
+const ListColumn kColumns[] = {
+    {"Name", 100}, {"Address", 200}, {"", 10, {"!"}}, {"Value", 200, {"- remote system error -"}}, {"", 0}};
 
 constexpr int kListWidth = 530, kListTop = 34;
 int ListHeight(int lines) { return lines * 14 + 30; }

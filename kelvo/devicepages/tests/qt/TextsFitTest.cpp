@@ -1,5 +1,7 @@
 // No text of Kelvo cut short: every window, dialog, Options page and Devices page shows
-// each label, button, box and field at least as wide as its text, in the font it has.
+// each label, button, box and field at least as wide as its text, in the font it has; and
+// every list of a window shows its headings, the widest text each column can hold and its
+// in-cell editors whole, as a new window and as a workspace brings it back.
 #include "kelvo/devicepages/RegisterBitsDlg.h"
 #include "kelvo/devicepages/RegisterBitsModel.h"
 #include "kelvo/devicepages/tests/qt/DevicesRig.h"
@@ -9,6 +11,7 @@
 #include "kelvo/target/TraceLog.h"
 #include "kelvo/ui/AboutDlg.h"
 #include "kelvo/ui/BranchDlg.h"
+#include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/CruSetupDlg.h"
 #include "kelvo/ui/DisassDlg.h"
 #include "kelvo/ui/LinesDlg.h"
@@ -22,24 +25,106 @@
 #include "kelvo/windows/memory/CopyFindModel.h"
 #include "kelvo/windows/project/ProjectItemDlg.h"
 #include "kelvo/windows/screen/MonitorDlg.h"
+#include "kelvo/target/Bp.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "kelvo/windows/bus/BusView.h"
+#include "kelvo/windows/disassembly/AssmView.h"
+#include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/screen/ScreenView.h"
 #include "kelvo/windows/trace/TraceFilterDlg.h"
 #include "kelvo/windows/trace/TraceFindDlg.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QFontInfo>
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
+#include <fstream>
 
 namespace {
 
 using namespace kelvo;
+using textfit::ColumnTexts;
 using textfit::ExpectTextsFit;
+
+// The widest texts that the columns of each window's lists show, by type word (and tab of
+// the Bus window, "" for every tab): the marks, hexadecimal numbers at their full width and
+// the fixed words of each column.  Free texts (names, conditions, comments) are the user's
+// and only their headings are checked.
+struct ListTexts {
+    const char* type;
+    const char* tab;
+    std::vector<ColumnTexts> columns;
+};
+const ListTexts kListTexts[] = {
+    {"Breakpoints",
+     "",
+     {{0, {"*", "o"}},
+      {1, {"TI-99", "PC", "GPL ", "Mem rw", "GROM rw", "VDP rw", "CRU rw", "9900", "OpG"}},
+      // A paged CPU range and a GROM range on one base.
+      {2, {"Any", "0FFF:FFFF-FFFF", "9BFC:FFFF-FFFF"}},
+      // A count of -5 counts up through all 32 bits.
+      {3, {"0000", "FFFFFFFB"}}}},
+    {"Gpl", "", {{0, {"FFFF"}}, {1, {"<"}}}},
+    {"Assm", "", {{0, {"*", "o"}}, {1, {"AFFFF >>", "GFFFF ->"}}, {3, {">FFFF,>FFFF,>FFFF"}}}},
+    {"Watch", "", {{2, {"!"}}, {3, {"- no data -", "- syntax error -", "- remote system error -"}}}},
+    {"Bus", "", {{0, {">>"}}}},
+    {"Bus", "USB DC", {{2, {"Rd", "Wr", "Error"}}}},
+    {"Bus", "PIO", {{2, {"Rd", "Wr", "Error"}}}},
+    {"Bus", "RS232/1", {{2, {"Rd", "Wr", "Error"}}}},
+    {"Bus", "RS232/2", {{2, {"Rd", "Wr", "Error"}}}},
+};
+
+// Cut texts of the Bus window, which another branch mends: the row marker, the "Dir" box and
+// the "Dir" column's "Error".  Drop this list when that branch is merged, and the check
+// holds them too.
+struct KnownCut {
+    const char* type;
+    const char* control;  // the start of the cut's control, as the check names it
+    const char* text;
+};
+const KnownCut kMendedOnTheBusBranch[] = {
+    {"Bus", "QTreeWidget column 0", ">>"},
+    {"Bus", "QLineEdit", "Wr"},
+    {"Bus", "QTreeWidget column 2", "Error"},
+};
+
+bool Known(const std::string& type, const textfit::Cut& c) {
+    for (const KnownCut& k : kMendedOnTheBusBranch)
+        if (type == k.type && c.control.rfind(k.control, 0) == 0 && c.text == k.text) return true;
+    return false;
+}
+
+void ExpectNoCut(const std::vector<textfit::Cut>& cuts, const std::string& type, const std::string& where) {
+    for (const textfit::Cut& c : cuts)
+        if (!Known(type, c))
+            ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed
+                          << " px, has " << c.width;
+}
+
+// A click on a cell of a list, as a user gives it.
+void ClickCell(QTreeWidget* list, int row, int column) {
+    const QRect r = list->visualItemRect(list->topLevelItem(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionViewportPosition(column) + 4, r.center().y()));
+    QTest::qWait(5);
+}
+
+// A right click on a row, which the list takes as its context menu.
+void RightClickRow(QTreeWidget* list, int row) {
+    const QPoint at(4, list->visualItemRect(list->topLevelItem(row)).center().y());
+    QContextMenuEvent e(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(list->viewport(), &e);
+    QTest::qWait(5);
+}
 
 // Each case runs in the font the machine gives the program and again in a few other
 // families where they are installed: a monospaced one, a wide one and a narrow one.
@@ -110,6 +195,91 @@ TEST_P(TextsFit, EveryInformationWindow) {
             bar->setCurrentIndex(0);
         }
     }
+}
+
+// Every list of the window's view at its present tab, then its in-cell editors opened as a
+// user opens them on its first row.
+void CheckLists(CView* view, const std::string& type, const std::string& where) {
+    std::string tab;
+    if (auto* bus = dynamic_cast<CBusView*>(view)) tab = bus->Tabs()->tabText(bus->Tabs()->currentIndex()).toStdString();
+    for (QTreeWidget* list : view->findChildren<QTreeWidget*>()) {
+        if (!list->isVisibleTo(view)) continue;
+        std::vector<ColumnTexts> columns;
+        for (const ListTexts& t : kListTexts)
+            if (t.type == type && (!*t.tab || t.tab == tab))
+                columns.insert(columns.end(), t.columns.begin(), t.columns.end());
+        ExpectNoCut(textfit::CutColumns(list, columns), type, where);
+    }
+    auto editors = [&](QTreeWidget* list, const std::vector<int>& columns) {
+        if (list->topLevelItemCount() == 0) {
+            ADD_FAILURE() << where << ": no row to edit";
+            return;
+        }
+        for (int c : columns) {
+            ClickCell(list, 0, c);
+            ExpectNoCut(textfit::CutTexts(view), type, where + " editing column " + std::to_string(c));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    };
+    if (auto* bp = dynamic_cast<CBpView*>(view)) editors(bp->List(), {3, 4});
+    if (auto* assm = dynamic_cast<CAssmView*>(view)) editors(assm->List(), {2, 4});
+    if (auto* gpl = dynamic_cast<CGplView*>(view))
+        for (int s = 0; s < CGplModel::stackCount; ++s) {
+            QTreeWidget* list = gpl->List(static_cast<CGplModel::Stack>(s));
+            RightClickRow(list, 0);
+            ExpectNoCut(textfit::CutTexts(view), type, where + " editing " + list->objectName().toStdString());
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+    if (auto* bus = dynamic_cast<CBusView*>(view); bus && tab != "USB HC") {
+        if (bus->List()->topLevelItemCount() == 0) QTest::mouseClick(bus->Button("New"), Qt::LeftButton);
+        editors(bus->List(), {1, 2, 3});
+    }
+}
+
+// Every window with lists, at the tabs it has, as a new window and again as a workspace
+// re-creates it.  A breakpoint counting from -5 shows the Breakpoints window's widest count.
+TEST_P(TextsFit, EveryListWithItsWidestTextsAndItsEditors) {
+    kelvo->Frame().resize(1600, 1000);
+    auto bp = std::make_unique<CBp>();
+    bp->m_type = CBp::tPc;
+    bp->m_key = 0xA000 | 0xFFF00000u;
+    bp->m_active = 1;
+    bp->m_counting = 1;
+    bp->m_counter = -5;
+    ASSERT_TRUE(app->m_bpMaps[static_cast<std::size_t>(CBp::MapIndex(CBp::tPc))].Add(std::move(bp)));
+    const char* types[] = {"Breakpoints", "Gpl", "Assm", "Watch", "Bus"};
+    auto checkAll = [&](const std::string& when) {
+        for (const char* type : types) {
+            CDocTemplate* t = kelvo->Docs().FindByType(type);
+            ASSERT_TRUE(t && t->FirstDocument() && t->FirstDocument()->FirstView()) << type << " " << when;
+            CView* view = t->FirstDocument()->FirstView();
+            view->GetParentFrame()->raise();
+            QTest::qWait(10);
+            const std::string where = std::string(type) + " " + when;
+            if (auto* bus = dynamic_cast<CBusView*>(view)) {
+                for (int i = 0; i < bus->Tabs()->count(); ++i) {
+                    QTest::mouseClick(bus->Tabs(), Qt::LeftButton, {}, bus->Tabs()->tabRect(i).center());
+                    QTest::qWait(5);
+                    CheckLists(view, type, where + " " + bus->Tabs()->tabText(i).toStdString());
+                }
+                QTest::mouseClick(bus->Tabs(), Qt::LeftButton, {}, bus->Tabs()->tabRect(0).center());
+            } else {
+                CheckLists(view, type, where);
+            }
+            if (!*GetParam() && (std::string(type) == "Breakpoints" || std::string(type) == "Gpl"))
+                Screenshot(view->GetParentFrame(), "fit-" + std::string(type) + "-" + when);
+        }
+    };
+    for (const char* type : types) {
+        CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
+        ASSERT_TRUE(d && d->FirstView()) << type;
+    }
+    checkAll("new");
+    const std::filesystem::path saved = folder / "Lists.wrk";
+    ASSERT_EQ(app->SaveWorkspace(saved), 1);
+    ASSERT_EQ(app->LoadWorkspace(saved), 1);
+    QTest::qWait(10);
+    checkAll("loaded");
 }
 
 // The dialog in each of its types, with the longest texts that its fields show.
@@ -192,6 +362,46 @@ TEST_P(TextsFit, TheShellsDialogs) {
         bits.m_sixteenBits = sixteen;
         CRegisterBitsDlg dlg(bits, &kelvo->Frame());
         Check(dlg, sixteen ? "register-bits-16" : "register-bits-8");
+    }
+}
+
+// A path picked through "Browse..." into a dialog that opened with no recent files shows
+// whole, as long as a project's folders make it, with the whole path as the box's tip.
+TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
+    QString path = "/home/someone/ti99/projects/game/PROGRAM1.asm";
+    std::filesystem::path working = folder;
+    auto browse = [&](QDialog& dlg, std::function<QString()>& picker, QComboBox* files, const std::string& name) {
+        dlg.show();
+        QTest::qWait(10);
+        picker = [&] { return path; };
+        for (QPushButton* b : dlg.findChildren<QPushButton*>())
+            if (b->text() == "Browse...") QTest::mouseClick(b, Qt::LeftButton);
+        QTest::qWait(5);
+        ASSERT_EQ(files->currentText(), path) << name;
+        EXPECT_EQ(files->toolTip(), path) << name;
+        ExpectTextsFit(&dlg, name);
+        if (!*GetParam()) Screenshot(&dlg, "fit-" + name + "-long-path");
+        dlg.reject();
+    };
+    {
+        CDisassDlgModel model;
+        CDisassDlg dlg(model, 1, working, &kelvo->Frame());
+        browse(dlg, dlg.m_browse, dlg.Files(), "disassemble");
+    }
+    {
+        // The load dialog reads the header of the file it is given.
+        const std::filesystem::path file = folder / "game" / "PROGRAM1.EA5";
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string("\0\0\0\x08\xA0\0\x04\xC0\x04\xC1\x04\xC2\x04\xC3", 14);
+        path = QString::fromStdString(file.string());
+        CLoadDlgModel model;
+        CLoadDlg dlg(model, 1, working, &kelvo->Frame());
+        browse(dlg, dlg.m_browse, dlg.Files(), "load-memory");
+    }
+    {
+        CDumpDlgModel model;
+        CDumpDlg dlg(model, 1, working, &kelvo->Frame());
+        browse(dlg, dlg.m_browse, dlg.Files(), "dump-memory");
     }
 }
 

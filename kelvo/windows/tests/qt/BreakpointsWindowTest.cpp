@@ -360,7 +360,14 @@ TEST_F(BreakpointsWindow, BpsFileAndReportSaveWhatIsListedAndOpenBack) {
 
 TEST_F(BreakpointsWindow, LinesSizeTheListAndTheWorkspaceRecordBringsBackLinesAndBoxes) {
     CBpView* view = OpenBp();
-    EXPECT_EQ(view->List()->size(), QSize(400, 14 * 10 + 22));
+    // 400 pixels wide, or as wide as its columns where they grew for the font.
+    auto columns = [](QTreeWidget* list) {
+        int w = 2 * list->frameWidth();
+        for (int c = 0; c < list->columnCount(); ++c) w += list->columnWidth(c);
+        return std::max(400, w);
+    };
+    const int width = columns(view->List());
+    EXPECT_EQ(view->List()->size(), QSize(width, 14 * 10 + 22));
     int answer = 0;
     CView::SetLinesAsker([&answer](int) { return std::optional<int>(answer); });
     for (int refused : {0, 44}) {
@@ -372,7 +379,7 @@ TEST_F(BreakpointsWindow, LinesSizeTheListAndTheWorkspaceRecordBringsBackLinesAn
     view->OnCommand(cmd::Lines);
     CView::SetLinesAsker(nullptr);
     EXPECT_EQ(view->GetLineCount(), 5);
-    EXPECT_EQ(view->List()->size(), QSize(400, 14 * 5 + 22));
+    EXPECT_EQ(view->List()->size(), QSize(width, 14 * 5 + 22));
     view->Box(CBpModel::bGrom)->click();
 
     plat::CArchive out;
@@ -390,7 +397,8 @@ TEST_F(BreakpointsWindow, LinesSizeTheListAndTheWorkspaceRecordBringsBackLinesAn
     EXPECT_EQ(other->GetLineCount(), 5);
     EXPECT_FALSE(other->Box(CBpModel::bGrom)->isChecked());
     EXPECT_TRUE(other->Box(CBpModel::bPc)->isChecked());
-    EXPECT_EQ(other->List()->size(), QSize(400, 14 * 5 + 22));
+    EXPECT_EQ(other->List()->size(), QSize(columns(other->List()), 14 * 5 + 22));
+    EXPECT_EQ(other->List()->width(), width);
 }
 
 TEST_F(BreakpointsWindow, ScreenshotsOfTheWindowTheMarkedDisassemblyAndTheDialog) {
