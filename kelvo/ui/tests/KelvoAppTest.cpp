@@ -195,6 +195,39 @@ TEST_F(KelvoAppTest, StepWithTheTraceOnMovesThePcAndWritesItsLine) {
     EXPECT_NE(ReadText(folder / "Trace.txt").find(">0100"), std::string::npos);
 }
 
+// A log switched on by the mouse with no event kind selected says so in the status bar,
+// and where to choose them; with a kind selected, or switched off, it says nothing.
+TEST_F(KelvoAppTest, ALogSwitchedOnWithNoEventKindSaysWhereToChooseThem) {
+    const QString none = "No event kind is selected: choose them in Trace > Setup > ";
+    struct Case {
+        const char* item;
+        CTraceLog* log;
+        int kind;  // the kind selected first, 0 for none
+        bool on;   // what the click makes of the log
+        QString message;
+    };
+    const Case cases[] = {
+        {"Execution", &app->m_traceLog, 0, true, none + "Execution..."},
+        {"Execution", &app->m_traceLog, 0, false, "Ready"},
+        {"Execution", &app->m_traceLog, tsInstructions, true, "Ready"},
+        {"Execution", &app->m_traceLog, tsLoading, true, "Ready"},
+        // On at the start with its kinds: off, then on again.
+        {"Patches", &app->m_patchLog, -1, false, "Ready"},
+        {"Patches", &app->m_patchLog, -1, true, "Ready"},
+        {"Patches", &app->m_patchLog, 0, false, "Ready"},
+        {"Patches", &app->m_patchLog, 0, true, none + "Patches..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " kind " + std::to_string(c.kind) + (c.on ? " on" : " off"));
+        if (c.kind >= 0)
+            for (int n = 1; n <= traceSwitchCount; ++n) c.log->SetSwitch(n, n == c.kind);
+        ClickMenuItem(F().menuBar(), "&Trace", c.item);
+        EXPECT_EQ(c.log->m_on != 0, c.on);
+        EXPECT_EQ(F().MessagePaneText().toStdString(), c.message.toStdString());
+        if (c.kind > 0) ClickMenuItem(F().menuBar(), "&Trace", c.item);  // off again
+    }
+}
+
 TEST_F(KelvoAppTest, RunOnTheEventLoopStopsAtAPcBreakpoint) {
     AddPcBp(0x0108);
     F().Action(cmd::Run)->trigger();
