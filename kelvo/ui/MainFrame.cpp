@@ -239,9 +239,7 @@ void CMainFrame::RefreshWindowItems(QMenu* windowMenu) {
         a->setCheckable(true);
         a->setChecked(w == m_area->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
-            if (!w) return;
-            if (w->isMinimized()) w->showNormal();
-            m_area->setActiveSubWindow(w);
+            if (w) BringToFront(*m_area, w);
         });
         windowMenu->addAction(a);
         m_windowItems.push_back(a);
