@@ -1055,13 +1055,22 @@ void CDebuggerApp::OnUpdateFmtLoopDec(kelvo::CCmdUI& ui) {
 
 // --- Trace menu ---------------------------------------------------------------------
 
+// A log switched on with every kind of line off writes nothing, and the execution trace
+// starts so: the user is told where the kinds are chosen.
+void CDebuggerApp::NoteNoEventKind(const CTraceLog& log, const char* setupItem) {
+    if (m_shell && log.m_on && !log.SelectsAnEvent())
+        m_shell->ShowStatus(std::string("No event kind is selected: choose them in Trace > Setup > ") + setupItem);
+}
+
 void CDebuggerApp::OnTraceExecution() {
     m_traceLog.m_on = m_traceLog.m_on ? 0 : 1;
     SyncContext();
+    NoteNoEventKind(m_traceLog, "Execution...");
 }
 void CDebuggerApp::OnTracePatches() {
     m_patchLog.m_on = m_patchLog.m_on ? 0 : 1;
     SyncContext();
+    NoteNoEventKind(m_patchLog, "Patches...");
 }
 void CDebuggerApp::OnHits() {
     m_hitCounts.SetEnabled(!m_hitCounts.IsEnabled());

@@ -244,6 +244,8 @@ private:
     bool Simulation() const { return SimulationActs(); }
     // The status bar's note on what the selection means in the internal contact mode.
     void NoteSelection();
+    // The status bar's note on a log that is on with no kind of line chosen.
+    void NoteNoEventKind(const CTraceLog& log, const char* setupItem);
     std::uint16_t Word(int address);
     void SetWord(int address, std::uint16_t value);
     void TracePc();

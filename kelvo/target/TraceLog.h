@@ -109,6 +109,13 @@ public:
         if (n >= 1 && n <= traceSwitchCount) m_switches[n - 1] = on ? 1 : 0;
         MakeForms();
     }
+    // Whether any kind of line is chosen: the switches up to "Program loading"; the
+    // others only add fields to the lines of a kind.
+    bool SelectsAnEvent() const {
+        for (int n = tsInstructions; n <= tsLoading; ++n)
+            if (Switch(n)) return true;
+        return false;
+    }
     // Whether a line of switch n would be written now.
     bool Wants(int n) const { return m_on && m_file && Switch(n); }
     // The log takes lines of the bus's accesses: CPU memory, GROM, VDP, CRU or conflicts.

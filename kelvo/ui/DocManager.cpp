@@ -4,6 +4,7 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/View.h"
+#include "kelvo/ui/WindowArrange.h"
 #include "platform/Archive.h"
 #include "platform/UserPrompt.h"
 
@@ -105,7 +106,10 @@ CView* CDocManager::ShowView(const std::string& typeWord) {
     if (!t) return nullptr;
     CDocument* d = t->FirstDocument();
     if (!d) d = OpenNew(t);
-    return d ? d->FirstView() : nullptr;
+    CView* v = d ? d->FirstView() : nullptr;
+    // A window filled behind the others would look as if nothing had happened.
+    if (v && m_area) BringToFront(*m_area, v->GetParentFrame());
+    return v;
 }
 
 CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
@@ -119,8 +123,7 @@ CDocument* CDocManager::OpenFile(const std::filesystem::path& path) {
     std::error_code ec;
     for (CDocument* d : t->Documents())
         if (!d->GetPathName().empty() && std::filesystem::equivalent(d->GetPathName(), path, ec)) {
-            if (CView* v = d->FirstView(); v && m_area)
-                if (CChildFrame* f = v->GetParentFrame()) m_area->setActiveSubWindow(f);
+            if (CView* v = d->FirstView(); v && m_area) BringToFront(*m_area, v->GetParentFrame());
             return d;
         }
     return t->OpenDocument(m_area, &path);

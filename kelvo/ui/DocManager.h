@@ -42,7 +42,8 @@ public:
 
     CDocument* OpenNew(CDocTemplate* t);
     // The "show" pattern: the first view of the type's first document, after opening a
-    // new window of the type when none is open.  Null when the type is not registered.
+    // new window of the type when none is open; its window is brought to the front.
+    // Null when the type is not registered.
     CView* ShowView(const std::string& typeWord);
     // Opens a file as a window of the type its extension names; a file of no known type
     // is reported and opens nothing.

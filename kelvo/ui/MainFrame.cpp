@@ -12,6 +12,7 @@
 #include "kelvo/ui/WindowArrange.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
@@ -238,9 +239,7 @@ void CMainFrame::RefreshWindowItems(QMenu* windowMenu) {
         a->setCheckable(true);
         a->setChecked(w == m_area->activeSubWindow());
         connect(a, &QAction::triggered, this, [this, w = QPointer<QMdiSubWindow>(w)] {
-            if (!w) return;
-            if (w->isMinimized()) w->showNormal();
-            m_area->setActiveSubWindow(w);
+            if (w) BringToFront(*m_area, w);
         });
         windowMenu->addAction(a);
         m_windowItems.push_back(a);
@@ -266,6 +265,12 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     for (CDocTemplate* t : m_docs.Templates())
         for (CDocument* d : t->Documents()) d->SetModifiedFlag(false);
     m_area->closeAllSubWindows();
+    // The modeless windows (the Devices sheet, the help viewer, any other) are the
+    // program's and go with the frame: one left on the screen would keep the program
+    // running with no frame to end it from.  Closed while the frame is still shown, so
+    // that the frame is the last window and its closing ends the event loop.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !w->close()) w->hide();
     event->accept();
 }
 

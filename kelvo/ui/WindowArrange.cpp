@@ -104,4 +104,10 @@ void CascadeWindows(QMdiArea& area) {
     if (active) area.setActiveSubWindow(active);
 }
 
+void BringToFront(QMdiArea& area, QMdiSubWindow* window) {
+    if (!window) return;
+    if (window->isMinimized()) window->showNormal();
+    area.setActiveSubWindow(window);
+}
+
 }  // namespace kelvo

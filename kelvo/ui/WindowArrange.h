@@ -1,5 +1,5 @@
 #pragma once
-// Window > "Tile" and "Cascade" for the information windows.  The forms keep the size at
+// Window > "Tile" and "Cascade" for the information windows, and one brought to the front.  The forms keep the size at
 // which they are whole: the windows are moved, never squeezed below it, and the document
 // area's scroll bars reach what does not fit.
 #include <QRect>
@@ -8,6 +8,7 @@
 #include <vector>
 
 class QMdiArea;
+class QMdiSubWindow;
 
 namespace kelvo {
 
@@ -21,5 +22,9 @@ std::vector<QRect> CascadeRects(const std::vector<QSize>& sizes, int step);
 // maximised ones shown normal first.
 void TileWindows(QMdiArea& area);
 void CascadeWindows(QMdiArea& area);
+
+// Makes a window the active one, on top of the others and shown again when minimised:
+// where a command points the user at a window, it is the one in front.
+void BringToFront(QMdiArea& area, QMdiSubWindow* window);
 
 }  // namespace kelvo

@@ -1,3 +1,4 @@
+#include "MenuClick.h"
 #include "QtApp.h"
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
@@ -31,6 +32,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -191,6 +193,39 @@ TEST_F(KelvoAppTest, StepWithTheTraceOnMovesThePcAndWritesItsLine) {
     EXPECT_EQ(m->S().m_pc, 0x0102);
     app->m_traceLog.Flush();
     EXPECT_NE(ReadText(folder / "Trace.txt").find(">0100"), std::string::npos);
+}
+
+// A log switched on by the mouse with no event kind selected says so in the status bar,
+// and where to choose them; with a kind selected, or switched off, it says nothing.
+TEST_F(KelvoAppTest, ALogSwitchedOnWithNoEventKindSaysWhereToChooseThem) {
+    const QString none = "No event kind is selected: choose them in Trace > Setup > ";
+    struct Case {
+        const char* item;
+        CTraceLog* log;
+        int kind;  // the kind selected first, 0 for none
+        bool on;   // what the click makes of the log
+        QString message;
+    };
+    const Case cases[] = {
+        {"Execution", &app->m_traceLog, 0, true, none + "Execution..."},
+        {"Execution", &app->m_traceLog, 0, false, "Ready"},
+        {"Execution", &app->m_traceLog, tsInstructions, true, "Ready"},
+        {"Execution", &app->m_traceLog, tsLoading, true, "Ready"},
+        // On at the start with its kinds: off, then on again.
+        {"Patches", &app->m_patchLog, -1, false, "Ready"},
+        {"Patches", &app->m_patchLog, -1, true, "Ready"},
+        {"Patches", &app->m_patchLog, 0, false, "Ready"},
+        {"Patches", &app->m_patchLog, 0, true, none + "Patches..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.item) + " kind " + std::to_string(c.kind) + (c.on ? " on" : " off"));
+        if (c.kind >= 0)
+            for (int n = 1; n <= traceSwitchCount; ++n) c.log->SetSwitch(n, n == c.kind);
+        ClickMenuItem(F().menuBar(), "&Trace", c.item);
+        EXPECT_EQ(c.log->m_on != 0, c.on);
+        EXPECT_EQ(F().MessagePaneText().toStdString(), c.message.toStdString());
+        if (c.kind > 0) ClickMenuItem(F().menuBar(), "&Trace", c.item);  // off again
+    }
 }
 
 TEST_F(KelvoAppTest, RunOnTheEventLoopStopsAtAPcBreakpoint) {
@@ -406,6 +441,117 @@ TEST_F(KelvoAppTest, F1InTheDevicesSheetShowsThePageInFront) {
     QTest::mouseClick(help, Qt::LeftButton);
     EXPECT_EQ(shown(), "VdpPage.htm");
     sheet.hide();
+}
+
+// The program's top-level windows that are on the screen, by title.
+std::vector<std::string> VisibleWindows() {
+    std::vector<std::string> shown;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible()) shown.push_back(w->windowTitle().toStdString() + " (" + w->metaObject()->className() + ")");
+    return shown;
+}
+
+// Runs the application's own event loop, as main does, with File > Exit clicked in it; the
+// loop's result, or -1 when it did not end by itself.
+int ExitByTheMenuInTheEventLoop(CMainFrame& frame) {
+    QTimer::singleShot(0, &frame, [&frame] { ClickMenuItem(frame.menuBar(), "&File", "E&xit"); });
+    // Only a safety net for a loop that would never end: then the test fails.
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QApplication::exit(-1); });
+    giveUp.start(5000);
+    return QApplication::exec();
+}
+
+// The modeless windows of the program, each opened as a user opens it.
+enum class Modeless { DevicesSheet, HelpWindow };
+
+class ExitFixture : public KelvoAppTest {
+protected:
+    void SetUp() override {
+        KelvoAppTest::SetUp();
+        page = std::make_unique<CountingPage>();
+        kelvo->DevicesSheet().AddPage(page.get(), "CRU");
+        for (const char* name : {"Kelvo.htm", "RegistersWnd.htm"})
+            std::ofstream(folder / name) << "<html><body><p>" << name << "</p></body></html>";
+    }
+    void TearDown() override {
+        KelvoAppTest::TearDown();
+        page.reset();
+    }
+    // Opens the window by the mouse; the window, which is then on the screen.
+    QWidget* Open(Modeless which) {
+        if (which == Modeless::DevicesSheet) {
+            ClickMenuItem(F().menuBar(), "&Setup", "Devices...");
+            return &kelvo->DevicesSheet();
+        }
+        // The toolbar's Help button: the page of the window in front, or the program's.
+        QWidget* button = F().ToolBar()->widgetForAction(F().ToolAction(cmd::ContextHelp));
+        if (!button) return nullptr;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return kelvo->Shell().HelpWindowIfMade();
+    }
+    std::unique_ptr<CountingPage> page;
+};
+
+class ExitTest : public ExitFixture, public ::testing::WithParamInterface<Modeless> {};
+
+// File > Exit ends the program whatever modeless window is open: the event loop returns,
+// no window of the program stays on the screen, and the workspace is saved on the way
+// ("Save workspace on exit:" is "Always" at the start).
+TEST_P(ExitTest, FileExitEndsTheProgramWithAModelessWindowOpen) {
+    QWidget* window = Open(GetParam());
+    ASSERT_TRUE(window && window->isVisible());
+    ASSERT_FALSE(std::filesystem::exists(folder / "Workspace.wrk"));
+    EXPECT_EQ(ExitByTheMenuInTheEventLoop(F()), 0);
+    EXPECT_TRUE(VisibleWindows().empty()) << VisibleWindows().front();
+    EXPECT_TRUE(std::filesystem::exists(folder / "Workspace.wrk"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, ExitTest, ::testing::Values(Modeless::DevicesSheet, Modeless::HelpWindow),
+                         [](const auto& info) {
+                             return info.param == Modeless::DevicesSheet ? "DevicesSheet" : "HelpWindow";
+                         });
+
+// "Save workspace on exit:" "Ask me": either answer ends the program, the workspace saved
+// on Yes only.
+class AskMeTest : public ExitFixture, public ::testing::WithParamInterface<plat::PromptAnswer> {};
+
+TEST_P(AskMeTest, EitherAnswerEndsTheProgramAndYesSavesTheWorkspace) {
+    const bool yes = GetParam() == plat::PromptAnswer::Yes;
+    app->m_options.m_saveWorkspace = 2;
+    ASSERT_TRUE(Open(Modeless::DevicesSheet)->isVisible());
+    prompt.Queue(GetParam());
+    EXPECT_EQ(ExitByTheMenuInTheEventLoop(F()), 0);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Save workspace?");
+    EXPECT_TRUE(VisibleWindows().empty()) << VisibleWindows().front();
+    EXPECT_EQ(std::filesystem::exists(folder / "Workspace.wrk"), yes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AskMeTest, ::testing::Values(plat::PromptAnswer::No, plat::PromptAnswer::Yes),
+                         [](const auto& info) { return info.param == plat::PromptAnswer::Yes ? "Yes" : "No"; });
+
+// Cancel on a modified document's question keeps the program running as it was: the frame,
+// the open window and the modeless one stay.
+TEST_F(ExitFixture, CancelOnAModifiedDocumentKeepsTheProgramAndItsWindows) {
+    kelvo->Docs().AddTemplate("Regs", nullptr, nullptr);
+    CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType("Regs"));
+    ASSERT_NE(d, nullptr);
+    d->SetModifiedFlag(true);
+    for (const Modeless which : {Modeless::DevicesSheet, Modeless::HelpWindow}) {
+        QWidget* window = Open(which);
+        ASSERT_TRUE(window && window->isVisible());
+        prompt.asked.clear();
+        prompt.Queue(plat::PromptAnswer::Cancel);
+        ClickMenuItem(F().menuBar(), "&File", "E&xit");
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].buttons, plat::PromptButtons::YesNoCancel);
+        EXPECT_TRUE(F().isVisible());
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(d->IsModified());
+        EXPECT_EQ(F().Area()->subWindowList().size(), 1);
+    }
 }
 
 TEST_F(KelvoAppTest, ShutdownClosesTheLogsWithEveryLineInTheFile) {

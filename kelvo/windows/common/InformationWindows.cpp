@@ -154,11 +154,7 @@ namespace {
 
 template <class V>
 V* WindowToShow(CDocManager& docs, const char* type) {
-    CDocTemplate* t = docs.FindByType(type);
-    if (!t) return nullptr;
-    CDocument* d = t->FirstDocument();
-    if (!d) d = docs.OpenNew(t);
-    return d ? dynamic_cast<V*>(d->FirstView()) : nullptr;
+    return dynamic_cast<V*>(docs.ShowView(type));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QTabBar>
@@ -224,6 +225,34 @@ TEST_F(BusWindow, ViewMemoryShowsTheEndpointBuffer) {
             EXPECT_FALSE(a->isEnabled());
         }
     view->ContextMenu()->hide();
+}
+
+// "View memory" clicked in the context menu fills the Memory window that lies behind the
+// Bus window and brings it to the front, where the user sees it.
+TEST_F(BusWindow, ViewMemoryBringsTheMemoryWindowItFillsToTheFront) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_NE(mem, nullptr);
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    QMdiArea* area = kelvo->Frame().Area();
+    ASSERT_EQ(area->activeSubWindow(), view->GetParentFrame());
+    Click(view->Button("New"));
+    Edit(view, 0, 5, "2", false);
+    RightClick(view->List(), 0);
+    QMenu* menu = view->ContextMenu();
+    ASSERT_TRUE(menu->isVisible());
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "View memory") item = a;
+    ASSERT_TRUE(item && item->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(mem->Model().m_page, "5003");
+    EXPECT_EQ(area->activeSubWindow(), mem->GetParentFrame());
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), mem->GetParentFrame());
+    fs::create_directories(SCREENSHOT_DIR);
+    EXPECT_TRUE(kelvo->Frame().grab().save(
+        QString::fromStdString((fs::path(SCREENSHOT_DIR) / "bus-view-memory-in-front.png").string())));
 }
 
 TEST_F(BusWindow, LinesThenATabSwitch) {

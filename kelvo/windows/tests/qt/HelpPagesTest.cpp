@@ -11,6 +11,7 @@
 #include "kelvo/ui/KelvoShell.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/tests/qt/HelpPageCheck.h"
+#include "kelvo/ui/tests/MenuClick.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -282,6 +283,20 @@ TEST_F(HelpPages, F1InTheCustomMonitorSetupShowsItsPage) {
 TEST_F(HelpPages, TheContentsPageDocumentsTheFrame) {
     std::set<QString> labels = MenuBarLabels(kelvo->Frame().menuBar());
     ExpectFullPage("Kelvo.htm", labels);
+}
+
+// What the status bar says of a log switched on with no kind of event chosen is what the
+// trace overview tells the user, word for word, for both logs.
+TEST_F(HelpPages, TheTracePageSaysWhatALogWithNoEventKindSays) {
+    const QString page = PlainPage("Tracing.htm");
+    for (int n = 1; n <= traceSwitchCount; ++n) app->m_patchLog.SetSwitch(n, 0);
+    ClickMenuItem(kelvo->Frame().menuBar(), "&Trace", "Patches");  // on at the start: off first
+    for (const char* item : {"Execution", "Patches"}) {
+        ClickMenuItem(kelvo->Frame().menuBar(), "&Trace", item);
+        const QString said = kelvo->Frame().MessagePaneText();
+        EXPECT_TRUE(said.startsWith("No event kind is selected")) << item << ": " << said.toStdString();
+        EXPECT_TRUE(page.contains(said)) << said.toStdString();
+    }
 }
 
 // The help window's own controls: contents, back, forward and the search.

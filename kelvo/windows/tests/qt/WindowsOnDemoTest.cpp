@@ -3,7 +3,10 @@
 #include "demo/BuildStep.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/breakpoints/BpView.h"
+#include "kelvo/windows/watch/WatchView.h"
 
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -124,6 +127,36 @@ TEST_F(WindowsOnDemo, AShowRequestOpensOneWindowOnlyWhenNoneIsOpen) {
     auto* mem = dynamic_cast<CMemView*>(kelvo->Docs().FindByType("Memory")->FirstDocument()->FirstView());
     EXPECT_EQ(mem->SpaceCombo()->currentText(), "VDP");
     EXPECT_TRUE(mem->AddressColumn()->toPlainText().startsWith("0380"));
+}
+
+// Every "show" request brings the window it fills to the front: one behind another
+// window becomes the active one, a minimised one is shown again.
+TEST_F(WindowsOnDemo, AShowRequestBringsItsWindowToTheFront) {
+    struct Case {
+        const char* type;
+        std::function<CView*()> show;
+    } cases[] = {
+        {"Memory", [this] { return MemoryWindowToShow(kelvo->Docs()); }},
+        {"Assm", [this] { return DisassemblyWindowToShow(kelvo->Docs()); }},
+        {"Watch", [this] { return WatchWindowToShow(kelvo->Docs()); }},
+        {"Breakpoints", [this] { return BreakpointsWindowToShow(kelvo->Docs()); }},
+    };
+    QMdiArea* area = kelvo->Frame().Area();
+    for (const bool minimised : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.type) + (minimised ? " minimised" : " behind"));
+            CView* target = c.show();
+            ASSERT_TRUE(target && target->GetParentFrame());
+            QMdiSubWindow* frame = target->GetParentFrame();
+            if (minimised) frame->showMinimized();
+            CRegView* other = Open<CRegView>("Regs");
+            ASSERT_TRUE(other);
+            ASSERT_EQ(area->activeSubWindow(), other->GetParentFrame());
+            EXPECT_EQ(c.show(), target);
+            EXPECT_EQ(area->activeSubWindow(), frame);
+            EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), frame);
+            EXPECT_FALSE(frame->isMinimized());
+        }
 }
 
 TEST_F(WindowsOnDemo, ScreenGrabOfTheDemoEqualsTheGoldenPicture) {
