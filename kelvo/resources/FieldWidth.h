@@ -1,6 +1,7 @@
 #pragma once
 // Widths of fields from the texts they show, in the field's own font and style, so that a
 // form holds its texts whole whatever font the machine gives.
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
@@ -44,6 +45,13 @@ inline int FieldWidthFor(const QComboBox* box, const QStringList& texts) {
     int text = WidestAdvance(box->fontMetrics(), texts);
     if (box->isEditable()) text += 1 + 4;
     return opt.rect.width() - field + text;
+}
+
+// The least width of a list column that shows each of the texts whole in the list's font:
+// the text and the margin the style keeps on either side of an item's text.
+inline int ColumnWidthFor(const QAbstractItemView* list, const QStringList& texts) {
+    const int margin = list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1;
+    return WidestAdvance(list->fontMetrics(), texts) + 2 * margin;
 }
 
 // Gives the field at least the width its widest text needs.

@@ -69,6 +69,12 @@ void CBusModel::Initialize() {
     m_currentRow = 0;
     m_savedRows.fill(0);
     m_lastFrameNs = 0;
+    WidenMarkerColumn();
+}
+
+void CBusModel::WidenMarkerColumn() {
+    for (auto& tab : m_widths) tab[cMarker] = std::max(tab[cMarker], m_markerWidth);
+    m_listWidths[cMarker] = std::max(m_listWidths[cMarker], m_markerWidth);
 }
 
 void CBusModel::TakeFileRows(int tab, const std::vector<std::string>& cells) {
@@ -196,13 +202,18 @@ CBusModel::CellEditor CBusModel::EditorFor(int column) const {
     auto combo = [&e](const std::vector<std::string>& choices) {
         e.control = Control::combo;
         e.choices = choices;
+        e.shows = choices;
     };
     if (column <= 0 || column >= ColumnCount()) return e;
     switch (m_tab) {
     case BusFile::tUsbDc:
         switch (column) {
         case cWhen: combo(kKeywordsA); break;
-        case cDir: combo({}); break;
+        case cDir:
+            // Typed; a PID1 choice writes the direction.
+            combo({});
+            e.shows = {"Rd", "Wr"};
+            break;
         case cPid1: combo({"SETUP", "OUT", "IN", "SOF", "Error", "Suspend", "Wake up", "Reset"}); break;
         case cPid2: combo({"DATA0", "DATA1", "Error"}); break;
         case cPid3: combo({"ACK", "NAK", "STALL", "Error"}); break;

@@ -26,6 +26,11 @@ namespace {
 
 using namespace demo_kelvo;
 
+// The room a list column gives its text: the style keeps a margin on either side of it.
+int ColumnRoom(const QTreeWidget* list, int column) {
+    return list->columnWidth(column) - 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+}
+
 class BusWindow : public WindowsOnDemo {
 protected:
     CBusView* NewBusWindow() { return Open<CBusView>("Bus"); }
@@ -85,11 +90,10 @@ protected:
         const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
         QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     }
-    // The opened list of the box; a user's click comes a moment after the list opened.
+    // The list that the arrow opened; null when it did not open.
     static QAbstractItemView* OpenedList(QComboBox* box) {
         QAbstractItemView* list = box->view();
         if (!QTest::qWaitFor([list] { return list->isVisible(); }, 1000)) return nullptr;
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
         return list;
     }
     static void ClickItem(QAbstractItemView* list, const QString& text) {
@@ -129,7 +133,7 @@ TEST_F(BusWindow, NewRowsAndInPlaceEdits) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->List()->size(), QSize(630, 209));
     EXPECT_EQ(view->List()->columnWidth(7), 220);
-    EXPECT_EQ(view->List()->columnWidth(0), 15);
+    EXPECT_GE(view->List()->columnWidth(0), 15);  // and as wide as ">>" needs
     EXPECT_TRUE(view->PacketsBox()->isVisibleTo(view));
     Click(view->Button("New"));
     Click(view->Button("New"));
@@ -241,8 +245,8 @@ TEST_F(BusWindow, TheOpenedListKeepsTheWindowInFrontAndAClickElsewhereEndsTheEdi
     ASSERT_TRUE(box->isVisible());
     ClickArrow(box);
     QAbstractItemView* list = OpenedList(box);
-    ASSERT_NE(list, nullptr);
     EXPECT_EQ(area->activeSubWindow(), bus);
+    ASSERT_NE(list, nullptr);
     ScreenshotWithList(list, "kelvo-bus-pid1-list.png");
     ClickItem(list, "SOF");
     EXPECT_FALSE(box->isVisible());
@@ -268,11 +272,6 @@ TEST_F(BusWindow, TheOpenedListKeepsTheWindowInFrontAndAClickElsewhereEndsTheEdi
     EXPECT_FALSE(box->isVisible());
     EXPECT_EQ(Text(view, 1, 6), "DATA1");
     EXPECT_EQ(area->activeSubWindow(), bus);
-}
-
-// The room a list column gives its text: the style keeps a margin on either side of it.
-int ColumnRoom(const QTreeWidget* list, int column) {
-    return list->columnWidth(column) - 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
 }
 
 // At the window's first size the marker column holds ">>" on every tab, and every in-place
@@ -497,6 +496,8 @@ TEST_F(BusWindow, WorkspaceRecordRoundTripAndTheBusFile) {
     ClickTab(view->Tabs(), 3);
     Click(view->Button("New"));
     view->List()->setColumnWidth(3, 66);
+    // The marker column as narrow as its default in pixels, 15: it comes back holding ">>".
+    view->List()->setColumnWidth(0, 15);
     CView::SetLinesAsker([](int) { return std::optional<int>(12); });
     kelvo->Frame().RunCommand(cmd::Lines);
     CView::SetLinesAsker(nullptr);
@@ -515,6 +516,7 @@ TEST_F(BusWindow, WorkspaceRecordRoundTripAndTheBusFile) {
     // Showing the RS232/1 tab gives the list its standard size again.
     EXPECT_EQ(view->List()->height(), 209);
     EXPECT_EQ(view->List()->columnWidth(3), 66);
+    EXPECT_GE(ColumnRoom(view->List(), 0), view->List()->fontMetrics().horizontalAdvance(">>"));
     EXPECT_EQ(view->List()->topLevelItemCount(), 1);
 
     // Saved from the shown tab, opened again in a window of its own.
