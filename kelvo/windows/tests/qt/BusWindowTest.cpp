@@ -177,6 +177,30 @@ TEST_F(BusWindow, NewRowsAndInPlaceEdits) {
     EXPECT_FALSE(view->InPlaceCombo()->isVisible());
 }
 
+// A click on a cell that the list shows only in part: the list scrolls it into view a
+// moment later, which would take away a box laid over it.
+TEST_F(BusWindow, ABoxOverACellShownInPartStaysOpenAndWhole) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ActivateFrame());
+    QTreeWidget* list = view->List();
+    QComboBox* box = view->InPlaceCombo();
+    Click(view->Button("New"));
+    const int right = list->header()->sectionViewportPosition(9) + list->columnWidth(9);
+    ASSERT_GT(right, list->viewport()->width()) << "PID3 shown whole at the first size";
+    ClickCell(list, 0, 9);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_LE(box->geometry().right(), list->viewport()->width() - 1);
+    EXPECT_GE(box->geometry().left(), 0);
+    ClickArrow(box);
+    QAbstractItemView* choices = OpenedList(box);
+    ASSERT_NE(choices, nullptr);
+    ClickItem(choices, "STALL");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(Text(view, 0, 9), "STALL");
+}
+
 // Every box with choices takes one by the mouse alone: a click on the cell, one on the
 // arrow, one on the choice; the row holds it and the box is gone.
 TEST_F(BusWindow, EveryChoiceBoxTakesAChoiceByTheMouse) {
