@@ -42,7 +42,9 @@ void CBusView::OpenEditor(int row, int column) {
     m_editRow = row;
     m_editColumn = column;
     QTreeWidgetItem* item = m_list->topLevelItem(row);
-    m_list->scrollToItem(item);
+    // The cell whole in view before the editor goes over it: the list would scroll a cell
+    // shown in part into view a moment after the click, and a scroll takes the editor.
+    m_list->scrollTo(m_list->indexFromItem(item, column));
     const QString text = Shown(m_model.Cell(row, column));
     if (editor.control == CBusModel::Control::edit) {
         PlaceCellEditor(m_edit, m_list, item, column, text);
@@ -58,7 +60,11 @@ void CBusView::OpenEditor(int row, int column) {
     for (const std::string& s : editor.shows) shows << Shown(s);
     // Over the cell, and wider where the arrow would leave its texts no room.
     const int width = std::max(m_list->columnWidth(column) + 1, FieldWidthFor(m_combo, shows));
-    m_combo->setGeometry(m_list->header()->sectionViewportPosition(column), r.top(), width, std::max(12, r.height()));
+    // A box wider than a cell near the list's right edge reaches to its left instead, its
+    // arrow in view.
+    const int left = std::max(0, std::min(m_list->header()->sectionViewportPosition(column),
+                                          m_list->viewport()->width() - width));
+    m_combo->setGeometry(left, r.top(), width, std::max(12, r.height()));
     m_combo->show();
     m_combo->raise();
     m_combo->setFocus();
