@@ -69,6 +69,17 @@ void CBusModel::Initialize() {
     m_currentRow = 0;
     m_savedRows.fill(0);
     m_lastFrameNs = 0;
+    WidenToLeastWidths();
+}
+
+void CBusModel::WidenToLeastWidths() {
+    // A column of width 0 is one the tab does not show, and stays so; the marker always shows.
+    auto widen = [this](std::array<int, BusFile::kColumns>& widths) {
+        for (std::size_t c = 0; c < widths.size(); ++c)
+            if (c == cMarker || widths[c] > 0) widths[c] = std::max(widths[c], m_leastWidths[c]);
+    };
+    for (auto& tab : m_widths) widen(tab);
+    widen(m_listWidths);
 }
 
 void CBusModel::TakeFileRows(int tab, const std::vector<std::string>& cells) {
@@ -196,13 +207,18 @@ CBusModel::CellEditor CBusModel::EditorFor(int column) const {
     auto combo = [&e](const std::vector<std::string>& choices) {
         e.control = Control::combo;
         e.choices = choices;
+        e.shows = choices;
     };
     if (column <= 0 || column >= ColumnCount()) return e;
     switch (m_tab) {
     case BusFile::tUsbDc:
         switch (column) {
         case cWhen: combo(kKeywordsA); break;
-        case cDir: combo({}); break;
+        case cDir:
+            // Typed; a PID1 choice writes the direction.
+            combo({});
+            e.shows = {"Rd", "Wr"};
+            break;
         case cPid1: combo({"SETUP", "OUT", "IN", "SOF", "Error", "Suspend", "Wake up", "Reset"}); break;
         case cPid2: combo({"DATA0", "DATA1", "Error"}); break;
         case cPid3: combo({"ACK", "NAK", "STALL", "Error"}); break;

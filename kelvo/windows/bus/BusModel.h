@@ -55,6 +55,10 @@ public:
     // The initial update's part: stored widths, line count, tabs, rows and time; the list
     // shows the USB DC headings with a 220-pixel Payload column.
     void Initialize();
+    // The columns of every tab and of the list made at least m_leastWidths wide, those that
+    // a tab hides (width 0) left hidden: the 15 pixels of the marker's default hold ">>",
+    // and the 40 of "Dir" hold "Error", only in a small font.
+    void WidenToLeastWidths();
     // The rows that a ".bus" file gave, trimmed into the store of their tab, then shown.
     void TakeFileRows(int tab, const std::vector<std::string>& cells);
     // What showing a tab asks of the list besides its rows and widths.
@@ -83,6 +87,9 @@ public:
     struct CellEditor {
         Control control = Control::none;
         std::vector<std::string> choices;
+        // What the box must show whole: its choices, and for a box without any the texts
+        // that the row's other choices write into its cell.
+        std::vector<std::string> shows;
     };
     CellEditor EditorFor(int column) const;
     // The edit field's text taken into the cell; the combo's likewise.
@@ -119,6 +126,8 @@ public:
     std::vector<BusFile::Row> m_rows;
     std::array<int, BusFile::kColumns> m_listWidths{};
     std::array<std::string, BusFile::kColumns> m_headings;
+    // The width that each column's widest text needs in the list's font (0: none asked).
+    std::array<int, BusFile::kColumns> m_leastWidths{};
     // Runs at the end of every script call: the "Devices" sheet reads its device again.
     std::function<void()> m_onCallEnd;
 

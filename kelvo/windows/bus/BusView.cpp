@@ -2,6 +2,7 @@
 
 #include "kelvo/engine/CommandIds.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/FieldWidth.h"
 #include "kelvo/resources/FixedFont.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/ChildFrame.h"
@@ -89,7 +90,7 @@ CBusView::CBusView(CDebuggerApp& app, CDocManager& docs)
     m_list->setFont(FixedFont());
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
-    // The 15-pixel marker column shows what fits of ">>" rather than an ellipsis.
+    // A marker column narrowed by hand shows what fits of ">>" rather than an ellipsis.
     m_list->setTextElideMode(Qt::ElideNone);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setColumnCount(BusFile::kColumns);
@@ -102,15 +103,14 @@ CBusView::CBusView(CDebuggerApp& app, CDocManager& docs)
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
     m_lines = m_model.m_lines;
+    // The row marker, and the directions a frame's row shows.
+    m_model.m_leastWidths[CBusModel::cMarker] = ColumnWidthFor(m_list, CBusModel::cMarker, {">>"});
+    m_model.m_leastWidths[CBusModel::cDir] = ColumnWidthFor(m_list, CBusModel::cDir, {"Rd", "Wr", "Error"});
+    m_model.WidenToLeastWidths();
 
     m_edit = MakeCellEditor(m_list);
     OnCellEditorKeys(
-        m_edit, [this] { TakeEdit(); m_list->setFocus(); },
-        [this] {
-            m_edit->hide();
-            m_list->setFocus();
-        },
-        [this] { TakeEdit(); });
+        m_edit, [this] { TakeEdit(); }, [this] { HideEditor(m_edit); }, [this] { TakeEdit(); });
     m_edit->installEventFilter(this);
     m_combo = new QComboBox(m_list->viewport());
     m_combo->setEditable(true);
@@ -120,6 +120,8 @@ CBusView::CBusView(CDebuggerApp& app, CDocManager& docs)
     m_combo->hide();
     m_combo->installEventFilter(this);
     m_combo->lineEdit()->installEventFilter(this);
+    // A choice taken from the opened list ends the edit as Return does.
+    connect(m_combo, &QComboBox::activated, this, &CBusView::ComboActivated);
     // A box left over a cell that scrolled away would edit a row it no longer covers.
     for (QScrollBar* bar : {m_list->verticalScrollBar(), m_list->horizontalScrollBar()})
         connect(bar, &QScrollBar::valueChanged, this, &CBusView::TakeEditors);
@@ -303,6 +305,7 @@ void CBusView::Serialize(plat::CArchive& ar) {
     m_lines = std::clamp(lines, CBusModel::kMinLines, CBusModel::kMaxLines);
     m_model.m_lines = m_lines;
     m_model.m_widths = widths;
+    m_model.WidenToLeastWidths();
     m_model.m_tab = std::clamp(tab, 0, BusFile::kTabs - 1);
     const CChildFrame* f = GetParentFrame();
     if (!f || !f->isMinimized())

@@ -69,6 +69,12 @@ private:
     void OpenEditor(int row, int column);
     void TakeEdit();
     void TakeCombo();
+    // Hides an in-place editor, the focus that it held going to the list.
+    void HideEditor(QWidget* editor);
+    // Whether the widget with the focus is the box or its opened list.
+    bool ComboKeepsFocus(QWidget* now) const;
+    // A choice taken from the box's opened list.
+    void ComboActivated();
     // A button, a tab or a row command first takes the edit that is open.
     void TakeEditors();
     // The editor's Tab keys: take, then the next or the previous editable cell.
@@ -89,6 +95,7 @@ private:
     QAction* m_viewMemory = nullptr;
     int m_editRow = -1, m_editColumn = -1;
     bool m_pushing = false;
+    bool m_hidingEditor = false;
 };
 
 }  // namespace kelvo

@@ -3,6 +3,7 @@
 // Escape drops a choice; F2, Insert and Delete are the keyboard's ways to the commands.
 #include "kelvo/windows/bus/BusView.h"
 
+#include "kelvo/resources/FieldWidth.h"
 #include "kelvo/windows/common/CodePageText.h"
 #include "kelvo/windows/common/RowMenu.h"
 
@@ -41,7 +42,9 @@ void CBusView::OpenEditor(int row, int column) {
     m_editRow = row;
     m_editColumn = column;
     QTreeWidgetItem* item = m_list->topLevelItem(row);
-    m_list->scrollToItem(item);
+    // The cell whole in view before the editor goes over it: the list would scroll a cell
+    // shown in part into view a moment after the click, and a scroll takes the editor.
+    m_list->scrollTo(m_list->indexFromItem(item, column));
     const QString text = Shown(m_model.Cell(row, column));
     if (editor.control == CBusModel::Control::edit) {
         PlaceCellEditor(m_edit, m_list, item, column, text);
@@ -50,27 +53,62 @@ void CBusView::OpenEditor(int row, int column) {
     const QRect r = m_list->visualItemRect(item);
     m_combo->clear();
     for (const std::string& choice : editor.choices) m_combo->addItem(Shown(choice));
+    // The opened list shows the cell's choice as the current one.
+    m_combo->setCurrentIndex(m_combo->findText(text));
     m_combo->setEditText(text);
-    m_combo->setGeometry(m_list->header()->sectionViewportPosition(column), r.top(), m_list->columnWidth(column) + 1,
-                         std::max(12, r.height()));
+    QStringList shows;
+    for (const std::string& s : editor.shows) shows << Shown(s);
+    // Over the cell, and wider where the arrow would leave its texts no room.
+    const int width = std::max(m_list->columnWidth(column) + 1, FieldWidthFor(m_combo, shows));
+    // A box wider than a cell near the list's right edge reaches to its left instead, its
+    // arrow in view.
+    const int left = std::max(0, std::min(m_list->header()->sectionViewportPosition(column),
+                                          m_list->viewport()->width() - width));
+    m_combo->setGeometry(left, r.top(), width, std::max(12, r.height()));
     m_combo->show();
     m_combo->raise();
     m_combo->setFocus();
     m_combo->lineEdit()->selectAll();
 }
 
+void CBusView::HideEditor(QWidget* editor) {
+    // A focused widget that hides hands the focus on along the frame's chain, which may
+    // lead into another window of the workspace and bring it to the front; the list keeps
+    // it. The editor's focus-out on the way takes nothing: the caller has or drops the text.
+    m_hidingEditor = true;
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && (focus == editor || editor->isAncestorOf(focus))) m_list->setFocus();
+    editor->hide();
+    m_hidingEditor = false;
+}
+
+bool CBusView::ComboKeepsFocus(QWidget* now) const {
+    if (!now) return false;
+    // The box's opened list lives in a window of its own.
+    QWidget* popup = m_combo->view()->window();
+    return now == m_combo || m_combo->isAncestorOf(now) || now == popup || popup->isAncestorOf(now);
+}
+
 void CBusView::TakeEdit() {
-    if (!m_edit->isVisible()) return;
-    m_edit->hide();
+    if (!m_edit->isVisible() || m_hidingEditor) return;
+    HideEditor(m_edit);
     m_model.TakeEdit(m_editRow, m_editColumn, Typed(m_edit->text()));
     Push();
 }
 
 void CBusView::TakeCombo() {
-    if (!m_combo->isVisible()) return;
-    m_combo->hide();
+    if (!m_combo->isVisible() || m_hidingEditor) return;
+    HideEditor(m_combo);
     m_model.TakeCombo(m_editRow, m_editColumn, Typed(m_combo->currentText()));
     Push();
+}
+
+void CBusView::ComboActivated() {
+    // The box also reports a typed text that names a choice when its field loses the focus,
+    // the focus that its own list takes as it opens included: that is no choice yet.
+    QWidget* popup = QApplication::activePopupWidget();
+    if (popup && popup == m_combo->view()->window()) return;
+    TakeCombo();
 }
 
 void CBusView::MoveEditor(int step) {
@@ -98,20 +136,20 @@ bool CBusView::eventFilter(QObject* watched, QEvent* event) {
         }
         if (inCombo && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
             TakeCombo();
-            m_list->setFocus();
             return true;
         }
         if (inCombo && key == Qt::Key_Escape) {
-            m_combo->hide();
-            m_list->setFocus();
+            HideEditor(m_combo);
             return true;
         }
     }
     if (inCombo && event->type() == QEvent::FocusOut) {
-        // The drop-down list and the box's own line edit keep the edit open.
+        // Opening the list moves the focus into it, and closing it brings the focus back:
+        // the edit goes on. Only a focus that leaves the box and its list takes it.
         const auto* focus = static_cast<QFocusEvent*>(event);
-        QWidget* now = QApplication::focusWidget();
-        if (focus->reason() != Qt::PopupFocusReason && now != m_combo && now != m_combo->lineEdit()) TakeCombo();
+        if (focus->reason() != Qt::PopupFocusReason && !m_combo->view()->isVisible() &&
+            !ComboKeepsFocus(QApplication::focusWidget()))
+            TakeCombo();
     }
     if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);

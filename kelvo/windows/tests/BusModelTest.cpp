@@ -287,4 +287,27 @@ TEST_F(BusTest, TabsKeepRowsWidthsAndMarker) {
     EXPECT_EQ(model.m_headings[3], "PID1");
 }
 
+// The least widths that the list's font asks widen the stored widths of every tab, and the
+// list's own, but never show a column that a tab hides.
+TEST_F(BusTest, LeastWidthsWidenShownColumnsOnly) {
+    model.m_leastWidths[CBusModel::cMarker] = 22;
+    model.m_leastWidths[CBusModel::cDir] = 45;
+    model.m_widths[0][CBusModel::cDir] = 60;  // wider by hand: kept
+    model.WidenToLeastWidths();
+    struct Case {
+        int tab, column, width;
+    } cases[] = {
+        {0, CBusModel::cMarker, 22}, {0, CBusModel::cDir, 60}, {1, CBusModel::cMarker, 22},
+        {1, CBusModel::cDir, 0},     {2, CBusModel::cDir, 45}, {4, CBusModel::cDir, 45},
+        {2, CBusModel::cWhen, 50},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(model.m_widths[static_cast<std::size_t>(c.tab)][static_cast<std::size_t>(c.column)], c.width)
+            << "tab " << c.tab << " column " << c.column;
+    EXPECT_EQ(model.m_listWidths[CBusModel::cMarker], 22);
+    EXPECT_EQ(model.m_listWidths[CBusModel::cDir], 45);
+    model.ShowTab(1, true);
+    EXPECT_EQ(model.m_listWidths[CBusModel::cDir], 0);
+}
+
 }  // namespace

@@ -83,30 +83,9 @@ const ListTexts kListTexts[] = {
     {"Bus", "RS232/2", {{2, {"Rd", "Wr", "Error"}}}},
 };
 
-// Cut texts of the Bus window, which another branch mends: the row marker, the "Dir" box and
-// the "Dir" column's "Error".  Drop this list when that branch is merged, and the check
-// holds them too.
-struct KnownCut {
-    const char* type;
-    const char* control;  // the start of the cut's control, as the check names it
-    const char* text;
-};
-const KnownCut kMendedOnTheBusBranch[] = {
-    {"Bus", "QTreeWidget column 0", ">>"},
-    {"Bus", "QLineEdit", "Wr"},
-    {"Bus", "QTreeWidget column 2", "Error"},
-};
-
-bool Known(const std::string& type, const textfit::Cut& c) {
-    for (const KnownCut& k : kMendedOnTheBusBranch)
-        if (type == k.type && c.control.rfind(k.control, 0) == 0 && c.text == k.text) return true;
-    return false;
-}
-
-void ExpectNoCut(const std::vector<textfit::Cut>& cuts, const std::string& type, const std::string& where) {
+void ExpectNoCut(const std::vector<textfit::Cut>& cuts, const std::string& where) {
     for (const textfit::Cut& c : cuts)
-        if (!Known(type, c))
-            ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed
+        ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed
                           << " px, has " << c.width;
 }
 
@@ -208,7 +187,7 @@ void CheckLists(CView* view, const std::string& type, const std::string& where) 
         for (const ListTexts& t : kListTexts)
             if (t.type == type && (!*t.tab || t.tab == tab))
                 columns.insert(columns.end(), t.columns.begin(), t.columns.end());
-        ExpectNoCut(textfit::CutColumns(list, columns), type, where);
+        ExpectNoCut(textfit::CutColumns(list, columns), where);
     }
     auto editors = [&](QTreeWidget* list, const std::vector<int>& columns) {
         if (list->topLevelItemCount() == 0) {
@@ -217,7 +196,7 @@ void CheckLists(CView* view, const std::string& type, const std::string& where) 
         }
         for (int c : columns) {
             ClickCell(list, 0, c);
-            ExpectNoCut(textfit::CutTexts(view), type, where + " editing column " + std::to_string(c));
+            ExpectNoCut(textfit::CutTexts(view), where + " editing column " + std::to_string(c));
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
     };
@@ -227,7 +206,7 @@ void CheckLists(CView* view, const std::string& type, const std::string& where) 
         for (int s = 0; s < CGplModel::stackCount; ++s) {
             QTreeWidget* list = gpl->List(static_cast<CGplModel::Stack>(s));
             RightClickRow(list, 0);
-            ExpectNoCut(textfit::CutTexts(view), type, where + " editing " + list->objectName().toStdString());
+            ExpectNoCut(textfit::CutTexts(view), where + " editing " + list->objectName().toStdString());
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         }
     if (auto* bus = dynamic_cast<CBusView*>(view); bus && tab != "USB HC") {

@@ -6,24 +6,39 @@
 #include "kelvo/target/UsbsmCard.h"
 #include "kelvo/windows/bus/BusView.h"
 #include "kelvo/windows/memory/MemView.h"
+#include "kelvo/ui/tests/TextFit.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "platform/Archive.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 
 namespace {
 
 using namespace demo_kelvo;
 
+// The room a list column gives its text: the style keeps a margin on either side of it.
+int ColumnRoom(const QTreeWidget* list, int column) {
+    return list->columnWidth(column) - 2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+}
+
 class BusWindow : public WindowsOnDemo {
 protected:
     CBusView* NewBusWindow() { return Open<CBusView>("Bus"); }
+    // The focus goes as a user's clicks move it only in the active window.
+    bool ActivateFrame() {
+        kelvo->Frame().activateWindow();
+        return QTest::qWaitForWindowActive(&kelvo->Frame());
+    }
     static void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
     static void ClickCell(QTreeWidget* list, int row, int column) {
         const QRect r = list->visualItemRect(list->topLevelItem(row));
@@ -65,6 +80,45 @@ protected:
         QTest::keyClicks(edit, text);
         QTest::keyClick(edit, Qt::Key_Return);
     }
+    // A click on the drop-down arrow of the in-place box, where the style draws it.
+    static void ClickArrow(QComboBox* box) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.editable = box->isEditable();
+        opt.frame = box->hasFrame();
+        opt.subControls = QStyle::SC_All;
+        const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
+    }
+    // The list that the arrow opened; null when it did not open.
+    static QAbstractItemView* OpenedList(QComboBox* box) {
+        QAbstractItemView* list = box->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible(); }, 1000)) return nullptr;
+        return list;
+    }
+    static void ClickItem(QAbstractItemView* list, const QString& text) {
+        for (int i = 0; i < list->model()->rowCount(); ++i) {
+            const QModelIndex index = list->model()->index(i, 0);
+            if (index.data().toString() != text) continue;
+            list->scrollTo(index);
+            QTest::mouseMove(list->viewport(), list->visualRect(index).center());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+            return;
+        }
+        ADD_FAILURE() << "no choice " << text.toStdString();
+    }
+    // The frame with the box's opened list where it lies on the screen.
+    void ScreenshotWithList(QAbstractItemView* list, const char* name) {
+        fs::create_directories(SCREENSHOT_DIR);
+        QWidget* frame = &kelvo->Frame();
+        QPixmap shot = frame->grab();
+        QWidget* popup = list->window();
+        {
+            QPainter p(&shot);
+            p.drawPixmap(frame->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        }
+        ASSERT_TRUE(shot.save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / name).string())));
+    }
     CUsbDcChip& Dc() { return dynamic_cast<CUsbsmCard*>(sim->m_usbsm)->m_usbDc; }
     CRS232Card& Rs232() { return *dynamic_cast<CRS232Card*>(sim->m_rs232); }
     void Screenshot(CBusView* view, const char* name) {
@@ -79,7 +133,7 @@ TEST_F(BusWindow, NewRowsAndInPlaceEdits) {
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->List()->size(), QSize(630, 209));
     EXPECT_EQ(view->List()->columnWidth(7), 220);
-    EXPECT_EQ(view->List()->columnWidth(0), 15);
+    EXPECT_GE(view->List()->columnWidth(0), 15);  // and as wide as ">>" needs
     EXPECT_TRUE(view->PacketsBox()->isVisibleTo(view));
     Click(view->Button("New"));
     Click(view->Button("New"));
@@ -121,6 +175,161 @@ TEST_F(BusWindow, NewRowsAndInPlaceEdits) {
     EXPECT_TRUE(view->InPlaceCombo()->isVisible());  // on to "Dir"
     QTest::keyClick(view->InPlaceCombo()->lineEdit(), Qt::Key_Escape);
     EXPECT_FALSE(view->InPlaceCombo()->isVisible());
+}
+
+// A click on a cell that the list shows only in part: the list scrolls it into view a
+// moment later, which would take away a box laid over it.
+TEST_F(BusWindow, ABoxOverACellShownInPartStaysOpenAndWhole) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ActivateFrame());
+    QTreeWidget* list = view->List();
+    QComboBox* box = view->InPlaceCombo();
+    Click(view->Button("New"));
+    const int right = list->header()->sectionViewportPosition(9) + list->columnWidth(9);
+    ASSERT_GT(right, list->viewport()->width()) << "PID3 shown whole at the first size";
+    ClickCell(list, 0, 9);
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_LE(box->geometry().right(), list->viewport()->width() - 1);
+    EXPECT_GE(box->geometry().left(), 0);
+    ClickArrow(box);
+    QAbstractItemView* choices = OpenedList(box);
+    ASSERT_NE(choices, nullptr);
+    ClickItem(choices, "STALL");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(Text(view, 0, 9), "STALL");
+}
+
+// Every box with choices takes one by the mouse alone: a click on the cell, one on the
+// arrow, one on the choice; the row holds it and the box is gone.
+TEST_F(BusWindow, EveryChoiceBoxTakesAChoiceByTheMouse) {
+    struct Case {
+        int tab;
+        int column;
+        const char* choice;
+    };
+    const Case cases[] = {
+        {0, 1, "WAIT"}, {0, 3, "IN"}, {0, 6, "DATA1"}, {0, 9, "NAK"},
+        {2, 1, "LOOP"}, {2, 2, "Rd"}, {2, 4, "High"}, {2, 5, "Toggle"}, {2, 6, "High"}, {2, 7, "Toggle"},
+        {3, 1, "REPEAT"}, {3, 2, "Rd"}, {3, 4, "High"}, {3, 5, "Low"}, {3, 6, "Toggle"},
+        {4, 1, "ENDIF"}, {4, 2, "Rd"}, {4, 4, "Low"}, {4, 5, "High"}, {4, 6, "High"},
+    };
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ActivateFrame());
+    QComboBox* box = view->InPlaceCombo();
+    // The table holds every column that offers choices, on every tab.
+    for (int tab = 0; tab < BusFile::kTabs; ++tab) {
+        ClickTab(view->Tabs(), tab);
+        for (int column = 0; column < BusFile::kColumns; ++column) {
+            if (view->Model().EditorFor(column).choices.empty()) continue;
+            EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                    [&](const Case& c) { return c.tab == tab && c.column == column; }))
+                << "tab " << tab << " column " << column;
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "tab " << c.tab << " column " << c.column << " " << c.choice);
+        ClickTab(view->Tabs(), c.tab);
+        if (view->List()->topLevelItemCount() == 0) Click(view->Button("New"));
+        ClickCell(view->List(), 0, c.column);
+        ASSERT_TRUE(box->isVisible());
+        ClickArrow(box);
+        QAbstractItemView* list = OpenedList(box);
+        ASSERT_NE(list, nullptr) << "the list did not open";
+        ASSERT_TRUE(box->isVisible());
+        ClickItem(list, c.choice);
+        EXPECT_FALSE(list->isVisible());
+        EXPECT_FALSE(box->isVisible());
+        EXPECT_EQ(Text(view, 0, c.column), c.choice);
+        EXPECT_EQ(view->Model().Cell(0, c.column), c.choice);
+    }
+    // Choosing PID1 by the mouse does what typing it does: IN reads.
+    ClickTab(view->Tabs(), 0);
+    EXPECT_EQ(Text(view, 0, 2), "Rd");
+}
+
+// The opened list neither ends the edit nor brings another window to the front, and a
+// click elsewhere still ends it.
+TEST_F(BusWindow, TheOpenedListKeepsTheWindowInFrontAndAClickElsewhereEndsTheEdit) {
+    ASSERT_NE(Open<CAssmView>("Assm"), nullptr);
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(ActivateFrame());
+    QMdiArea* area = kelvo->Frame().Area();
+    QMdiSubWindow* bus = area->activeSubWindow();
+    ASSERT_NE(bus, nullptr);
+    ASSERT_TRUE(bus->isAncestorOf(view));
+    QComboBox* box = view->InPlaceCombo();
+    Click(view->Button("New"));
+    Click(view->Button("New"));
+
+    ClickCell(view->List(), 0, 3);
+    ASSERT_TRUE(box->isVisible());
+    ClickArrow(box);
+    QAbstractItemView* list = OpenedList(box);
+    EXPECT_EQ(area->activeSubWindow(), bus);
+    ASSERT_NE(list, nullptr);
+    ScreenshotWithList(list, "kelvo-bus-pid1-list.png");
+    ClickItem(list, "SOF");
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(Text(view, 0, 3), "SOF");
+    EXPECT_EQ(area->activeSubWindow(), bus);
+    EXPECT_TRUE(view->isAncestorOf(QApplication::focusWidget()));
+
+    // Typed, then a click on another cell: the text is taken and the cell's edit opens.
+    ClickCell(view->List(), 1, 9);
+    ASSERT_TRUE(box->isVisible());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "STALL");
+    ClickCell(view->List(), 1, 4);
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_TRUE(view->InPlaceEdit()->isVisible());
+    EXPECT_EQ(Text(view, 1, 9), "STALL");
+    // Typed, then a click on a button.
+    ClickCell(view->List(), 1, 6);
+    ASSERT_TRUE(box->isVisible());
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), "DATA1");
+    Click(view->Button("New"));
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(Text(view, 1, 6), "DATA1");
+    EXPECT_EQ(area->activeSubWindow(), bus);
+}
+
+// At the window's first size the marker column holds ">>" on every tab, and every in-place
+// box holds its texts whole: its choices, and the Dir box without choices "Rd" and "Wr".
+TEST_F(BusWindow, TheMarkerAndTheInPlaceBoxesHoldTheirTexts) {
+    CBusView* view = NewBusWindow();
+    ASSERT_NE(view, nullptr);
+    QTreeWidget* list = view->List();
+    QComboBox* box = view->InPlaceCombo();
+    const QFontMetrics listFont = list->fontMetrics();
+    for (int tab : {0, 1, 2, 3, 4}) {
+        SCOPED_TRACE(testing::Message() << "tab " << tab);
+        ClickTab(view->Tabs(), tab);
+        Click(view->Button("New"));
+        ASSERT_EQ(Text(view, 0, 0), ">>");
+        EXPECT_GE(ColumnRoom(list, 0), listFont.horizontalAdvance(">>"));
+        for (int column = 1; column < BusFile::kColumns; ++column) {
+            const CBusModel::CellEditor editor = view->Model().EditorFor(column);
+            if (editor.control != CBusModel::Control::combo) continue;
+            QStringList texts;
+            for (const std::string& c : editor.choices) texts << QString::fromStdString(c);
+            if (texts.isEmpty()) texts = QStringList{"Rd", "Wr"};
+            ClickCell(list, 0, column);
+            ASSERT_TRUE(box->isVisible()) << "column " << column;
+            for (const QString& text : texts)
+                EXPECT_GE(textfit::LineEditRoom(box->lineEdit()), box->fontMetrics().horizontalAdvance(text))
+                    << "column " << column << " \"" << text.toStdString() << "\"";
+            QTest::keyClick(box->lineEdit(), Qt::Key_Escape);
+        }
+    }
+    ClickTab(view->Tabs(), 0);
+    ClickCell(list, 0, 2);
+    ASSERT_TRUE(box->isVisible());
+    Screenshot(view, "kelvo-bus-first-size.png");
 }
 
 TEST_F(BusWindow, TabsKeepRowsWidthsAndMarkerAndDeleteAboveIt) {
@@ -339,6 +548,8 @@ TEST_F(BusWindow, WorkspaceRecordRoundTripAndTheBusFile) {
     ClickTab(view->Tabs(), 3);
     Click(view->Button("New"));
     view->List()->setColumnWidth(3, 66);
+    // The marker column as narrow as its default in pixels, 15: it comes back holding ">>".
+    view->List()->setColumnWidth(0, 15);
     CView::SetLinesAsker([](int) { return std::optional<int>(12); });
     kelvo->Frame().RunCommand(cmd::Lines);
     CView::SetLinesAsker(nullptr);
@@ -357,6 +568,7 @@ TEST_F(BusWindow, WorkspaceRecordRoundTripAndTheBusFile) {
     // Showing the RS232/1 tab gives the list its standard size again.
     EXPECT_EQ(view->List()->height(), 209);
     EXPECT_EQ(view->List()->columnWidth(3), 66);
+    EXPECT_GE(ColumnRoom(view->List(), 0), view->List()->fontMetrics().horizontalAdvance(">>"));
     EXPECT_EQ(view->List()->topLevelItemCount(), 1);
 
     // Saved from the shown tab, opened again in a window of its own.
