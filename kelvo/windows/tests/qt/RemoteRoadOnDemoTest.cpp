@@ -48,6 +48,29 @@ protected:
         WindowsOnDemo::TearDown();
     }
 
+    // Ends a wait on the console that the test's own Escape or click should have ended, a
+    // while later, and remembers that it had to.
+    struct WaitFallback {
+        explicit WaitFallback(CPioLink& link) {
+            timer.setSingleShot(true);
+            QObject::connect(&timer, &QTimer::timeout, [this, &link] {
+                rescued = true;
+                link.AskStop();
+            });
+        }
+        void Start(int ms) {
+            rescued = false;
+            timer.start(ms);
+        }
+        // Whether the wait had to be ended here.
+        bool Stop() {
+            timer.stop();
+            return rescued;
+        }
+        QTimer timer;
+        bool rescued = false;
+    };
+
     // An emulator peer that takes frames and never answers, as the remote console with a
     // time-out of 0, and a Registers window to wait on it. The window and the selection
     // come first, while the internal mode fails at once: the menus' refresh after a
@@ -387,30 +410,21 @@ TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
     QWindow* window = kelvo->Frame().windowHandle();
     ASSERT_NE(window, nullptr);
     // Should the window's events never reach the wait, this ends it a while later.
-    bool rescued = false;
-    QTimer fallback;
-    fallback.setSingleShot(true);
-    QObject::connect(&fallback, &QTimer::timeout, [&] {
-        rescued = true;
-        console.m_link.AskStop();
-    });
+    WaitFallback fallback(console.m_link);
 
     QTimer::singleShot(300, regs, [&] { QTest::keyClick(window, Qt::Key_Escape); });
-    fallback.start(5000);
+    fallback.Start(5000);
     QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
-    fallback.stop();
-    EXPECT_FALSE(rescued) << "Escape given to the window did not end the wait";
+    EXPECT_FALSE(fallback.Stop()) << "Escape given to the window did not end the wait";
     EXPECT_FALSE(console.m_link.Waiting());
 
-    rescued = false;
     QSignalSpy runs(kelvo->Frame().ToolAction(cmd::Run), &QAction::triggered);
     QWidget* run = ToolButton(cmd::Run);
     const QPoint at = run->mapTo(&kelvo->Frame(), run->rect().center());
     QTimer::singleShot(300, regs, [&] { QTest::mouseClick(window, Qt::LeftButton, {}, at); });
-    fallback.start(5000);
+    fallback.Start(5000);
     QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
-    fallback.stop();
-    EXPECT_FALSE(rescued) << "a click given to the window did not end the wait";
+    EXPECT_FALSE(fallback.Stop()) << "a click given to the window did not end the wait";
     QTest::qWait(200);
     EXPECT_EQ(runs.count(), 0);
     EXPECT_FALSE(app->RunPending());
@@ -565,18 +579,11 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
             QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
         });
         // Should the refresh wait for ever, this ends it a while later.
-        bool rescued = false;
-        QTimer fallback;
-        fallback.setSingleShot(true);
-        QObject::connect(&fallback, &QTimer::timeout, [&] {
-            rescued = true;
-            console.m_link.AskStop();
-        });
-        fallback.start(10000);
+        WaitFallback fallback(console.m_link);
+        fallback.Start(10000);
         ChooseMenu("&Setup", {"Options..."});
         const qint64 took = clock.elapsed();
-        fallback.stop();
-        EXPECT_FALSE(rescued) << "the refresh did not end";
+        EXPECT_FALSE(fallback.Stop()) << "the refresh did not end";
         watch.stop();
         EXPECT_EQ(console.m_link.m_timeout, std::stoi(c.timeout, nullptr, 16));
         EXPECT_LT(took, c.atMostMs);

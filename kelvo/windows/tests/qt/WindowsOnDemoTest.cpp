@@ -105,15 +105,22 @@ TEST_F(WindowsOnDemo, MemoryAddressWithoutANumberGetsBackTheAddressFromBeforeThe
     EXPECT_EQ(address->currentText(), "A000");
 }
 
-TEST_F(WindowsOnDemo, AShowRequestOpensOneWindowOnlyWhenNoneIsOpen) {
-    struct Case {
-        const char* type;
-        std::function<CView*()> show;
-    } cases[] = {
-        {"Memory", [this] { return MemoryWindowToShow(kelvo->Docs()); }},
-        {"Assm", [this] { return DisassemblyWindowToShow(kelvo->Docs()); }},
+// The "show" requests that other windows make, by the type of window each fills.
+struct ShowRequest {
+    const char* type;
+    std::function<CView*()> show;
+};
+std::vector<ShowRequest> ShowRequests(CDocManager& docs) {
+    return {
+        {"Memory", [&docs] { return MemoryWindowToShow(docs); }},
+        {"Assm", [&docs] { return DisassemblyWindowToShow(docs); }},
+        {"Watch", [&docs] { return WatchWindowToShow(docs); }},
+        {"Breakpoints", [&docs] { return BreakpointsWindowToShow(docs); }},
     };
-    for (const Case& c : cases) {
+}
+
+TEST_F(WindowsOnDemo, AShowRequestOpensOneWindowOnlyWhenNoneIsOpen) {
+    for (const ShowRequest& c : ShowRequests(kelvo->Docs())) {
         CDocTemplate* t = kelvo->Docs().FindByType(c.type);
         ASSERT_TRUE(t);
         ASSERT_TRUE(t->Documents().empty()) << c.type;
@@ -132,18 +139,9 @@ TEST_F(WindowsOnDemo, AShowRequestOpensOneWindowOnlyWhenNoneIsOpen) {
 // Every "show" request brings the window it fills to the front: one behind another
 // window becomes the active one, a minimised one is shown again.
 TEST_F(WindowsOnDemo, AShowRequestBringsItsWindowToTheFront) {
-    struct Case {
-        const char* type;
-        std::function<CView*()> show;
-    } cases[] = {
-        {"Memory", [this] { return MemoryWindowToShow(kelvo->Docs()); }},
-        {"Assm", [this] { return DisassemblyWindowToShow(kelvo->Docs()); }},
-        {"Watch", [this] { return WatchWindowToShow(kelvo->Docs()); }},
-        {"Breakpoints", [this] { return BreakpointsWindowToShow(kelvo->Docs()); }},
-    };
     QMdiArea* area = kelvo->Frame().Area();
     for (const bool minimised : {false, true})
-        for (const Case& c : cases) {
+        for (const ShowRequest& c : ShowRequests(kelvo->Docs())) {
             SCOPED_TRACE(std::string(c.type) + (minimised ? " minimised" : " behind"));
             CView* target = c.show();
             ASSERT_TRUE(target && target->GetParentFrame());
