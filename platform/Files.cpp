@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -159,6 +160,63 @@ void CAtomicFile::Discard() {
 static bool WriteAtomic(const std::filesystem::path& path, const void* data, std::size_t size) {
     CAtomicFile file;
     return file.Open(path) && file.Write(data, size) && file.Commit();
+}
+
+namespace {
+constexpr std::size_t kAppendBuffer = 65536;
+}  // namespace
+
+bool CAppendedFile::Open(const std::filesystem::path& path) {
+    Discard();
+    m_failed = false;
+    m_buffer.clear();
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !UserMayWrite(path, st.st_mode, ::geteuid() == 0)) return false;
+    // Non-blocking only so that a pipe without a reader fails instead of waiting.
+    m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (m_fd < 0) return false;
+    ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
+    m_regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
+    m_oldLength = m_regular ? st.st_size : 0;
+    return true;
+}
+
+bool CAppendedFile::Write(std::string_view text) {
+    if (m_failed) return false;
+    m_buffer += text;
+    return m_buffer.size() < kAppendBuffer || Flush();
+}
+
+bool CAppendedFile::Commit() {
+    if (m_fd < 0) return false;
+    if (!Flush() || (m_regular && ::fsync(m_fd) != 0)) {
+        Discard();
+        return false;
+    }
+    return ::close(std::exchange(m_fd, -1)) == 0;
+}
+
+void CAppendedFile::Discard() {
+    if (m_fd < 0) return;
+    if (m_regular) ::ftruncate(m_fd, static_cast<off_t>(m_oldLength));
+    ::close(std::exchange(m_fd, -1));
+}
+
+bool CAppendedFile::Flush() {
+    const char* p = m_buffer.data();
+    std::size_t left = m_buffer.size();
+    while (!m_failed && left > 0) {
+        const ssize_t k = ::write(m_fd, p, left);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            m_failed = true;
+        } else {
+            p += k;
+            left -= static_cast<std::size_t>(k);
+        }
+    }
+    m_buffer.clear();
+    return !m_failed;
 }
 
 bool WriteFileAtomic(const std::filesystem::path& path, const std::vector<std::uint8_t>& data) {

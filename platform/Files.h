@@ -3,6 +3,7 @@
 // the same folder and renamed over the old one, so a failed write leaves the old file.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -50,6 +51,38 @@ private:
     unsigned m_mode = 0;
     unsigned m_uid = 0, m_gid = 0;
     std::filesystem::path m_target, m_temp;
+};
+
+// A file that text is appended to, for a writer whose job is to add to the user's file.
+// A target the user may not write (UserMayWrite) is refused at Open, as CAtomicFile
+// refuses it; what does not go in whole is cut off again, so that a full disk leaves a
+// regular file as long as it was.  A device or a pipe is written as it goes.
+class CAppendedFile {
+public:
+    CAppendedFile() = default;
+    ~CAppendedFile() { Discard(); }
+    CAppendedFile(const CAppendedFile&) = delete;
+    CAppendedFile& operator=(const CAppendedFile&) = delete;
+
+    // Opens the file at its end, making it when it is missing.
+    bool Open(const std::filesystem::path& path);
+    bool IsOpen() const { return m_fd >= 0; }
+    // False once any write failed; the file then cannot be committed.
+    bool Write(std::string_view text);
+    // Closes the file; false when any of it did not reach the disk, and the file is then
+    // as long as it was before.
+    bool Commit();
+    // Cuts off what was appended and closes the file.
+    void Discard();
+
+private:
+    bool Flush();
+
+    int m_fd = -1;
+    bool m_regular = false;
+    bool m_failed = false;
+    std::int64_t m_oldLength = 0;
+    std::string m_buffer;
 };
 
 // Whether a save may write over the existing file at path (mode: its st_mode; root: the

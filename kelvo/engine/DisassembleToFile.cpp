@@ -10,85 +10,14 @@
 #include "platform/UserPrompt.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <string>
-#include <utility>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
 void Tell(const std::string& text) { plat::Prompt().Tell(text, "Kelvo", plat::PromptIcon::Warning); }
 
 constexpr int kGplReadLength = 33;
-
-// A file that lines are appended to.  It is refused when the user may not write it, as
-// every writer refuses such a file; what does not go in whole is cut off again, so that
-// a full disk leaves the file as long as it was.
-class CAppendedFile {
-public:
-    ~CAppendedFile() { Discard(); }
-    bool Open(const std::filesystem::path& path) {
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !plat::UserMayWrite(path, st.st_mode, ::geteuid() == 0)) return false;
-        // Non-blocking only so that a pipe without a reader fails instead of waiting.
-        m_fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666);
-        if (m_fd < 0) return false;
-        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
-        m_regular = ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode);
-        m_oldLength = m_regular ? st.st_size : 0;
-        return true;
-    }
-    bool IsOpen() const { return m_fd >= 0; }
-    bool Write(const std::string& text) {
-        if (m_failed) return false;
-        m_buffer += text;
-        return m_buffer.size() < kBufferSize || Flush();
-    }
-    // Closes the file; false when any of it did not reach the disk, and the file is then
-    // as long as it was before.
-    bool Commit() {
-        if (m_fd < 0) return false;
-        if (!Flush() || (m_regular && ::fsync(m_fd) != 0)) {
-            Discard();
-            return false;
-        }
-        return ::close(std::exchange(m_fd, -1)) == 0;
-    }
-    // Cuts off what was appended and closes the file.
-    void Discard() {
-        if (m_fd < 0) return;
-        if (m_regular) ::ftruncate(m_fd, m_oldLength);
-        ::close(std::exchange(m_fd, -1));
-    }
-
-private:
-    static constexpr std::size_t kBufferSize = 65536;
-    bool Flush() {
-        const char* p = m_buffer.data();
-        std::size_t left = m_buffer.size();
-        while (!m_failed && left > 0) {
-            const ssize_t k = ::write(m_fd, p, left);
-            if (k < 0 && errno == EINTR) continue;
-            if (k <= 0) m_failed = true;
-            else {
-                p += k;
-                left -= static_cast<std::size_t>(k);
-            }
-        }
-        m_buffer.clear();
-        return !m_failed;
-    }
-
-    int m_fd = -1;
-    bool m_regular = false;
-    bool m_failed = false;
-    off_t m_oldLength = 0;
-    std::string m_buffer;
-};
 
 }  // namespace
 
@@ -151,7 +80,7 @@ void CDisassembleToFile::Write(CDisassDlgModel& dlg) {
     // the new one is whole: a mistyped address or a full disk leaves the old one.  An
     // append writes where the file is and, should it fail part-way, cuts the file back.
     const std::filesystem::path target = plat::ResolveIn(m_app.m_workingFolder, dlg.m_path);
-    CAppendedFile appended;
+    plat::CAppendedFile appended;
     plat::CAtomicFile replacement;
     if (!dlg.m_path.empty()) {
         if (dlg.m_append) appended.Open(target);

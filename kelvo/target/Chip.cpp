@@ -15,17 +15,20 @@ bool IsBacked(int type) { return type == CChip::rom || type == CChip::eeprom || 
 
 }  // namespace
 
-void CannotOpenFile(const std::string& fileName) {
+namespace {
+
+// The message box of a file fault: what failed, then the file's name.
+void TellFileFault(const char* format, const std::string& fileName) {
     char text[600];
-    std::snprintf(text, sizeof text, "Cannot open file %s", fileName.c_str());
+    std::snprintf(text, sizeof text, format, fileName.c_str());
     plat::Prompt().Tell(text, {}, plat::PromptIcon::Error);
 }
 
-void CannotWriteFile(const std::string& fileName) {
-    char text[600];
-    std::snprintf(text, sizeof text, "Cannot write file %s", fileName.c_str());
-    plat::Prompt().Tell(text, {}, plat::PromptIcon::Error);
-}
+}  // namespace
+
+void CannotOpenFile(const std::string& fileName) { TellFileFault("Cannot open file %s", fileName); }
+
+void CannotWriteFile(const std::string& fileName) { TellFileFault("Cannot write file %s", fileName); }
 
 bool OpenKeep(const std::filesystem::path& path, std::fstream& f) {
     f.open(path, std::ios::in | std::ios::out | std::ios::binary);

@@ -182,7 +182,7 @@ int CRemoteSystem::Step(CBp** stopped) {
     if (!SetRegisters(m_wp, m_pc, m_st & 0xFFF0)) return 0;
     // From the first byte of the frame on, the console may run the instruction: without
     // its state read back, where the program is can only be known by reading it again.
-    m_pendingStep = {true, pc, nextAddress(), mask};
+    m_pendingStep = {true, nextAddress(), mask};
     if (!Link().SendHeader(0x16) || !Link().SendWord(buffer) || !ReadMonitorState(1)) {
         ForgetState();
         return 0;

@@ -53,9 +53,6 @@ public:
     bool StateKnown() const;
     // Selecting the remote system again: what was read may be another console's.
     void ForgetState() { m_stateRead = false; }
-    // A step whose instruction went to the console without its state coming back: the
-    // next state read tells whether it ran, and where the program goes on.
-    bool StepPending() const { return m_pendingStep.on; }
     // The registers as they stand are the console's (a scripted console that was given
     // them by hand).
     void AssumeStateRead() {
@@ -133,12 +130,13 @@ private:
     int Word(int address, int& value);
     int PutWords(int address, std::initializer_list<int> words);
     int OperandAddress(std::uint16_t opcode, const std::uint16_t* words, int available, int& next, int& address);
+    // A step whose instruction went to the console without its state coming back: the
+    // state read that follows tells whether it ran, and where the program goes on.
     void SettleStep();
 
     struct PendingStep {
         bool on = false;
-        std::uint16_t pc = 0;    // where the instruction stands
-        std::uint16_t next = 0;  // the address after it
+        std::uint16_t next = 0;  // the address after the instruction
         std::uint16_t mask = 0;  // the program's interrupt mask after it
     } m_pendingStep;
 };

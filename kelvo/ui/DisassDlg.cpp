@@ -1,6 +1,7 @@
 #include "kelvo/ui/DisassDlg.h"
 #include "kelvo/resources/HelpId.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -10,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QAbstractItemView>
 #include <QVBoxLayout>
 
 namespace kelvo {

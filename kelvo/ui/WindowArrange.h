@@ -1,7 +1,7 @@
 #pragma once
-// Window > "Tile" and "Cascade" for the information windows, and one brought to the front.  The forms keep the size at
-// which they are whole: the windows are moved, never squeezed below it, and the document
-// area's scroll bars reach what does not fit.
+// Window > "Tile" and "Cascade" for the information windows, and one brought to the
+// front.  The forms keep the size at which they are whole: the windows are moved, never
+// squeezed below it, and the document area's scroll bars reach what does not fit.
 #include <QRect>
 #include <QSize>
 
