@@ -216,16 +216,20 @@ int CMemModel::ResolveStart(int step) {
     }
 }
 
+int CMemModel::PageArgument(std::string text) const {
+    if (Has(text, "ny") || text.empty()) return 0;
+    if (Has(text, "urr")) return -1;
+    return Number(text, text);
+}
+
 void CMemModel::Refresh(int step) {
     m_bytes.clear();
+    m_read = ReadPlace{};
     int address = ResolveStart(step);
     if (address == -1) return;
     m_start = m_space == spVdp ? address & 0x3FFF : address & 0xFFFF;
     if (m_address != "Curr") m_address = Hex4(m_start);
-    int page = -1;
-    if (Has(m_page, "ny") || m_page.empty()) page = 0;
-    else if (Has(m_page, "urr")) page = -1;
-    else page = Number(m_page, m_page);
+    const int page = PageArgument(m_page);
     // The lines run on past the end of the space from its start: one read up to the end,
     // one from 0, and a short first part ends the read there.
     CRemoteSystem* remote = m_target != 0 ? m_app.Remote() : nullptr;
@@ -241,6 +245,7 @@ void CMemModel::Refresh(int step) {
         left -= count;
         at = 0;
     }
+    m_read = {true, m_target, m_space, m_device, page, m_start, m_address, m_page, m_bytes};
 }
 
 int CMemModel::SpaceEnd() const { return m_space == spVdp ? 0x4000 : 0x10000; }
@@ -317,31 +322,73 @@ int CMemModel::ParseTextColumn() {
     return static_cast<int>(position);
 }
 
-bool CMemModel::WriteBack() {
-    ParseHexText();
-    int address = ResolveStart(0);
-    if (address == -1) return false;
-    m_start = m_space == spVdp ? address & 0x3FFF : address & 0xFFFF;
-    if (m_address != "Curr") m_address = Hex4(m_start);
-    int page = -1;
-    if (!Has(m_page, "ny") && !Has(m_page, "urr") && !m_page.empty()) page = Number(m_page, m_page);
-    const int count = static_cast<int>(m_bytes.size());
-    // Bytes shown past the end of the space go back to its start, as they were read.
-    for (int done = 0, at = m_start; done < count; at = 0) {
+bool CMemModel::SameAddress(const std::string& a, const std::string& b) const {
+    if (Has(a, "urr") || Has(b, "urr")) return Has(a, "urr") && Has(b, "urr");
+    std::string x = a, y = b;
+    const int first = Number(x, x);
+    return first >= 0 && first == Number(y, y);
+}
+
+std::string CMemModel::PlaceChange() const {
+    if (!m_read.valid) return {};
+    const char* box = nullptr;
+    if (m_target != m_read.target) box = "system";
+    else if (m_space != m_read.space) box = "memory space";
+    else if (!SameAddress(m_address, m_read.address)) box = "address";
+    else if (m_device != m_read.device) box = "device";
+    else if (PageArgument(m_page) != m_read.page) box = m_space == spGrom ? "base" : "page";
+    if (!box) return {};
+    return std::string("The ") + box + " changed since the bytes were read: press \"=\" to read there first.";
+}
+
+bool CMemModel::WriteRun(int offset, int count) {
+    const ByteString data(m_bytes.begin() + offset, m_bytes.begin() + offset + count);
+    const int address = Wrap(m_read.start + offset);
+    // A run past the end of the space goes on at its start, as the bytes were read.
+    for (int done = 0, at = address; done < count; at = 0) {
         const int part = std::min(count - done, SpaceEnd() - at);
-        ByteString data(m_bytes.begin() + done, m_bytes.begin() + done + part);
-        if (m_target != 0) {
+        const ByteString piece(data.begin() + done, data.begin() + done + part);
+        if (m_read.target != 0) {
             CRemoteSystem* remote = m_app.Remote();
-            if (!remote || remote->WriteBlock(data, m_space, at, part, m_device, page) != part) return false;
+            if (!remote || remote->WriteBlock(piece, m_read.space, at, part, m_read.device, m_read.page) != part)
+                return false;
         } else {
-            m_sim.WriteDeviceMemory(data, m_space, at, part, m_device, page);
-            if (m_space == spVdp && m_sim.m_vdp) m_sim.m_vdp->m_screenChanged = 1;
+            m_sim.WriteDeviceMemory(piece, m_read.space, at, part, m_read.device, m_read.page);
+            if (m_read.space == spVdp && m_sim.m_vdp) m_sim.m_vdp->m_screenChanged = 1;
         }
         done += part;
     }
-    m_app.m_traceLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);
-    m_app.m_patchLog.LogEdit(m_target == 1, m_space, m_start, m_device, page, count);
+    // VDP memory has no pages: its lines name none.
+    const int page = m_read.space == spVdp ? -1 : m_read.page;
+    m_app.m_traceLog.LogEdit(m_read.target == 1, m_read.space, address, m_read.device, page, count);
+    m_app.m_patchLog.LogEdit(m_read.target == 1, m_read.space, address, m_read.device, page, count);
+    std::copy(m_bytes.begin() + offset, m_bytes.begin() + offset + count, m_read.bytes.begin() + offset);
     return true;
+}
+
+CMemModel::SetResult CMemModel::WriteBack() {
+    ParseHexText();
+    if (!m_read.valid) return SetResult::notRead;
+    if (!PlaceChange().empty()) return SetResult::placeChanged;
+    // Bytes typed past the end of a short read are the user's too.
+    const int count = static_cast<int>(m_bytes.size());
+    std::vector<bool> typed(m_bytes.size());
+    for (std::size_t i = 0; i < m_bytes.size(); ++i)
+        typed[i] = i >= m_read.bytes.size() || m_bytes[i] != m_read.bytes[i];
+    if (m_read.bytes.size() < m_bytes.size()) m_read.bytes.resize(m_bytes.size());
+    SetResult result = SetResult::nothingChanged;
+    for (int i = 0; i < count;) {
+        if (!typed[static_cast<std::size_t>(i)]) {
+            ++i;
+            continue;
+        }
+        int end = i;
+        while (end < count && typed[static_cast<std::size_t>(end)]) ++end;
+        if (!WriteRun(i, end - i)) return SetResult::failed;
+        result = SetResult::written;
+        i = end;
+    }
+    return result;
 }
 
 void CMemModel::Serialize(plat::CArchive& ar) {

@@ -45,8 +45,14 @@ public:
     void FormatDump();
     int ParseHexText();
     int ParseTextColumn();
-    // "Set": writes the bytes and logs the edit; false when nothing could be resolved.
-    bool WriteBack();
+
+    // What "Set" did. Only the bytes that differ from what the last read found are written,
+    // each run of them logged, and only to where they were read: a box changed since then
+    // (system, space, address, device, page) writes nothing and names the box.
+    enum class SetResult { written, nothingChanged, placeChanged, notRead, failed };
+    SetResult WriteBack();
+    // The one line that tells why a "Set" was refused: empty while the place is the read's.
+    std::string PlaceChange() const;
     int ResolveStart(int step);
     // The address field lost the focus: before is its text from before the edit, which
     // comes back when the new text holds nothing to read.
@@ -64,6 +70,20 @@ public:
     std::string SaveText() const;
 
 private:
+    // Where the bytes on show were read, and what they were there.
+    struct ReadPlace {
+        bool valid = false;
+        int target = 0, space = 0, device = 0, page = 0, start = 0;
+        std::string address, pageText;
+        std::vector<std::uint8_t> bytes;
+    };
+    ReadPlace m_read;
+    // The page argument of a read from the page text: 0 "Any" or none, -1 "Curr".
+    int PageArgument(std::string text) const;
+    bool SameAddress(const std::string& a, const std::string& b) const;
+    // Writes one run of changed bytes at its place in the space, wrapping at its end.
+    bool WriteRun(int offset, int count);
+
     // One past the last address of the space, and an address wrapped into it.
     int SpaceEnd() const;
     int Wrap(int address) const;

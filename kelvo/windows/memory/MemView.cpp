@@ -5,6 +5,7 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/common/ListControls.h"
+#include "platform/UserPrompt.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -239,8 +240,13 @@ PrintContent CMemView::PrintContents() {
 
 void CMemView::OnSet() {
     Pull();
-    m_model.WriteBack();
+    const CMemModel::SetResult result = m_model.WriteBack();
     Push();
+    if (result == CMemModel::SetResult::placeChanged) {
+        // The edits stay on show: the user may put the box back, or read the new place.
+        plat::Prompt().Tell(m_model.PlaceChange(), "Kelvo", plat::PromptIcon::Warning);
+        return;
+    }
     m_app.UpdateAllDocuments(true);
 }
 

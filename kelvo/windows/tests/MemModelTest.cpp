@@ -114,7 +114,7 @@ TEST_F(MemModelTest, ScrollingOntoTheLastAddressAndReadingPastTheEndWrap) {
     // Set writes the bytes past the end at the start again.
     model.ShowMemory(0, CMemModel::spCpu, 0xFFFE, 0, -1);
     model.m_hexText = "11 22 33 44";
-    ASSERT_TRUE(model.WriteBack());
+    ASSERT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     ByteString back;
     ASSERT_EQ(w.S().ReadDeviceMemory(back, spaceCpu, 0xFFFE, 2, 0, -1), 2);
     EXPECT_EQ(back, (ByteString{0x11, 0x22}));
@@ -126,7 +126,7 @@ TEST_F(MemModelTest, SetWritesTheBytesAndLogsTheEdit) {
     model.ShowMemory(0, CMemModel::spVdp, 0x0300, 0, -1);
     w.S().m_vdp->m_screenChanged = 0;
     model.m_hexText = "5 12";
-    ASSERT_TRUE(model.WriteBack());
+    ASSERT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     ByteString vram;
     ASSERT_EQ(w.S().ReadDeviceMemory(vram, 1, 0x0300, 3, 0, -1), 3);
     EXPECT_EQ(vram[0], 0x05);
@@ -137,8 +137,109 @@ TEST_F(MemModelTest, SetWritesTheBytesAndLogsTheEdit) {
     // Nothing to write: nothing logged.
     const std::string before = w.PatchLog();
     model.m_hexText = "zz";
-    model.WriteBack();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::nothingChanged);
     EXPECT_EQ(w.PatchLog(), before);
+}
+
+// "Set" writes what the user typed and nothing else: the bytes that differ from the read,
+// as runs, at the place of the read; the other bytes of memory stay as they are now, even
+// where they changed since the read.
+TEST_F(MemModelTest, SetWritesOnlyTheTypedBytesWhereTheyWereRead) {
+    w.m.AddRam();
+    const std::vector<std::uint16_t> ram(16, 0x5A5A);
+    w.m.Put(0xB200, ram);
+    w.m.Put(0xB300, ram);
+    auto bytes = [&](int address, int count) {
+        ByteString b;
+        w.S().ReadDeviceMemory(b, spaceCpu, address, count, 0, -1);
+        return b;
+    };
+    model.ShowMemory(0, CMemModel::spCpu, 0xB200, 0, -1);
+    // The program changes a counter after the read; the window still shows the old value.
+    w.m.Put(0xB210, {0x1234});
+    const std::string log = w.PatchLog();
+
+    model.m_bytes[2] = 0x01;                     // typed in the hex column
+    model.m_bytes[3] = 0x02;
+    model.m_bytes[20] = 0x03;
+    model.FormatDump();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
+    EXPECT_EQ(bytes(0xB200, 6), (ByteString{0x5A, 0x5A, 0x01, 0x02, 0x5A, 0x5A}));
+    EXPECT_EQ(bytes(0xB210, 6), (ByteString{0x12, 0x34, 0x5A, 0x5A, 0x03, 0x5A})) << "the counter stays";
+    const std::string added = w.PatchLog().substr(log.size());
+    EXPECT_NE(added.find("Edit simulation CPU mem: >B202-B203"), std::string::npos) << added;
+    EXPECT_NE(added.find("Edit simulation CPU mem: >B214-B214"), std::string::npos) << added;
+    std::size_t edits = 0;
+    for (std::size_t at = added.find("Edit"); at != std::string::npos; at = added.find("Edit", at + 1)) ++edits;
+    EXPECT_EQ(edits, 2u) << added;
+
+    // The same bytes again: nothing to write, nothing logged.
+    const std::string after = w.PatchLog();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::nothingChanged);
+    EXPECT_EQ(w.PatchLog(), after);
+
+    // The character column's edits count the same way.
+    model.m_charText[15] = 'A';
+    model.ParseTextColumn();
+    model.FormatDump();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
+    EXPECT_EQ(bytes(0xB20E, 2), (ByteString{0x5A, 'A'}));
+}
+
+// A box changed since the read names no place the bytes came from: "Set" writes nothing
+// anywhere, logs nothing, says which box, and keeps the edits for the user.
+TEST_F(MemModelTest, SetAfterABoxChangedWritesNothing) {
+    w.m.AddRam();
+    w.m.Put(0xB200, std::vector<std::uint16_t>(16, 0x5A5A));
+    w.m.Put(0xB300, std::vector<std::uint16_t>(16, 0xC3C3));
+    const struct {
+        const char* box;
+        void (*change)(CMemModel&);
+    } cases[] = {
+        {"address", [](CMemModel& m) { m.m_address = "B300"; }},
+        {"system", [](CMemModel& m) { m.m_target = 1; }},
+        {"memory space", [](CMemModel& m) { m.m_space = CMemModel::spVdp; }},
+        {"device", [](CMemModel& m) { m.m_device = 6; }},
+        {"page", [](CMemModel& m) { m.m_page = "0002"; }},
+        {"address", [](CMemModel& m) { m.m_address = "Curr"; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        model.ShowMemory(0, CMemModel::spCpu, 0xB200, 0, -1);
+        const std::string log = w.PatchLog();
+        model.m_bytes[0] = 0x11;
+        model.FormatDump();
+        c.change(model);
+        EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::placeChanged);
+        EXPECT_EQ(model.PlaceChange(),
+                  std::string("The ") + c.box + " changed since the bytes were read: press \"=\" to read there first.");
+        EXPECT_EQ(model.m_bytes[0], 0x11) << "the edit stays on show";
+        ByteString b200, b300;
+        w.S().ReadDeviceMemory(b200, spaceCpu, 0xB200, 32, 0, -1);
+        w.S().ReadDeviceMemory(b300, spaceCpu, 0xB300, 32, 0, -1);
+        EXPECT_EQ(b200, ByteString(32, 0x5A));
+        EXPECT_EQ(b300, ByteString(32, 0xC3));
+        EXPECT_EQ(w.PatchLog(), log);
+    }
+    // The address written as another text of the same number is the same place.
+    model.ShowMemory(0, CMemModel::spCpu, 0xB200, 0, -1);
+    model.m_address = "b200";
+    EXPECT_EQ(model.PlaceChange(), "");
+}
+
+// "Curr" is where the PC was at the read: the bytes go back there when it has moved since.
+TEST_F(MemModelTest, SetAtCurrWritesWhereThePcWasAtTheRead) {
+    w.m.AddRam();
+    w.m.Put(0xA000, {0x1111, 0x2222});
+    w.m.Put(0xA100, {0x3333, 0x4444});
+    w.S().m_pc = 0xA000;
+    model.ShowMemory(0, CMemModel::spCpu, -1, 0, -1);
+    w.S().m_pc = 0xA100;
+    model.m_bytes[0] = 0x99;
+    model.FormatDump();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
+    EXPECT_EQ(w.m.Word(0xA000), 0x9911);
+    EXPECT_EQ(w.m.Word(0xA100), 0x3333);
 }
 
 TEST_F(MemModelTest, AddressFieldTakesKeywordsAndVdpTableNames) {

@@ -29,17 +29,36 @@ TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
     link.sent.clear();
     model.m_bytes.assign(16, 0x42);
     model.FormatDump();  // the edit goes through the hex column
-    EXPECT_TRUE(model.WriteBack());
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     ASSERT_EQ(link.sent.size(), 6u + 16u);
     EXPECT_EQ(link.sent[1], 0x0A);
     EXPECT_EQ(link.sent.back(), 0x42);
 
-    // "Curr" is the console's PC; a console that does not answer takes no edit.
-    remote.m_pc = 0x6000;
-    model.m_address = "Curr";
+    // One byte typed: one frame of one byte, at the place it was read.
+    link.sent.clear();
+    model.m_bytes[5] = 0x99;
+    model.FormatDump();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
+    EXPECT_EQ(link.sent, (std::vector<std::uint8_t>{0, 0x0A, 0, 1, 0xB0, 0x05, 0x99}));
+    EXPECT_NE(w.PatchLog().find("B005-B005"), std::string::npos) << w.PatchLog();
+
+    // A console that does not take the edit: nothing logged as done.
+    const std::string before = w.PatchLog();
     link.sent.clear();
     link.failAt = 0;
-    EXPECT_FALSE(model.WriteBack());
+    model.m_bytes[6] = 0x77;
+    model.FormatDump();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::failed);
+    EXPECT_TRUE(link.sent.empty());
+    EXPECT_EQ(w.PatchLog(), before);
+
+    // "Curr" is the console's PC, which it has not told yet: nothing read, nothing to set.
+    link.failAt = -1;
+    model.m_address = "Curr";
+    model.Refresh(0);
+    link.sent.clear();
+    model.m_hexText = "01 02";
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::notRead);
     EXPECT_TRUE(link.sent.empty());
     w.app->SetRemote(nullptr);
 }
@@ -90,8 +109,9 @@ TEST(RemoteMemModel, GromCurrIsTheAddressOfThePortThePageFieldNames) {
     model.m_page = "Curr";
     link.sent.clear();
     EXPECT_EQ(model.ResolveStart(0), -1);
+    model.Refresh(0);
     model.m_hexText = "01 02";
-    EXPECT_FALSE(model.WriteBack());
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::notRead);
     EXPECT_EQ(w.PatchLog().find("Edit"), std::string::npos);
     w.app->SetRemote(nullptr);
 }

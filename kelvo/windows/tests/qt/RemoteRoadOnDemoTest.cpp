@@ -22,6 +22,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QSignalSpy>
@@ -306,7 +307,7 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
     QLineEdit* address = mem->AddressCombo()->lineEdit();
     ASSERT_NE(address, nullptr);
     TypeInto(address, "A000");
-    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     const QString hex = mem->HexColumn()->toPlainText().remove(' ');
     EXPECT_TRUE(hex.contains("0420A00C017E", Qt::CaseInsensitive)) << hex.left(80).toStdString();
     ExpectUnchanged(before, {}, "after the Memory window");
@@ -654,6 +655,89 @@ TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
     EXPECT_EQ(console.m_st & 15, 2) << "the program's interrupt mask";
     EXPECT_EQ(prompt.asked.size(), 1u);
     console.SetLink(nullptr);
+}
+
+// The Memory window's "Set" by mouse on both systems, the console being the simulation
+// that runs the hook (the internal mode): a box changed since the read writes nothing on
+// either side and says which; a byte typed lands where it was read, alone, and the patch
+// log names it alone.
+TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
+    ASSERT_GT(file.size(), 6u);
+    sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
+                           static_cast<int>(file.size() - 6), 0, -1);
+    for (int i = 0; i < 0x80; ++i) {
+        sim->WriteDeviceMemory({static_cast<std::uint8_t>(i)}, spaceCpu, 0xB200 + i, 1, 0, -1);
+        sim->WriteDeviceMemory({static_cast<std::uint8_t>(0x80 + i)}, spaceCpu, 0xB300 + i, 1, 0, -1);
+    }
+    sim->m_wp = 0x8300;
+    sim->m_pc = 0xA000;
+    for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
+    ASSERT_TRUE(console.m_link.SimulationRunsHook());
+    console.m_link.m_contact = CPioLink::contactInternal;
+    ASSERT_EQ(console.m_link.Open(0), 1);
+    ChooseMenu("&Setup", {"System", "Remote TI-99/4A"});
+    ASSERT_EQ(app->m_system, 3u);
+    auto* mem = NewWindow<CMemView>("Memory");
+    ASSERT_NE(mem, nullptr);
+    QComboBox* target = nullptr;
+    for (QComboBox* box : mem->findChildren<QComboBox*>())
+        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) target = box;
+    ASSERT_NE(target, nullptr);
+    QLineEdit* address = mem->AddressCombo()->lineEdit();
+    QPushButton* equals = mem->findChild<QPushButton*>("=");
+    ASSERT_TRUE(address && equals);
+    const ByteString before = Console();
+    auto edits = [this] {
+        app->m_patchLog.Flush();
+        std::vector<std::uint8_t> bytes;
+        plat::ReadWholeFile(folder / "Patch.txt", bytes);
+        const std::string log(bytes.begin(), bytes.end());
+        std::vector<std::string> lines;
+        for (std::size_t at = log.find("Edit "); at != std::string::npos; at = log.find("Edit ", at + 1))
+            lines.push_back(log.substr(at, log.find('\r', at) - at));
+        return lines;
+    };
+
+    // Read on the simulation at >0000, then the system and the address changed: nothing.
+    ASSERT_EQ(target->currentText(), "Simulation");
+    ChooseInCombo(target, "TI-99/4A");
+    TypeInto(address, "B200");
+    prompt.asked.clear();
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(Told("The system changed since the bytes were read: press \"=\" to read there first."));
+    ExpectUnchanged(before, {}, "after Set with the system changed");
+
+    // Read on the console at >B200, then the address changed to >B300: nothing.
+    QTest::mouseClick(equals, Qt::LeftButton);
+    ASSERT_TRUE(mem->HexColumn()->toPlainText().startsWith("00 01 02 03 "));
+    TypeInto(address, "B300");
+    prompt.asked.clear();
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(Told("The address changed since the bytes were read: press \"=\" to read there first."));
+    ExpectUnchanged(before, {}, "after Set with the address changed");
+    EXPECT_TRUE(edits().empty());
+
+    // Back at >B200: Set with nothing typed writes nothing; one byte typed is written alone.
+    TypeInto(address, "B200");
+    QTest::mouseClick(equals, Qt::LeftButton);
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(edits().empty());
+    QPlainTextEdit* hex = mem->HexColumn();
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, hex->cursorRect(hex->textCursor()).center());
+    QTest::keyClick(hex, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(hex, Qt::Key_Right);
+    QTest::keyClick(hex, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(hex, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClicks(hex, "99");
+    prompt.asked.clear();
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_EQ(sim->ReadMemory(0xB200, nullptr), 0x0099u);
+    ExpectUnchanged(before, {{0xB201, 0xB202}}, "after Set of one byte");
+    EXPECT_EQ(edits(), (std::vector<std::string>{"Edit TI99/4a CPU mem: >B201-B201"}));
+    EXPECT_TRUE(hex->toPlainText().startsWith("00 99 02 03 ")) << "the refresh shows the console";
 }
 
 // The Remote page's Test on a console that has gone silent: it ends by itself after its
