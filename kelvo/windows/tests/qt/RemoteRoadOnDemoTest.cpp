@@ -208,6 +208,18 @@ protected:
             return;
         }
     }
+    // The hook put at >A000 and run on the simulation until it waits for a frame, as the
+    // README's first two steps leave it, without the mouse.
+    void HookWaits() {
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
+        ASSERT_GT(file.size(), 6u);
+        sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
+                               static_cast<int>(file.size() - 6), 0, -1);
+        sim->m_wp = 0x8300;
+        sim->m_pc = 0xA000;
+        for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
+    }
     bool Told(const std::string& begins) {
         for (const auto& a : prompt.asked)
             if (a.text.rfind(begins, 0) == 0) return true;
@@ -608,18 +620,11 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
 // where the console is and goes on from there, so the counter moves by one per
 // instruction and never twice for one.
 TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
-    ASSERT_GT(file.size(), 6u);
-    sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
-                           static_cast<int>(file.size() - 6), 0, -1);
     sim->WriteMemory(0xB000, 0x05A0, nullptr);  // INC @>B200
     sim->WriteMemory(0xB002, 0xB200, nullptr);
     sim->WriteMemory(0xB004, 0x10FD, nullptr);  // JMP >B000
     sim->WriteMemory(0xB200, 0, nullptr);
-    sim->m_wp = 0x8300;
-    sim->m_pc = 0xA000;
-    for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
+    HookWaits();
     CCutLink cut;
     cut.m_contact = CPioLink::contactInternal;
     cut.SetSimulator(sim.get());
@@ -662,18 +667,11 @@ TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
 // either side and says which; a byte typed lands where it was read, alone, and the patch
 // log names it alone.
 TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
-    std::vector<std::uint8_t> file;
-    ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
-    ASSERT_GT(file.size(), 6u);
-    sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
-                           static_cast<int>(file.size() - 6), 0, -1);
     for (int i = 0; i < 0x80; ++i) {
         sim->WriteDeviceMemory({static_cast<std::uint8_t>(i)}, spaceCpu, 0xB200 + i, 1, 0, -1);
         sim->WriteDeviceMemory({static_cast<std::uint8_t>(0x80 + i)}, spaceCpu, 0xB300 + i, 1, 0, -1);
     }
-    sim->m_wp = 0x8300;
-    sim->m_pc = 0xA000;
-    for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
+    HookWaits();
     ASSERT_TRUE(console.m_link.SimulationRunsHook());
     console.m_link.m_contact = CPioLink::contactInternal;
     ASSERT_EQ(console.m_link.Open(0), 1);
