@@ -235,6 +235,17 @@ const char* NotARegularFile(const std::filesystem::path& path) {
     return "Not a regular file";
 }
 
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
+    struct stat sa {}, sb {};
+    const bool hasA = ::stat(a.c_str(), &sa) == 0, hasB = ::stat(b.c_str(), &sb) == 0;
+    if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    // A dangling link names its target: FollowLinks gives the place a writer would create.
+    std::error_code ea, eb;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(a)), ea);
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(b)), eb);
+    return !ea && !eb && pa == pb;
+}
+
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name) {
     if (name.is_absolute() || folder.empty()) return name;
     return folder / name;

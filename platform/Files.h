@@ -95,6 +95,12 @@ bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root);
 // for a name that does not exist, which opening reports.
 const char* NotARegularFile(const std::filesystem::path& path);
 
+// Whether two names stand for one file, so that writing the one would replace the other:
+// for names of existing files the same device and inode (a relative name, a symbolic link
+// and a hard link all count); for names of which neither exists yet, the same place once
+// the folders are resolved.  A name that exists and one that does not are two files.
+bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
 // Resolves a file name against the folder it belongs to; absolute names stay as they are.
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 

@@ -82,6 +82,10 @@ export TISUITE_FUZZ_SCRATCH="$run" TMPDIR="$run"
 # the readers are to report a short disk as they do on any full disk.
 trap '' XFSZ
 ulimit -f $(( ${FUZZ_FILE_MB:-64} * 1024 ))
+# libFuzzer grows inputs to 4 KB unless told otherwise; a source line of several KB (an
+# operand nested thousands deep) must be within reach of the assembler's harness.
+max_len=()
+case "$name" in morsk) max_len=(-max_len=16384) ;; esac
 cd "$run"
 "$BUILD/fuzz/fuzz_$name" -max_total_time=$((minutes * 60)) -timeout=10 -handle_xfsz=0 -rss_limit_mb="${FUZZ_RSS_MB:-4096}" \
-  -artifact_prefix="$findings/" "${inputs[@]}"
+  "${max_len[@]}" -artifact_prefix="$findings/" "${inputs[@]}"

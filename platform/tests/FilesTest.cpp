@@ -126,6 +126,36 @@ TEST_F(FilesTest, OnlyRegularFilesAreReadAsFiles) {
     EXPECT_STREQ(plat::NotARegularFile("/dev/zero"), "Not a regular file");
 }
 
+// Whether writing one name would replace the file of the other.
+TEST_F(FilesTest, SameFileGoesByWhatTheNamesStandFor) {
+    ASSERT_TRUE(plat::WriteFileAtomic(dir / "a", std::string_view("a")));
+    ASSERT_TRUE(plat::WriteFileAtomic(dir / "b", std::string_view("a")));
+    fs::create_directories(dir / "sub");
+    fs::create_symlink("a", dir / "link");
+    fs::create_hard_link(dir / "a", dir / "hard");
+    fs::create_symlink("new", dir / "dangling");
+    struct Case {
+        fs::path first, second;
+        bool same;
+    };
+    const Case cases[] = {
+        {dir / "a", dir / "a", true},
+        {dir / "a", dir / "sub/../a", true},
+        {dir / "a", dir / "link", true},
+        {dir / "a", dir / "hard", true},
+        {dir / "a", dir / "b", false},
+        {dir / "new", dir / "./new", true},
+        {dir / "new", dir / "dangling", true},
+        {dir / "new", dir / "other", false},
+        {dir / "a", dir / "new", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first.string() + " / " + c.second.string());
+        EXPECT_EQ(plat::SameFile(c.first, c.second), c.same);
+        EXPECT_EQ(plat::SameFile(c.second, c.first), c.same);
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -432,7 +432,7 @@ bool CAssembler::Directive(const Mnemonic& e, const std::string& label, bool has
             return false;
         }
         m.m_err << "Copy : " << t.text << "\n";
-        m.m_reader.Push(t.text);
+        m.m_pre.PushInclude(t.text);
         break;
     }
     case D_BIAS: {

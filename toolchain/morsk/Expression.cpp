@@ -114,6 +114,11 @@ bool CExpression::Unary(Value& v) {
         (t.text == "-" || t.text == "+" || (!restricted && (t.text == "~" || t.text == "!")))) {
         const std::string op = t.text;
         lx.Next();
+        const CNesting nesting(m_depth);
+        if (nesting.TooDeep()) {
+            m.m_reporter.TooDeep();
+            return false;
+        }
         if (!Unary(v)) return false;
         if (op == "+") return true;
         if (!Absolute(v)) return false;
@@ -130,6 +135,11 @@ bool CExpression::Primary(Value& v) {
     v = Value{};
     if (lx.IsOp("(")) {
         lx.Next();
+        const CNesting nesting(m_depth);
+        if (nesting.TooDeep()) {
+            m.m_reporter.TooDeep();
+            return false;
+        }
         if (!Level(0, v)) return false;
         if (lx.IsOp(")"))
             lx.Next();

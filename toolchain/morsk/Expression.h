@@ -22,6 +22,7 @@ private:
     bool Absolute(const Value& v);
 
     CMorsk& m;
+    int m_depth = 0;  // parentheses and unary operators open around the current token
 };
 
 }  // namespace morsk

@@ -159,31 +159,86 @@ void CMorsk::Credits() {
     WaitForEnter();
 }
 
+bool CMorsk::OutputsSpareInputs() {
+    // Compared before anything is opened for writing, by what the names stand for: the
+    // same file reached through "./", a link or a second name would be replaced as well.
+    struct Output {
+        const std::string& name;
+        const char* what;
+    };
+    std::vector<Output> outputs;
+    if (!m_objectName.empty()) outputs.push_back({m_objectName, "le fichier objet"});
+    if ((m_options & OPT_LISTING) && !m_listingName.empty()) outputs.push_back({m_listingName, "la liste"});
+    bool spared = true;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        const std::filesystem::path path = plat::ResolveIn(m_workDir, outputs[i].name);
+        for (const std::string& source : m_sources) {
+            if (!plat::SameFile(path, plat::ResolveIn(m_workDir, source))) continue;
+            m_err << "Erreur ouverture fichier " << outputs[i].name << " : c'est le fichier source " << source
+                  << ", il ne sera pas ecrase\n";
+            spared = false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!plat::SameFile(path, plat::ResolveIn(m_workDir, outputs[j].name))) continue;
+            m_err << "Erreur ouverture fichier " << outputs[i].name << " : c'est deja " << outputs[j].what << ' '
+                  << outputs[j].name << "\n";
+            spared = false;
+        }
+    }
+    return spared;
+}
+
 void CMorsk::OpenOutputs() {
     m_includeDirs.push_back("./");
     if (m_objectName.empty()) {
         m_slots[kObjectSlot].OpenStream(m_out);
     } else {
         std::string cause;
-        if (!m_slots[kObjectSlot].OpenFile(plat::ResolveIn(m_workDir, m_objectName).string(), cause))
+        if (!m_slots[kObjectSlot].OpenFile(plat::ResolveIn(m_workDir, m_objectName).string(), cause)) {
             m_err << "Erreur ouverture fichier " << m_objectName << " : " << cause << "\n";
+            m_outputFailed = true;
+        }
     }
     if ((m_options & OPT_LISTING) && !m_listingName.empty()) {
         std::string cause;
-        if (!m_slots[kListingSlot].OpenFile(plat::ResolveIn(m_workDir, m_listingName).string(), cause))
+        if (!m_slots[kListingSlot].OpenFile(plat::ResolveIn(m_workDir, m_listingName).string(), cause)) {
             m_err << "Erreur ouverture fichier " << m_listingName << " : " << cause << "\n";
+            m_outputFailed = true;
+        }
     }
+}
+
+bool CMorsk::Failed() const {
+    return m_outputFailed || m_reporter.RunErrors() > 0 || m_reader.OpenFailures() > 0;
 }
 
 void CMorsk::CloseAll() {
     m_reader.CloseAll();
+    const std::string names[kSlots] = {{}, m_objectName.empty() ? "stdout" : m_objectName, m_listingName};
+    // A file the run included or copied may be named like an output only now that it
+    // has been read: the output is not put in its place.
+    for (int slot = 0; slot < kSlots; ++slot) {
+        if (!m_slots[slot].IsFile()) continue;
+        for (const CSourceReader::Input& input : m_reader.Inputs()) {
+            if (!plat::SameFile(m_slots[slot].Name(), input.path)) continue;
+            m_err << "Erreur ecriture fichier " << names[slot] << " : c'est le fichier source " << input.name
+                  << ", il ne sera pas ecrase\n";
+            m_slots[slot].Discard();
+            m_outputFailed = true;
+            break;
+        }
+    }
+    // The object of a run with errors would be linked as if it were sound: the file keeps
+    // the object of the last good run.  The listing shows the errors and is written.
+    if (Failed() && m_slots[kObjectSlot].IsFile()) m_slots[kObjectSlot].Discard();
     // An output that did not all reach the disk is told like one that could not be
     // opened; a named file then keeps what it held before the run.
-    const std::string names[kSlots] = {{}, m_objectName.empty() ? "stdout" : m_objectName, m_listingName};
     for (int slot = 0; slot < kSlots; ++slot) {
         std::string cause;
-        if (!m_slots[slot].Close(cause))
+        if (!m_slots[slot].Close(cause)) {
             m_err << "Erreur ecriture fichier " << names[slot] << " : " << cause << "\n";
+            m_outputFailed = true;
+        }
     }
     m_out.flush();
 }
@@ -245,6 +300,7 @@ int CMorsk::Run(const std::vector<std::string>& args) {
     if (!ok) return 2;
     if (m_options & OPT_HELP) return 0;
 
+    if (!OutputsSpareInputs()) return kExitError;
     OpenOutputs();
     for (const std::string& source : m_sources) {
         if (m_options & OPT_PREPROCESS) {
@@ -254,7 +310,7 @@ int CMorsk::Run(const std::vector<std::string>& args) {
         }
     }
     CloseAll();
-    return 0;
+    return Failed() ? kExitError : 0;
 }
 
 }  // namespace morsk

@@ -31,6 +31,8 @@ public:
     static constexpr int kSlots = 10;
     static constexpr int kObjectSlot = 1;
     static constexpr int kListingSlot = 2;
+    // A run that printed an error of any kind; 2 stays for a wrong command line.
+    static constexpr int kExitError = 1;
 
     // workDir: the folder against which relative file names are opened (empty: the
     // current directory).
@@ -70,13 +72,20 @@ public:
     CAssembler m_asm;
 
 private:
+    bool m_outputFailed = false;
+
     bool ParseArguments(const std::vector<std::string>& args);
     void Interactive();
     std::string Prompt(const char* text, bool read = true);
     void Usage();
     void Credits();
     void WaitForEnter();
+    // False, after saying so, when an output names a source or the other output.
+    bool OutputsSpareInputs();
     void OpenOutputs();
+    // Whether the run printed an error: assembly errors, inputs and outputs that could
+    // not be opened or written.
+    bool Failed() const;
     void Preprocess(const std::string& source);
     bool Assemble(const std::string& source);
     void CloseAll();

@@ -51,6 +51,24 @@ struct Symbol {
     bool relocatable = false;
 };
 
+// How deeply an expression may nest parentheses and unary operators.  The evaluators
+// recurse at each of them, and no line is to take the stack with it; real sources stay
+// far below.
+inline constexpr int kMaxNesting = 256;
+
+// One level of an evaluator's recursion, counted while it lasts.
+class CNesting {
+public:
+    explicit CNesting(int& depth) : m_depth(depth) { ++m_depth; }
+    ~CNesting() { --m_depth; }
+    CNesting(const CNesting&) = delete;
+    CNesting& operator=(const CNesting&) = delete;
+    bool TooDeep() const { return m_depth > kMaxNesting; }
+
+private:
+    int& m_depth;
+};
+
 // Upper-cases ASCII letters; names are compared without regard to case.
 std::string UpperAscii(std::string s);
 bool EqualNoCase(const std::string& a, const std::string& b);

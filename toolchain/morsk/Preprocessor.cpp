@@ -212,13 +212,13 @@ void CPreprocessor::Include() {
         const bool asGiven = (!name.empty() && (name[0] == '\\' || name[0] == '/')) || name.rfind(".\\", 0) == 0 ||
                              name.rfind("./", 0) == 0 || (name.size() > 1 && name[1] == '/');
         if (asGiven) {
-            m.m_reader.Push(name);
+            PushInclude(name);
             return;
         }
         for (const std::string& dir : m.m_includeDirs) {
             const std::string path = dir + name;
             if (m.m_reader.Exists(path)) {
-                m.m_reader.Push(path);
+                PushInclude(path);
                 return;
             }
         }
@@ -232,7 +232,20 @@ void CPreprocessor::Include() {
     }
     name = t.text;
     m.m_err << "Include : " << name << "\n";
-    m.m_reader.Push(name);
+    PushInclude(name);
+}
+
+void CPreprocessor::PushInclude(const std::string& name) {
+    CSourceReader& reader = m.m_reader;
+    if (!reader.Full()) {
+        reader.Push(name);
+        return;
+    }
+    m.m_reporter.Error("Trop de fichiers imbriques (" + std::to_string(reader.Depth()) + " ouverts), ne peut inclure :",
+                       name);
+    // A file that includes itself more than once would be read again for every way down
+    // to the limit.
+    reader.CloseAll();
 }
 
 void CPreprocessor::Define() {
@@ -249,12 +262,23 @@ void CPreprocessor::Define() {
 
 void CPreprocessor::Advance() { m.m_lexer.NextNonBlank(); }
 
-std::int32_t CPreprocessor::Expression() { return Level(0); }
+std::int32_t CPreprocessor::Expression() {
+    m_nesting = 0;
+    m_tooDeep = false;
+    return Level(0);
+}
+
+std::int32_t CPreprocessor::GiveUp() {
+    m_tooDeep = true;
+    m.m_reporter.TooDeep();
+    return 0;
+}
 
 std::int32_t CPreprocessor::Level(int level) {
     if (level >= static_cast<int>(kLevels.size())) return Unary();
     std::int32_t left = Level(level + 1);
     for (;;) {
+        if (m_tooDeep) return 0;
         const Token& t = m.m_lexer.Cur();
         if (t.kind != TokKind::Operator) return left;
         std::string op;
@@ -263,6 +287,7 @@ std::int32_t CPreprocessor::Level(int level) {
         if (op.empty()) return left;
         Advance();
         std::int32_t right = Level(level + 1);
+        if (m_tooDeep) return 0;
         const auto l = static_cast<std::uint32_t>(left), r = static_cast<std::uint32_t>(right);
         if (op == "||") left = left != 0 ? left : right;
         else if (op == "&&") left = left == 0 ? 0 : right;
@@ -298,7 +323,10 @@ std::int32_t CPreprocessor::Unary() {
     if (t.kind == TokKind::Operator && (t.text == "-" || t.text == "+" || t.text == "~" || t.text == "!")) {
         const std::string op = t.text;
         Advance();
+        const CNesting nesting(m_nesting);
+        if (nesting.TooDeep()) return GiveUp();
         const auto v = static_cast<std::uint32_t>(Unary());
+        if (m_tooDeep) return 0;
         if (op == "-") return static_cast<std::int32_t>(0u - v);
         if (op == "~") return static_cast<std::int32_t>(~v);
         if (op == "!") return v == 0;
@@ -316,7 +344,10 @@ std::int32_t CPreprocessor::Primary() {
     }
     if (lx.IsOp("(")) {
         Advance();
-        std::int32_t v = Expression();
+        const CNesting nesting(m_nesting);
+        if (nesting.TooDeep()) return GiveUp();
+        std::int32_t v = Level(0);
+        if (m_tooDeep) return 0;
         if (lx.IsOp(")"))
             Advance();
         else

@@ -18,6 +18,10 @@ public:
     // Replaces every macro in the line; a macro is not expanded again inside its own text.
     void Substitute(std::string& line);
 
+    // Opens an included or copied file on top of the source.  On a full stack that is an
+    // error, and the pass reads no further: each of the files may include again.
+    void PushInclude(const std::string& name);
+
     int Depth() const { return m_depth; }
     int Active() const { return m_active; }
 
@@ -30,6 +34,8 @@ private:
     std::int32_t Level(int level);
     std::int32_t Unary();
     std::int32_t Primary();
+    // Reports a condition nested too deeply; the evaluation ends with 0.
+    std::int32_t GiveUp();
     void Advance();
     void OpenGroup(bool condition);
     void NextBranch(bool condition);
@@ -39,6 +45,10 @@ private:
     int m_depth = 0;
     int m_active = 0;
     std::vector<bool> m_taken;  // per open group: a branch of it has been taken
+    // The condition being read: parentheses and unary operators open around the current
+    // token, and whether it went deeper than allowed (it is then given up).
+    int m_nesting = 0;
+    bool m_tooDeep = false;
 };
 
 }  // namespace morsk

@@ -64,6 +64,11 @@ void CReporter::Report(const char* kind, const CMessage& message, const CMessage
 void CReporter::Error(const CMessage& message, const CMessage& detail) {
     Report("Erreur", message, detail);
     ++m_errors;
+    ++m_runErrors;
+}
+
+void CReporter::TooDeep() {
+    Error("Expression trop imbriquee, plus de " + std::to_string(kMaxNesting) + " niveaux");
 }
 
 void CReporter::Warning(const CMessage& message, const CMessage& detail) {
@@ -73,6 +78,7 @@ void CReporter::Warning(const CMessage& message, const CMessage& detail) {
 
 void CReporter::MissingToken(const std::string& text) {
     m.m_err << "Erreur de syntaxe, " << text << " absent, " << text << " insere\n";
+    ++m_runErrors;
 }
 
 }  // namespace morsk

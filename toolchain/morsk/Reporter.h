@@ -27,11 +27,16 @@ public:
     explicit CReporter(CMorsk& m) : m(m) {}
     void Error(const CMessage& message, const CMessage& detail = {});
     void Warning(const CMessage& message, const CMessage& detail = {});
+    // An expression nested beyond kMaxNesting: an error like the others.
+    void TooDeep();
     void ResetCounters() { m_errors = m_warnings = 0; }
+    // Errors of the whole run, which the counters of each pass do not keep.
+    int RunErrors() const { return m_runErrors; }
     int Errors() const { return m_errors; }
     int Warnings() const { return m_warnings; }
 
-    // "Erreur de syntaxe, %s absent, %s insere": not framed and not counted.
+    // "Erreur de syntaxe, %s absent, %s insere": not framed and not counted in the pass,
+    // which goes on as if the token were there; the run still ends as one with an error.
     void MissingToken(const std::string& text);
 
 private:
@@ -40,6 +45,7 @@ private:
     CMorsk& m;
     int m_errors = 0;
     int m_warnings = 0;
+    int m_runErrors = 0;
 };
 
 }  // namespace morsk

@@ -38,6 +38,16 @@ bool CSlot::Close(std::string& cause) {
         if (!ok && m_streamError == 0) m_streamError = errno ? errno : EIO;
         if (!ok) cause = std::strerror(m_streamError);
     }
+    Reset();
+    return ok;
+}
+
+void CSlot::Discard() {
+    if (m_out) m_out->flush();
+    Reset();
+}
+
+void CSlot::Reset() {
     m_file.Discard();
     m_buffer.clear();
     m_out = nullptr;
@@ -46,7 +56,6 @@ bool CSlot::Close(std::string& cause) {
     m_pendingBlanks = 0;
     m_atLineEnd = true;
     m_lines = 0;
-    return ok;
 }
 
 void CSlot::Put(char c) {

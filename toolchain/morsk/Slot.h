@@ -24,7 +24,10 @@ public:
         std::string cause;
         Close(cause);
     }
+    // Closes the slot; a file keeps what it held before the run.  A stream is flushed.
+    void Discard();
     bool IsOpen() const { return m_out != nullptr || m_file.IsOpen(); }
+    bool IsFile() const { return m_file.IsOpen(); }
     const std::string& Name() const { return m_name; }
     unsigned Lines() const { return m_lines; }
 
@@ -33,6 +36,7 @@ public:
 private:
     void Put(char c);
     void Drain();
+    void Reset();
 
     plat::CAtomicFile m_file;
     std::string m_buffer;

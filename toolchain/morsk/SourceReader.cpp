@@ -1,5 +1,6 @@
 #include "toolchain/morsk/SourceReader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -14,18 +15,23 @@ bool CSourceReader::Exists(const std::string& name) const {
 }
 
 bool CSourceReader::Push(const std::string& name) {
+    if (Full()) return false;
     const std::filesystem::path path = plat::ResolveIn(m_workDir, name);
     if (const char* reason = plat::NotARegularFile(path)) {
         m_err << "Erreur ouverture fichier entree: " << reason << "\n";
+        ++m_openFailures;
         return false;
     }
     errno = 0;
     auto file = std::make_unique<std::ifstream>(path, std::ios::in | std::ios::binary);
     if (!*file) {
         m_err << "Erreur ouverture fichier entree: " << std::strerror(errno ? errno : EIO) << "\n";
+        ++m_openFailures;
         return false;
     }
-    if (static_cast<int>(m_stack.size()) >= kMaxFiles) return true;
+    // A file included over and over is one input.
+    if (std::none_of(m_inputs.begin(), m_inputs.end(), [&](const Input& in) { return in.path == path; }))
+        m_inputs.push_back({name, path});
     Entry e;
     e.stream = std::move(file);
     e.name = name;

@@ -23,10 +23,23 @@ public:
 
     CSourceReader(std::ostream& err, const std::filesystem::path& workDir) : m_err(err), m_workDir(workDir) {}
 
-    // Pushes a file (the main source when the stack is empty); false when it cannot be opened.
+    // Pushes a file (the main source when the stack is empty); false when it cannot be
+    // opened, and on a full stack (the caller reports that, Full tells it beforehand).
     bool Push(const std::string& name);
+    bool Full() const { return static_cast<int>(m_stack.size()) >= kMaxFiles; }
+    int Depth() const { return static_cast<int>(m_stack.size()); }
     void CloseAll() { m_stack.clear(); }
     bool IsOpen() const { return !m_stack.empty(); }
+    // How many files could not be opened in this run; each was reported.
+    int OpenFailures() const { return m_openFailures; }
+    // A file that was opened for reading: its name as the source gave it, and the path
+    // the folder resolves it to.
+    struct Input {
+        std::string name;
+        std::filesystem::path path;
+    };
+    // Every file opened for reading in this run: an output is never put over one of them.
+    const std::vector<Input>& Inputs() const { return m_inputs; }
     // Reads one logical line without its line end; false at the end of the input.
     bool ReadLogicalLine(std::string& line);
     // Innermost file first: each file's name and the line of its current statement.
@@ -51,6 +64,8 @@ private:
     std::ostream& m_err;
     std::filesystem::path m_workDir;
     std::vector<Entry> m_stack;
+    int m_openFailures = 0;
+    std::vector<Input> m_inputs;
 };
 
 }  // namespace morsk

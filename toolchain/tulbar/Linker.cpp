@@ -55,7 +55,7 @@ void CLinker::AllocateSegment(int slot, std::string_view name, unsigned size) {
     if (chosen < 0) {
         place.base = 0;
         place.page = 0;
-        m_err << Format("Erreur : pas de place pour le segment %s (%u octets)\n",
+        Error() << Format("Erreur : pas de place pour le segment %s (%u octets)\n",
                         std::string(TrimRight(name)).c_str(), size);
         return;
     }
@@ -86,7 +86,7 @@ void CLinker::DefineSymbol(std::string_view name, unsigned value) {
     for (const DefEntry& d : m_definitions) {
         if (d.name != key) continue;
         if (d.value != value)
-            m_err << Format("Erreur ; Redefinition du symbole %s = %d -> %d", std::string(name).c_str(), d.value,
+            Error() << Format("Erreur ; Redefinition du symbole %s = %d -> %d", std::string(name).c_str(), d.value,
                             value);
         return;
     }
@@ -96,7 +96,7 @@ void CLinker::DefineSymbol(std::string_view name, unsigned value) {
 
 unsigned CLinker::CommonBase(unsigned common) {
     if (common + 1 >= kSegmentSlots) {
-        m_err << Format("Erreur : numero de segment commun %u invalide\n", common);
+        Error() << Format("Erreur : numero de segment commun %u invalide\n", common);
         return 0;
     }
     return m_segments[common + 1].base;
@@ -109,7 +109,7 @@ int CLinker::CommonBlock(unsigned common) const {
 void CLinker::Reference(const objcode::ObjectItem& item, long head, bool soft) {
     unsigned value = ResolveSymbol(item.name);
     if (value == 0 && !soft) {
-        m_err << Format("Erreur : Symbole %s non definit\n", item.name.c_str());
+        Error() << Format("Erreur : Symbole %s non definit\n", item.name.c_str());
         return;
     }
     if (head == kNoChain) return;
@@ -135,7 +135,7 @@ void CLinker::OnItem(const objcode::ObjectItem& item) {
         break;
     case 'M':
         if (item.second + 1u >= kSegmentSlots) {
-            m_err << Format("Erreur : numero de segment commun %u invalide\n", static_cast<unsigned>(item.second));
+            Error() << Format("Erreur : numero de segment commun %u invalide\n", static_cast<unsigned>(item.second));
             break;
         }
         // A common only gets its place; the data that follow still go where the

@@ -42,6 +42,9 @@ public:
     // Loads every module of an object text.
     void LoadFile(std::istream& in);
 
+    // How many load errors were reported, those of the memory blocks included.
+    int Errors() const { return m_errors + m_memory.Errors(); }
+
 private:
     struct DefEntry {
         std::string name;
@@ -59,12 +62,17 @@ private:
     static constexpr long kNoChain = -1;
     void Reference(const objcode::ObjectItem& item, long head, bool soft);
     void DefineItem(const objcode::ObjectItem& item, unsigned value);
+    std::ostream& Error() {
+        ++m_errors;
+        return m_err;
+    }
 
     const CMemoryModels& m_models;
     CMemory& m_memory;
     std::ostream& m_err;
     std::vector<SegmentPlace> m_segments;
     std::vector<DefEntry> m_definitions;
+    int m_errors = 0;
 };
 
 }  // namespace tulbar

@@ -58,7 +58,7 @@ int CMemory::BlockHolding(unsigned address, unsigned length, int preferred) cons
 int CMemory::SelectBlock(unsigned address, int preferred) {
     int slot = BlockHolding(address & 0xFFFF, 1, preferred);
     if (slot < 0) {
-        m_err << Format("Erreur adresse, pas de memoire en >%4.4x\n", address & 0xFFFF);
+        Error() << Format("Erreur adresse, pas de memoire en >%4.4x\n", address & 0xFFFF);
         return 0;
     }
     m_current = slot;
@@ -86,12 +86,12 @@ void CMemory::Store(unsigned value, unsigned length) {
         const bool report = !m_outside;
         m_outside = true;
         if (report)
-            m_err << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block->base,
+            Error() << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block->base,
                             block->Last());
         // Data that run into the next block go on there rather than being lost.
         const int slot = BlockHolding(address, 1);
         if (slot < 0) {
-            if (report) m_err << Format("Erreur adresse, pas de memoire en >%4.4x\n", address);
+            if (report) Error() << Format("Erreur adresse, pas de memoire en >%4.4x\n", address);
             return;
         }
         m_current = slot;
@@ -117,7 +117,7 @@ long CMemory::ReadWord(unsigned address) {
     int slot = BlockHolding(address, 2, m_current);
     if (slot < 0) {
         const MemoryBlock& block = m_blocks[m_current];
-        m_err << Format("Erreur lecture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block.base,
+        Error() << Format("Erreur lecture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block.base,
                         block.Last());
         return -1;
     }
@@ -130,7 +130,7 @@ int CMemory::WriteWord(unsigned address, unsigned value) {
     int slot = BlockHolding(address, 2, m_current);
     if (slot < 0) {
         const MemoryBlock& block = m_blocks[m_current];
-        m_err << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block.base,
+        Error() << Format("Erreur ecriture en >%4.4x en dehors de >%4.4x->%4.4x\n", address, block.base,
                         block.Last());
         return 0;
     }
@@ -148,7 +148,7 @@ void CMemory::FillChain(unsigned head, unsigned value) {
     unsigned address = head & 0xFFFF;
     while (true) {
         if (visited[address]) {
-            m_err << Format("Erreur : chaine de references bouclee en >%4.4x\n", address);
+            Error() << Format("Erreur : chaine de references bouclee en >%4.4x\n", address);
             return;
         }
         visited[address] = true;

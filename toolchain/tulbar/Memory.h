@@ -70,16 +70,24 @@ public:
     // The block table, as printed after the model is built.
     void PrintTable(std::ostream& out) const;
 
+    // How many errors were reported: a run with any has not linked what it was given.
+    int Errors() const { return m_errors; }
+
 private:
     int BlockHolding(unsigned address, unsigned length, int preferred = -1) const;
     void Mark(MemoryBlock& block, unsigned address);
     void Store(unsigned value, unsigned length);
+    std::ostream& Error() {
+        ++m_errors;
+        return m_err;
+    }
 
     std::ostream& m_err;
     MemoryBlock m_blocks[kSlots];
     int m_current = 0;
     unsigned m_location = 0;
     bool m_outside = false;  // the last store found no block: the run was reported
+    int m_errors = 0;
 };
 
 }  // namespace tulbar

@@ -85,17 +85,17 @@ int CMemoryModels::ReadEntry(Section section, int model, const std::vector<std::
     case Section::Memory: {
         long base = ParseWord(words, 1);
         if (base < 0) {
-            err << "Adresse de base absente ou invalide\n";
+            Error(err) << "Adresse de base absente ou invalide\n";
             return 0;
         }
         long size = ParseWord(words, 2);
         if (size < 0) {
-            err << "Taille du segment absent ou invalide\n";
+            Error(err) << "Taille du segment absent ou invalide\n";
             return 0;
         }
         long page = words.size() > 3 ? ParseWord(words, 3) : 0;
         if (page < 0) {
-            err << "Numéro de page invalide\n";
+            Error(err) << "Numéro de page invalide\n";
             return 0;
         }
         int index = FindBlockDesc(words[0], model);
@@ -109,7 +109,7 @@ int CMemoryModels::ReadEntry(Section section, int model, const std::vector<std::
     case Section::Symbol: {
         long value = ParseWord(words, 1);
         if (value < 0) {
-            err << "Valeur du symbol absent ou invalide\n";
+            Error(err) << "Valeur du symbol absent ou invalide\n";
             return 0;
         }
         m_symbols.push_back(SymbolDesc{model, words[0], static_cast<unsigned>(value)});
@@ -125,7 +125,7 @@ int CMemoryModels::ReadEntry(Section section, int model, const std::vector<std::
     }
     case Section::Segment: {
         if (words.size() < 2) {
-            err << "Nom du bloc memoire absent ou invalide\n";
+            Error(err) << "Nom du bloc memoire absent ou invalide\n";
             return 0;
         }
         const std::string& segment = words[0];
@@ -175,7 +175,7 @@ int CMemoryModels::ReadDefinitionFile(std::istream& in, std::ostream& err) {
             else if (first == "MODELE") section = Section::Model;
             else if (first == "SEGMENT") section = Section::Segment;
             else {
-                err << Format("Mot non reconnu %s. Arret de la lecture\n", first.c_str());
+                Error(err) << Format("Mot non reconnu %s. Arret de la lecture\n", first.c_str());
                 return 0;
             }
             model = 0;
@@ -184,7 +184,7 @@ int CMemoryModels::ReadDefinitionFile(std::istream& in, std::ostream& err) {
             break;
         case State::ExpectBegin:
             if (first != "BEGIN") {
-                err << Format("Mot non reconnu %s. Arret de la lecture\n", first.c_str());
+                Error(err) << Format("Mot non reconnu %s. Arret de la lecture\n", first.c_str());
                 return 0;
             }
             state = State::InBlock;
@@ -231,7 +231,7 @@ void CMemoryModels::SelectModel(std::string_view name, bool definitionFiles, std
     }
     m_builtin = FindBuiltinModel(name);
     if (!m_builtin) {
-        err << Format("Modele '%s' non defini\n", std::string(name).c_str());
+        Error(err) << Format("Modele '%s' non defini\n", std::string(name).c_str());
         m_builtin = &DefaultModel();
     }
 }
@@ -269,7 +269,7 @@ void CMemoryModels::BuildBlocks(CMemory& memory, std::ostream& out, std::ostream
             if (slot >= 0) memory.SetBlock(slot, desc.name, desc.base, desc.size, desc.page);
             else slot = memory.AddBlock(desc.name, desc.base, desc.size, desc.page);
             if (slot < 0)
-                err << Format("Erreur : plus de place dans la table pour le bloc %s\n", desc.name.c_str());
+                Error(err) << Format("Erreur : plus de place dans la table pour le bloc %s\n", desc.name.c_str());
             desc.slot = slot;
         }
         bool first = true;

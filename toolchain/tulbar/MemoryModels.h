@@ -62,6 +62,9 @@ public:
     // block table to out).
     void BuildBlocks(CMemory& memory, std::ostream& out, std::ostream& err);
 
+    // How many errors the definition files and the model choice reported.
+    int Errors() const { return m_errors; }
+
     // The chosen built-in model, or nullptr when definition files are in use.
     const BuiltinModel* Builtin() const { return m_builtin; }
     bool UsesDefinitionFiles() const { return m_definitionFiles; }
@@ -84,6 +87,10 @@ private:
     int FindBlockDesc(std::string_view name, int model) const;
     int AddBlockDesc(const std::string& name, int model);
     int ReadEntry(Section section, int model, const std::vector<std::string>& words, std::ostream& err);
+    std::ostream& Error(std::ostream& err) {
+        ++m_errors;
+        return err;
+    }
     void Select(int model);
 
     std::vector<ModelDesc> m_models;
@@ -95,6 +102,7 @@ private:
     std::map<std::tuple<int, int, std::string>, int> m_ruleIndex;     // (model, slot, name): rule
     const BuiltinModel* m_builtin = nullptr;
     bool m_definitionFiles = false;
+    int m_errors = 0;
 };
 
 }  // namespace tulbar

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <memory>
 
 namespace tulbar {
 
@@ -121,7 +122,9 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         linker.LoadFile(in);
     }
 
-    if (!WriteImages()) return kExitFailure;
+    // The images of a run with load errors are still written, to be looked at; the exit
+    // code keeps a build from going on with them.
+    if (const int code = WriteImages(); code != 0) return code;
     // The table, and the images without an output name, went to standard output: a full
     // disk or a closed pipe behind it is a file that could not be written.
     FlushOut();
@@ -129,29 +132,54 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         ReportOpenFailure(kCannotWrite, "stdout", m_outError);
         return kExitFailure;
     }
-    return 0;
+    return m_models.Errors() > 0 || linker.Errors() > 0 ? kExitError : 0;
+}
+
+bool CTulbar::ImagesSpareInputs(const std::vector<std::string>& names) {
+    // By what the names stand for: "./", a link or a second name reach the same file.
+    bool spared = true;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::filesystem::path path = Resolve(names[i]);
+        for (const FileArgument& file : m_files) {
+            if (!plat::SameFile(path, Resolve(file.name))) continue;
+            m_err << Format(kCannotWrite, names[i].c_str()) << " c'est le fichier d'entree " << file.name
+                  << ", il ne sera pas ecrase\n";
+            spared = false;
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (!plat::SameFile(path, Resolve(names[j]))) continue;
+            m_err << Format(kCannotWrite, names[i].c_str()) << " c'est deja le fichier " << names[j] << "\n";
+            spared = false;
+        }
+    }
+    return spared;
 }
 
 int CTulbar::WriteImages() {
-    int remaining = 0;
+    std::vector<int> slots;
     for (int slot = 0; slot < CMemory::kSlots; ++slot)
-        if (m_memory.Block(slot).HasData()) ++remaining;
+        if (m_memory.Block(slot).HasData()) slots.push_back(slot);
 
-    int number = 0;
-    for (int slot = 0; slot < CMemory::kSlots; ++slot) {
-        const MemoryBlock& block = m_memory.Block(slot);
-        if (!block.HasData()) continue;
-        ++number;
-        --remaining;
+    // Every name is known once the blocks are: all are checked before the first image.
+    std::vector<std::string> names;
+    for (std::size_t k = 1; k <= slots.size(); ++k)
+        names.push_back(!m_hasOutput ? std::string()
+                        : k == 1     ? m_output
+                                     : Format("%s.%d", m_output.c_str(), static_cast<int>(k)));
+    if (m_hasOutput && !ImagesSpareInputs(names)) return kExitError;
 
-        std::string name;
-        if (m_hasOutput) name = number == 1 ? m_output : Format("%s.%d", m_output.c_str(), number);
+    // The images are put in place together once all of them are whole: an image that
+    // cannot be made leaves the images of an earlier run as they were, not half replaced.
+    std::vector<std::unique_ptr<plat::CAtomicFile>> files;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const MemoryBlock& block = m_memory.Block(slots[k]);
+        const std::string& name = names[k];
         const unsigned size = block.ImageSize();
         m_err << Format("Fichier %s = >%4.4x (%d octets)\n", name.c_str(), block.low, static_cast<int>(size));
 
         std::string image;
         image.reserve(6 + size);
-        const unsigned header[3] = {remaining > 0 ? 1u : 0u, block.low, size};
+        const unsigned header[3] = {k + 1 < slots.size() ? 1u : 0u, block.low, size};
         for (unsigned word : header) {
             image += static_cast<char>((word >> 8) & 0xFF);
             image += static_cast<char>(word & 0xFF);
@@ -163,13 +191,20 @@ int CTulbar::WriteImages() {
             FlushOut();
             continue;
         }
-        errno = 0;
-        if (!plat::WriteFileAtomic(Resolve(name), image)) {
-            ReportOpenFailure(kCannotWrite, name, errno);
-            return 0;
+        auto file = std::make_unique<plat::CAtomicFile>();
+        if (!file->Open(Resolve(name)) || !file->Write(image)) {
+            ReportOpenFailure(kCannotWrite, name, file->Error());
+            return kExitFailure;
+        }
+        files.push_back(std::move(file));
+    }
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!files[k]->Commit()) {
+            ReportOpenFailure(kCannotWrite, names[k], files[k]->Error());
+            return kExitFailure;
         }
     }
-    return 1;
+    return 0;
 }
 
 }  // namespace tulbar

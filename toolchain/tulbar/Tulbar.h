@@ -20,6 +20,8 @@ struct FileArgument {
 class CTulbar {
 public:
     static constexpr int kExitFailure = 5;
+    // After a load error, or an image that would replace one of the run's inputs.
+    static constexpr int kExitError = 1;
 
     // out receives the block table and, without an output name, the images; err the
     // messages.  Relative file names are taken in folder (empty: as they are).
@@ -31,7 +33,8 @@ public:
     // Returns 1, or 0 when the usage text must be shown.
     int ParseCommandLine(const std::vector<std::string>& args);
     void PrintUsage();
-    // Returns 1, or 0 when a file could not be created.
+    // Writes every block with data; returns the exit code of the writing (0 when all went
+    // well).  No image is written over an input, and none when one cannot be created.
     int WriteImages();
 
     const CMemory& Memory() const { return m_memory; }
@@ -47,6 +50,8 @@ private:
     void ReportOpenFailure(const char* format, const std::string& name, int error);
     // Opens a file to read; returns 0 after the message when it cannot be read.
     int OpenForReading(const std::string& name, std::ifstream& in);
+    // False, after saying so, when an image name stands for an input or another image.
+    bool ImagesSpareInputs(const std::vector<std::string>& names);
 
     std::ostream& m_out;
     int m_outError = 0;  // errno when standard output first refused what it was given

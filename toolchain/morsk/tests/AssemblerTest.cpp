@@ -139,7 +139,7 @@ TEST_P(StatementErrors, AreReportedAndStopTheRun) {
     RunResult r = Assemble(GetParam().source);
     EXPECT_NE(r.err.find(std::string("Erreur : ") + GetParam().message), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
 }
 
 const ErrorCase kErrors[] = {

@@ -76,14 +76,14 @@ TEST_F(CommandLine, AnErrorStopsTheRunAfterItsPass) {
     WriteFile("a.gpl", "  DATA 1\n  FROB\n");
     WriteFile("b.gpl", "  DATA 2\n");
     RunResult r = Run({"a.gpl", "b.gpl"});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.find("Assemblage : b.gpl"), std::string::npos);
 }
 
 TEST_F(CommandLine, UnreadableSourceGivesAnEmptyModule) {
     RunResult r = Run({"missing.gpl"});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Erreur ouverture fichier entree"), std::string::npos);
     EXPECT_EQ(r.out, "00000        F\n:Assemble le 19/12/2026\n");
 }
@@ -133,9 +133,9 @@ TEST_F(CommandLine, AnIncludedFileEndsWithItsLastLineWithoutALineEnd) {
     // had been closed, for ever.  It stops at the nesting limit like any other.
     WriteFile("self.gpl", "  DATA 1\n  .include \"self.gpl\"");
     RunResult self = Run({"self.gpl"});
-    std::string ten;
-    for (int i = 0; i < 10; ++i) ten += i ? " 00 01" : "00 01";
-    EXPECT_EQ(Hex(CodeBytes(self.out)), ten);
+    EXPECT_EQ(self.code, 1);
+    EXPECT_NE(self.err.find("ne peut inclure : self.gpl"), std::string::npos) << self.err;
+    EXPECT_EQ(self.out, "");
 }
 
 TEST_F(CommandLine, HelpWaitsTwiceAroundTheCredits) {
@@ -171,7 +171,7 @@ TEST_F(CommandLine, PreprocessingOnlyWritesLinesAndMacros) {
 TEST_F(CommandLine, ObjectFileThatCannotBeOpenedIsReported) {
     WriteFile("a.gpl", "  DATA 1\n");
     RunResult r = Run({"a.gpl", "-o", "no/such/dir/x.obj"});
-    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Erreur ouverture fichier no/such/dir/x.obj : "), std::string::npos) << r.err;
 }
 
@@ -200,7 +200,7 @@ TEST_F(CommandLine, AnOutputTheDiskRefusesIsReportedAndTheOldFileKept) {
             FileSizeLimit limit(c.whole.empty() ? 2048 : 12000);
             r = Run(c.args);
         }
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find("Erreur ecriture fichier " + c.refused + " : " + std::strerror(EFBIG) + "\n"),
                   std::string::npos)
             << r.err;
@@ -219,7 +219,7 @@ TEST_F(CommandLine, AnOutputTheDiskRefusesIsReportedAndTheOldFileKept) {
 TEST_F(CommandLine, ADeviceOrAStreamThatRefusesTheObjectIsReported) {
     WriteFile("a.gpl", "  DATA 1\n");
     RunResult device = Run({"a.gpl", "-o", "/dev/full"});
-    EXPECT_EQ(device.code, 0);
+    EXPECT_EQ(device.code, 1);
     EXPECT_NE(device.err.find(std::string("Erreur ecriture fichier /dev/full : ") + std::strerror(ENOSPC) + "\n"),
               std::string::npos)
         << device.err;
@@ -229,7 +229,7 @@ TEST_F(CommandLine, ADeviceOrAStreamThatRefusesTheObjectIsReported) {
     std::istringstream in;
     std::ostringstream err;
     CMorsk morsk(in, full, err, m_dir);
-    EXPECT_EQ(morsk.Run({"a.gpl"}), 0);
+    EXPECT_EQ(morsk.Run({"a.gpl"}), 1);
     EXPECT_NE(err.str().find(std::string("Erreur ecriture fichier stdout : ") + std::strerror(ENOSPC) + "\n"),
               std::string::npos)
         << err.str();
@@ -246,9 +246,9 @@ using test_targets::MakeUnwritable;
 using test_targets::Unwritable;
 
 // The object file (-o) and the listing (-l) aimed at a file marked read-only, at a pipe
-// marked so and at a folder: the open is refused with its cause, the run goes on (exit
-// code 0 as for any output that cannot be opened), and the target is as it was.  The
-// mode is honoured as root too.
+// marked so and at a folder: the open is refused with its cause, the run goes on and
+// ends with exit code 1 as for any output that cannot be opened, and the target is as it
+// was.  The mode is honoured as root too.
 TEST_F(CommandLine, ReadOnlyOutputsAreRefusedAndKept) {
     WriteFile("a.gpl", "  DATA 1\n");
     struct Case {
@@ -268,7 +268,7 @@ TEST_F(CommandLine, ReadOnlyOutputsAreRefusedAndKept) {
         const std::filesystem::path path = m_dir / c.target;
         MakeUnwritable(path, c.kind);
         RunResult r = Run(c.args);
-        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.code, 1);
         EXPECT_NE(r.err.find("Erreur ouverture fichier " + c.target + " : " + std::strerror(c.cause) + "\n"),
                   std::string::npos)
             << r.err;

@@ -57,7 +57,8 @@ TEST_P(PreprocessorErrors, AreReported) {
     WriteFile("src.gpl", GetParam().source);
     RunResult r = Run({"src.gpl"});
     EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
-    EXPECT_EQ(r.code, 0);
+    // Also the syntax message, which the pass does not count: the run printed an error.
+    EXPECT_EQ(r.code, 1);
 }
 
 const PreErrorCase kErrors[] = {
@@ -102,12 +103,52 @@ TEST_F(Includes, AReportNamesTheIncludedFileAndTheIncludingLine) {
         << r.err;
 }
 
-TEST_F(Includes, AFileThatIncludesItselfStopsAtTheStackLimit) {
-    WriteFile("self.inc", "  BYTE 1\n.include \"self.inc\"\n");
-    WriteFile("src.gpl", ".include \"self.inc\"\n");
-    RunResult r = Run({"src.gpl"});
-    // the main source and nine nested copies
-    EXPECT_EQ(Hex(CodeBytes(r.out)), "01 01 01 01 01 01 01 01 01");
+// Ten files open (the main source and nine nested copies): the eleventh is an error that
+// names it and ends the pass, so that a file including itself twice or more is not read
+// again for every way down to the limit.
+TEST_F(Includes, AFileThatIncludesItselfStopsAtTheStackLimitWithAnError) {
+    struct Case {
+        const char* name;
+        const char* inc;
+    };
+    const Case cases[] = {
+        {"once", "  BYTE 1\n.include \"self.inc\"\n"},
+        {"three times", "  BYTE 1\n.include \"self.inc\"\n.include self.inc\n  COPY \"self.inc\"\n"},
+        {"by copy", "  BYTE 1\n  COPY \"self.inc\"\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("self.inc", c.inc);
+        WriteFile("src.gpl", ".include \"self.inc\"\n  BYTE 2\n");
+        RunResult r = Run({"src.gpl"});
+        EXPECT_EQ(r.code, 1);
+        const std::string message = "Erreur : Trop de fichiers imbriques (10 ouverts), ne peut inclure : self.inc\n";
+        const std::size_t at = r.err.find(message);
+        ASSERT_NE(at, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find(message, at + 1), std::string::npos) << "reported once";
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST_F(Includes, ElevenNestedFilesGiveAnErrorNamingTheEleventh) {
+    for (int i = 1; i <= 11; ++i)
+        WriteFile("n" + std::to_string(i) + ".inc",
+                  "  BYTE " + std::to_string(i) + "\n.include \"n" + std::to_string(i + 1) + ".inc\"\n");
+    WriteFile("n12.inc", "  BYTE 12\n");
+    WriteFile("src.gpl", ".include \"n1.inc\"\n");
+    RunResult r = Run({"src.gpl", "-o", "out.obj"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("In file n9.inc:2\nIncluded from n8.inc:2"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Erreur : Trop de fichiers imbriques (10 ouverts), ne peut inclure : n10.inc\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(Exists("out.obj"));
+
+    // Ten files open, the main source among them, are still allowed.
+    WriteFile("n9.inc", "  BYTE 9\n");
+    RunResult ten = Run({"src.gpl"});
+    EXPECT_EQ(ten.code, 0) << ten.err;
+    EXPECT_EQ(Hex(CodeBytes(ten.out)), "01 02 03 04 05 06 07 08 09");
 }
 
 TEST_F(Includes, WarningIsPrintedWithoutCounting) {

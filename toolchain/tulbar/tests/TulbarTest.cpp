@@ -247,11 +247,103 @@ TEST_F(TulbarTest, AnImageTheDiskRefusesEndsTheRunWithTheOldFileKept) {
     }
 }
 
-TEST_F(TulbarTest, LoadErrorsKeepExitCodeZero) {
-    folder.Write("a.obj", "00002A       B0000F\n30000NOSYM F\n90000B1111F\n:\n");
-    EXPECT_EQ(Run({"a.obj", "-o", "out"}), 0);
-    EXPECT_NE(err.str().find("Erreur : Symbole NOSYM  non definit\n"), std::string::npos);
-    EXPECT_TRUE(folder.Exists("out"));
+// A load error of any kind ends the run with exit code 1, so that a build stops; the
+// images are still written, to be looked at.
+TEST_F(TulbarTest, LoadErrorsGiveExitCodeOneAndTheImagesAreStillWritten) {
+    struct Case {
+        const char* name;
+        Args args;
+        const char* message;
+        bool image;
+    };
+    folder.Write("ok.obj", "00002A       B1234F\n:\n");
+    folder.Write("undef.obj", "00002A       B0000F\n30000NOSYM F\n:\n");
+    folder.Write("outside.obj", "00000A       F\n9FFFEB1111B2222F\n:\n");
+    folder.Write("def1.obj", "00002A       B0000F\n50000X     F\n:\n");
+    folder.Write("def2.obj", "00002B       B0000F\n50000X     F\n:\n");
+    folder.Write("bad.def", "MEMORY\nBEGIN\nRAM zz\nEND\n");
+    const Case cases[] = {
+        {"success", {"ok.obj", "-o", "out"}, nullptr, true},
+        {"undefined symbol", {"undef.obj", "-m", "EA", "-o", "out"}, "Erreur : Symbole NOSYM  non definit\n", true},
+        {"unknown model", {"ok.obj", "-m", "NOPE", "-o", "out"}, "Modele 'NOPE' non defini\n", true},
+        {"write outside the memory", {"outside.obj", "-m", "EA", "-o", "out"},
+         "Erreur ecriture en >0000 en dehors de >a000->ffff\n", true},
+        {"redefinition", {"def1.obj", "def2.obj", "-o", "out"}, "Erreur ; Redefinition du symbole X", true},
+        {"definition file", {"ok.obj", "-d", "bad.def", "-o", "out"}, "Adresse de base absente ou invalide\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(folder.Path() / "out");
+        err.str("");
+        EXPECT_EQ(Run(c.args), c.message ? 1 : 0);
+        if (c.message)
+            EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
+        else
+            EXPECT_EQ(err.str().find("Erreur"), std::string::npos) << err.str();
+        EXPECT_EQ(folder.Exists("out"), c.image);
+    }
+}
+
+// An image named like an input, by any name for the same file, the later images' "%s.%d"
+// names included: refused before the first image is written, every file as it was.
+TEST_F(TulbarTest, AnImageThatIsAnInputIsRefused) {
+    const std::string one = "00002A       B1234F\n:\n";
+    const std::string two = "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n";
+    const std::string def = "MEMORY\nBEGIN\nRAM >A000 >100\nEND\n";
+    struct Case {
+        const char* name;
+        Args args;
+        const char* image;  // the refused name
+        const char* input;  // the input it stands for
+    };
+    const Case cases[] = {
+        {"the object", {"g.obj", "-o", "g.obj"}, "g.obj", "g.obj"},
+        {"the object by another name", {"g.obj", "-m", "EA", "-o", "./g.obj"}, "./g.obj", "g.obj"},
+        {"a link to the object", {"g.obj", "-o", "link.obj"}, "link.obj", "g.obj"},
+        {"the second image", {"out.bin.2", "-m", "EA", "-o", "out.bin"}, "out.bin.2", "out.bin.2"},
+        {"the definition file", {"g.obj", "-d", "m.def", "-o", "m.def"}, "m.def", "m.def"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        scratch.Write("g.obj", one);
+        scratch.Write("out.bin.2", two);
+        scratch.Write("out.bin", "old image");
+        scratch.Write("m.def", def);
+        std::filesystem::create_symlink("g.obj", scratch.Path() / "link.obj");
+        std::ostringstream table, messages;
+        CTulbar tulbar(table, messages, scratch.Path());
+        EXPECT_EQ(tulbar.Run(c.args), 1);
+        EXPECT_NE(messages.str().find(std::string("Erreur ; ne peut ouvrir le fichier ") + c.image +
+                                      " en ecriture : c'est le fichier d'entree " + c.input +
+                                      ", il ne sera pas ecrase\n"),
+                  std::string::npos)
+            << messages.str();
+        EXPECT_EQ(messages.str().find("Fichier "), std::string::npos) << "no image is written";
+        EXPECT_EQ(scratch.ReadText("g.obj"), one);
+        EXPECT_EQ(scratch.ReadText("out.bin.2"), two);
+        EXPECT_EQ(scratch.ReadText("out.bin"), "old image");
+        EXPECT_EQ(scratch.ReadText("m.def"), def);
+        EXPECT_TRUE(std::filesystem::is_symlink(scratch.Path() / "link.obj"));
+    }
+}
+
+// The images of a run are put in place once all of them are whole: a later image that
+// cannot be made leaves the earlier images of the last run as they were.
+TEST_F(TulbarTest, AnImageThatCannotBeMadeLeavesEveryImageAsItWas) {
+    folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
+    folder.Write("out", "old image");
+    MakeUnwritable(folder.Path() / "out.2", Unwritable::file, "old second image");
+    EXPECT_EQ(Run({"two.obj", "-m", "EA", "-o", "out"}), 5);
+    EXPECT_NE(err.str().find(std::string("Erreur ; ne peut ouvrir le fichier out.2 en ecriture : ") +
+                             std::strerror(EACCES) + "\n"),
+              std::string::npos)
+        << err.str();
+    EXPECT_EQ(folder.ReadText("out"), "old image");
+    ExpectAsItWas(folder.Path() / "out.2", Unwritable::file, "old second image");
+    // No temporary file is left beside them.
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 // The built program, as a user runs it.
@@ -270,6 +362,12 @@ TEST_F(TulbarTest, ExecutableExitCodes) {
     EXPECT_EQ(folder.ReadText("stderr.txt"),
               "Erreur ; ne peut ouvrir le fichier nofile.obj en lecture : No such file or directory\n");
     EXPECT_FALSE(folder.Exists("out"));
+
+    folder.Write("u.obj", "00002A       B0000F\n30000NOSYM F\n:\n");
+    EXPECT_EQ(run("u.obj -m EA -o out"), 1);
+    EXPECT_NE(folder.ReadText("stderr.txt").find("Erreur : Symbole NOSYM  non definit\n"), std::string::npos);
+    EXPECT_TRUE(folder.Exists("out"));
+    EXPECT_EQ(run("u.obj -o u.obj"), 1);
 
     folder.Write("a.obj", "00002A       B1234F\n:\n");
     EXPECT_EQ(run("a.obj"), 0);

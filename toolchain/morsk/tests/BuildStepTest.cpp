@@ -1,0 +1,217 @@
+// Morsk as a step of a build: the exit code tells a failed run, a failed run leaves the
+// object of the last good one, no output is put over an input, and no source, however
+// deeply it nests, takes the assembler down.
+#include <gtest/gtest.h>
+
+#include "MorskFixture.h"
+
+#include <unistd.h>
+
+namespace morsk::test {
+namespace {
+
+class BuildStep : public MorskFixture {};
+
+const char kGood[] = "  DATA 1\n";
+
+TEST_F(BuildStep, TheExitCodeSaysWhetherTheRunPrintedAnError) {
+    struct Case {
+        const char* name;
+        const char* source;  // src.gpl; nullptr: none
+        std::vector<std::string> args;
+        int code;
+    };
+    const Case cases[] = {
+        {"success", kGood, {"src.gpl"}, 0},
+        {"success into a file", kGood, {"src.gpl", "-o", "out.obj", "-l", "out.lst"}, 0},
+        {"warning only", ".warning \"w\"\n  REF X\n  LOAD X\n  DATA X\n", {"src.gpl"}, 0},
+        {"help alone", kGood, {"src.gpl", "-h"}, 0},
+        {"preprocessing", kGood, {"src.gpl", "-P"}, 0},
+        {"parameter error", kGood, {"src.gpl", "-x"}, 2},
+        {"no source", kGood, {"-l", "src.gpl"}, 2},
+        {"assembly error in pass 1", "  DATA 1\n  FROB\n", {"src.gpl"}, 1},
+        {"error of a preprocessing run", ".error \"stop\"\n", {"src.gpl", "-P"}, 1},
+        {"missing source", nullptr, {"src.gpl"}, 1},
+        {"missing include", "  COPY \"none.gpl\"\n  DATA 1\n", {"src.gpl"}, 1},
+        {"object cannot be opened", kGood, {"src.gpl", "-o", "no/dir/out.obj"}, 1},
+        {"listing cannot be opened", kGood, {"src.gpl", "-l", "no/dir/out.lst"}, 1},
+        {"missing parenthesis", "  DATA (1\n", {"src.gpl"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_dir / "src.gpl");
+        if (c.source) WriteFile("src.gpl", c.source);
+        RunResult r = Run(c.args, "\n\n");
+        EXPECT_EQ(r.code, c.code) << r.err;
+    }
+}
+
+// demo.gpl assembled, one bad line added, run again: the object of the good run stays as
+// it was; the listing, which shows the errors, is written.
+TEST_F(BuildStep, AFailedRunLeavesTheOldObjectAsItWas) {
+    struct Case {
+        const char* name;
+        const char* source;  // nullptr: the source is gone
+    };
+    const Case cases[] = {
+        {"error in pass 1", "  DATA 1\n  FROB\n"},
+        {"error in pass 2 only", "  DATA 1\n  .if 1\n  DATA (2\n  .endif\n"},
+        {"error in an include", "  DATA 1\n  COPY \"bad.inc\"\n"},
+        {"include missing", "  DATA 1\n  COPY \"none.inc\"\n"},
+        {"source missing", nullptr},
+    };
+    WriteFile("bad.inc", "  DATA 2,\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("demo.gpl", "  DATA 7\n");
+        ASSERT_EQ(Run({"demo.gpl", "-o", "demo.obj", "-l", "demo.lst"}).code, 0);
+        const std::string good = ReadFile("demo.obj");
+        ASSERT_NE(good.find("B0007"), std::string::npos);
+        WriteFile("demo.lst", "old listing\n");
+
+        if (c.source)
+            WriteFile("demo.gpl", c.source);
+        else
+            std::filesystem::remove(m_dir / "demo.gpl");
+        RunResult r = Run({"demo.gpl", "-o", "demo.obj", "-l", "demo.lst"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(ReadFile("demo.obj"), good);
+        EXPECT_NE(ReadFile("demo.lst"), "old listing\n");
+        // Nothing is left beside the files.
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
+    // A failed run writes no object where there was none.
+    WriteFile("new.gpl", "  FROB\n");
+    EXPECT_EQ(Run({"new.gpl", "-o", "new.obj"}).code, 1);
+    EXPECT_FALSE(Exists("new.obj"));
+}
+
+TEST_F(BuildStep, StandardOutputStaysAStreamOnError) {
+    // What pass 2 wrote before its error has gone out already.
+    RunResult r = Assemble("  DATA 1\n  .if 1\n  DATA (2\n  .endif\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Hex(CodeBytes(r.out)), "00 01 00 02");
+}
+
+// Outputs named like an input, by any name for the same file: refused before anything is
+// written, the input as it was.
+TEST_F(BuildStep, AnOutputThatIsAnInputIsRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"object is the source", {"g.gpl", "-o", "g.gpl"},
+         "Erreur ouverture fichier g.gpl : c'est le fichier source g.gpl, il ne sera pas ecrase\n"},
+        {"listing is the source", {"g.gpl", "-l", "./g.gpl"},
+         "Erreur ouverture fichier ./g.gpl : c'est le fichier source g.gpl, il ne sera pas ecrase\n"},
+        {"object is the second source", {"h.gpl", "g.gpl", "-o", "sub/../g.gpl"},
+         "Erreur ouverture fichier sub/../g.gpl : c'est le fichier source g.gpl, il ne sera pas ecrase\n"},
+        {"a symbolic link to the source", {"g.gpl", "-o", "link.gpl"},
+         "Erreur ouverture fichier link.gpl : c'est le fichier source g.gpl, il ne sera pas ecrase\n"},
+        {"a hard link to the source", {"g.gpl", "-l", "hard.gpl", "-o", "g.obj"},
+         "Erreur ouverture fichier hard.gpl : c'est le fichier source g.gpl, il ne sera pas ecrase\n"},
+        {"object and listing one existing file", {"g.gpl", "-o", "g.obj", "-l", "g.obj"},
+         "Erreur ouverture fichier g.obj : c'est deja le fichier objet g.obj\n"},
+        {"object and listing one new file", {"g.gpl", "-o", "new.out", "-l", "./new.out"},
+         "Erreur ouverture fichier ./new.out : c'est deja le fichier objet new.out\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(m_dir);
+        std::filesystem::create_directories(m_dir / "sub");
+        WriteFile("g.gpl", kGood);
+        WriteFile("h.gpl", kGood);
+        WriteFile("g.obj", "old object\n");
+        std::filesystem::create_symlink("g.gpl", m_dir / "link.gpl");
+        std::filesystem::create_hard_link(m_dir / "g.gpl", m_dir / "hard.gpl");
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(ReadFile("g.gpl"), kGood);
+        EXPECT_EQ(ReadFile("h.gpl"), kGood);
+        EXPECT_EQ(ReadFile("g.obj"), "old object\n");
+        EXPECT_FALSE(Exists("new.out"));
+        EXPECT_TRUE(std::filesystem::is_symlink(m_dir / "link.gpl"));
+    }
+}
+
+// An included or copied file is known only once it has been read: an output named like it
+// is not put in its place, and the run ends with an error.
+TEST_F(BuildStep, AnOutputThatIsAnIncludedFileIsNotWritten) {
+    const std::string inc = "  DATA 2\n";
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"listing", {"src.gpl", "-o", "src.obj", "-l", "inc.gpl"},
+         "Erreur ecriture fichier inc.gpl : c'est le fichier source inc.gpl, il ne sera pas ecrase\n"},
+        {"object", {"src.gpl", "-o", "./part.gpl"},
+         "Erreur ecriture fichier ./part.gpl : c'est le fichier source part.gpl, il ne sera pas ecrase\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("src.gpl", "  DATA 1\n.include \"inc.gpl\"\n  COPY part.gpl\n");
+        WriteFile("inc.gpl", inc);
+        WriteFile("part.gpl", inc);
+        RunResult r = Run(c.args);
+        EXPECT_EQ(r.code, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(ReadFile("inc.gpl"), inc);
+        EXPECT_EQ(ReadFile("part.gpl"), inc);
+        // The object of a run with an error is not written either.
+        EXPECT_FALSE(Exists("src.obj"));
+    }
+}
+
+std::string Nested(int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += inner;
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+}
+
+// Both evaluators recurse at every parenthesis and unary operator: a line nested too
+// deeply is an error, not the end of the program.
+TEST_F(BuildStep, DeepNestingIsAnErrorAndNoCrash) {
+    const std::string tooDeep = "Erreur : Expression trop imbriquee, plus de 256 niveaux \n";
+    struct Case {
+        const char* name;
+        std::string source;
+        bool error;
+    };
+    const Case cases[] = {
+        {"parentheses in an operand", "  DATA " + Nested(10000, "(", "1", ")") + "\n", true},
+        {"parentheses in an address", "  CLR @" + Nested(10000, "(", ">8300", ")") + "\n", true},
+        {"unary operators in an operand", "  DATA " + Nested(10000, "-", "1", "") + "\n", true},
+        {"parentheses in .if", ".if " + Nested(10000, "(", "1", ")") + "\n  DATA 1\n.endif\n", true},
+        {"unary operators in .elif", ".if 0\n.elif " + Nested(10000, "!", "1", "") + "\n.endif\n", true},
+        {"one level beyond the limit", "  DATA " + Nested(257, "(", "1", ")") + "\n", true},
+        {"the limit in an operand", "  DATA " + Nested(256, "(", "1", ")") + "\n", false},
+        {"the limit in .if", ".if " + Nested(128, "(-", "1", ")") + "\n  DATA 1\n.endif\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunResult r = Assemble(c.source, {"-o", "out.obj"});
+        if (c.error) {
+            EXPECT_EQ(r.code, 1);
+            const std::size_t at = r.err.find(tooDeep);
+            ASSERT_NE(at, std::string::npos) << r.err.substr(0, 400);
+            EXPECT_EQ(r.err.find(tooDeep, at + 1), std::string::npos) << "reported once";
+            EXPECT_EQ(r.err.find("absent"), std::string::npos) << "no parenthesis asked for";
+            EXPECT_FALSE(Exists("out.obj"));
+        } else {
+            EXPECT_EQ(r.code, 0) << r.err.substr(0, 400);
+            EXPECT_EQ(Hex(CodeBytes(ReadFile("out.obj"))), "00 01");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace morsk::test
