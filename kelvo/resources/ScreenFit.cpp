@@ -43,6 +43,16 @@ bool Fitted(const QWidget* w) {
     }
 }
 
+// A window that has an owner and no place of its own yet opens centred over its owner, as a
+// dialog does: left to the window manager it may be placed partly off the screen.
+void PlaceOverOwner(QWidget* w) {
+    const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+    if (!owner || !owner->isVisible()) return;
+    QRect r = w->geometry();
+    r.moveCenter(owner->frameGeometry().center());
+    w->move(r.topLeft() - (w->geometry().topLeft() - w->frameGeometry().topLeft()));
+}
+
 class CScreenKeeper : public QObject {
 public:
     CScreenKeeper() { qApp->installEventFilter(this); }
@@ -51,12 +61,19 @@ public:
         const QEvent::Type type = event->type();
         if ((type != QEvent::Show && type != QEvent::ShowToParent) || !watched->isWidgetType()) return false;
         auto* w = static_cast<QWidget*>(watched);
-        if (!w->isWindow()) return false;
-        // Before the window shows: its size, and the place it was given.  A dialog not
-        // placed yet places itself as it shows (over its owner, its size known only then,
-        // and a frame's width short at the screen's edge): it is fitted once it has shown.
-        if (type == QEvent::Show && qobject_cast<QDialog*>(w) && !w->testAttribute(Qt::WA_Moved)) FitSize(w);
-        else FitOnScreen(w);
+        if (!w->isWindow() || !Fitted(w)) return false;
+        const bool dialog = qobject_cast<QDialog*>(w) != nullptr;
+        const bool placed = w->testAttribute(Qt::WA_Moved);
+        if (type == QEvent::ShowToParent) {
+            // A dialog not placed before places itself as it shows (over its owner, its
+            // size known only then, a frame's width short at the screen's edge).
+            if (dialog) FitOnScreen(w);
+            return false;
+        }
+        if (!placed && !dialog) PlaceOverOwner(w);
+        // A window with neither a place nor an owner is placed by the window manager.
+        if (w->testAttribute(Qt::WA_Moved)) FitOnScreen(w);
+        else FitSize(w);
         return false;
     }
 };
