@@ -12,8 +12,11 @@ function(suite_test name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} suite_test_main)
   if(T_QT)
     target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::Test)
+    # One screen, larger than every frame the tests give the program, whatever the
+    # offscreen platform's own default: the program keeps its windows within the screen.
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS qt)
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen:configfile=${PROJECT_SOURCE_DIR}/cmake/TestScreen.json"
+      LABELS qt)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
   endif()

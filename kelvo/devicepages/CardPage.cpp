@@ -1,5 +1,6 @@
 #include "kelvo/devicepages/CardPage.h"
 
+#include "kelvo/resources/PathBox.h"
 #include "kelvo/windows/common/FieldBinding.h"
 
 #include <QCheckBox>
@@ -196,7 +197,9 @@ void CCardPage::AddImageRow(QGridLayout* grid, int row, int image, const QString
     CCardPageModel& m = *m_model;
     const CCardPageModel::ImageRowIds& ids = CCardPageModel::kImageRows[image];
     grid->addWidget(AddLabel(labelIds ? labelIds[0] : -1, label), row, 0);
-    grid->addWidget(AddEdit(ids.file, &m.m_file[image], 160), row, 1, 1, 2);
+    QLineEdit* file = AddEdit(ids.file, &m.m_file[image], 160);
+    ShowPathEnd(file);
+    grid->addWidget(file, row, 1, 1, 2);
     QPushButton* change = AddButton(ids.change, "Change");
     grid->addWidget(change, row, 3);
     connect(change, &QPushButton::clicked, this, [this, &m, image] {

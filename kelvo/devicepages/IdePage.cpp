@@ -2,6 +2,7 @@
 
 #include "kelvo/devicepages/RegisterBitsDlg.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/PathBox.h"
 #include "kelvo/windows/common/FieldBinding.h"
 
 #include <QCheckBox>
@@ -47,7 +48,9 @@ CIdePage::CIdePage(CDebuggerApp& app, QWidget* parent)
     int row = 3;
     for (const auto& d : drives) {
         top->addWidget(AddLabel(-1, d.label), row, 0);
-        top->addWidget(AddEdit(d.file, d.fileText, 160), row, 1, 1, 2);
+        QLineEdit* file = AddEdit(d.file, d.fileText, 160);
+        ShowPathEnd(file);
+        top->addWidget(file, row, 1, 1, 2);
         QPushButton* change = AddButton(d.change, "Change");
         top->addWidget(change, row, 3);
         const bool master = d.master;

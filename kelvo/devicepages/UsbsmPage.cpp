@@ -2,6 +2,7 @@
 
 #include "kelvo/devicepages/RegisterBitsDlg.h"
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/resources/PathBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,7 +92,9 @@ CUsbsmPage::CUsbsmPage(CDebuggerApp& app, QWidget* parent)
     auto* sg = new QGridLayout(card);
     sg->setVerticalSpacing(2);
     sg->addWidget(AddLabel(-1, "Filename:"), 0, 0);
-    sg->addWidget(AddEdit(M::idSmFile, &m.m_smFile, 160), 0, 1, 1, 3);
+    QLineEdit* file = AddEdit(M::idSmFile, &m.m_smFile, 160);
+    ShowPathEnd(file);
+    sg->addWidget(file, 0, 1, 1, 3);
     QPushButton* change = AddButton(M::idSmChange, "Change");
     sg->addWidget(change, 0, 4);
     connect(change, &QPushButton::clicked, this, [this, &m] {

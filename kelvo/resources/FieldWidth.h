@@ -1,7 +1,9 @@
 #pragma once
 // Widths of fields and list columns from the texts they show, in their own font and style,
-// so that a form holds its texts whole whatever font the machine gives.
+// so that a form holds its texts whole whatever font the machine gives.  A sample's
+// hexadecimal numbers stand for any number of their length.
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStringList>
@@ -15,9 +17,33 @@
 
 namespace kelvo {
 
+// The sample with each run of two or more hexadecimal digits written as the font's widest
+// digit repeated to the run's length: the run stands for every number of its length, and in
+// a proportional font "0" to "9" are wider than "F".  The digits are measured as the run
+// (a lone digit's advance is rounded).  A lone letter is a word's, not a number's.
+inline QString WidestNumbers(const QFontMetrics& fm, QString sample) {
+    static const QString kDigits = QStringLiteral("0123456789ABCDEF");
+    const qsizetype n = sample.size();
+    for (qsizetype i = 0; i < n;) {
+        qsizetype end = i;
+        while (end < n && kDigits.contains(sample[end])) ++end;
+        if (end - i >= 2) {
+            QString widest;
+            for (const QChar d : kDigits) {
+                const QString run(end - i, d);
+                if (widest.isEmpty() || fm.horizontalAdvance(run) > fm.horizontalAdvance(widest)) widest = run;
+            }
+            sample.replace(i, end - i, widest);
+        }
+        i = std::max(end, i + 1);
+    }
+    return sample;
+}
+
+// The widest of the samples, each with its numbers at their widest.
 inline int WidestAdvance(const QFontMetrics& fm, const QStringList& texts) {
     int widest = 0;
-    for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(t));
+    for (const QString& t : texts) widest = std::max(widest, fm.horizontalAdvance(WidestNumbers(fm, t)));
     return widest;
 }
 

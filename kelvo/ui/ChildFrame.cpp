@@ -98,6 +98,13 @@ void CChildFrame::Serialize(plat::CArchive& ar) {
         showNormal();
         setGeometry(ClampedToArea(left, top, right, bottom));
         m_normal = geometry();
+        // The view takes its size in the frame now: the views that size their lists from
+        // their width read it as the workspace loads, before a frame not shown yet (or
+        // shown in an area not laid out) has given its view the restored size.
+        if (QLayout* frame = layout()) {
+            frame->invalidate();
+            frame->activate();
+        }
     }
     if (show == ShowMaximized) showMaximized();
     else if (show == ShowMinimized) showMinimized();

@@ -1,5 +1,6 @@
 #include "kelvo/ui/DisassDlg.h"
 #include "kelvo/resources/HelpId.h"
+#include "kelvo/resources/PathBox.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -22,9 +23,9 @@ CDisassDlg::CDisassDlg(CDisassDlgModel& model, int locked, std::filesystem::path
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     outer->addLayout(form);
-    m_files = new QComboBox;
+    m_files = new CPathComboBox;
     // Room for a whole path, as the load and dump dialogs give it, whatever the box held when
-    // the dialog opened; the box's tip tells a longer one whole.
+    // the dialog opened; a longer one shows its end, and the box's tip tells it whole.
     m_files->setMinimumContentsLength(48);
     m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_files->view()->setTextElideMode(Qt::ElideLeft);

@@ -11,6 +11,7 @@
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/ui/QtPrompt.h"
+#include "kelvo/resources/ScreenFit.h"
 #include "kelvo/resources/SvgIcon.h"
 #include "platform/KeyState.h"
 
@@ -42,6 +43,7 @@ bool CKelvoApplication::InitInstance(const std::filesystem::path& startFolder) {
     m_keys->SetRunning([this] { return m_app.RunPending(); });
     m_keys->SetLink([this]() -> CPioLink* { return m_app.Remote() ? &m_app.Remote()->Link() : nullptr; });
     m_qt.installEventFilter(m_keys.get());
+    m_onScreen = KeepWindowsOnScreen();
     m_docs = std::make_unique<CDocManager>();
     // The information windows register their types here as they come.
     if (m_registerWindows) m_registerWindows(*m_docs, m_app);

@@ -9,6 +9,7 @@
 class CDebuggerApp;
 class CRemoteMemorySystem;
 class QApplication;
+class QObject;
 
 namespace kelvo {
 
@@ -42,6 +43,8 @@ public:
 private:
     QApplication& m_qt;
     CDebuggerApp& m_app;
+    // Keeps every window that shows inside the screen.
+    std::unique_ptr<QObject> m_onScreen;
     std::unique_ptr<CQtPrompt> m_prompt;
     std::unique_ptr<CKeyFilter> m_keys;
     std::unique_ptr<CDocManager> m_docs;

@@ -4,6 +4,7 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/CruSetupDlg.h"
 #include "kelvo/resources/HelpId.h"
+#include "kelvo/resources/ScreenFit.h"
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/HelpWindow.h"
@@ -212,6 +213,8 @@ void CKelvoShell::SetFramePlacement(const CFramePlacement& p) {
     if (p.right > p.left && p.bottom > p.top) {
         m_frame.setWindowState(Qt::WindowNoState);
         m_frame.setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
+        // A place from a larger screen; a frame not shown yet is fitted as it shows.
+        if (m_frame.isVisible()) FitOnScreen(&m_frame);
     }
     if (p.show == CChildFrame::ShowMaximized) m_frame.setWindowState(Qt::WindowMaximized);
     else if (p.show == CChildFrame::ShowMinimized) m_frame.setWindowState(Qt::WindowMinimized);

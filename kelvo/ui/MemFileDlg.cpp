@@ -1,5 +1,6 @@
 #include "kelvo/ui/MemFileDlg.h"
 #include "kelvo/resources/HelpId.h"
+#include "kelvo/resources/PathBox.h"
 
 #include "kelvo/engine/DumpMemory.h"
 
@@ -36,7 +37,7 @@ void CMemFileDlg::Build(const QStringList& systems) {
     auto* outer = new QVBoxLayout(this);
     m_grid = new QGridLayout;
     outer->addLayout(m_grid);
-    m_files = new QComboBox;
+    m_files = new CPathComboBox;
     // Room for a whole path; a longer one shows its end, where the file's name is.
     m_files->setMinimumContentsLength(48);
     m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

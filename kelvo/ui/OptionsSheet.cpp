@@ -2,6 +2,7 @@
 #include "kelvo/resources/HelpId.h"
 
 #include "kelvo/resources/FieldWidth.h"
+#include "kelvo/resources/PathBox.h"
 
 #include "kelvo/engine/RemoteOptions.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -146,6 +147,7 @@ COptionsSheet::COptionsSheet(COptions& options, std::filesystem::path& simulatio
     if (m_remote) m_remote->m_link.m_contact = m_options.m_contact;
     auto folderRow = [&](int control, int buttonControl, const char* label, QLineEdit*& edit) {
         edit = new QLineEdit;
+        ShowPathEnd(edit);
         auto* change = new QPushButton("Change");
         auto* row = new QHBoxLayout;
         row->addWidget(edit);

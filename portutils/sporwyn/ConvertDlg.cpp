@@ -1,5 +1,6 @@
 #include "portutils/sporwyn/ConvertDlg.h"
 
+#include "kelvo/resources/PathBox.h"
 #include "kelvo/resources/TabOrder.h"
 
 #include <QDialogButtonBox>
@@ -18,6 +19,7 @@ CConvertDlg::CConvertDlg(QWidget* parent) : QDialog(parent) {
     lay->addWidget(new QLabel("Select the source file (disk dump):", this));
     auto* row = new QHBoxLayout;
     m_source = new QLineEdit(this);
+    kelvo::ShowPathEnd(m_source);
     m_source->setObjectName("source");
     // Room for a whole path of a disk dump.
     m_source->setMinimumWidth(m_source->fontMetrics().averageCharWidth() * 48);

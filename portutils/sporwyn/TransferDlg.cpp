@@ -1,5 +1,6 @@
 #include "portutils/sporwyn/TransferDlg.h"
 
+#include "kelvo/resources/PathBox.h"
 #include "kelvo/resources/SvgIcon.h"
 #include "kelvo/resources/TabOrder.h"
 
@@ -55,6 +56,7 @@ CTransferDlg::CTransferDlg(QWidget* parent) : QDialog(parent) {
     auto* fileRow = new QHBoxLayout;
     fileRow->addWidget(new QLabel("PC file:", this));
     m_file = new QLineEdit(this);
+    kelvo::ShowPathEnd(m_file);
     m_file->setObjectName("file");
     fileRow->addWidget(m_file);
     auto* browse = new QPushButton("Browse...", this);

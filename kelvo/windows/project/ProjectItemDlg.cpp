@@ -1,5 +1,7 @@
 #include "kelvo/windows/project/ProjectItemDlg.h"
 
+#include "kelvo/resources/PathBox.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -27,6 +29,7 @@ CProjectItemDlg::CProjectItemDlg(QWidget* parent, CProjectModel::Properties valu
     setWindowTitle("Dialog");
     auto* grid = new QGridLayout(this);
     m_name = new QLineEdit(QString::fromStdString(m_values.name), this);
+    ShowPathEnd(m_name);
     auto* browse = new QPushButton("Browse", this);  // no file chooser behind it
     grid->addWidget(new QLabel("Name:", this), 0, 0);
     grid->addWidget(m_name, 0, 1, 1, 2);

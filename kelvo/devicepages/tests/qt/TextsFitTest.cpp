@@ -18,6 +18,8 @@
 #include "kelvo/ui/MemFileDlg.h"
 #include "kelvo/ui/OptionsSheet.h"
 #include "kelvo/ui/TraceSetupDlg.h"
+#include "kelvo/resources/PathBox.h"
+#include "kelvo/ui/tests/MenuClick.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
@@ -37,6 +39,7 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QMdiArea>
@@ -48,6 +51,8 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <memory>
 
 namespace {
 
@@ -71,8 +76,9 @@ const ListTexts kListTexts[] = {
       {1, {"TI-99", "PC", "GPL ", "Mem rw", "GROM rw", "VDP rw", "CRU rw", "9900", "OpG"}},
       // A paged CPU range and a GROM range on one base.
       {2, {"Any", "0FFF:FFFF-FFFF", "9BFC:FFFF-FFFF"}},
-      // A count of -5 counts up through all 32 bits.
-      {3, {"0000", "FFFFFFFB"}}}},
+      // A count of -5 counts up through all 32 bits; digits are wider than "F" in most
+      // proportional fonts.
+      {3, {"0000", "FFFFFFFB", "12345678"}}}},
     {"Gpl", "", {{0, {"FFFF"}}, {1, {"<"}}}},
     {"Assm", "", {{0, {"*", "o"}}, {1, {"AFFFF >>", "GFFFF ->"}}, {3, {">FFFF,>FFFF,>FFFF"}}}},
     {"Watch", "", {{2, {"!"}}, {3, {"- no data -", "- syntax error -", "- remote system error -"}}}},
@@ -83,10 +89,50 @@ const ListTexts kListTexts[] = {
     {"Bus", "RS232/2", {{2, {"Rd", "Wr", "Error"}}}},
 };
 
+// The texts, and each again with its hexadecimal numbers (runs of two digits or more)
+// written in every one of the sixteen digits: a column sized for "FFFF" holds "0000" to
+// "9999" too, whatever the font's digits are.
+QStringList WithEveryDigit(const QStringList& texts) {
+    static const QString kDigits = "0123456789ABCDEF";
+    QStringList out = texts;
+    for (const QString& text : texts)
+        for (const QChar digit : kDigits) {
+            QString variant = text;
+            for (qsizetype i = 0; i < variant.size();) {
+                qsizetype end = i;
+                while (end < variant.size() && kDigits.contains(variant[end])) ++end;
+                if (end - i >= 2)
+                    for (qsizetype k = i; k < end; ++k) variant[k] = digit;
+                i = std::max(end, i + 1);
+            }
+            if (!out.contains(variant)) out << variant;
+        }
+    return out;
+}
+
 void ExpectNoCut(const std::vector<textfit::Cut>& cuts, const std::string& where) {
     for (const textfit::Cut& c : cuts)
         ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed
                           << " px, has " << c.width;
+}
+
+// Acts on the next modal dialog of type D once it runs its own loop (looked for every 10 ms
+// for three seconds).
+template <class D> void OnModal(std::function<void(D&)> act) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    auto tries = std::make_shared<int>(300);
+    *attempt = [act, attempt, tries] {
+        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
+        if (!dlg || !dlg->isVisible() || dlg->property("answered").toBool()) {
+            if (--*tries > 0) QTimer::singleShot(10, *attempt);
+            else ADD_FAILURE() << "no dialog opened";
+            return;
+        }
+        dlg->setProperty("answered", true);
+        *attempt = nullptr;
+        act(*dlg);
+    };
+    QTimer::singleShot(0, *attempt);
 }
 
 // A click on a cell of a list, as a user gives it.
@@ -186,7 +232,7 @@ void CheckLists(CView* view, const std::string& type, const std::string& where) 
         std::vector<ColumnTexts> columns;
         for (const ListTexts& t : kListTexts)
             if (t.type == type && (!*t.tab || t.tab == tab))
-                columns.insert(columns.end(), t.columns.begin(), t.columns.end());
+                for (const ColumnTexts& c : t.columns) columns.push_back({c.column, WithEveryDigit(c.cells)});
         ExpectNoCut(textfit::CutColumns(list, columns), where);
     }
     auto editors = [&](QTreeWidget* list, const std::vector<int>& columns) {
@@ -382,6 +428,90 @@ TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
         CDumpDlg dlg(model, 1, working, &kelvo->Frame());
         browse(dlg, dlg.m_browse, dlg.Files(), "dump-memory");
     }
+}
+
+// A path longer than its box shows its end, the file's name, in the boxes of File >
+// "Disassemble memory...", "Load memory..." and "Dump memory...", picked through
+// "Browse..." as a user picks it; the box's tip tells it whole.  In a folder's field of the
+// Options, a click near the start of a long path leaves it showing its end once the focus
+// moves on.
+TEST_P(TextsFit, ALongPathShowsItsFileName) {
+    const std::filesystem::path deep = folder / "a_rather_long_folder_name_for_output_files" /
+                                       "and_another_folder_name_as_long_as_the_first" / "third_level";
+    std::filesystem::create_directories(deep);
+    // The load dialog reads the header of the file it is given.
+    std::ofstream(deep / "PROGRAM1.EA5", std::ios::binary) << std::string("\0\0\0\x08\xA0\0\x04\xC0", 8);
+    struct Case {
+        const char* item;
+        const char* file;
+    };
+    for (const Case c : {Case{"Disassemble memory...", "disassembly.asm"}, Case{"&Load memory...", "PROGRAM1.EA5"},
+                         Case{"&Dump memory...", "DUMPED.BIN"}}) {
+        const QString path = QString::fromStdString((deep / c.file).string());
+        bool seen = false;
+        OnModal<QDialog>([&](QDialog& dlg) {
+            QPushButton* browse = nullptr;
+            for (QPushButton* b : dlg.findChildren<QPushButton*>())
+                if (b->text() == "Browse...") browse = b;
+            auto* files = dynamic_cast<CPathComboBox*>(dlg.findChildren<QComboBox*>().front());
+            if (!browse || !files) {
+                ADD_FAILURE() << c.item << ": no Browse button or path box";
+                dlg.reject();
+                return;
+            }
+            OnModal<QFileDialog>([&](QFileDialog& chooser) {
+                chooser.selectFile(path);
+                static_cast<QDialog&>(chooser).accept();
+            });
+            QTest::mouseClick(browse, Qt::LeftButton);
+            QTest::qWait(10);
+            seen = true;
+            EXPECT_EQ(files->currentText(), path) << c.item;
+            EXPECT_EQ(files->toolTip(), path) << c.item;
+            const QString shown = files->ShownText();
+            EXPECT_TRUE(shown.endsWith(QString("/") + c.file)) << c.item << ": " << shown.toStdString();
+            EXPECT_NE(shown, path) << c.item << ": the box holds the whole path; make it longer";
+            EXPECT_LT(files->fontMetrics().horizontalAdvance(shown), files->width()) << c.item;
+            if (!*GetParam() && std::string(c.item).starts_with("Disassemble"))
+                Screenshot(&dlg, "fit-disassemble-long-path-end");
+            dlg.reject();
+        });
+        ClickMenuItem(kelvo->Frame().menuBar(), "&File", c.item);
+        EXPECT_TRUE(seen) << c.item;
+    }
+
+    // The working folder's field of the Options: a click in it and Home to read the start of
+    // the path, then a click in another field.
+    app->m_workingFolder = deep;
+    bool seen = false;
+    OnModal<QDialog>([&](QDialog& sheet) {
+        seen = true;
+        QLineEdit* field = nullptr;
+        for (QLineEdit* e : sheet.findChildren<QLineEdit*>())
+            if (e->text() == QString::fromStdString(deep.string())) field = e;
+        auto* tabs = sheet.findChild<QTabWidget*>();
+        for (int i = 0; field && tabs && i < tabs->count(); ++i)
+            if (tabs->widget(i)->isAncestorOf(field))
+                QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+        QTest::qWait(10);
+        QLineEdit* other = nullptr;
+        for (QLineEdit* e : sheet.findChildren<QLineEdit*>())
+            if (e != field && e->isVisible() && e->isEnabled()) other = e;
+        if (!field || !other) {
+            ADD_FAILURE() << "no working folder field, or no other field beside it";
+            sheet.reject();
+            return;
+        }
+        QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(6, field->height() / 2));
+        QTest::keyClick(field, Qt::Key_Home);
+        ASSERT_EQ(field->cursorPosition(), 0);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QTest::qWait(5);
+        EXPECT_EQ(field->cursorPosition(), field->text().size()) << "the field shows the end of the path";
+        sheet.reject();
+    });
+    ClickMenuItem(kelvo->Frame().menuBar(), "&Setup", "Options...");
+    EXPECT_TRUE(seen);
 }
 
 TEST_P(TextsFit, TheWindowsDialogs) {

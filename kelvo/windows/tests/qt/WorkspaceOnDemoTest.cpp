@@ -6,16 +6,20 @@
 #include "kelvo/ui/DocManager.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/View.h"
+#include "kelvo/windows/bus/BusView.h"
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/watch/WatchView.h"
 #include "platform/Files.h"
 
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QTabBar>
 
 #include <algorithm>
 #include <vector>
@@ -170,6 +174,58 @@ TEST_F(WorkspaceOnDemo, TheScreenWindowComesBackWholeAtTheNextStart) {
     view->Redraw();
     fs::create_directories(SCREENSHOT_DIR);
     F().grab().save(QString::fromStdString((fs::path(SCREENSHOT_DIR) / "kelvo-workspace-screen.png").string()));
+}
+
+// The Watch list, and the Bus list on its "USB HC" tab, take the width of their window: one
+// saved wider than it opened comes back with its list as wide as the window, the Watch
+// window's "Value" column in view, at the next start (read before the main frame shows)
+// and through File > "Open workspace...".
+TEST_F(WorkspaceOnDemo, AWideWatchWindowComesBackWithItsListAsWideAndTheValueColumnInView) {
+    app->m_options.m_saveWorkspace = 1;  // "Always"
+    F().setGeometry(50, 30, 1100, 800);
+    OpenAt("Watch", QRect(20, 20, 600, 300));
+    CChildFrame* busFrame = OpenAt("Bus", QRect(40, 340, 720, 320));
+    QTabBar* tabs = dynamic_cast<CBusView*>(busFrame->GetView())->Tabs();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == "USB HC") QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    ASSERT_EQ(tabs->tabText(tabs->currentIndex()), "USB HC");
+    const fs::path stored = folder / "Wide.wrk";
+    ASSERT_EQ(app->SaveWorkspace(stored), 1);
+    auto frameOf = [&](const char* type) -> CChildFrame* {
+        CDocTemplate* t = kelvo->Docs().FindByType(type);
+        CDocument* d = t ? t->FirstDocument() : nullptr;
+        return d && d->FirstView() ? d->FirstView()->GetParentFrame() : nullptr;
+    };
+    auto check = [&](const std::string& when) {
+        QTest::qWait(20);
+        CChildFrame* watch = frameOf("Watch");
+        CChildFrame* bus = frameOf("Bus");
+        ASSERT_TRUE(watch && bus) << when;
+        EXPECT_EQ(watch->geometry(), QRect(20, 20, 600, 300)) << when;
+        EXPECT_EQ(bus->geometry().size(), QSize(720, 320)) << when;
+        for (CChildFrame* f : {watch, bus}) {
+            QTreeWidget* list = f->GetView()->findChild<QTreeWidget*>();
+            ASSERT_TRUE(list) << when;
+            // The list ends near the window's right edge, inside it.
+            const int right = list->mapTo(f, QPoint(list->width(), 0)).x();
+            EXPECT_LE(right, f->width()) << when << " " << f->windowTitle().toStdString();
+            EXPECT_GE(right, f->width() - 40) << when << " " << f->windowTitle().toStdString();
+        }
+        QTreeWidget* list = dynamic_cast<CWatchView*>(watch->GetView())->List();
+        const int valueEnd = list->header()->sectionViewportPosition(CWatchModel::cValue) +
+                             list->header()->sectionSize(CWatchModel::cValue);
+        EXPECT_LE(valueEnd, list->viewport()->width()) << when;
+        EXPECT_GE(list->header()->sectionViewportPosition(CWatchModel::cValue), 0) << when;
+    };
+    Exit();
+    Start();
+    check("at the next start");
+
+    kelvo->Docs().CloseAllDocuments();
+    OpenAt("Regs", QRect(10, 10, 288, 216));
+    AnswerFileDialog(stored);
+    F().Action(cmd::OpenWorkspace)->trigger();
+    check("opened");
 }
 
 TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNewFile) {
