@@ -136,6 +136,8 @@ bool CWatchModel::BeginEdit(int row, int column) {
 CWatchModel::Place CWatchModel::PlaceOf(const std::string& expression) {
     Place p;
     p.result = Describe(expression, p.remote, p.op);
+    // A plain value (PC, ST, a number) names no place, whatever it reads now.
+    if (p.result >= 0 && (p.op.kind & 0xF) == kValue) p.result = p.op.address = 0;
     return p;
 }
 
