@@ -272,7 +272,7 @@ void CAssmCommands::SetComment(int row) {
     m_commentsChanged = true;
 }
 
-void CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues) {
+bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues) {
     const CAssmModel::Row r = m_model.m_rows[static_cast<std::size_t>(row)];
     const int a = r.address;
     const int n = static_cast<int>(bytes.size());
@@ -281,7 +281,9 @@ void CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const
     bool breakpointsGone = false;
     if (Remote()) {
         CRemoteSystem& remote = *m_app.Remote();
-        remote.WriteBlock(bytes, space, a, n, 0, 0);
+        // A patch the console did not take is no patch: its breakpoints stay, as they
+        // may still be in place, and nothing is logged.
+        if (remote.WriteBlock(bytes, space, a, n, 0, 0) != n) return false;
         if (!Gpl()) {
             // The patch replaced the XOPs it covers: their words are not written back.
             for (int k = a & 0xFFFE; k < a + n; k += 2) {
@@ -300,6 +302,7 @@ void CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const
         log->LogPatch(!Gpl(), a, r.values, newValues, r.text, m_editText);
     // Rows of the Breakpoints windows may point at what went.
     if (breakpointsGone) m_app.UpdateAllDocuments(true);
+    return true;
 }
 
 int CAssmCommands::Apply(bool editorVisible) {
@@ -309,6 +312,17 @@ int CAssmCommands::Apply(bool editorVisible) {
     const int rows = static_cast<int>(m_model.m_rows.size());
     // A refill since the editor opened may have put another address under the row.
     if (row >= rows || m_model.m_rows[static_cast<std::size_t>(row)].address != m_editAddress) return -1;
+    // A patch belongs to the row as it was read: with another system, device or page
+    // chosen since, it would land on memory nobody looked at.  A comment writes no memory
+    // and is filed under the boxes as they stand.
+    const char* moved = m_editColumn == cComments ? nullptr : m_model.MovedSinceFill();
+    if (moved) {
+        m_editRow = row;
+        plat::Prompt().Tell(std::string("The ") + moved +
+                                " changed since the rows were read: press \"=\" to read there first.",
+                            "Kelvo");
+        return kRefused;
+    }
     const int next = editorVisible && row + 1 < rows ? row + 1 : -1;
     if (m_editColumn == cComments) {
         SetComment(row);

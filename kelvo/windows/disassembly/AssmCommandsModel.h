@@ -40,7 +40,10 @@ public:
     void Forget() { m_editRow = -1; }
     // "Set" or Enter: applies the edit, refills the list and forgets the edited row; the
     // result is the row to open the same column on next (-1 for none), given that the
-    // editor was still visible.
+    // editor was still visible.  kRefused: a patch whose system, device or page boxes no
+    // longer say where the row was read; nothing was done, the user was told, and the
+    // edit stays pending with its text.
+    static constexpr int kRefused = -2;
     int Apply(bool editorVisible);
     std::string m_editText;
     // Set when an edit changed the comment map, which the window's ".cmt" file keeps;
@@ -59,7 +62,8 @@ private:
     // The key of a new PC breakpoint (on this CPU or in GROM) at the address, for the
     // controls' device; page -1 for any page or port.
     std::uint32_t NewKey(int address, int page) const;
-    void Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues);
+    // False when the remote console did not take the bytes: nothing is logged then.
+    bool Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues);
     void SetComment(int row);
     std::uint32_t CommentKey(int address, int page) const;
     std::vector<std::uint8_t> MemoryAt(int address, int count, int page) const;

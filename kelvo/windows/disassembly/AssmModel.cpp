@@ -193,12 +193,23 @@ int CAssmModel::ResolveStart(int delta) {
 
 bool CAssmModel::RemoteTarget() const { return m_target != 0 && m_app.Remote() != nullptr; }
 
+const char* CAssmModel::MovedSinceFill() const {
+    if (m_target != m_rowsFrom.target) return "system";
+    if (m_language != m_rowsFrom.language) return "language";
+    if (m_device != m_rowsFrom.device) return "device";
+    std::string page = m_page;
+    Number(page, page);
+    if (page != m_rowsFrom.page) return m_language == lang9900 ? "page" : "base";
+    return nullptr;
+}
+
 void CAssmModel::Fill(int delta) {
     m_rows.clear();
     int start = ResolveStart(delta);
     if (start < 0) return;
     m_start = start;
     int page = Number(m_page, m_page);
+    m_rowsFrom = {m_target, m_language, m_device, m_page};
     if (m_target != 0 && !RemoteTarget()) return;
     if (m_language == lang9900) FillTms9900(start, page);
     else FillGpl(start, page);

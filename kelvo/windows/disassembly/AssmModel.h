@@ -53,6 +53,17 @@ public:
 
     std::vector<Row> m_rows;
 
+    // Where the rows were read: the target, language, device and page or base of the
+    // last fill, the page as the field reads.
+    struct Source {
+        int target = -1, language = -1, device = -1;
+        std::string page;
+    };
+    Source m_rowsFrom;
+    // The name of the first box that no longer says where the rows came from ("system",
+    // "language", "device", "page" or "base"), or null when they all still do.
+    const char* MovedSinceFill() const;
+
     // Language combo closed: FMT state, device and base lists, label, then a refill.
     void LanguageChange();
     // Shows an address in a language (0 TMS9900, 1 GPL).

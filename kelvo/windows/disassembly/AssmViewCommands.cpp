@@ -121,6 +121,13 @@ void CAssmViewCommands::Set() {
     const int column = m_core.EditColumn();
     m_view.Pull();
     const int next = m_core.Apply(visible);
+    if (next == CAssmCommands::kRefused) {
+        // The typed text stays in its box over the row, for the user to keep or drop.
+        QTreeWidget* list = m_view.List();
+        if (QTreeWidgetItem* item = list->topLevelItem(m_core.EditRow()))
+            PlaceCellEditor(m_editor, list, item, column, Shown(m_core.m_editText));
+        return;
+    }
     if (m_core.m_commentsChanged) {
         m_core.m_commentsChanged = false;
         if (CDocument* doc = m_view.GetDocument()) doc->SetModifiedFlag();

@@ -105,6 +105,13 @@ void CGplModel::FillStack(Stack s, int pointer) {
         list.rows.insert(list.rows.begin(), Row{Hex("%04X", w), w, false});
     }
     MarkPointer(s, pointer);
+    m_snap.rowsRead[s] = true;
+    m_snap.rows[s].clear();
+    for (const Row& r : list.rows) m_snap.rows[s].push_back(r.value);
+}
+
+bool CGplModel::Changed(Text t, int value) const {
+    return value >= 0 && (!m_snap.fieldsRead || (value & 0xFFFF) != PlainHex(m_snap.texts[t]));
 }
 
 void CGplModel::SetPointerField(Stack s, int pointer) {
@@ -177,6 +184,10 @@ void CGplModel::Read() {
         m_texts[tSub].clear();
         m_texts[tData].clear();
         for (StackList& l : m_stacks) l.rows.clear();
+        for (int s = 0; s < stackCount; ++s) {
+            m_snap.rowsRead[s] = true;
+            m_snap.rows[s].clear();
+        }
     } else {
         const int sub = 0x8300 | (w[wPointers] & 0xFF), data = 0x8300 | (w[wPointers] >> 8);
         const int pointers[stackCount] = {sub, data};
@@ -210,6 +221,10 @@ void CGplModel::Read() {
     }
     m_texts[tSt] = w[wStatus] >= 0 ? Hex("%02X", w[wStatus] >> 8) : std::string();
     TakeBitsFromSt();
+    // Texts kept from before (GPL and screen position when their words failed) were not
+    // read now, and are written only when the user changes them.
+    m_snap.fieldsRead = true;
+    m_snap.texts = m_texts;
 }
 
 void CGplModel::Set() {
@@ -226,54 +241,100 @@ void CGplModel::Set() {
             ? static_cast<int>((static_cast<unsigned>(row) * 256u + static_cast<unsigned>(col)) & 0xFFFFu)
             : -1;
 
-    std::array<ByteString, stackCount> blocks;
-    for (int s = 0; s < stackCount; ++s)
-        for (auto r = m_stacks[s].rows.rbegin(); r != m_stacks[s].rows.rend(); ++r) {
-            std::string text = r->text;
+    // Only what the user changed is written: a field or a row left as read would put an
+    // old value over what the interpreter did since, or the shown system's values into
+    // the other one.  The two bytes of a word are told apart, so that a new subroutine
+    // pointer leaves the data stack pointer as it is.
+    struct Word {
+        int address, value;
+        bool high, low;  // the bytes to write
+    };
+    auto byteChanged = [this](Text t, int value) {
+        const int read = PlainHex(m_snap.texts[t]);
+        return value >= 0 && (!m_snap.fieldsRead || read < 0 || (value & 0xFF) != (read & 0xFF));
+    };
+    std::vector<Word> words;
+    const bool newBase = Changed(tBase, base), newGpl = Changed(tGpl, gpl) && base >= 0;
+    if (st >= 0 && byteChanged(tSt, st)) words.push_back({kStatus, (st & 0xFF) << 8, true, false});
+    if (pointers >= 0 && (byteChanged(tData, data) || byteChanged(tSub, sub)))
+        words.push_back({kPointers, pointers, byteChanged(tData, data), byteChanged(tSub, sub)});
+    if (loops >= 0 && Changed(tLoops, loops)) words.push_back({kLoops, loops, true, true});
+    if (screen >= 0 && (byteChanged(tRow, screen >> 8) || byteChanged(tCol, screen & 0xFF)))
+        words.push_back({kScreen, screen, byteChanged(tRow, screen >> 8), byteChanged(tCol, screen & 0xFF)});
+
+    // Runs of changed stack rows, lowest address first; the bottom row lies at the base.
+    struct Run {
+        int address;
+        ByteString bytes;
+    };
+    std::array<std::vector<Run>, stackCount> runs;
+    for (int s = 0; s < stackCount; ++s) {
+        const auto& rows = m_stacks[s].rows;
+        const auto& read = m_snap.rows[s];
+        const int n = static_cast<int>(rows.size());
+        bool open = false;
+        for (int i = n - 1; i >= 0; --i) {
+            std::string text = rows[i].text;
             const int v = Number(text, text, false);
-            if (v < 0) continue;
-            blocks[s].push_back(static_cast<std::uint8_t>(v >> 8));
-            blocks[s].push_back(static_cast<std::uint8_t>(v));
+            const bool changed = v >= 0 && (!m_snap.rowsRead[s] || i >= static_cast<int>(read.size()) ||
+                                            read[i] != (v & 0xFFFF));
+            if (!changed) {
+                open = false;
+                continue;
+            }
+            if (!open) runs[s].push_back({(m_stacks[s].base + 2 * (n - 1 - i)) & 0xFFFF, {}});
+            open = true;
+            runs[s].back().bytes.push_back(static_cast<std::uint8_t>(v >> 8));
+            runs[s].back().bytes.push_back(static_cast<std::uint8_t>(v));
         }
+    }
+    // The order of the writes: status, base and GROM address, pointers, loop count,
+    // screen position, then the two stacks.
 
     if (m_app.SimulationActs()) {
         CSimulator& sim = m_app.Simulator();
-        auto put = [&sim](int address, int value) {
-            sim.WriteMemory(address, static_cast<std::uint16_t>(value), nullptr);
+        auto put = [&sim](const Word& w) {
+            int v = w.value;
+            if (!w.high || !w.low) {
+                const int now = static_cast<int>(sim.ReadMemory(w.address, nullptr) & 0xFFFF);
+                v = w.high ? (v & 0xFF00) | (now & 0xFF) : (now & 0xFF00) | (v & 0xFF);
+            }
+            sim.WriteMemory(w.address, static_cast<std::uint16_t>(v), nullptr);
         };
-        if (st >= 0) put(kStatus, (st & 0xFF) << 8 | (sim.ReadMemory(kStatus, nullptr) & 0xFF));
-        if (base >= 0) {
-            put(kBase, base);
-            if (gpl >= 0) sim.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF);
-        }
-        if (pointers >= 0) put(kPointers, pointers);
-        if (loops >= 0) put(kLoops, loops);
-        if (screen >= 0) put(kScreen, screen);
-        for (int s = 0; s < stackCount; ++s)
-            sim.WriteDeviceMemory(blocks[s], spaceCpu, m_stacks[s].base, static_cast<int>(blocks[s].size()), 0, -1);
+        for (const Word& w : words)
+            if (w.address == kStatus) put(w);
+        if (newBase) sim.WriteMemory(kBase, static_cast<std::uint16_t>(base), nullptr);
+        if (newGpl) sim.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF);
+        for (const Word& w : words)
+            if (w.address != kStatus) put(w);
+        for (const auto& list : runs)
+            for (const Run& r : list)
+                sim.WriteDeviceMemory(r.bytes, spaceCpu, r.address, static_cast<int>(r.bytes.size()), 0, -1);
     }
     if (m_app.RemoteSelected()) {
         CRemoteSystem& remote = *m_app.Remote();
         // The first write the console does not take ends the remote writes.
-        auto put = [&remote](int address, int value) { return remote.WriteWord(address, value & 0xFFFF, -1) == 1; };
-        auto block = [&remote](const ByteString& b, int at) {
-            const int n = static_cast<int>(b.size());
-            return n == 0 || remote.WriteBlock(b, 0, at, n, 0, 0) == n;
+        auto put = [&remote](const Word& w) {
+            int v = w.value;
+            if (!w.high || !w.low) {
+                const int now = remote.ReadWord(w.address, -1);
+                if (now < 0) return false;
+                v = w.high ? (v & 0xFF00) | (now & 0xFF) : (now & 0xFF00) | (v & 0xFF);
+            }
+            return remote.WriteWord(w.address, v & 0xFFFF, -1) == 1;
         };
         [&] {
-            if (st >= 0) {
-                const int now = remote.ReadWord(kStatus, -1);
-                if (now < 0 || !put(kStatus, (st & 0xFF) << 8 | (now & 0xFF))) return;
-            }
-            if (base >= 0) {
-                if (!put(kBase, base)) return;
-                if (gpl >= 0 && remote.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF) <= 0) return;
-            }
-            if (pointers >= 0 && !put(kPointers, pointers)) return;
-            if (loops >= 0 && !put(kLoops, loops)) return;
-            if (screen >= 0 && !put(kScreen, screen)) return;
-            if (!block(blocks[sSub], m_stacks[sSub].base)) return;
-            block(blocks[sData], m_stacks[sData].base);
+            for (const Word& w : words)
+                if (w.address == kStatus && !put(w)) return;
+            if (newBase && remote.WriteWord(kBase, base & 0xFFFF, -1) != 1) return;
+            if (newGpl && remote.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF) <= 0) return;
+            for (const Word& w : words)
+                if (w.address != kStatus && !put(w)) return;
+            for (const auto& list : runs)
+                for (const Run& r : list) {
+                    const int n = static_cast<int>(r.bytes.size());
+                    if (remote.WriteBlock(r.bytes, 0, r.address, n, 0, 0) != n) return;
+                }
         }();
     }
 }
@@ -314,6 +375,8 @@ CGplModel::File CGplModel::ToFile() const {
 }
 
 void CGplModel::FromFile(const File& f) {
+    // The file's values are not the machine's: a "Set" now writes them all.
+    m_snap = Snapshot{};
     m_texts = f.texts;
     m_stacks[sSub].base = f.subBase;
     m_stacks[sData].base = f.dataBase;

@@ -74,8 +74,10 @@ public:
 
     // Read the shown system (the remote console when its bit is set).
     void Read();
-    // Write the fields to every selected system, the simulation first.  The caller
-    // refreshes all windows afterwards.
+    // Write the fields and stack rows that differ from what was read to every selected
+    // system, the simulation first; after a file was opened, with nothing read since,
+    // every field and row that holds a number.  The caller refreshes all windows
+    // afterwards.
     void Set();
     // The "FMT" box was clicked to newFlag; true when a PC changed (the caller then
     // refreshes all windows).
@@ -98,6 +100,18 @@ public:
     void SerializeLines(plat::CArchive& ar);
 
 private:
+    // What the machine held when the window last read it: the fields, and each stack's
+    // rows at its base (a list is read again when its pointer is typed).  Nothing is
+    // known before a read and after a file was opened.
+    struct Snapshot {
+        bool fieldsRead = false;
+        std::array<std::string, textCount> texts;
+        std::array<bool, stackCount> rowsRead{};
+        std::array<std::vector<int>, stackCount> rows;  // top row first, as the lists
+    };
+    // A number now in a field that differs from what was read there.
+    bool Changed(Text t, int value) const;
+
     bool ShowsRemote() const;
     int Pc() const;
     void FillStack(Stack s, int pointer);
@@ -105,4 +119,5 @@ private:
     void SetPointerField(Stack s, int pointer);
 
     CDebuggerApp& m_app;
+    Snapshot m_snap;
 };

@@ -8,6 +8,7 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/Archive.h"
+#include "platform/UserPrompt.h"
 
 #include <cstdio>
 
@@ -37,8 +38,18 @@ bool CRegModel::TakeBitsFromSt() {
     if (n != 1) return false;
     for (int b = bL; b <= bX; ++b) m_bits[b] = (v & kStBits[b]) ? 1 : 0;
     m_bits[bIm] = static_cast<int>(v & 15);
+    m_bitsKnown = true;
     return true;
 }
+
+void CRegModel::BitTyped(Bit bit, int value) {
+    if (!m_bitsKnown) m_bits.fill(0);
+    m_bitsKnown = true;
+    m_bits[bit] = value;
+    StFromBits();
+}
+
+std::string CRegModel::BitText(Bit bit) const { return m_bitsKnown ? std::to_string(m_bits[bit]) : std::string(); }
 
 void CRegModel::StFromBits() {
     int v = 0;
@@ -97,14 +108,15 @@ void CRegModel::Refresh(CSimulator& sim) {
     int device = 0;
     int grom = sim.GetGromAddress(&base, &device, -1);
     if (grom >= 0) m_texts[tGrom] = Hex4(grom);
-    TakeSnapshot();
+    TakeSnapshot(ws);
 }
 
 void CRegModel::RefreshRemote(CRemoteSystem& remote) {
     for (int t : {tWs, tPc, tSt, tBase, tGrom}) m_texts[t].clear();
     for (int k = 0; k < 16; ++k) Reg(k).clear();
+    m_bitsKnown = false;
     // What the console answers now, not what it said at the last stop: a console that
-    // stays silent leaves WS, PC and ST empty.
+    // stays silent leaves WS, PC and ST empty, and the bits with them.
     if (remote.ReadMonitorState(1)) {
         m_texts[tWs] = Hex4(remote.m_wp);
         m_texts[tPc] = Hex4(remote.m_pc);
@@ -122,29 +134,41 @@ void CRegModel::RefreshRemote(CRemoteSystem& remote) {
     // A read cut short still shows the registers it brought.
     for (int k = 0; k < 16 && 2 * k + 2 <= n && 2 * k + 1 < static_cast<int>(regs.size()); ++k)
         Reg(k) = Hex4(regs[2 * k] << 8 | regs[2 * k + 1]);
-    TakeSnapshot();
+    TakeSnapshot(ws);
 }
 
-void CRegModel::TakeSnapshot() {
-    m_snapWs = m_texts[tWs];
-    m_snapRegs = RegisterList();
-    m_snapWorkspace = m_texts[tWorkspace];
-    m_snapStatus = StatusText();
+void CRegModel::TakeSnapshot(int workspace) {
+    m_snap = m_texts;
+    m_snapAddress = workspace;
+    m_read = true;
 }
 
-std::string CRegModel::StatusText() const {
-    return "WS=" + m_texts[tWs] + " PC=" + m_texts[tPc] + " ST=" + m_texts[tSt] +
-           " Grom=" + m_texts[tGrom] + " Base=" + m_texts[tBase];
+int CRegModel::ReadValue(int text) const {
+    unsigned v = 0;
+    char extra = 0;
+    return std::sscanf(m_snap[text].c_str(), "%x%c", &v, &extra) == 1 ? static_cast<int>(v & 0xFFFF) : -1;
 }
 
-std::string CRegModel::RegisterList() const {
+bool CRegModel::Changed(int text, int value) const {
+    return value >= 0 && (!m_read || (value & 0xFFFF) != ReadValue(text));
+}
+
+std::string CRegModel::StatusText(const Texts& t) {
+    return "WS=" + t[tWs] + " PC=" + t[tPc] + " ST=" + t[tSt] + " Grom=" + t[tGrom] + " Base=" + t[tBase];
+}
+
+std::string CRegModel::RegisterList(const Texts& t) {
     std::string s;
     for (int k = 0; k < 16; ++k) {
         if (k) s += ',';
-        s += m_texts[tR0 + k];
+        s += t[tR0 + k];
     }
     return s;
 }
+
+std::string CRegModel::StatusText() const { return StatusText(m_texts); }
+
+std::string CRegModel::RegisterList() const { return RegisterList(m_texts); }
 
 void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
     int ws = Number(m_texts[tWs], m_texts[tWs]);
@@ -152,53 +176,106 @@ void CRegModel::SetStatus(CDebuggerApp& app, CSimulator& sim) {
     int st = Number(m_texts[tSt], m_texts[tSt]);
     int base = Number(m_texts[tBase], m_texts[tBase]);
     int grom = Number(m_texts[tGrom], m_texts[tGrom]);
+    // Only what the user changed goes out: a field left as read would put back a value
+    // of the shown system into the other one, or an old one over what the program did.
+    const bool newWs = Changed(tWs, ws), newPc = Changed(tPc, pc), newSt = Changed(tSt, st);
+    const bool newBase = Changed(tBase, base), newGrom = Changed(tGrom, grom) && base >= 0;
+    // The fields written to at least one system, for the log.
+    std::array<bool, textCount> written{};
     // This window writes the simulation first, then the remote console; in the internal
     // contact mode the remote console only, the simulation being the console that runs
     // the hook.
     if (app.SimulationActs()) {
-        if (ws >= 0) sim.m_wp = static_cast<std::uint16_t>(ws);
-        if (pc >= 0) sim.m_pc = static_cast<std::uint16_t>(pc);
-        if (st >= 0) sim.m_st = static_cast<std::uint16_t>(st);
-        if (base >= 0) {
-            sim.WriteMemory(kGplBase, static_cast<std::uint16_t>(base), nullptr);
-            if (grom >= 0) sim.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
-        }
+        if (newWs) sim.m_wp = static_cast<std::uint16_t>(ws);
+        if (newPc) sim.m_pc = static_cast<std::uint16_t>(pc);
+        if (newSt) sim.m_st = static_cast<std::uint16_t>(st);
+        if (newBase) sim.WriteMemory(kGplBase, static_cast<std::uint16_t>(base), nullptr);
+        if (newGrom) sim.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
+        written[tWs] = newWs;
+        written[tPc] = newPc;
+        written[tSt] = newSt;
+        written[tBase] = newBase;
+        written[tGrom] = newGrom;
     }
     if (app.RemoteSelected()) {
         CRemoteSystem& remote = *app.Remote();
         // The monitor state tells where the hook keeps the registers; each later step
         // needs the one before it to have reached the console.
-        if (remote.ReadMonitorState(1) && remote.SetRegisters(ws, pc, st) && base >= 0 &&
-            remote.WriteWord(kGplBase, base & 0xFFFF, -1) == 1 && grom >= 0)
-            remote.SetGromAddress(grom & 0xFFFF, base & 0xFFFF);
+        bool going = true;
+        if (newWs || newPc || newSt) {
+            going = remote.ReadMonitorState(1) && remote.SetRegisters(newWs ? ws : -1, newPc ? pc : -1, newSt ? st : -1);
+            if (going) {
+                written[tWs] = written[tWs] || newWs;
+                written[tPc] = written[tPc] || newPc;
+                written[tSt] = written[tSt] || newSt;
+            }
+        }
+        if (going && newBase) {
+            going = remote.WriteWord(kGplBase, base & 0xFFFF, -1) == 1;
+            written[tBase] = written[tBase] || going;
+        }
+        if (going && newGrom && remote.SetGromAddress(grom & 0xFFFF, base & 0xFFFF) > 0) written[tGrom] = true;
     }
-    std::string now = StatusText();
-    if (now != m_snapStatus) {
-        app.m_traceLog.LogModified("registers", m_snapStatus, now);
-        app.m_patchLog.LogModified("registers", m_snapStatus, now);
+    // The log tells what reached a system: the fields written with their new texts, the
+    // others as they were read.
+    Texts now = m_snap;
+    bool any = false;
+    for (int t : {tWs, tPc, tSt, tBase, tGrom})
+        if (written[t]) {
+            now[t] = m_texts[t];
+            any = true;
+        }
+    if (any) {
+        // Before the first refresh the old value is as empty as the fields were.
+        const std::string old = m_read ? StatusText(m_snap) : std::string();
+        const std::string text = StatusText(now);
+        app.m_traceLog.LogModified("registers", old, text);
+        app.m_patchLog.LogModified("registers", old, text);
     }
 }
 
 bool CRegModel::SetWorkspace(CDebuggerApp& app, CSimulator& sim) {
     int ws = WorkspaceAddress();
     if (ws < 0) return false;
+    // R0 to R15 on screen are the words of the workspace they were read from: put
+    // elsewhere they would overwrite another workspace with copies.
+    if (m_read && ws != m_snapAddress) {
+        plat::Prompt().Tell("The workspace changed since the registers were read: press \"Read\" to read there first.",
+                            "Kelvo");
+        return false;
+    }
     std::array<int, 16> r{};
-    for (int k = 0; k < 16; ++k) r[k] = Number(Reg(k), Reg(k));
+    std::array<bool, 16> fresh{}, written{};
+    for (int k = 0; k < 16; ++k) {
+        r[k] = Number(Reg(k), Reg(k));
+        fresh[k] = Changed(tR0 + k, r[k]);
+    }
     if (app.SimulationActs())
         for (int k = 0; k < 16; ++k)
-            if (r[k] >= 0)
+            if (fresh[k]) {
                 sim.WriteMemory((ws + 2 * k) & 0xFFFF, static_cast<std::uint16_t>(r[k]), nullptr);
+                written[k] = true;
+            }
     if (app.RemoteSelected())
-        for (int k = 0; k < 16; ++k)
+        for (int k = 0; k < 16; ++k) {
+            if (!fresh[k]) continue;
             // A link that lost one word would only scramble the rest.
-            if (r[k] >= 0 && app.Remote()->WriteWord((ws + 2 * k) & 0xFFFF, r[k] & 0xFFFF, -1) != 1) break;
-    const bool sameAsWs = m_texts[tWorkspace] == kSameAsWs;
-    const bool moved = m_texts[tWorkspace] != m_snapWorkspace ||
-                       (sameAsWs && m_texts[tWs] != m_snapWs);
-    std::string list = RegisterList();
-    if (list != m_snapRegs || moved) {
-        std::string name = "WS " + (sameAsWs ? m_texts[tWs] : m_texts[tWorkspace]);
-        std::string old = moved ? std::string("Unknown") : m_snapRegs;
+            if (app.Remote()->WriteWord((ws + 2 * k) & 0xFFFF, r[k] & 0xFFFF, -1) != 1) break;
+            written[k] = true;
+        }
+    Texts now = m_snap;
+    bool any = false;
+    for (int k = 0; k < 16; ++k)
+        if (written[k]) {
+            now[tR0 + k] = Reg(k);
+            any = true;
+        }
+    if (any) {
+        const bool sameAsWs = m_texts[tWorkspace] == kSameAsWs;
+        const std::string name = "WS " + (sameAsWs ? m_texts[tWs] : m_texts[tWorkspace]);
+        // Before the first refresh nothing was read: what the registers held is unknown.
+        const std::string old = m_read ? RegisterList(m_snap) : std::string("Unknown");
+        const std::string list = RegisterList(now);
         app.m_traceLog.LogModified(name, old, list);
         app.m_patchLog.LogModified(name, old, list);
     }
@@ -224,7 +301,7 @@ std::string CRegModel::TextReport() const {
     s += "WS " + t[tWs] + "  PC " + t[tPc] + "  ST " + t[tSt] + "\r\n";
     for (int b = 0; b < bitCount; ++b) {
         if (b) s += ' ';
-        s += std::to_string(m_bits[b]);
+        s += BitText(static_cast<Bit>(b));
     }
     s += "\r\nL A E C O P X IM\r\n";
     s += "Grom " + t[tGrom] + "  Base " + t[tBase] + "\r\n";

@@ -26,6 +26,9 @@ public:
 
     Texts m_texts;
     std::array<int, bitCount> m_bits{};
+    // False while ST holds nothing the bits could come from (a console that did not
+    // answer): the bit fields then show nothing, as WS, PC and ST do.
+    bool m_bitsKnown = false;
 
     std::string& Field(Text t) { return m_texts[t]; }
     std::string& Reg(int k) { return m_texts[tR0 + k]; }
@@ -55,10 +58,16 @@ public:
     void Refresh(CSimulator& sim);
     // The remote console's WP, PC, ST and workspace; fields it cannot read are left blank.
     void RefreshRemote(CRemoteSystem& remote);
-    // The two "Set" commands; the caller refreshes all windows afterwards.  SetWorkspace
-    // gives false when the workspace address holds no number and nothing was done.
+    // The two "Set" commands; the caller refreshes all windows afterwards.  Each writes
+    // only the fields that differ from what the last refresh read, to every selected
+    // system.  SetWorkspace gives false, having done nothing, when the workspace address
+    // holds no number or is not the one the registers were read from (the user is told).
     void SetStatus(CDebuggerApp& app, CSimulator& sim);
     bool SetWorkspace(CDebuggerApp& app, CSimulator& sim);
+    // A bit typed while the bits were not known: the others start from 0.
+    void BitTyped(Bit bit, int value);
+    // The text a bit field shows: empty while the bits are not known.
+    std::string BitText(Bit bit) const;
 
     std::string StatusText() const;
     std::string RegisterList() const;
@@ -69,9 +78,17 @@ public:
     // The nine-line report of the window as it stands.
     std::string TextReport() const;
 
-    const std::string& SnapshotStatus() const { return m_snapStatus; }
-
 private:
-    void TakeSnapshot();
-    std::string m_snapWs, m_snapRegs, m_snapWorkspace, m_snapStatus;
+    void TakeSnapshot(int workspace);
+    // The number the last refresh showed in a field, -1 for an empty one.
+    int ReadValue(int text) const;
+    // A number now in a field that the console or the simulation did not show so.
+    bool Changed(int text, int value) const;
+    static std::string StatusText(const Texts& t);
+    static std::string RegisterList(const Texts& t);
+    // The fields as the last refresh left them and the workspace address it read R0 to
+    // R15 from; m_read is false until a refresh, when every number counts as new.
+    Texts m_snap;
+    int m_snapAddress = -1;
+    bool m_read = false;
 };

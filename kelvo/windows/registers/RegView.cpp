@@ -125,7 +125,8 @@ void CRegView::Push() {
         if (t == CRegModel::tWorkspace) SetFieldText(m_workspace, m_model.m_texts[t]);
         else SetFieldText(m_edits[t], m_model.m_texts[t]);
     }
-    for (int b = 0; b < CRegModel::bitCount; ++b) SetFieldText(m_bitEdits[b], std::to_string(m_model.m_bits[b]));
+    for (int b = 0; b < CRegModel::bitCount; ++b)
+        SetFieldText(m_bitEdits[b], m_model.BitText(static_cast<CRegModel::Bit>(b)));
 }
 
 void CRegView::StChanged() {
@@ -143,12 +144,11 @@ void CRegView::BitChanged(CRegModel::Bit bit) {
         plat::Prompt().Tell("Please enter an integer between 0 and " +
                                 std::to_string(CRegModel::BitMax(bit)) + ".",
                             "Kelvo", plat::PromptIcon::Warning);
-        SetFieldText(m_bitEdits[bit], std::to_string(m_model.m_bits[bit]));
+        SetFieldText(m_bitEdits[bit], m_model.BitText(bit));
         return;
     }
     Pull();
-    m_model.m_bits[bit] = value;
-    m_model.StFromBits();
+    m_model.BitTyped(bit, value);
     Push();
 }
 

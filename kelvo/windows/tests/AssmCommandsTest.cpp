@@ -189,6 +189,47 @@ TEST_F(AssmCommandsTest, AnEditWhoseRowMovedIsDropped) {
     EXPECT_EQ(w.m.Word(0xA002), 0x1234);
 }
 
+// An edit belongs to the row as it was read: with another system, device or page chosen
+// since, "Set" writes nothing, says so and keeps the edit; with the boxes as they were
+// it lands.
+TEST_F(AssmCommandsTest, AnEditAfterTheBoxesChangedWritesNothingAndStaysPending) {
+    struct Case {
+        const char* what;
+        void (*change)(CAssmModel&);
+    } cases[] = {
+        {"system", [](CAssmModel& m) { m.m_target = 1; }},
+        {"device", [](CAssmModel& m) { m.m_device = 6; }},
+        {"page", [](CAssmModel& m) { m.m_page = "0001"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        prompt.asked.clear();
+        w.m.Put(0xA000, {0x0201, 0x1234});
+        model.m_target = 0;
+        model.m_device = 0;
+        model.m_page = "Curr";
+        model.Fill(0);
+        const std::string patches = Patches();
+        ASSERT_TRUE(commands.OpenEditor(0, CAssmCommands::cValues));
+        commands.m_editText = "0460 A000";
+        c.change(model);
+        EXPECT_EQ(commands.Apply(true), CAssmCommands::kRefused);
+        EXPECT_EQ(w.m.Word(0xA000), 0x0201);
+        EXPECT_EQ(Patches(), patches);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text,
+                  std::string("The ") + c.what + " changed since the rows were read: press \"=\" to read there first.");
+        EXPECT_TRUE(commands.EditPending());
+        EXPECT_EQ(commands.m_editText, "0460 A000");
+        // The box put back, the same "Set" writes.
+        model.m_target = 0;
+        model.m_device = 0;
+        model.m_page = "curr";
+        EXPECT_EQ(commands.Apply(true), 1);
+        EXPECT_EQ(w.m.Word(0xA000), 0x0460);
+    }
+}
+
 TEST_F(AssmCommandsTest, JumpHereAndRunToHereOnTheSimulation) {
     w.S().m_wp = 0x8300;
     commands.JumpHere(0);
@@ -283,6 +324,21 @@ TEST_F(RemoteAssmCommandsTest, APatchTakesTheBreakpointsItCoversOutOfMapAndList)
     EXPECT_EQ(list.Live(0), nullptr);
     list.Refresh();
     EXPECT_TRUE(list.m_rows.empty());
+}
+
+// A patch the console does not take is not logged, and the breakpoint it would have
+// covered stays.
+TEST_F(RemoteAssmCommandsTest, APatchTheConsoleDoesNotTakeIsNotLogged) {
+    commands.SetClearBreakpoint(1);
+    ASSERT_EQ(remote.m_breakpoints.count(0xB004), 1u);
+    remote.m_link.SetSimulator(nullptr);
+    remote.m_link.m_timeout = 1;
+    ASSERT_TRUE(commands.OpenEditor(1, CAssmCommands::cValues));
+    commands.m_editText = "0601";
+    commands.Apply(false);
+    EXPECT_EQ(remote.m_breakpoints.count(0xB004), 1u);
+    EXPECT_EQ(w.PatchLog().find("Patch >B004"), std::string::npos) << w.PatchLog();
+    EXPECT_EQ(console.Word(0xB004), remote.BreakWord());
 }
 
 TEST_F(RemoteAssmCommandsTest, DeletingAPlacedBreakpointRestoresAndAnUnplacedOneWritesNothing) {

@@ -192,6 +192,61 @@ TEST_F(GplModel, SetWritesTheFieldsAndStacksKeepingTheStatusLowByte) {
     EXPECT_EQ(w.S().ReadMemory(0x83F2, nullptr), 0x0007u);  // FMT off: the loop count stays
 }
 
+// What the interpreter did between the read and "Set" stays: only the fields and rows the
+// user changed are written, each byte of a shared word on its own.
+TEST_F(GplModel, SetWritesOnlyWhatTheUserChanged) {
+    m.Read();
+    // The interpreter moves on: the data stack pointer and a row of each stack, the
+    // screen column, the status byte's neighbour and the GROM address change.
+    w.m.Put(0x8372, {0xA480});
+    w.m.Put(0x8382, {0x7777});
+    w.m.Put(0x83A4, {0x8888});
+    w.m.Put(0x837E, {0x0509});
+    w.m.Put(0x837C, {0x2055});
+    w.S().SetGromAddress(0x6100, 0x9800);
+    const int grom = w.S().GetGromAddress(nullptr, nullptr, -1);
+
+    m.m_texts[CGplModel::tSt] = "40";
+    m.m_texts[CGplModel::tSub] = "8384";
+    m.m_texts[CGplModel::tRow] = "11";
+    m.RowEdited(CGplModel::sSub, 15, "AAAA");  // >8380
+    m.RowEdited(CGplModel::sSub, 13, "CCCC");  // >8384
+    m.Set();
+    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x4055u);
+    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA484u) << "the data stack pointer stays";
+    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x1109u) << "the column stays";
+    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0xAAAAu);
+    EXPECT_EQ(w.S().ReadMemory(0x8382, nullptr), 0x7777u) << "a row between two edited ones";
+    EXPECT_EQ(w.S().ReadMemory(0x8384, nullptr), 0xCCCCu);
+    EXPECT_EQ(w.S().ReadMemory(0x8386, nullptr), 0x1003u);
+    EXPECT_EQ(w.S().ReadMemory(0x83A4, nullptr), 0x8888u) << "the data stack was not edited";
+    EXPECT_EQ(w.S().ReadMemory(0x83FA, nullptr), 0x9800u);
+    EXPECT_EQ(w.S().GetGromAddress(nullptr, nullptr, -1), grom) << "the GPL address was not edited";
+}
+
+TEST_F(GplModel, AnUnchangedSetWritesNothingButAFileOpenedWritesAll) {
+    m.Read();
+    const CGplModel::File shown = m.ToFile();
+    w.m.Put(0x8372, {0xA480});
+    w.m.Put(0x837C, {0x4000});
+    w.m.Put(0x837E, {0x0000});
+    for (int i = 0; i < 16; ++i) w.m.Put(0x8380 + 2 * i, {0x5555});
+    m.Set();
+    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA480u);
+    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x4000u);
+    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x0000u);
+    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0x5555u);
+
+    // The values of a ".gpr" file are not what the machine holds: "Set" writes them all.
+    m.FromFile(shown);
+    m.Set();
+    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA280u);
+    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x2000u);
+    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x0503u);
+    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0x1000u);
+    EXPECT_EQ(w.S().ReadMemory(0x839E, nullptr), 0x100Fu);
+}
+
 TEST_F(GplModel, ALongTypedRowKeepsTheScreenWordsLowBits) {
     // Row x 256 overflows an int for a row of >800000 and more; the screen word is its low
     // 16 bits, the column's carry included.

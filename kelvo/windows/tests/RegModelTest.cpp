@@ -2,6 +2,7 @@
 
 #include "WindowTestApp.h"
 #include "platform/Archive.h"
+#include "platform/UserPrompt.h"
 
 #include <gtest/gtest.h>
 
@@ -169,10 +170,91 @@ TEST_F(RegModelOnMachine, SetWritesTheSimulationAndLogsOnlyRealChanges) {
     EXPECT_NE(w.PatchLog().find("Modified registers = WS=83E0 PC=0100 ST=2000"), std::string::npos);
 }
 
-TEST_F(RegModelOnMachine, AnotherWorkspaceWithoutReadLogsTheOldValueUnknown) {
+TEST(RegModel, BeforeAnyReadEveryNumberIsWrittenWithTheOldValueUnknown) {
+    WindowTestApp w;
+    CRegModel m;
     m.Field(CRegModel::tWorkspace) = "83C0";
+    m.Reg(0) = "1234";
     ASSERT_TRUE(m.SetWorkspace(*w.app, w.S()));
-    EXPECT_NE(w.PatchLog().find("Modified WS 83C0 = Unknown -> 0E00,"), std::string::npos);
+    EXPECT_EQ(w.m.Word(0x83C0), 0x1234);
+    EXPECT_NE(w.PatchLog().find("Modified WS 83C0 = Unknown -> 1234,,"), std::string::npos);
+}
+
+// What the program does between a refresh and a "Set" stays: only the fields the user
+// changed are written, and the log names only them.
+TEST_F(RegModelOnMachine, SetWritesOnlyTheFieldsTheUserChanged) {
+    // The program moves on behind the window: R5, WP and ST change.
+    w.m.Put(0x83EA, {0x5555});
+    w.S().m_wp = 0x8300;
+    w.S().m_st = 0x4000;
+
+    m.Reg(3) = "beef";
+    ASSERT_TRUE(m.SetWorkspace(*w.app, w.S()));
+    EXPECT_EQ(w.m.Word(0x83E6), 0xBEEF);
+    EXPECT_EQ(w.m.Word(0x83EA), 0x5555) << "R5 was not edited";
+    EXPECT_NE(w.PatchLog().find("Modified WS 83E0 = 0E00,0E01,0E02,0E03,0E04,0E05,0E06,0E07,0E08,0E09,0E0A,"
+                                "0E0B,0E0C,0E0D,0E0E,0E0F -> 0E00,0E01,0E02,BEEF,0E04,0E05,"),
+              std::string::npos);
+
+    m.Field(CRegModel::tPc) = "0200";
+    m.SetStatus(*w.app, w.S());
+    EXPECT_EQ(w.S().m_pc, 0x0200);
+    EXPECT_EQ(w.S().m_wp, 0x8300) << "WS was not edited";
+    EXPECT_EQ(w.S().m_st, 0x4000) << "ST was not edited";
+    const std::string log = w.PatchLog();
+    const std::size_t line = log.find("Modified registers = WS=83E0 PC=0100 ST=2000");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_NE(log.find("-> WS=83E0 PC=0200 ST=2000", line), std::string::npos);
+}
+
+TEST_F(RegModelOnMachine, AnUnchangedSetWritesNothing) {
+    w.m.Put(0x83E0, {0x1111});
+    w.S().m_pc = 0x0300;
+    ASSERT_TRUE(m.SetWorkspace(*w.app, w.S()));
+    m.SetStatus(*w.app, w.S());
+    EXPECT_EQ(w.m.Word(0x83E0), 0x1111);
+    EXPECT_EQ(w.S().m_pc, 0x0300);
+    // A field emptied by the user holds no number: nothing is written for it either.
+    m.Field(CRegModel::tWs).clear();
+    m.SetStatus(*w.app, w.S());
+    EXPECT_EQ(w.S().m_wp, 0x83E0);
+    EXPECT_EQ(w.PatchLog().find("Modified"), std::string::npos);
+}
+
+// Registers read from one workspace are not copied into another one.
+TEST_F(RegModelOnMachine, AWorkspaceMovedSinceTheReadWritesNothingAndSaysSo) {
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard{prompt};
+    struct Case {
+        const char* combo;
+        const char* ws;
+    } cases[] = {
+        {"83C0", "83E0"},  // another workspace chosen in the combo box
+        {"= WS", "83C0"},  // "= WS" and another WS typed
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.combo);
+        prompt.asked.clear();
+        m.Field(CRegModel::tWorkspace) = c.combo;
+        m.Field(CRegModel::tWs) = c.ws;
+        m.Reg(0) = "1234";
+        EXPECT_FALSE(m.SetWorkspace(*w.app, w.S()));
+        EXPECT_EQ(w.m.Word(0x83C0), 0x0C00);
+        EXPECT_EQ(w.m.Word(0x83E0), 0x0E00);
+        EXPECT_EQ(m.Reg(0), "1234") << "the edit stays on screen";
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text,
+                  "The workspace changed since the registers were read: press \"Read\" to read there first.");
+    }
+    EXPECT_EQ(w.PatchLog().find("Modified"), std::string::npos);
+
+    // After "Read" there, the edit lands.
+    m.Field(CRegModel::tWorkspace) = "83C0";
+    m.Refresh(w.S());
+    m.Reg(0) = "1234";
+    ASSERT_TRUE(m.SetWorkspace(*w.app, w.S()));
+    EXPECT_EQ(w.m.Word(0x83C0), 0x1234);
+    EXPECT_EQ(w.m.Word(0x83C2), 0x0C01);
 }
 
 TEST_F(RegModelOnMachine, WorkspaceWithoutANumberDoesNothing) {

@@ -63,9 +63,13 @@ TEST_F(RemoteGplModel, SetWritesTheSimulationFirstThenTheConsole) {
     EXPECT_EQ(console.S().ReadMemory(0x837E, nullptr), 0x110Bu);
     EXPECT_EQ(console.S().ReadMemory(0x8380, nullptr), 0xBEEFu);
     EXPECT_EQ(console.S().ReadMemory(0x8382, nullptr), 0x3001u);
-    // The simulation got the same fields as shown.
+    // The simulation got the fields the user changed, and none of the console's others.
     EXPECT_EQ(local.S().ReadMemory(0x837C, nullptr), 0xC000u);
+    EXPECT_EQ(local.S().ReadMemory(0x837E, nullptr), 0x1100u);
     EXPECT_EQ(local.S().ReadMemory(0x8380, nullptr), 0xBEEFu);
+    EXPECT_EQ(local.S().ReadMemory(0x8382, nullptr), 0u);
+    EXPECT_EQ(local.S().ReadMemory(0x8372, nullptr), 0u);
+    EXPECT_EQ(local.S().ReadMemory(0x83FA, nullptr), 0u);
     EXPECT_TRUE(prompt.asked.empty());
 }
 

@@ -63,13 +63,68 @@ TEST_F(RemoteRegModel, RefreshShowsWhatTheConsoleAnswersNow) {
 }
 
 TEST_F(RemoteRegModel, ASilentConsoleLeavesTheFieldsEmpty) {
-    // Values of an earlier stop are not the console's present state.
+    // A refresh that the console answers, with every status bit set.
+    ReplyState(link, 0xB100, 0xB004, 0xFE0F);
+    m.RefreshRemote(remote);
+    ASSERT_EQ(m.BitText(CRegModel::bL), "1");
+    ASSERT_EQ(m.BitText(CRegModel::bIm), "15");
+
+    // Then one it does not, as after a Step cut short.  Values of an earlier stop are not
+    // the console's present state: the status bits are not known either.
     remote.m_wp = 0x8300;
     remote.m_pc = 0x1234;
     m.RefreshRemote(remote);
     for (CRegModel::Text t : {CRegModel::tWs, CRegModel::tPc, CRegModel::tSt, CRegModel::tBase, CRegModel::tGrom})
         EXPECT_EQ(m.Field(t), "") << t;
     EXPECT_EQ(m.Reg(0), "");
+    for (int b = 0; b < CRegModel::bitCount; ++b) EXPECT_EQ(m.BitText(static_cast<CRegModel::Bit>(b)), "") << b;
+    const std::string report = m.TextReport();
+    EXPECT_EQ(report.substr(report.find("\r\n") + 2, 9), "       \r\n") << "no bits in the report";
+
+    // A bit typed now starts the others from 0, not from the old stop.
+    m.BitTyped(CRegModel::bC, 1);
+    EXPECT_EQ(m.Field(CRegModel::tSt), "1000");
+    EXPECT_EQ(m.BitText(CRegModel::bL), "0");
+}
+
+// Both systems selected: the window shows the console, and a "Set" of the PC alone
+// leaves the simulation's WS and ST its own.
+TEST_F(RemoteRegModel, SetOfOneFieldWritesOnlyThatFieldToEachSystem) {
+    w.app->m_system = 3;
+    w.S().m_wp = 0x83E0;
+    w.S().m_pc = 0x0100;
+    w.S().m_st = 0x0000;
+    w.m.Put(0xB100, {0x0777});
+    ReplyState(link, 0xB100, 0xB004, 0x2000);
+    link.ReplyWords({0x9804});
+    link.ReplyWords({0x6011});
+    link.ReplyWords({0x1111, 0x2222, 0x3333, 0x4444, 0x5555, 0x6666, 0x7777, 0x8888, 0x9999, 0xAAAA, 0xBBBB,
+                     0xCCCC, 0xDDDD, 0xEEEE, 0xFFFF, 0x0000});
+    m.RefreshRemote(remote);
+    ASSERT_EQ(m.Field(CRegModel::tWs), "B100");
+    ASSERT_EQ(m.Reg(15), "0000");
+
+    m.Field(CRegModel::tPc) = "B010";
+    ReplyState(link, 0xB100, 0xB004, 0x2000);
+    m.SetStatus(*w.app, w.S());
+    EXPECT_EQ(w.S().m_pc, 0xB010);
+    EXPECT_EQ(w.S().m_wp, 0x83E0);
+    EXPECT_EQ(w.S().m_st, 0x0000);
+    EXPECT_EQ(w.S().ReadMemory(0x83FA, nullptr), 0u) << "Base was not edited";
+    EXPECT_EQ(remote.m_pc, 0xB010);
+    EXPECT_EQ(remote.m_wp, 0xB100);
+
+    // R1 alone: one word to each system, R0 of the simulation untouched.
+    link.sent.clear();
+    m.Reg(1) = "ABCD";
+    ASSERT_TRUE(m.SetWorkspace(*w.app, w.S()));
+    EXPECT_EQ(w.S().ReadMemory(0xB102, nullptr), 0xABCDu);
+    EXPECT_EQ(w.S().ReadMemory(0xB100, nullptr), 0x0777u);
+    CRecordingLink one;
+    CRemoteSystem probe;
+    probe.SetLink(&one);
+    probe.WriteWord(0xB102, 0xABCD, -1);
+    EXPECT_EQ(link.sent, one.sent) << "one word write to the console, nothing else";
 }
 
 TEST_F(RemoteRegModel, SetWritesTheSimulationFirstThenTheConsole) {

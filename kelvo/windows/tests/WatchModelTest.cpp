@@ -477,6 +477,105 @@ TEST_F(WatchModelTest, InPlaceEditsUpperCaseAndCommitOnce) {
     EXPECT_EQ(model.m_rows[row].value, ">4142");
 }
 
+// A value typed as the cell showed it is no change: nothing is written over what the
+// program did since, and nothing is logged.
+TEST_F(WatchModelTest, AnUnchangedValueWritesNothing) {
+    const int row = AddRow("@>8340", CWatchModel::tHexWords, 2, "W");
+    ASSERT_EQ(model.m_rows[row].value, ">ABCD");
+    ASSERT_TRUE(model.BeginEdit(row, CWatchModel::cValue));
+    w.m.Put(0x8340, {0x1111});  // the program moves on
+    EXPECT_TRUE(model.CommitEdit(">ABCD"));
+    EXPECT_EQ(w.m.Word(0x8340), 0x1111);
+    EXPECT_FALSE(model.EditPending());
+    EXPECT_EQ(w.PatchLog().find("Modified"), std::string::npos);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+// The typed value goes where the cell's value was read; when the row leads elsewhere
+// now, the first "Set" says so and writes nothing, the second writes there.
+TEST_F(WatchModelTest, AValueWhoseRowMovedSinceItWasReadWaitsForASecondSet) {
+    const int row = AddRow("*R3", CWatchModel::tHexWords, 2);
+    ASSERT_EQ(model.m_rows[row].value, ">ABCD");
+    ASSERT_TRUE(model.BeginEdit(row, CWatchModel::cValue));
+    w.m.Put(0x8306, {0xA010});  // R3 points elsewhere now
+    model.RefreshRow(row);
+    EXPECT_TRUE(model.CommitEdit(">BEEF"));
+    EXPECT_EQ(w.m.Word(0x8340), 0xABCD);
+    EXPECT_EQ(w.m.Word(0xA010), 0x4455);
+    EXPECT_EQ(w.PatchLog().find("Modified"), std::string::npos);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text,
+              "The row's address changed since its value was read: press \"Set\" again to write the value there.");
+    ASSERT_TRUE(model.EditPending());
+    EXPECT_TRUE(model.CommitEdit(">BEEF"));
+    EXPECT_EQ(w.m.Word(0xA010), 0xBEEF);
+    EXPECT_EQ(w.m.Word(0x8340), 0xABCD);
+    EXPECT_NE(w.PatchLog().find("Modified *R3 = >4455 -> >BEEF"), std::string::npos) << w.PatchLog();
+
+    // Another format chosen while the edit waits: the text was typed in the old one.
+    prompt.asked.clear();
+    ASSERT_TRUE(model.BeginEdit(row, CWatchModel::cValue));
+    model.SetDisplayType(CWatchModel::tDecWords);
+    EXPECT_TRUE(model.CommitEdit(">1234"));
+    EXPECT_EQ(w.m.Word(0xA010), 0xBEEF);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_NE(prompt.asked[0].text.find("The row's format changed"), std::string::npos);
+}
+
+// The dialog's "Set" writes the value only when the user changed it, and only to the
+// address, type and size it was read with.
+TEST_F(WatchModelTest, TheDialogsSetWritesOnlyAValueChangedWhereItWasRead) {
+    const int row = AddRow("@>8340", CWatchModel::tHexWords, 2, "W");
+    CWatchModel::DialogData d;
+    ASSERT_TRUE(model.DialogForRow(d));
+    w.m.Put(0x8340, {0x1111});
+    d.name = "LEFT";
+    EXPECT_EQ(model.ApplySet(d, false), row);
+    EXPECT_EQ(w.m.Word(0x8340), 0x1111) << "the value shown was not changed";
+    EXPECT_EQ(model.m_rows[row].name, "LEFT");
+
+    struct Case {
+        const char* address;
+        int type, size;
+        const char* told;
+    } cases[] = {
+        {"@>8342", CWatchModel::tHexWords, 2,
+         "The address changed since the value was read: press \"Read\" to read there first."},
+        {"@>8340", CWatchModel::tDecWords, 2, "The type changed since the value was read: press \"Read\" to read it again first."},
+        {"@>8340", CWatchModel::tHexWords, 4, "The size changed since the value was read: press \"Read\" to read it again first."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.told);
+        prompt.asked.clear();
+        ASSERT_TRUE(model.DialogForRow(d));
+        d.address = c.address;
+        d.type = c.type;
+        d.size = c.size;
+        d.value = ">2222";
+        EXPECT_EQ(model.ApplySet(d, false), CWatchModel::kSetRefused);
+        EXPECT_EQ(w.m.Word(0x8340), 0x1111);
+        EXPECT_EQ(w.m.Word(0x8342), 0x0000);
+        EXPECT_EQ(model.m_rows[row].address, "@>8340") << "the row is left as it was";
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, c.told);
+    }
+    // "Read" there first, and the value typed lands.
+    ASSERT_TRUE(model.DialogForRow(d));
+    d.address = "@>8342";
+    model.ReadIntoDialog(d);
+    d.value = ">2222";
+    EXPECT_EQ(model.ApplySet(d, false), row);
+    EXPECT_EQ(w.m.Word(0x8342), 0x2222);
+    EXPECT_EQ(w.m.Word(0x8340), 0x1111);
+    // A new dialog read nothing: what is typed is written.
+    CWatchModel::DialogData fresh = model.DialogForNew({});
+    fresh.address = "@>8344";
+    fresh.value = ">3333";
+    EXPECT_EQ(model.ApplySet(fresh, true), 0);
+    EXPECT_EQ(w.m.Word(0x8344), 0x3333);
+    EXPECT_EQ(w.PatchLog().find("Modified @>8340"), std::string::npos);
+}
+
 TEST_F(WatchModelTest, TheDialogAddsAtTheTopAndLendsNamesOnlyWithNameBoxAndAddress) {
     struct Case {
         const char* name;

@@ -21,7 +21,7 @@ namespace {
 std::string Kept(const QLineEdit* e) { return Typed(e->text()); }
 }  // namespace
 
-CWatchDlg::CWatchDlg(const CWatchModel::DialogData& d, QWidget* parent) : QDialog(parent) {
+CWatchDlg::CWatchDlg(const CWatchModel::DialogData& d, QWidget* parent) : QDialog(parent), m_given(d) {
     setWindowTitle("Watched variable");
     SetHelpId(this, 158);
     setModal(true);
@@ -66,7 +66,7 @@ CWatchDlg::CWatchDlg(const CWatchModel::DialogData& d, QWidget* parent) : QDialo
 }
 
 CWatchModel::DialogData CWatchDlg::Data() const {
-    CWatchModel::DialogData d;
+    CWatchModel::DialogData d = m_given;
     d.peek = m_ok->text() == "Watch";
     d.name = Kept(m_name);
     d.use = m_use->isChecked();

@@ -51,6 +51,9 @@ private:
     // Ends with result after the size passed its check.
     void Close(int result);
 
+    // What the dialog was opened with: Data() keeps what the fields do not show (where the
+    // value was read).
+    CWatchModel::DialogData m_given;
     QLineEdit* m_name = nullptr;
     QCheckBox* m_use = nullptr;
     QLineEdit* m_address = nullptr;

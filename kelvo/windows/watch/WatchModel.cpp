@@ -5,6 +5,7 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/common/Strings.h"
 #include "platform/Archive.h"
+#include "platform/UserPrompt.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -127,7 +128,17 @@ bool CWatchModel::BeginEdit(int row, int column) {
     if (column != cAddress && column != cValue) return false;
     m_editRow = row;
     m_editColumn = column;
+    const Row& r = m_rows[row];
+    m_editFrom = {r.address, r.spec, r.value, column == cValue ? PlaceOf(r.address) : Place{}};
     return true;
+}
+
+CWatchModel::Place CWatchModel::PlaceOf(const std::string& expression) {
+    Place p;
+    p.result = Describe(expression, p.remote, p.op);
+    // A plain value (PC, ST, a number) names no place, whatever it reads now.
+    if (p.result >= 0 && (p.op.kind & 0xF) == kValue) p.result = p.op.address = 0;
+    return p;
 }
 
 const std::string& CWatchModel::CellText(int row, int column) const {
@@ -145,8 +156,27 @@ bool CWatchModel::CommitEdit(std::string text) {
     const int row = m_editRow;
     m_editRow = -1;
     if (row < 0 || row >= static_cast<int>(m_rows.size())) return false;
-    text = strings::Upper(std::move(text));
     Row& r = m_rows[row];
+    if (m_editColumn == cValue) {
+        // The value as the cell showed it is no change: written back it would put an old
+        // value over what the program did since.
+        if (text == m_editFrom.value) return true;
+        // The typed value belongs to the cell it was typed over.
+        const char* moved = nullptr;
+        if (r.address != m_editFrom.address || !(PlaceOf(r.address) == m_editFrom.place)) moved = "address";
+        else if (r.spec != m_editFrom.spec) moved = "format";
+        if (moved) {
+            // The edit stays, now over the row as it stands: a second "Set" is the user's
+            // word that the value goes there.
+            m_editRow = row;
+            m_editFrom = {r.address, r.spec, r.value, PlaceOf(r.address)};
+            plat::Prompt().Tell(std::string("The row's ") + moved +
+                                    " changed since its value was read: press \"Set\" again to write the value there.",
+                                "Kelvo");
+            return true;
+        }
+    }
+    text = strings::Upper(std::move(text));
     if (m_editColumn == cAddress) {
         int type = 0, size = 0, use = 0;
         ReadSpec(r.spec, type, size, use);
@@ -159,6 +189,21 @@ bool CWatchModel::CommitEdit(std::string text) {
     return true;
 }
 
+namespace {
+void Normalize(CWatchModel::DialogData& d) {
+    d.address = strings::Upper(d.address);
+    d.name = strings::Trim(strings::Upper(d.name));
+}
+// The value field now shows what was read at the dialog's address, type and size.
+void NoteRead(CWatchModel::DialogData& d) {
+    d.read = true;
+    d.readAddress = strings::Upper(d.address);
+    d.readValue = d.value;
+    d.readType = d.type;
+    d.readSize = d.size;
+}
+}  // namespace
+
 bool CWatchModel::DialogForRow(DialogData& d) const {
     if (m_focus < 0 || m_focus >= static_cast<int>(m_rows.size())) return false;
     const Row& r = m_rows[m_focus];
@@ -169,6 +214,7 @@ bool CWatchModel::DialogForRow(DialogData& d) const {
     d.address = r.address;
     d.use = !r.name.empty() && use == 1;
     d.value = r.value;
+    NoteRead(d);
     return true;
 }
 
@@ -177,21 +223,18 @@ CWatchModel::DialogData CWatchModel::DialogForNew(const std::string& expression)
     if (!expression.empty()) {
         d.peek = true;
         d.address = strings::Upper(expression);
+        d.type = tHexWords;
+        d.size = 2;
         d.value = ValueText(d.address, tHexWords, 2);
+        NoteRead(d);
     }
     return d;
 }
 
-namespace {
-void Normalize(CWatchModel::DialogData& d) {
-    d.address = strings::Upper(d.address);
-    d.name = strings::Trim(strings::Upper(d.name));
-}
-}  // namespace
-
 void CWatchModel::ReadIntoDialog(DialogData& d) {
     Normalize(d);
     d.value = ValueText(d.address, d.type, d.size);
+    NoteRead(d);
 }
 
 int CWatchModel::ApplyOk(const DialogData& dialog, bool isNew) {
@@ -218,6 +261,17 @@ int CWatchModel::ApplyOk(const DialogData& dialog, bool isNew) {
 int CWatchModel::ApplySet(const DialogData& dialog, bool isNew) {
     DialogData d = dialog;
     Normalize(d);
+    // A value left as read is no change: the row takes the dialog's other fields as OK
+    // gives them, and nothing is written.
+    if (d.read && dialog.value == d.readValue) return ApplyOk(d, isNew);
+    // A value read at one address (or in one format) is not written to another.
+    if (d.read && (d.address != d.readAddress || d.type != d.readType || d.size != d.readSize)) {
+        const char* what = d.address != d.readAddress ? "address" : d.type != d.readType ? "type" : "size";
+        plat::Prompt().Tell(std::string("The ") + what + " changed since the value was read: press \"Read\" to read " +
+                                (d.address != d.readAddress ? "there" : "it again") + " first.",
+                            "Kelvo");
+        return kSetRefused;
+    }
     int row = m_focus;
     if (isNew) {
         row = ApplyOk(d, true);

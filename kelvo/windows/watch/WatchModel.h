@@ -51,6 +51,11 @@ public:
         int type = tHexWords;
         int size = 2;
         std::string value;
+        // What the value field shows was read from this address, type and size (opening
+        // on a row, a peek, "Read"); false while it was never read (a new empty dialog).
+        bool read = false;
+        std::string readAddress, readValue;
+        int readType = tHexWords, readSize = 2;
     };
 
     CWatchModel(CDebuggerApp& app, CSimulator& sim);
@@ -110,8 +115,14 @@ public:
     // and Value or a row that does not exist.
     bool BeginEdit(int row, int column);
     const std::string& CellText(int row, int column) const;
-    // "Set" or Enter: applies the text to the remembered cell; false when none is.
+    // "Set" or Enter: applies the text to the remembered cell; false when none is.  A
+    // value typed as the cell showed it writes nothing.  A value whose row no longer
+    // names what the cell showed (its expression, format or the place it leads to
+    // changed) writes nothing either: the user is told, and the edit stays pending
+    // (EditPending) over the row as it now stands, for the box to show the text again
+    // and a second "Set" to write it.
     bool CommitEdit(std::string text);
+    bool EditPending() const { return m_editRow >= 0; }
 
     // --- the dialog -----------------------------------------------------------------------
     // Data for editing the focused row; false when no row has the focus.
@@ -122,7 +133,11 @@ public:
     void ReadIntoDialog(DialogData& d);
     // OK: a new row goes to the top; returns the row changed.
     int ApplyOk(const DialogData& d, bool isNew);
-    // "Set": as OK for a new row, then the dialog's value is stored.
+    // "Set": as OK for a new row, then the dialog's value is stored: only a value other
+    // than the one read, and only where it was read.  kSetRefused: the address, type or
+    // size changed since the value was read; nothing was done and the user was told, for
+    // the dialog to open again as it was.
+    static constexpr int kSetRefused = -2;
     int ApplySet(const DialogData& d, bool isNew);
 
     // --- other windows ----------------------------------------------------------------------
@@ -150,6 +165,24 @@ private:
     struct Operand {
         int kind = 0, address = 0, device = 0, page = -1;
     };
+    // Where an expression leads now: the system, the evaluation's result and operand.
+    struct Place {
+        bool remote = false;
+        int result = 0;
+        Operand op;
+        bool operator==(const Place& o) const {
+            return remote == o.remote && result == o.result && op.kind == o.op.kind && op.address == o.op.address &&
+                   op.device == o.op.device && op.page == o.op.page;
+        }
+    };
+    Place PlaceOf(const std::string& expression);
+    // The cell that the pending in-place edit was opened on.
+    struct EditOrigin {
+        std::string address, spec, value;
+        Place place;
+    };
+    EditOrigin m_editFrom;
+
     int Eval(const std::string& text, std::size_t& pos, bool remote, Operand* out, int depth);
     int NumberPart(const std::string& text, std::size_t& pos, bool remote, bool& indirect, int depth,
                    bool* valueFlag);

@@ -219,6 +219,12 @@ void CWatchView::OnSet() {
     Pull();
     m_model.CommitEdit(text);
     Push();
+    // A value refused stays in its box over the row, for a second "Set".
+    if (m_model.EditPending()) {
+        const int row = m_model.m_editRow;
+        PlaceCellEditor(m_edit, m_list, m_list->topLevelItem(row), m_model.m_editColumn, Shown(text));
+        SetDefault(m_set);
+    }
     NoteChanges(before);
 }
 
@@ -305,7 +311,8 @@ void CWatchView::EditWatch(int isNew, const std::string& expression) {
             continue;
         }
         if (result == QDialog::Accepted) m_model.ApplyOk(d, isNew != 0);
-        else if (result == CWatchDlg::kSet) m_model.ApplySet(d, isNew != 0);
+        // A value refused opens the dialog again with everything the user typed.
+        else if (result == CWatchDlg::kSet && m_model.ApplySet(d, isNew != 0) == CWatchModel::kSetRefused) continue;
         break;
     }
     Push();

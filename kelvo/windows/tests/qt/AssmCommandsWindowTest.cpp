@@ -115,6 +115,35 @@ TEST_F(AssmCommandsWindow, ValuesTypedIntoTheCellWriteFourBytesAndAPatchLine) {
     EXPECT_EQ(Word(0xA000), 0x04C1);
 }
 
+// Values typed on a row, then another device chosen in its box: "Set" by mouse writes
+// nothing, says so and keeps the typed text over the row; with the box put back it lands.
+TEST_F(AssmCommandsWindow, ASetAfterAnotherDeviceWasChosenWritesNothing) {
+    CAssmView* assm = OpenAssm("A000");
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 1);
+    const std::uint16_t before = Word(0xA000);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
+    QLineEdit* editor = assm->Commands()->Editor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "0460 A000");
+    QComboBox* device = assm->DeviceCombo();
+    device->setCurrentIndex(6);  // "32K memory", which acts at the next fill
+    const std::string log = PatchLog();
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    EXPECT_EQ(Word(0xA000), before);
+    EXPECT_EQ(PatchLog(), log);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text, "The device changed since the rows were read: press \"=\" to read there first.");
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), "0460 A000");
+
+    device->setCurrentIndex(0);
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    EXPECT_EQ(Word(0xA000), 0x0460);
+    EXPECT_NE(PatchLog().find("Patch >A000"), std::string::npos);
+}
+
 TEST_F(AssmCommandsWindow, ACommentTypedMarksTheDocumentItsFileKeeps) {
     CAssmView* assm = OpenAssm("A000");
     QTreeWidget* list = assm->List();

@@ -143,6 +143,31 @@ TEST_F(GplWindow, BitsArrowsAndRowEditsReachTheSimulationThroughSet) {
     EXPECT_FALSE(gpl->FmtBox()->isEnabled());
 }
 
+// A row typed and "Set" clicked: that row reaches the scratch pad, and what the program
+// wrote since the window read it stays, the other rows and the screen word included.
+TEST_F(GplWindow, SetByMouseWritesOnlyTheRowTyped) {
+    sim->WriteMemory(0x8372, 0xA280, nullptr);
+    for (int i = 0; i < 16; ++i) sim->WriteMemory(0x8380 + 2 * i, static_cast<std::uint16_t>(0x1000 + i), nullptr);
+    auto* gpl = Open<CGplView>("Gpl");
+    ASSERT_TRUE(gpl);
+    QTreeWidget* sub = gpl->List(CGplModel::sSub);
+    ASSERT_EQ(sub->topLevelItem(14)->text(0), "1001");
+    RightClick(sub, 15);
+    ASSERT_TRUE(gpl->RowEditor()->isVisible());
+    QTest::keyClicks(gpl->RowEditor(), "abcd");
+    QTest::keyClick(gpl->RowEditor(), Qt::Key_Return);
+    // The program moves on behind the window.
+    sim->WriteMemory(0x8382, 0x7777, nullptr);
+    sim->WriteMemory(0x837E, 0x0A0B, nullptr);
+    sim->WriteMemory(0x8372, 0xA480, nullptr);
+    Click(gpl->SetButton());
+    EXPECT_EQ(sim->ReadMemory(0x8380, nullptr), 0xABCDu);
+    EXPECT_EQ(sim->ReadMemory(0x8382, nullptr), 0x7777u);
+    EXPECT_EQ(sim->ReadMemory(0x8384, nullptr), 0x1002u);
+    EXPECT_EQ(sim->ReadMemory(0x837E, nullptr), 0x0A0Bu);
+    EXPECT_EQ(sim->ReadMemory(0x8372, nullptr), 0xA480u);
+}
+
 TEST_F(GplWindow, GprFileShowsItsValuesUntilReadAndTheReportOtherwise) {
     sim->WriteMemory(0x8372, 0xA280, nullptr);
     auto* gpl = Open<CGplView>("Gpl");

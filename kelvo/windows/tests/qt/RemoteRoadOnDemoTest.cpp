@@ -641,12 +641,18 @@ TEST_F(RemoteRoadOnDemo, AStepCutShortIsNotRunAgainByTheNextStep) {
 
     // The bytes of a step of a two-word instruction: its fetch (6), the buffer write
     // (6 + 4), the registers (6 + 6), the frame that runs it (4), then the state read.
+    QTest::mouseClick(regs->ReadButton(), Qt::LeftButton);
+    ASSERT_EQ(regs->BitEdit(CRegModel::bIm)->text(), "2");
+    ASSERT_EQ(regs->BitEdit(CRegModel::bL)->text(), "0");
     cut.sent = 0;
     cut.cutAt = 32;
     QTest::mouseClick(ToolButton(cmd::Step), Qt::LeftButton);
     QTRY_COMPARE(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked.front().text, "Remote system not answering");
     EXPECT_TRUE(regs->Edit(CRegModel::tPc)->text().isEmpty()) << "a PC the console did not tell";
+    // The whole window says "not known": the status bits as well as the fields.
+    for (int b = 0; b < CRegModel::bitCount; ++b)
+        EXPECT_TRUE(regs->BitEdit(static_cast<CRegModel::Bit>(b))->text().isEmpty()) << b;
     QTest::qWait(50);
     EXPECT_EQ(prompt.asked.size(), 1u);
 

@@ -155,6 +155,55 @@ TEST_F(WatchWindow, AValueTypedInPlaceWritesMemory) {
     app->m_patchLog.Flush();
 }
 
+// "Set" by mouse on a value left as shown writes nothing over what the program did
+// since; in the dialog, a value read at one address is not written to another: the
+// dialog says so and opens again with what the user typed.
+TEST_F(WatchWindow, SetWritesOnlyAValueTheUserChangedWhereItWasRead) {
+    app->m_traceLog.m_on = 1;
+    app->m_traceLog.SetSwitch(tsManualChanges, 1);
+    sim->WriteMemory(0x8380, 0xABCD, nullptr);
+    sim->WriteMemory(0x8382, 0x0000, nullptr);
+    CWatchView* watch = NewWatchWindow();
+    ASSERT_TRUE(watch);
+    AddRow(watch, "", "@>8380", false);
+    QTreeWidget* list = watch->List();
+    ASSERT_EQ(list->topLevelItem(0)->text(3), ">ABCD");
+    ClickCell(list, 0, CWatchModel::cValue);
+    ASSERT_TRUE(watch->InPlaceEdit()->isVisible());
+    sim->WriteMemory(0x8380, 0x1111, nullptr);  // the program moves on
+    Click(watch->Button("Set"));
+    EXPECT_EQ(sim->ReadMemory(0x8380, nullptr), 0x1111u);
+    EXPECT_FALSE(watch->InPlaceEdit()->isVisible());
+
+    int opened = 0;
+    WhenDialog([&, this](CWatchDlg& d) {
+        ++opened;
+        Type(d.AddressEdit(), "@>8382");
+        Type(d.ValueEdit(), ">2222");
+        WhenDialog([&](CWatchDlg& again) {
+            ++opened;
+            EXPECT_EQ(again.AddressEdit()->text(), "@>8382");
+            EXPECT_EQ(again.ValueEdit()->text(), ">2222");
+            Click(again.CancelButton());
+        });
+        Click(d.SetButton());
+    });
+    const QRect r = list->visualItemRect(list->topLevelItem(0));
+    const QPoint name(list->header()->sectionViewportPosition(0) + 4, r.center().y());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, name);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, name);
+    EXPECT_EQ(opened, 2);
+    EXPECT_EQ(sim->ReadMemory(0x8382, nullptr), 0u);
+    EXPECT_EQ(sim->ReadMemory(0x8380, nullptr), 0x1111u);
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text,
+              "The address changed since the value was read: press \"Read\" to read there first.");
+    app->m_patchLog.Flush();
+    std::vector<std::uint8_t> patch;
+    plat::ReadWholeFile(folder / "Patch.txt", patch);
+    EXPECT_EQ(std::string(patch.begin(), patch.end()).find("Modified @>838"), std::string::npos);
+}
+
 TEST_F(WatchWindow, UpAndDownMoveTheSelectedRows) {
     CWatchView* watch = NewWatchWindow();
     ASSERT_TRUE(watch);
