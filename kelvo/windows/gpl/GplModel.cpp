@@ -1,6 +1,7 @@
 #include "kelvo/windows/gpl/GplModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/FmtRule.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -16,7 +17,6 @@ constexpr int kPointers = 0x8372;  // data stack pointer (high byte), subroutine
 constexpr int kStatus = 0x837C;
 constexpr int kScreen = 0x837E;    // row (high byte), column (low)
 constexpr int kLoops = 0x83F2;
-constexpr int kBase = 0x83FA;
 
 std::string Hex(const char* format, int v) {
     char b[48];
@@ -149,7 +149,7 @@ void CGplModel::RowEdited(Stack s, int row, std::string text) {
 
 void CGplModel::Read() {
     enum { wPointers, wStatus, wScreen, wLoops, wBase, wordCount };
-    const int addresses[wordCount] = {kPointers, kStatus, kScreen, kLoops, kBase};
+    const int addresses[wordCount] = {kPointers, kStatus, kScreen, kLoops, kGplBase};
     std::array<int, wordCount> w;
     w.fill(-1);
     CSimulator& sim = m_app.Simulator();
@@ -243,7 +243,7 @@ void CGplModel::Set() {
         };
         if (st >= 0) put(kStatus, (st & 0xFF) << 8 | (sim.ReadMemory(kStatus, nullptr) & 0xFF));
         if (base >= 0) {
-            put(kBase, base);
+            put(kGplBase, base);
             if (gpl >= 0) sim.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF);
         }
         if (pointers >= 0) put(kPointers, pointers);
@@ -266,7 +266,7 @@ void CGplModel::Set() {
                 if (now < 0 || !put(kStatus, (st & 0xFF) << 8 | (now & 0xFF))) return;
             }
             if (base >= 0) {
-                if (!put(kBase, base)) return;
+                if (!put(kGplBase, base)) return;
                 if (gpl >= 0 && remote.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF) <= 0) return;
             }
             if (pointers >= 0 && !put(kPointers, pointers)) return;
