@@ -427,8 +427,10 @@ TEST_P(TextsFit, TheWindowsDialogs) {
     }
 }
 
+// The folder fields hold paths of the length a user's folders have; this run's temporary
+// folder may be any length, and the fields are not made to hold any path whole.
 TEST_P(TextsFit, EveryOptionsPage) {
-    std::filesystem::path simulation = folder, working = folder;
+    std::filesystem::path simulation = "/home/someone/ti99/simulation", working = "/home/someone/ti99/projects/game";
     COptionsSheet sheet(app->m_options, simulation, working, &kelvo->Frame());
     CheckPages(sheet, "Options");
     sheet.reject();
