@@ -9,6 +9,7 @@
 #include <QMdiArea>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 namespace {
@@ -21,6 +22,14 @@ struct Screen {
     std::unique_ptr<QMdiArea> area;
     Screen() {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        // Without a runtime folder Qt makes one in the temporary folder and leaves it there;
+        // this run's goes with its scratch folder.
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); !runtime || !*runtime) {
+            const std::filesystem::path own = fuzz::Scratch() / "runtime";
+            std::filesystem::create_directories(own);
+            std::filesystem::permissions(own, std::filesystem::perms::owner_all);
+            ::setenv("XDG_RUNTIME_DIR", own.c_str(), 1);
+        }
         app = std::make_unique<QApplication>(argc, argv);
         area = std::make_unique<QMdiArea>();
         area->resize(900, 700);

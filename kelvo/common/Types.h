@@ -20,7 +20,8 @@ constexpr std::int32_t CruBaseOf(DeviceId id) {
     return -1;
 }
 // In GROM space the block operations number devices 1 to 6 from the p-code card.
-constexpr DeviceId FromGromDevice(int n) { return n + 6; }
+constexpr DeviceId FromGromDevice(int n) { return n + Pcode - 1; }
+constexpr int ToGromDevice(DeviceId id) { return id - (Pcode - 1); }
 }  // namespace device
 
 enum class MemorySpace : std::int32_t { Cpu = 0, Vdp = 1, Grom = 2 };

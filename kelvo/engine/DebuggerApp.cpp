@@ -1,4 +1,5 @@
 #include "kelvo/engine/DebuggerApp.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/FmtRule.h"
 
 #include "kelvo/engine/CommandIds.h"
@@ -315,7 +316,7 @@ CBp* CDebuggerApp::SearchPcBreakpoints(int pc) {
 }
 
 CBp* CDebuggerApp::GplBreakpoints(int gplAddress, int pc) {
-    int base = Word(0x83FA);
+    int base = Word(kGplBase);
     int device = m_sim.DeviceAt(base, nullptr, nullptr, gplAddress);
     if (!m_bpMaps[1].IsEmpty()) {
         std::uint32_t keys[8];

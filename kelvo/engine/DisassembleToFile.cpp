@@ -1,6 +1,7 @@
 #include "kelvo/engine/DisassembleToFile.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/Disasm9900.h"
 #include "kelvo/engine/DisasmGpl.h"
@@ -113,7 +114,7 @@ void CDisassembleToFile::Write(CDisassDlgModel& dlg) {
     int nameDevice = device;
     if (space == spaceGrom) {
         if (device >= 7) nameDevice = sim.DeviceFromCruBase((device + 9) * 0x100);
-        else if (device >= 1) nameDevice = device + 6;
+        else if (device >= 1) nameDevice = device::FromGromDevice(device);
     }
     const int format = dlg.m_format;
 

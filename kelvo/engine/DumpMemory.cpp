@@ -1,6 +1,7 @@
 #include "kelvo/engine/DumpMemory.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/Files.h"
@@ -90,7 +91,7 @@ void CDumpMemory::Dump(CDumpDlgModel& dlg) {
         if (memory == spaceCpu && !remote && currentPage) {
             sim.DeviceAt(address & 0xFFFF, nullptr, &page, -1);
         } else if (memory == spaceGrom) {
-            page = source.ReadWord(0x83FA);
+            page = source.ReadWord(kGplBase);
             if (page < 0) page = 0x9800;
         }
     }
@@ -150,7 +151,7 @@ void CDumpMemory::Dump(CDumpDlgModel& dlg) {
                 if (device == 0) {
                     int found = memory == spaceGrom ? sim.DeviceAt(page, nullptr, nullptr, start)
                                                     : sim.DeviceAt(start, nullptr, nullptr, -1);
-                    if (memory == spaceGrom && found >= 7) found -= 6;
+                    if (memory == spaceGrom && found >= device::Pcode) found = device::ToGromDevice(found);
                     if (found > 0) device = found;
                 }
                 name = sim.GetDeviceName(device, memory);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelvo/common/Types.h"
 #include "platform/Archive.h"
 
 namespace {
@@ -188,11 +189,11 @@ int CRemoteSystem::CpuRange(int kind, int address, int count, int page) {
 // and a number from 13 on (or a CRU base) names the card at that base, given back too.
 int CRemoteSystem::BlockDevice(int space, int device, int& cardBase) const {
     cardBase = -1;
-    if (device >= 13) {
-        cardBase = device <= 0xFFF ? 0x1000 + ((device + 3) & 15) * 0x100 : device;
+    if (device >= device::FirstCruSlot) {
+        cardBase = device::CruBaseOf(device);
         return FindDevice(cardBase);
     }
-    if (space == 2 && device != 0) return device + 6;
+    if (space == 2 && device != 0) return device::FromGromDevice(device);
     return device;
 }
 
@@ -201,7 +202,7 @@ int CRemoteSystem::BlockDevice(int space, int device, int& cardBase) const {
 int CRemoteSystem::GromBase(int pageOrBase) {
     if (pageOrBase == 0) return 0x9800;
     if (pageOrBase > 0) return pageOrBase;
-    const int base = ReadWord(0x83FA, -1);
+    const int base = ReadWord(kGplBase, -1);
     return base < 0 ? 0x9800 : base;
 }
 

@@ -2,6 +2,7 @@
 // access to device memory and CRU bits.
 #include <algorithm>
 
+#include "kelvo/common/Types.h"
 #include "kelvo/target/Simulator.h"
 
 namespace {
@@ -77,7 +78,7 @@ int CSimulator::DevicePage(int newPage, int address, int device) {
 }
 
 int CSimulator::GetGromAddress(int* base, int* device, int gromAddress) {
-    int b = base ? *base : static_cast<int>(ReadMemory(0x83FA, nullptr));
+    int b = base ? *base : static_cast<int>(ReadMemory(kGplBase, nullptr));
     if (gromAddress < 0) b |= 2;
     int d = device && *device ? *device : DeviceAt(b, nullptr, nullptr, gromAddress);
     int result = -1;
@@ -99,7 +100,7 @@ int CSimulator::GetGromAddress(int* base, int* device, int gromAddress) {
 }
 
 void CSimulator::SetGromAddress(int gromAddress, int base) {
-    if (base < 0) base = static_cast<int>(ReadMemory(0x83FA, nullptr));
+    if (base < 0) base = static_cast<int>(ReadMemory(kGplBase, nullptr));
     const auto g = static_cast<std::uint16_t>(gromAddress);
     if (m_pcode && m_pcode->Decode(base, -1)) m_pcode->m_gromAddress = g;
     if (m_console && (base == 0 || m_console->Decode(base | 2, -1))) m_console->m_gromAddress = g;
@@ -108,7 +109,7 @@ void CSimulator::SetGromAddress(int gromAddress, int base) {
 }
 
 std::string CSimulator::GetDeviceName(int device, int space) {
-    if (space == spaceGrom && device != 0) device += 6;
+    if (space == spaceGrom && device != 0) device = device::FromGromDevice(device);
     if (device < 1 || device > 10) return {};
     if (const CCard* card = Card(device)) return card->m_name;
     return kShortNames[device];
@@ -168,7 +169,7 @@ int CSimulator::ReadDeviceMemory(ByteString& out, int space, int address, int co
                 if (device == 0) device = d;
                 if (page < 0) page = found;
             }
-            if (device >= 13) device = DeviceFromCruBase(CruBaseOfId(device));
+            if (device >= device::FirstCruSlot) device = DeviceFromCruBase(CruBaseOfId(device));
             if (CCard* card = Card(device))
                 total += card->ReadBlock(out, spaceCpu, p.address[i], p.count[i], page);
         }
@@ -176,12 +177,12 @@ int CSimulator::ReadDeviceMemory(ByteString& out, int space, int address, int co
         if (CCard* vdp = m_devices[slotVdp].get())
             for (int i = 0; i < p.n; ++i) total += vdp->ReadBlock(out, spaceVdp, p.address[i], p.count[i], page);
     } else if (space == spaceGrom) {
-        const int base = page >= 0 ? page : static_cast<int>(ReadMemory(0x83FA, nullptr));
+        const int base = page >= 0 ? page : static_cast<int>(ReadMemory(kGplBase, nullptr));
         if (device == 0)
             device = DeviceAt(base, nullptr, nullptr, p.address[0]);
         else
-            device += 6;
-        if (device >= 13) device = DeviceFromCruBase(CruBaseOfId(device));
+            device = device::FromGromDevice(device);
+        if (device >= device::FirstCruSlot) device = DeviceFromCruBase(CruBaseOfId(device));
         if (IsGromDevice(device))
             if (CCard* card = Card(device))
                 for (int i = 0; i < p.n; ++i)
@@ -207,7 +208,7 @@ int CSimulator::WriteDeviceMemory(const ByteString& data, int space, int address
             if (device == 0) device = d;
             if (page < 0) page = found;
         }
-        if (device >= 13) device = DeviceFromCruBase(CruBaseOfId(device));
+        if (device >= device::FirstCruSlot) device = DeviceFromCruBase(CruBaseOfId(device));
         if (CCard* card = Card(device))
             for (int i = 0; i < p.n; ++i)
                 total += card->WriteBlock(piece[i], spaceCpu, p.address[i], p.count[i], page);
@@ -215,12 +216,12 @@ int CSimulator::WriteDeviceMemory(const ByteString& data, int space, int address
         if (CCard* vdp = m_devices[slotVdp].get())
             for (int i = 0; i < p.n; ++i) total += vdp->WriteBlock(piece[i], spaceVdp, p.address[i], p.count[i], page);
     } else if (space == spaceGrom) {
-        const int base = page >= 0 ? page : static_cast<int>(ReadMemory(0x83FA, nullptr));
+        const int base = page >= 0 ? page : static_cast<int>(ReadMemory(kGplBase, nullptr));
         if (device == 0)
             device = DeviceAt(base, nullptr, nullptr, p.address[0]);
         else
-            device += 6;
-        if (device >= 13) device = DeviceFromCruBase(CruBaseOfId(device));
+            device = device::FromGromDevice(device);
+        if (device >= device::FirstCruSlot) device = DeviceFromCruBase(CruBaseOfId(device));
         if (IsGromDevice(device))
             if (CCard* card = Card(device))
                 for (int i = 0; i < p.n; ++i)

@@ -106,8 +106,6 @@ public:
     // Draws one page with a painter open on the device.
     void Paint(QPainter& p, const PrintPage& page) const;
 
-    QFont BodyFont() const { return m_font; }
-
 private:
     QPaintDevice& m_device;
     QSizeF m_page;

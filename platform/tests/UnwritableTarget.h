@@ -82,4 +82,12 @@ private:
     bool m_group = false, m_user = false;
 };
 
+// Whether the ordinary user may pass through every folder down to `folder` and into it.
+// Without root the user is the one running, who reaches it.
+inline bool OrdinaryUserReaches(const std::filesystem::path& folder) {
+    if (::geteuid() != 0) return true;
+    AsOrdinaryUser user;
+    return ::access(folder.c_str(), X_OK) == 0;
+}
+
 }  // namespace test_targets

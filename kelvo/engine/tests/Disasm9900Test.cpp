@@ -136,6 +136,29 @@ TEST_F(Disasm9900, OperandsNeverGenerateNames) {
     EXPECT_TRUE(ctx.m_names.m_nameCache.empty());
 }
 
+
+// A general operand on its own, in both register notations: only a symbolic or indexed
+// operand counts a word, added to the count the caller has so far, and never a made name.
+TEST_F(Disasm9900, OneOperandAddsItsWordToTheCount) {
+    struct Case {
+        int field;
+        const char* withR;
+        const char* withoutR;
+        int words;
+    };
+    const Case cases[] = {
+        {0x05, "R5", "5", 0},          {0x1F, "*R15", "*15", 0},       {0x20, "@>6000", "@>6000", 1},
+        {0x23, "@>6000(R3)", "@>6000(3)", 1}, {0x3C, "*R12+", "*12+", 0},
+    };
+    for (bool useR : {true, false})
+        for (const Case& c : cases) {
+            n.m_useR = useR;
+            int extra = 1;
+            EXPECT_EQ(FormatTms9900Operand(c.field, 0x6000, extra), useR ? c.withR : c.withoutR) << c.field;
+            EXPECT_EQ(extra, 1 + c.words) << c.field;
+        }
+    EXPECT_TRUE(ctx.m_names.m_nameCache.empty());
+}
 // Every opcode word, disassembled in the plain notation, assembles back into the same
 // words at the same address.  One-way by design: bits that the decoder masks off
 // (bit 4 of the register-immediate group and of STWP/STST, the low five bits of LWPI,

@@ -49,7 +49,7 @@ int CAssmModel::KeyDevice() const {
     if (m_device < 0) return 0;
     if (m_device >= named) return m_sim.DeviceFromCruBase(0x1000 + (m_device - named) * 0x100);
     if (m_language == lang9900) return m_device;
-    return m_device == 0 ? 0 : m_device + 6;
+    return m_device == 0 ? 0 : device::FromGromDevice(m_device);
 }
 
 void CAssmModel::LanguageChange() {
@@ -155,7 +155,7 @@ int CAssmModel::ResolveStart(int delta) {
     }
     if (m_target != 0 && !RemoteTarget()) return -1;
     CRemoteSystem* remote = RemoteTarget() ? m_app.Remote() : nullptr;
-    int device = m_device <= 0 ? 0 : m_device + 6;
+    int device = m_device <= 0 ? 0 : device::FromGromDevice(m_device);
     int base = 0;
     bool keyword = true;
     if (Has(m_page, "urr")) {

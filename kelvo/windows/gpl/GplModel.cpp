@@ -1,6 +1,7 @@
 #include "kelvo/windows/gpl/GplModel.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/engine/FmtRule.h"
 #include "kelvo/target/RemoteSystem.h"
@@ -16,7 +17,6 @@ constexpr int kPointers = 0x8372;  // data stack pointer (high byte), subroutine
 constexpr int kStatus = 0x837C;
 constexpr int kScreen = 0x837E;    // row (high byte), column (low)
 constexpr int kLoops = 0x83F2;
-constexpr int kBase = 0x83FA;
 
 std::string Hex(const char* format, int v) {
     char b[48];
@@ -156,7 +156,7 @@ void CGplModel::RowEdited(Stack s, int row, std::string text) {
 
 void CGplModel::Read() {
     enum { wPointers, wStatus, wScreen, wLoops, wBase, wordCount };
-    const int addresses[wordCount] = {kPointers, kStatus, kScreen, kLoops, kBase};
+    const int addresses[wordCount] = {kPointers, kStatus, kScreen, kLoops, kGplBase};
     std::array<int, wordCount> w;
     w.fill(-1);
     CSimulator& sim = m_app.Simulator();
@@ -303,7 +303,7 @@ void CGplModel::Set() {
         };
         for (const Word& w : words)
             if (w.address == kStatus) put(w);
-        if (newBase) sim.WriteMemory(kBase, static_cast<std::uint16_t>(base), nullptr);
+        if (newBase) sim.WriteMemory(kGplBase, static_cast<std::uint16_t>(base), nullptr);
         if (newGpl) sim.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF);
         for (const Word& w : words)
             if (w.address != kStatus) put(w);
@@ -326,7 +326,7 @@ void CGplModel::Set() {
         [&] {
             for (const Word& w : words)
                 if (w.address == kStatus && !put(w)) return;
-            if (newBase && remote.WriteWord(kBase, base & 0xFFFF, -1) != 1) return;
+            if (newBase && remote.WriteWord(kGplBase, base & 0xFFFF, -1) != 1) return;
             if (newGpl && remote.SetGromAddress(gpl & 0xFFFF, base & 0xFFFF) <= 0) return;
             for (const Word& w : words)
                 if (w.address != kStatus && !put(w)) return;

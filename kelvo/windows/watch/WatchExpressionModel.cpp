@@ -23,7 +23,7 @@ bool At(const std::string& t, std::size_t pos, const char* word) { return t.comp
 // They number the GROM devices from the p-code card (id 7) on.
 int BlockDevice(int space, int device) {
     if (device < 0) return -1;
-    if (space == CWatchModel::kGrom && device != 0) return device < device::Pcode ? -1 : device - 6;
+    if (space == CWatchModel::kGrom && device != 0) return device < device::Pcode ? -1 : device::ToGromDevice(device);
     return device;
 }
 
@@ -131,7 +131,7 @@ int CWatchModel::Eval(const std::string& t, std::size_t& pos, bool remote, Opera
                 v = console ? console->ReadGromAddress(-1) : -1;
                 if (v < 0) return rcRemote;
             } else {
-                int base = static_cast<int>(m_sim.ReadMemory(0x83FA, nullptr)), device = 0;
+                int base = static_cast<int>(m_sim.ReadMemory(kGplBase, nullptr)), device = 0;
                 v = m_sim.GetGromAddress(&base, &device, -1);
                 if (v < 0) return rcNoData;
             }

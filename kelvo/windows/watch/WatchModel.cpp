@@ -2,6 +2,7 @@
 // edit, the dialog's data and the workspace record.
 #include "kelvo/windows/watch/WatchModel.h"
 
+#include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/common/Strings.h"
 #include "platform/Archive.h"
@@ -298,7 +299,7 @@ bool CWatchModel::MemoryTarget(int& target, int& space, int& address, int& devic
     address = op.address;
     page = op.page;
     // The Memory window lists GROM devices from the p-code card (id 7) on.
-    if (space == kGrom) device = op.device >= 7 ? op.device - 6 : 0;
+    if (space == kGrom) device = op.device >= device::Pcode ? device::ToGromDevice(op.device) : 0;
     else if (space == kCpu) device = op.device > 0 ? op.device : 0;
     else device = 0;
     return true;

@@ -390,10 +390,19 @@ TEST_P(TextsFit, TheShellsDialogs) {
     }
 }
 
-// A path picked through "Browse..." into a dialog that opened with no recent files shows
-// whole, as long as a project's folders make it, with the whole path as the box's tip.
+// A path picked through "Browse..." into a dialog that opened with no recent files is the
+// box's text and, whole, its tip.  The box has room for a path of 48 characters; a longer
+// one, as deep folders make it, may be cut, but no other text of the dialog is.
 TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
-    QString path = "/home/someone/ti99/projects/game/PROGRAM1.asm";
+    const QString path48 = "/home/someone/ti99/projects/game/src/PROGRAM.ea5";
+    ASSERT_EQ(path48.size(), 48);
+    // The load dialog reads the header of the file it is given.
+    const std::filesystem::path file =
+        folder / "a-folder-whose-name-alone-is-wider-than-the-box-is-made-for" / "game" / "PROGRAM1.EA5";
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << std::string("\0\0\0\x08\xA0\0\x04\xC0\x04\xC1\x04\xC2\x04\xC3", 14);
+    const QString path = QString::fromStdString(file.string());
+
     std::filesystem::path working = folder;
     auto browse = [&](QDialog& dlg, std::function<QString()>& picker, QComboBox* files, const std::string& name) {
         dlg.show();
@@ -404,7 +413,11 @@ TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
         QTest::qWait(5);
         ASSERT_EQ(files->currentText(), path) << name;
         EXPECT_EQ(files->toolTip(), path) << name;
-        ExpectTextsFit(&dlg, name);
+        EXPECT_GE(textfit::ComboRoom(files), files->fontMetrics().horizontalAdvance(path48)) << name;
+        for (const textfit::Cut& c : textfit::CutTexts(&dlg))
+            if (c.text != path.toStdString())
+                ADD_FAILURE() << name << ": " << c.control << " \"" << c.text << "\" needs " << c.needed << " px, has "
+                              << c.width;
         if (!*GetParam()) Screenshot(&dlg, "fit-" + name + "-long-path");
         dlg.reject();
     };
@@ -414,11 +427,6 @@ TEST_P(TextsFit, TheFileBoxesHoldAPathPickedThroughBrowse) {
         browse(dlg, dlg.m_browse, dlg.Files(), "disassemble");
     }
     {
-        // The load dialog reads the header of the file it is given.
-        const std::filesystem::path file = folder / "game" / "PROGRAM1.EA5";
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream(file, std::ios::binary) << std::string("\0\0\0\x08\xA0\0\x04\xC0\x04\xC1\x04\xC2\x04\xC3", 14);
-        path = QString::fromStdString(file.string());
         CLoadDlgModel model;
         CLoadDlg dlg(model, 1, working, &kelvo->Frame());
         browse(dlg, dlg.m_browse, dlg.Files(), "load-memory");
@@ -549,8 +557,10 @@ TEST_P(TextsFit, TheWindowsDialogs) {
     }
 }
 
+// The folder fields hold paths of the length a user's folders have; this run's temporary
+// folder may be any length, and the fields are not made to hold any path whole.
 TEST_P(TextsFit, EveryOptionsPage) {
-    std::filesystem::path simulation = folder, working = folder;
+    std::filesystem::path simulation = "/home/someone/ti99/simulation", working = "/home/someone/ti99/projects/game";
     COptionsSheet sheet(app->m_options, simulation, working, &kelvo->Frame());
     CheckPages(sheet, "Options");
     sheet.reject();

@@ -29,6 +29,8 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <sys/un.h>
+
 namespace {
 
 using namespace demo_kelvo;
@@ -48,6 +50,11 @@ protected:
         console.m_link.SetIdle(nullptr);
         WindowsOnDemo::TearDown();
     }
+
+    // The emulator peer's socket, in the test's folder.  A socket's path has room for 107
+    // bytes, and the temporary folder's path may leave too few of them.
+    std::string PeerPath() const { return (folder / "peer").string(); }
+    bool PeerPathFits() const { return PeerPath().size() < sizeof(sockaddr_un{}.sun_path); }
 
     // Ends a wait on the console that the test's own Escape or click should have ended, a
     // while later, and remembers that it had to.
@@ -83,7 +90,7 @@ protected:
         ASSERT_NE(regs, nullptr);
         kelvo->Frame().RunCommand(cmd::SetupRemote);
         kelvo->Frame().RunCommand(cmd::SetupSimulation);
-        console.m_link.SetPeerPath((folder / "peer").string());
+        console.m_link.SetPeerPath(PeerPath());
         console.m_link.m_contact = CPioLink::contactEmulator;
         console.m_link.m_timeout = 0;
         ASSERT_EQ(console.m_link.Open(0), 1);
@@ -373,7 +380,8 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
 // does not run once the wait is over.  Each stopped wait is told once, when the button
 // that waited is done.
 TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
-    plat::EmulatorTestPeer peer((folder / "peer").string());
+    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
+    plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     prompt.asked.clear();
@@ -417,7 +425,8 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
 // them: to the frame's window first, which hands them to the widget under the focus or
 // the mouse.  The wait must hear them there too, not only when they are sent to a widget.
 TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
-    plat::EmulatorTestPeer peer((folder / "peer").string());
+    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
+    plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     QWindow* window = kelvo->Frame().windowHandle();
@@ -448,7 +457,8 @@ TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
 // the click on its OK is the answer to the message, not the start of another command: what
 // is left of the stopped Step (the windows' refresh) must not wait on the console again.
 TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAgain) {
-    plat::EmulatorTestPeer peer((folder / "peer").string());
+    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
+    plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     CQtPrompt boxes(&kelvo->Frame());
@@ -499,10 +509,11 @@ TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAg
 // bar opens by a click at once (its marks are the console's lines as last read, not a
 // question to it), and so does every submenu; nothing goes over the link meanwhile.
 TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
+    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     // Windows on the console too, each with its own menus when it is the active one.
     CAssmView* assm = nullptr;
     ASSERT_NO_FATAL_FAILURE(ConsoleWindows(assm));
-    plat::EmulatorTestPeer peer((folder / "peer").string());
+    plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     ASSERT_EQ(app->m_system, 2u);
@@ -551,6 +562,7 @@ TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
 // refresh waits once, not once per window, and ends by itself; without one (0) it waits
 // until one Escape.  Either way the user is told once.
 TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
+    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     struct RefreshCase {
         const char* timeout;  // typed on the Remote page
         bool escape;
@@ -561,10 +573,10 @@ TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
     CAssmView* assm = nullptr;
     ASSERT_NO_FATAL_FAILURE(ConsoleWindows(assm));
     ASSERT_EQ(app->m_system, 1u);
-    plat::EmulatorTestPeer peer((folder / "peer").string());
+    plat::EmulatorTestPeer peer(PeerPath());
     ASSERT_TRUE(peer.Start());
     peer.SetSilent(true);
-    console.m_link.SetPeerPath((folder / "peer").string());
+    console.m_link.SetPeerPath(PeerPath());
     console.m_link.m_contact = CPioLink::contactEmulator;
     ASSERT_EQ(console.m_link.Open(0), 1);
 
@@ -748,7 +760,8 @@ TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
 // own time-out of 100 polls (about 20 s over the emulator's socket) or at once on Escape,
 // and says "Operation failed", its one word on it: no "Remote system not answering" after.
 TEST_F(RemoteRoadOnDemo, TestOnASilentConsoleSaysOperationFailedOnce) {
-    plat::EmulatorTestPeer peer((folder / "peer").string());
+    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
+    plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
     prompt.asked.clear();
