@@ -71,7 +71,7 @@ void CMemModel::FillLists() {
         break;
     default:
         m_deviceList.push_back(m_sim.m_deviceNames[0]);
-        for (int id = 7; id <= 12; ++id) m_deviceList.push_back(m_sim.m_deviceNames[id]);
+        for (int id = device::Pcode; id <= device::Hsgpl; ++id) m_deviceList.push_back(m_sim.m_deviceNames[id]);
         AppendCruEntries(m_deviceList);
         m_pageLabel = "Base:";
         m_page = "Any";
@@ -170,8 +170,8 @@ int CMemModel::ResolveStart(int step) {
             device = m_sim.DeviceAt(address & 0xFFFF, nullptr, nullptr, -1);
             if (device > 0 && device < static_cast<int>(m_sim.m_deviceNames.size()))
                 m_currentDevice = m_sim.m_deviceNames[device];
-        } else if (device >= 13) {
-            device = m_sim.DeviceFromCruBase(0x1000 + (device - 13) * 0x100);
+        } else if (device >= device::FirstCruSlot) {
+            device = m_sim.DeviceFromCruBase(device::CruBaseOf(device));
         }
         if (Has(m_page, "urr") && device > 0) {
             int page = m_sim.GetDevicePage(address & 0xFFFF, device);
@@ -185,7 +185,7 @@ int CMemModel::ResolveStart(int step) {
         else address = (m_start + step) & 0x3FFF;
         return step == 0 ? m_start : address;
     default: {
-        int device = m_device <= 0 ? 0 : m_device + 6;
+        int device = m_device <= 0 ? 0 : device::FromGromDevice(m_device);
         int base = 0;
         bool number = false;
         if (Has(m_page, "urr")) {
