@@ -53,6 +53,19 @@ void PlaceOverOwner(QWidget* w) {
     w->move(r.topLeft() - (w->geometry().topLeft() - w->frameGeometry().topLeft()));
 }
 
+// The window's place and size within its screen, or nothing for a window left alone.
+std::optional<QRect> FittedGeometry(const QWidget* w) {
+    if (!w || !w->isWindow() || !Fitted(w)) return std::nullopt;
+    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return std::nullopt;
+    const QMargins decoration = ExpectedDecoration(w);
+    const QRect frame = w->geometry().marginsAdded(decoration);
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = w->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return std::nullopt;
+    return FitInside(frame, screen->availableGeometry()).marginsRemoved(decoration);
+}
+
 class CScreenKeeper : public QObject {
 public:
     CScreenKeeper() { qApp->installEventFilter(this); }
@@ -88,23 +101,6 @@ QRect FitInside(QRect frame, const QRect& area) {
     frame.moveTop(std::clamp(frame.top(), area.top(), area.top() + area.height() - frame.height()));
     return frame;
 }
-
-namespace {
-
-// The window's place and size within its screen, or nothing for a window left alone.
-std::optional<QRect> FittedGeometry(const QWidget* w) {
-    if (!w || !w->isWindow() || !Fitted(w)) return std::nullopt;
-    if (w->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized)) return std::nullopt;
-    const QMargins decoration = ExpectedDecoration(w);
-    const QRect frame = w->geometry().marginsAdded(decoration);
-    QScreen* screen = QGuiApplication::screenAt(frame.center());
-    if (!screen) screen = w->screen();
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return std::nullopt;
-    return FitInside(frame, screen->availableGeometry()).marginsRemoved(decoration);
-}
-
-}  // namespace
 
 void FitSize(QWidget* w) {
     if (const std::optional<QRect> fitted = FittedGeometry(w); fitted && fitted->size() != w->size())

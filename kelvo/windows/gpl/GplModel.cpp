@@ -248,6 +248,12 @@ void CGplModel::Set() {
     struct Word {
         int address, value;
         bool high, low;  // the bytes to write
+        bool Whole() const { return high && low; }
+        // The word to write over what the memory holds now: the bytes not to write kept.
+        int Over(int now) const {
+            if (Whole()) return value;
+            return high ? (value & 0xFF00) | (now & 0xFF) : (now & 0xFF00) | (value & 0xFF);
+        }
     };
     auto byteChanged = [this](Text t, int value) {
         const int read = PlainHex(m_snap.texts[t]);
@@ -294,12 +300,8 @@ void CGplModel::Set() {
     if (m_app.SimulationActs()) {
         CSimulator& sim = m_app.Simulator();
         auto put = [&sim](const Word& w) {
-            int v = w.value;
-            if (!w.high || !w.low) {
-                const int now = static_cast<int>(sim.ReadMemory(w.address, nullptr) & 0xFFFF);
-                v = w.high ? (v & 0xFF00) | (now & 0xFF) : (now & 0xFF00) | (v & 0xFF);
-            }
-            sim.WriteMemory(w.address, static_cast<std::uint16_t>(v), nullptr);
+            const int now = w.Whole() ? 0 : static_cast<int>(sim.ReadMemory(w.address, nullptr) & 0xFFFF);
+            sim.WriteMemory(w.address, static_cast<std::uint16_t>(w.Over(now)), nullptr);
         };
         for (const Word& w : words)
             if (w.address == kStatus) put(w);
@@ -315,13 +317,8 @@ void CGplModel::Set() {
         CRemoteSystem& remote = *m_app.Remote();
         // The first write the console does not take ends the remote writes.
         auto put = [&remote](const Word& w) {
-            int v = w.value;
-            if (!w.high || !w.low) {
-                const int now = remote.ReadWord(w.address, -1);
-                if (now < 0) return false;
-                v = w.high ? (v & 0xFF00) | (now & 0xFF) : (now & 0xFF00) | (v & 0xFF);
-            }
-            return remote.WriteWord(w.address, v & 0xFFFF, -1) == 1;
+            const int now = w.Whole() ? 0 : remote.ReadWord(w.address, -1);
+            return now >= 0 && remote.WriteWord(w.address, w.Over(now) & 0xFFFF, -1) == 1;
         };
         [&] {
             for (const Word& w : words)

@@ -164,7 +164,7 @@ bool CWatchModel::CommitEdit(std::string text) {
         if (text == m_editFrom.value) return true;
         // The typed value belongs to the cell it was typed over.
         const char* moved = nullptr;
-        if (r.address != m_editFrom.address || !(PlaceOf(r.address) == m_editFrom.place)) moved = "address";
+        if (r.address != m_editFrom.address || PlaceOf(r.address) != m_editFrom.place) moved = "address";
         else if (r.spec != m_editFrom.spec) moved = "format";
         if (moved) {
             // The edit stays, now over the row as it stands: a second "Set" is the user's

@@ -164,16 +164,14 @@ public:
 private:
     struct Operand {
         int kind = 0, address = 0, device = 0, page = -1;
+        bool operator==(const Operand&) const = default;
     };
     // Where an expression leads now: the system, the evaluation's result and operand.
     struct Place {
         bool remote = false;
         int result = 0;
         Operand op;
-        bool operator==(const Place& o) const {
-            return remote == o.remote && result == o.result && op.kind == o.op.kind && op.address == o.op.address &&
-                   op.device == o.op.device && op.page == o.op.page;
-        }
+        bool operator==(const Place&) const = default;
     };
     Place PlaceOf(const std::string& expression);
     // The cell that the pending in-place edit was opened on.
