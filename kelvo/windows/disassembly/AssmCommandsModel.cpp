@@ -226,16 +226,19 @@ bool CAssmCommands::OpenEditor(int row, int column) {
     return true;
 }
 
-std::vector<std::uint8_t> CAssmCommands::MemoryAt(int address, int count, int page) const {
+int CAssmCommands::PlaceOfRows() const {
+    const int page = PageNumber();
+    // The rows of the console's GROM were read through the base its interpreter uses, as
+    // the console says it now.
+    if (Remote() && Gpl() && page < 0) return m_app.Remote()->ReadWord(kGplBase, -1);
+    return page;
+}
+
+std::vector<std::uint8_t> CAssmCommands::MemoryAt(int address, int count, int place) const {
     ByteString out;
     const int space = Gpl() ? spaceGrom : spaceCpu;
-    if (Remote()) {
-        int base = page;
-        if (Gpl() && base < 0) base = m_app.Remote()->ReadWord(kGplBase, -1);
-        m_app.Remote()->ReadBlock(out, space, address, count, m_model.m_device, base);
-    } else {
-        m_app.Simulator().ReadDeviceMemory(out, space, address, count, m_model.m_device, page);
-    }
+    if (Remote()) m_app.Remote()->ReadBlock(out, space, address, count, m_model.m_device, place);
+    else m_app.Simulator().ReadDeviceMemory(out, space, address, count, m_model.m_device, place);
     return out;
 }
 
@@ -272,18 +275,28 @@ void CAssmCommands::SetComment(int row) {
     m_commentsChanged = true;
 }
 
-bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues) {
+bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues, int place) {
     const CAssmModel::Row r = m_model.m_rows[static_cast<std::size_t>(row)];
     const int a = r.address;
     const int n = static_cast<int>(bytes.size());
-    const int page = PageNumber();
     const int space = Gpl() ? spaceGrom : spaceCpu;
     bool breakpointsGone = false;
     if (Remote()) {
         CRemoteSystem& remote = *m_app.Remote();
-        // A patch the console did not take is no patch: its breakpoints stay, as they
-        // may still be in place, and nothing is logged.
-        if (remote.WriteBlock(bytes, space, a, n, 0, 0) != n) return false;
+        // The bytes go where the row was read: through its card, page or GROM base.  A
+        // patch the console did not take is no patch: its breakpoints stay, as they may
+        // still be in place, and nothing is logged.
+        if (remote.WriteBlock(bytes, space, a, n, m_model.m_device, place) != n) {
+            // The row was read through the same card and range checks, so what fails
+            // here is the link.  Said once for a stop of the link: by the patch, the
+            // command that waited, and not again by the user interface after it.
+            CPioLink& link = remote.Link();
+            if (!link.Stopped() || link.StopUntold()) {
+                if (link.Stopped()) link.NoteStopTold();
+                plat::Prompt().Tell("Remote system not answering", "Kelvo");
+            }
+            return false;
+        }
         if (!Gpl()) {
             // The patch replaced the XOPs it covers: their words are not written back.
             for (int k = a & 0xFFFE; k < a + n; k += 2) {
@@ -296,7 +309,7 @@ bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const
             }
         }
     } else {
-        m_app.Simulator().WriteDeviceMemory(bytes, space, a, n, m_model.m_device, page);
+        m_app.Simulator().WriteDeviceMemory(bytes, space, a, n, m_model.m_device, place);
     }
     for (CTraceLog* log : {&m_app.m_traceLog, &m_app.m_patchLog})
         log->LogPatch(!Gpl(), a, r.values, newValues, r.text, m_editText);
@@ -327,6 +340,7 @@ int CAssmCommands::Apply(bool editorVisible) {
     if (m_editColumn == cComments) {
         SetComment(row);
     } else if (m_editText != m_editOriginal) {
+        const std::string typed = m_editText;
         // Unchanged text writes nothing: the assembler does not always give back the bytes
         // that were disassembled (unused bits, FMT strings).
         std::vector<std::uint8_t> bytes;
@@ -345,8 +359,15 @@ int CAssmCommands::Apply(bool editorVisible) {
             m_editText = altered;
         }
         // Bytes that are already there are not written again.
-        if (!bytes.empty() && MemoryAt(a, static_cast<int>(bytes.size()), PageNumber()) != bytes)
-            Patch(row, bytes, result);
+        const int place = bytes.empty() ? -1 : PlaceOfRows();
+        if (!bytes.empty() && MemoryAt(a, static_cast<int>(bytes.size()), place) != bytes &&
+            !Patch(row, bytes, result, place)) {
+            // The user was told; the rows stay as they were read, and the typed text
+            // waits over its row for another "Set".
+            m_editRow = row;
+            m_editText = typed;
+            return kRefused;
+        }
     }
     m_model.Fill(0);
     return next < static_cast<int>(m_model.m_rows.size()) ? next : -1;
