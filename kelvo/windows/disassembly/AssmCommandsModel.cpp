@@ -12,6 +12,7 @@
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "platform/UserPrompt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -44,6 +45,33 @@ int CAssmCommands::PageNumber() const {
     return CAssmModel::Number(page, page);
 }
 
+namespace {
+
+// One number of a "Values" text as the parse takes it: where it stands in the text, its
+// digits, and the offset of its first byte from the row's address.
+struct ValueToken {
+    std::size_t start, end;
+    int digits, offset;
+};
+
+std::vector<ValueToken> ValueTokens(const std::string& text) {
+    std::vector<ValueToken> tokens;
+    std::size_t pos = 0;
+    int offset = 0;
+    for (;;) {
+        while (pos < text.size() && (text[pos] == '>' || text[pos] == ',' || text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && HexDigit(text[pos]) >= 0) ++pos;
+        const int digits = static_cast<int>(pos - start);
+        if (digits == 0) return tokens;
+        tokens.push_back({start, pos, digits, offset});
+        offset += digits > 2 ? 2 : 1;
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> CAssmCommands::ParseValues(const std::string& text) {
     std::vector<std::uint8_t> bytes;
     std::size_t pos = 0;
@@ -58,6 +86,33 @@ std::vector<std::uint8_t> CAssmCommands::ParseValues(const std::string& text) {
         if (digits > 2) bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
     }
+}
+
+bool CAssmCommands::MovesKeptValues(const std::string& original, const std::string& typed) {
+    // The text that the edit left alone at the start and at the end of the cell.
+    const std::size_t shorter = std::min(original.size(), typed.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && original[prefix] == typed[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && original[original.size() - 1 - suffix] == typed[typed.size() - 1 - suffix])
+        ++suffix;
+    const std::size_t changeEnd = typed.size() - suffix;
+    const std::vector<ValueToken> before = ValueTokens(original), after = ValueTokens(typed);
+    // A number whose digits make neither a byte nor a word, where the text changed: an
+    // extra digit in a byte, or a blank that split one.
+    bool odd = false;
+    for (const ValueToken& t : after)
+        if (t.start <= changeEnd && t.end >= prefix && (t.digits == 1 || t.digits == 3)) odd = true;
+    if (!odd) return false;
+    // The numbers kept whole behind the change (the character before each is kept too),
+    // compared with where they were.
+    for (const ValueToken& t : after) {
+        if (t.start <= changeEnd) continue;
+        const std::size_t was = t.start + original.size() - typed.size();
+        for (const ValueToken& b : before)
+            if (b.start == was && b.offset != t.offset) return true;
+    }
+    return false;
 }
 
 CBp* CAssmCommands::MarkedBreakpoint(int row) const {
@@ -352,6 +407,15 @@ int CAssmCommands::Apply(bool editorVisible) {
             int fmt = 0;
             result = Gpl() ? AssembleGpl(text, a, fmt, &bytes) : AssembleTms9900(text, a, &bytes);
         } else {
+            if (MovesKeptValues(m_editOriginal, m_editText)) {
+                // The bytes behind the change were the row's, not typed: moved by a stray
+                // key, they would land on other addresses.
+                m_editRow = row;
+                plat::Prompt().Tell("The values typed would move the bytes kept after them to other addresses: "
+                                    "type a byte as two digits and a word as four.",
+                                    "Kelvo", plat::PromptIcon::Warning);
+                return kRefused;
+            }
             bytes = ParseValues(m_editText);
             result = m_editText;
             char altered[32];

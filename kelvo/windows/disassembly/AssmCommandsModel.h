@@ -53,6 +53,10 @@ public:
     // The "Values" parser: hexadecimal numbers between ">", "," and blanks; more than two
     // digits give the high and the low byte of their lower 16 bits.
     static std::vector<std::uint8_t> ParseValues(const std::string& text);
+    // Whether an edit of a "Values" cell's text moves numbers that it kept from the row
+    // to other bytes, by a number of one or three digits where the text changed (a stray
+    // digit or blank): those bytes were not typed, and would land on other addresses.
+    static bool MovesKeptValues(const std::string& original, const std::string& typed);
 
 private:
     bool Remote() const;
