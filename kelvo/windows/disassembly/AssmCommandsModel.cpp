@@ -12,6 +12,7 @@
 #include "kelvo/windows/disassembly/AssmModel.h"
 #include "platform/UserPrompt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -44,6 +45,33 @@ int CAssmCommands::PageNumber() const {
     return CAssmModel::Number(page, page);
 }
 
+namespace {
+
+// One number of a "Values" text as the parse takes it: where it stands in the text, its
+// digits, and the offset of its first byte from the row's address.
+struct ValueToken {
+    std::size_t start, end;
+    int digits, offset;
+};
+
+std::vector<ValueToken> ValueTokens(const std::string& text) {
+    std::vector<ValueToken> tokens;
+    std::size_t pos = 0;
+    int offset = 0;
+    for (;;) {
+        while (pos < text.size() && (text[pos] == '>' || text[pos] == ',' || text[pos] == ' ' || text[pos] == '\t'))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < text.size() && HexDigit(text[pos]) >= 0) ++pos;
+        const int digits = static_cast<int>(pos - start);
+        if (digits == 0) return tokens;
+        tokens.push_back({start, pos, digits, offset});
+        offset += digits > 2 ? 2 : 1;
+    }
+}
+
+}  // namespace
+
 std::vector<std::uint8_t> CAssmCommands::ParseValues(const std::string& text) {
     std::vector<std::uint8_t> bytes;
     std::size_t pos = 0;
@@ -58,6 +86,33 @@ std::vector<std::uint8_t> CAssmCommands::ParseValues(const std::string& text) {
         if (digits > 2) bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
         bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
     }
+}
+
+bool CAssmCommands::MovesKeptValues(const std::string& original, const std::string& typed) {
+    // The text that the edit left alone at the start and at the end of the cell.
+    const std::size_t shorter = std::min(original.size(), typed.size());
+    std::size_t prefix = 0;
+    while (prefix < shorter && original[prefix] == typed[prefix]) ++prefix;
+    std::size_t suffix = 0;
+    while (suffix < shorter - prefix && original[original.size() - 1 - suffix] == typed[typed.size() - 1 - suffix])
+        ++suffix;
+    const std::size_t changeEnd = typed.size() - suffix;
+    const std::vector<ValueToken> before = ValueTokens(original), after = ValueTokens(typed);
+    // A number whose digits make neither a byte nor a word, where the text changed: an
+    // extra digit in a byte, or a blank that split one.
+    bool odd = false;
+    for (const ValueToken& t : after)
+        if (t.start <= changeEnd && t.end >= prefix && (t.digits == 1 || t.digits == 3)) odd = true;
+    if (!odd) return false;
+    // The numbers kept whole behind the change (the character before each is kept too),
+    // compared with where they were.
+    for (const ValueToken& t : after) {
+        if (t.start <= changeEnd) continue;
+        const std::size_t was = t.start + original.size() - typed.size();
+        for (const ValueToken& b : before)
+            if (b.start == was && b.offset != t.offset) return true;
+    }
+    return false;
 }
 
 CBp* CAssmCommands::MarkedBreakpoint(int row) const {
@@ -226,16 +281,19 @@ bool CAssmCommands::OpenEditor(int row, int column) {
     return true;
 }
 
-std::vector<std::uint8_t> CAssmCommands::MemoryAt(int address, int count, int page) const {
+int CAssmCommands::PlaceOfRows() const {
+    const int page = PageNumber();
+    // The rows of the console's GROM were read through the base its interpreter uses, as
+    // the console says it now.
+    if (Remote() && Gpl() && page < 0) return m_app.Remote()->ReadWord(kGplBase, -1);
+    return page;
+}
+
+std::vector<std::uint8_t> CAssmCommands::MemoryAt(int address, int count, int place) const {
     ByteString out;
     const int space = Gpl() ? spaceGrom : spaceCpu;
-    if (Remote()) {
-        int base = page;
-        if (Gpl() && base < 0) base = m_app.Remote()->ReadWord(kGplBase, -1);
-        m_app.Remote()->ReadBlock(out, space, address, count, m_model.m_device, base);
-    } else {
-        m_app.Simulator().ReadDeviceMemory(out, space, address, count, m_model.m_device, page);
-    }
+    if (Remote()) m_app.Remote()->ReadBlock(out, space, address, count, m_model.m_device, place);
+    else m_app.Simulator().ReadDeviceMemory(out, space, address, count, m_model.m_device, place);
     return out;
 }
 
@@ -272,18 +330,28 @@ void CAssmCommands::SetComment(int row) {
     m_commentsChanged = true;
 }
 
-bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues) {
+bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues, int place) {
     const CAssmModel::Row r = m_model.m_rows[static_cast<std::size_t>(row)];
     const int a = r.address;
     const int n = static_cast<int>(bytes.size());
-    const int page = PageNumber();
     const int space = Gpl() ? spaceGrom : spaceCpu;
     bool breakpointsGone = false;
     if (Remote()) {
         CRemoteSystem& remote = *m_app.Remote();
-        // A patch the console did not take is no patch: its breakpoints stay, as they
-        // may still be in place, and nothing is logged.
-        if (remote.WriteBlock(bytes, space, a, n, 0, 0) != n) return false;
+        // The bytes go where the row was read: through its card, page or GROM base.  A
+        // patch the console did not take is no patch: its breakpoints stay, as they may
+        // still be in place, and nothing is logged.
+        if (remote.WriteBlock(bytes, space, a, n, m_model.m_device, place) != n) {
+            // The row was read through the same card and range checks, so what fails
+            // here is the link.  Said once for a stop of the link: by the patch, the
+            // command that waited, and not again by the user interface after it.
+            CPioLink& link = remote.Link();
+            if (!link.Stopped() || link.StopUntold()) {
+                if (link.Stopped()) link.NoteStopTold();
+                plat::Prompt().Tell("Remote system not answering", "Kelvo");
+            }
+            return false;
+        }
         if (!Gpl()) {
             // The patch replaced the XOPs it covers: their words are not written back.
             for (int k = a & 0xFFFE; k < a + n; k += 2) {
@@ -296,7 +364,7 @@ bool CAssmCommands::Patch(int row, const std::vector<std::uint8_t>& bytes, const
             }
         }
     } else {
-        m_app.Simulator().WriteDeviceMemory(bytes, space, a, n, m_model.m_device, page);
+        m_app.Simulator().WriteDeviceMemory(bytes, space, a, n, m_model.m_device, place);
     }
     for (CTraceLog* log : {&m_app.m_traceLog, &m_app.m_patchLog})
         log->LogPatch(!Gpl(), a, r.values, newValues, r.text, m_editText);
@@ -327,6 +395,7 @@ int CAssmCommands::Apply(bool editorVisible) {
     if (m_editColumn == cComments) {
         SetComment(row);
     } else if (m_editText != m_editOriginal) {
+        const std::string typed = m_editText;
         // Unchanged text writes nothing: the assembler does not always give back the bytes
         // that were disassembled (unused bits, FMT strings).
         std::vector<std::uint8_t> bytes;
@@ -338,6 +407,15 @@ int CAssmCommands::Apply(bool editorVisible) {
             int fmt = 0;
             result = Gpl() ? AssembleGpl(text, a, fmt, &bytes) : AssembleTms9900(text, a, &bytes);
         } else {
+            if (MovesKeptValues(m_editOriginal, m_editText)) {
+                // The bytes behind the change were the row's, not typed: moved by a stray
+                // key, they would land on other addresses.
+                m_editRow = row;
+                plat::Prompt().Tell("The values typed would move the bytes kept after them to other addresses: "
+                                    "type a byte as two digits and a word as four.",
+                                    "Kelvo", plat::PromptIcon::Warning);
+                return kRefused;
+            }
             bytes = ParseValues(m_editText);
             result = m_editText;
             char altered[32];
@@ -345,8 +423,15 @@ int CAssmCommands::Apply(bool editorVisible) {
             m_editText = altered;
         }
         // Bytes that are already there are not written again.
-        if (!bytes.empty() && MemoryAt(a, static_cast<int>(bytes.size()), PageNumber()) != bytes)
-            Patch(row, bytes, result);
+        const int place = bytes.empty() ? -1 : PlaceOfRows();
+        if (!bytes.empty() && MemoryAt(a, static_cast<int>(bytes.size()), place) != bytes &&
+            !Patch(row, bytes, result, place)) {
+            // The user was told; the rows stay as they were read, and the typed text
+            // waits over its row for another "Set".
+            m_editRow = row;
+            m_editText = typed;
+            return kRefused;
+        }
     }
     m_model.Fill(0);
     return next < static_cast<int>(m_model.m_rows.size()) ? next : -1;

@@ -41,8 +41,8 @@ public:
     // "Set" or Enter: applies the edit, refills the list and forgets the edited row; the
     // result is the row to open the same column on next (-1 for none), given that the
     // editor was still visible.  kRefused: a patch whose system, device or page boxes no
-    // longer say where the row was read; nothing was done, the user was told, and the
-    // edit stays pending with its text.
+    // longer say where the row was read, or that the remote console did not take; nothing
+    // was written or logged, the user was told, and the edit stays pending with its text.
     static constexpr int kRefused = -2;
     int Apply(bool editorVisible);
     std::string m_editText;
@@ -53,6 +53,10 @@ public:
     // The "Values" parser: hexadecimal numbers between ">", "," and blanks; more than two
     // digits give the high and the low byte of their lower 16 bits.
     static std::vector<std::uint8_t> ParseValues(const std::string& text);
+    // Whether an edit of a "Values" cell's text moves numbers that it kept from the row
+    // to other bytes, by a number of one or three digits where the text changed (a stray
+    // digit or blank): those bytes were not typed, and would land on other addresses.
+    static bool MovesKeptValues(const std::string& original, const std::string& typed);
 
 private:
     bool Remote() const;
@@ -62,11 +66,15 @@ private:
     // The key of a new PC breakpoint (on this CPU or in GROM) at the address, for the
     // controls' device; page -1 for any page or port.
     std::uint32_t NewKey(int address, int page) const;
-    // False when the remote console did not take the bytes: nothing is logged then.
-    bool Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues);
+    // Where the rows were read, for the memory calls: the page or base of the controls,
+    // on the remote console's GROM for "Curr" or "Any" the base its interpreter uses.
+    int PlaceOfRows() const;
+    // False when the remote console did not take the bytes: the user is told, nothing is
+    // logged.
+    bool Patch(int row, const std::vector<std::uint8_t>& bytes, const std::string& newValues, int place);
     void SetComment(int row);
     std::uint32_t CommentKey(int address, int page) const;
-    std::vector<std::uint8_t> MemoryAt(int address, int count, int page) const;
+    std::vector<std::uint8_t> MemoryAt(int address, int count, int place) const;
 
     CDebuggerApp& m_app;
     CAssmModel& m_model;

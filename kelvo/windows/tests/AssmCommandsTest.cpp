@@ -69,6 +69,62 @@ TEST_F(AssmCommandsTest, ValuesParseIntoBytes) {
     for (const Case& c : cases) EXPECT_EQ(CAssmCommands::ParseValues(c.text), c.bytes) << c.text;
 }
 
+// An edit inside a cell's own values: a stray digit or blank that makes a number of one
+// or three digits, and so moves the values kept after it to other bytes, is told apart
+// from a typed text, a changed value and a byte or word added or taken out on purpose.
+TEST(AssmValuesEdit, StrayKeysThatMoveTheKeptValuesAreFound) {
+    struct Case {
+        const char* what;
+        const char* original;
+        const char* typed;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"a digit more in a byte", ">08,48,45,4C,4C,4F", ">08,48,455,4C,4C,4F", true},
+        {"a blank in a byte", ">08,48,45,4C,4C,4F", ">08,48,4 5,4C,4C,4F", true},
+        {"a blank in a word", ">0201,>1234", ">020 1,>1234", true},
+        {"a blank after a word's first digit", ">0201,>1234,>0581", ">0 201,>1234,>0581", true},
+        {"a byte changed", ">08,48,45,4C,4C,4F", ">08,48,55,4C,4C,4F", false},
+        {"a byte inserted", ">08,48,45,4C,4C,4F", ">08,48,41,45,4C,4C,4F", false},
+        {"a byte taken out", ">08,48,45,4C,4C,4F", ">08,48,4C,4C,4F", false},
+        {"a word changed", ">0201,>1234", ">0202,>1234", false},
+        {"a word split into its bytes", ">0201,>1234", ">02 01,>1234", false},
+        {"a digit more in the last byte", ">07,20", ">07,205", false},
+        {"typed over", ">0201,>1234", "0460 A000", false},
+        {"one digit typed over", ">0201,>1234", "5", false},
+        {"a word added", ">0201,>1234", ">0201,>1234,>0581", false},
+        {"the same text", ">07,20", ">07,20", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CAssmCommands::MovesKeptValues(c.original, c.typed), c.moves) << c.what;
+}
+
+// Such an edit writes nothing, logs nothing and says why; the text stays pending for the
+// user to mend, and then lands.
+TEST_F(AssmCommandsTest, AValuesEditThatMovesTheKeptWordsWritesNothing) {
+    w.m.Put(0xA008, {0xFFFF});
+    ASSERT_TRUE(commands.OpenEditor(0, CAssmCommands::cValues));
+    ASSERT_EQ(commands.m_editText, ">0201,>1234");
+    commands.m_editText = ">020 1,>1234";
+    EXPECT_EQ(commands.Apply(true), CAssmCommands::kRefused);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text,
+              "The values typed would move the bytes kept after them to other addresses: type a byte as two digits "
+              "and a word as four.");
+    EXPECT_EQ(w.m.Word(0xA000), 0x0201);
+    EXPECT_EQ(w.m.Word(0xA002), 0x1234);
+    EXPECT_EQ(w.m.Word(0xA004), 0x0581);
+    EXPECT_EQ(Patches(), "");
+    EXPECT_TRUE(commands.EditPending());
+    EXPECT_EQ(commands.m_editText, ">020 1,>1234");
+    commands.m_editText = ">0204,>1234";
+    EXPECT_EQ(commands.Apply(true), 1);
+    EXPECT_EQ(w.m.Word(0xA000), 0x0204);
+    EXPECT_EQ(w.m.Word(0xA002), 0x1234);
+    EXPECT_EQ(w.m.Word(0xA004), 0x0581);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
 TEST_F(AssmCommandsTest, NewThenClearBreakpointLeavesThePcMapAsItWas) {
     const int row = RowOf(0xA004);
     ASSERT_GE(row, 0);

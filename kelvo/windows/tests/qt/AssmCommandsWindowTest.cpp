@@ -144,6 +144,44 @@ TEST_F(AssmCommandsWindow, ASetAfterAnotherDeviceWasChosenWritesNothing) {
     EXPECT_NE(PatchLog().find("Patch >A000"), std::string::npos);
 }
 
+// A blank typed by mistake inside the cell's first word, by mouse and keys: "Set" writes
+// nothing, says why and keeps the text over the row; typed again, it lands.
+TEST_F(AssmCommandsWindow, AStrayBlankInAValuesCellMovesNoWord) {
+    sim->WriteDeviceMemory({0x02, 0x01, 0x12, 0x34, 0x05, 0x81}, spaceCpu, 0xA000, 6, 0, -1);
+    CAssmView* assm = OpenAssm("A000");
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 1);
+    ASSERT_EQ(list->topLevelItem(0)->text(CAssmCommands::cValues), ">0201,>1234");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
+    QLineEdit* editor = assm->Commands()->Editor();
+    ASSERT_TRUE(editor->isVisible());
+    QTest::keyClick(editor, Qt::Key_Home);
+    for (int i = 0; i < 4; ++i) QTest::keyClick(editor, Qt::Key_Right);
+    QTest::keyClick(editor, Qt::Key_Space);
+    ASSERT_EQ(editor->text(), ">020 1,>1234");
+    const std::string log = PatchLog();
+    prompt.asked.clear();
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text,
+              "The values typed would move the bytes kept after them to other addresses: type a byte as two digits "
+              "and a word as four.");
+    EXPECT_EQ(Word(0xA000), 0x0201);
+    EXPECT_EQ(Word(0xA002), 0x1234);
+    EXPECT_EQ(Word(0xA004), 0x0581);
+    EXPECT_EQ(PatchLog(), log);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->text(), ">020 1,>1234");
+
+    editor->selectAll();
+    QTest::keyClicks(editor, "0204 1234");
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    EXPECT_EQ(Word(0xA000), 0x0204);
+    EXPECT_EQ(Word(0xA002), 0x1234);
+    EXPECT_EQ(Word(0xA004), 0x0581);
+    EXPECT_EQ(prompt.asked.size(), 1u);
+}
+
 TEST_F(AssmCommandsWindow, ACommentTypedMarksTheDocumentItsFileKeeps) {
     CAssmView* assm = OpenAssm("A000");
     QTreeWidget* list = assm->List();
