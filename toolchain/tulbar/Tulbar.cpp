@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -94,6 +95,20 @@ int CTulbar::OpenForReading(const std::string& name, std::ifstream& in) {
     return 1;
 }
 
+bool CTulbar::ReadWhole(const std::string& name, std::ifstream& in, const std::function<void()>& read) {
+    // A stream that breaks off (a read error, a line too long for the memory left) would
+    // only end the loop that reads it, as the end of the file does, and the run would go
+    // on with part of the file: it throws instead.  Memory that runs out goes on up.
+    in.exceptions(std::ios::badbit);
+    try {
+        read();
+    } catch (const std::ios_base::failure&) {
+        ReportOpenFailure(kCannotRead, name, EIO);
+        return false;
+    }
+    return true;
+}
+
 void CTulbar::FlushOut() {
     if (!m_out) return;
     errno = 0;
@@ -123,7 +138,7 @@ int CTulbar::Link() {
         if (!file.definition) continue;
         std::ifstream in;
         if (!OpenForReading(file.name, in)) return kExitFailure;
-        m_models.ReadDefinitionFile(in, m_err);
+        if (!ReadWhole(file.name, in, [&] { m_models.ReadDefinitionFile(in, m_err); })) return kExitFailure;
     }
 
     m_models.SelectModel(m_model, m_definitionFiles, m_err);
@@ -138,7 +153,7 @@ int CTulbar::Link() {
         if (file.definition) continue;
         std::ifstream in;
         if (!OpenForReading(file.name, in)) return kExitFailure;
-        linker.LoadFile(in);
+        if (!ReadWhole(file.name, in, [&] { linker.LoadFile(in); })) return kExitFailure;
     }
 
     // The images of a run with load errors are not written: newer than its objects, a

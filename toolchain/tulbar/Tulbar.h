@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ private:
     void ReportOpenFailure(const char* format, const std::string& name, int error);
     // Opens a file to read; returns 0 after the message when it cannot be read.
     int OpenForReading(const std::string& name, std::ifstream& in);
+    // Runs read over an open file; false after the message when the file could not be
+    // read to its end.
+    bool ReadWhole(const std::string& name, std::ifstream& in, const std::function<void()>& read);
     // False, after saying so, when an image name stands for an input or another image.
     bool ImagesSpareInputs(const std::vector<std::string>& names);
 

@@ -36,6 +36,8 @@ TEST_F(BuildStep, TheExitCodeSaysWhetherTheRunPrintedAnError) {
         {"assembly error in pass 1", "  DATA 1\n  FROB\n", {"src.gpl"}, 1},
         {"error of a preprocessing run", ".error \"stop\"\n", {"src.gpl", "-P"}, 1},
         {"missing source", nullptr, {"src.gpl"}, 1},
+        // Its reading breaks off with an input-output error at once.
+        {"source that cannot be read to its end", nullptr, {"/proc/self/mem"}, 1},
         {"missing include", "  COPY \"none.gpl\"\n  DATA 1\n", {"src.gpl"}, 1},
         {"object cannot be opened", kGood, {"src.gpl", "-o", "no/dir/out.obj"}, 1},
         {"listing cannot be opened", kGood, {"src.gpl", "-l", "no/dir/out.lst"}, 1},

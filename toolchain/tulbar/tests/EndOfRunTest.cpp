@@ -51,31 +51,57 @@ TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
     EXPECT_EQ(folder.ReadText("out.2"), "old second image");
 }
 
-// A definition file of a million symbols in 32 MB of address space: a message, exit code
-// 5 as for a file that cannot be written, no temporary file, the old image as it was.
+// A definition file of a million symbols, and an object file of one line longer than the
+// memory, in 32 MB of address space: a message, exit code 5 as for a file that cannot be
+// written, no temporary file, the old image as it was.  The long line runs out of memory
+// inside the stream, which would otherwise only take it for the end of the file.
 TEST(TulbarEndOfRun, OutOfMemoryEndsWithAMessageAndCodeFive) {
     if (!test_children::kAddressSpaceLimitWorks)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
     ScratchFolder folder;
     folder.Write("a.obj", "00002A       B1234F\n:\n");
-    folder.Write("out", "old image");
     {
         std::ofstream def(folder.Path() / "big.def", std::ios::binary);
         def << "SYMBOL\nBEGIN\n";
         for (int i = 0; i < 1000000; ++i) def << 'S' << i << " 1\n";
         def << "END\n";
+        std::ofstream obj(folder.Path() / "long.obj", std::ios::binary);
+        obj << "00002A       B1234F\n" << std::string(40u << 20, 'B') << "F\n:\n";
     }
-    const int status = test_children::RunWithMemoryLimit(TULBAR_EXECUTABLE, {"a.obj", "-d", "big.def", "-o", "out"},
-                                                         folder.Path().string(), "stderr.txt", 32u << 20);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 5);
-    const std::string err = folder.ReadText("stderr.txt");
-    EXPECT_NE(err.find("Erreur ; memoire insuffisante : " + std::string(std::strerror(ENOMEM)) +
-                       "\nErreur ; aucun fichier ecrit\n"),
-              std::string::npos)
-        << err;
-    EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
-    EXPECT_EQ(folder.ReadText("out"), "old image");
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.obj", "-d", "big.def", "-o", "out"}, std::vector<std::string>{"long.obj", "-o", "out"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        folder.Write("out", "old image");
+        const int status =
+            test_children::RunWithMemoryLimit(TULBAR_EXECUTABLE, args, folder.Path().string(), "stderr.txt", 32u << 20);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 5);
+        const std::string err = folder.ReadText("stderr.txt");
+        EXPECT_NE(err.find("Erreur ; memoire insuffisante : " + std::string(std::strerror(ENOMEM)) +
+                           "\nErreur ; aucun fichier ecrit\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+        EXPECT_EQ(folder.ReadText("out"), "old image");
+    }
+}
+
+// A file whose reading breaks off (an input-output error at once) is not taken for a
+// whole one: the message of a file that cannot be read, exit code 5, no image.
+TEST(TulbarEndOfRun, AFileThatBreaksOffIsNoWholeFile) {
+    ScratchFolder folder;
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/proc/self/mem", "-o", "out"},
+                                                  std::vector<std::string>{"a.obj", "-d", "/proc/self/mem", "-o", "out"}}) {
+        SCOPED_TRACE(args[1]);
+        std::ostringstream table, messages;
+        EXPECT_EQ(CTulbar(table, messages, folder.Path()).Run(args), 5);
+        EXPECT_NE(messages.str().find("Erreur ; ne peut ouvrir le fichier /proc/self/mem en lecture : " +
+                                      std::string(std::strerror(EIO)) + "\nErreur ; aucun fichier ecrit\n"),
+                  std::string::npos)
+            << messages.str();
+        EXPECT_FALSE(folder.Exists("out"));
+    }
 }
 
 }  // namespace
