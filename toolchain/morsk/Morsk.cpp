@@ -310,10 +310,13 @@ bool CMorsk::Assemble(const std::string& source) {
 int CMorsk::Run(const std::vector<std::string>& args) {
     try {
         return RunUnguarded(args);
-    } catch (const std::bad_alloc&) {
-        // A table that cannot grow: what the run made is thrown away, temporary files too.
+    } catch (const std::bad_alloc& e) {
+        // Memory that runs out, most likely for a table that cannot grow: what the run made
+        // is thrown away, temporary files too.
         DiscardAll();
-        m_err << "Erreur allocation memoire : " << std::strerror(ENOMEM) << "\n" << kNothingWritten;
+        const bool table = dynamic_cast<const CTableAllocationError*>(&e) != nullptr;
+        m_err << (table ? e.what() : "Erreur allocation memoire") << ": " << std::strerror(ENOMEM) << "\n"
+              << kNothingWritten;
         return kExitNoMemory;
     }
 }

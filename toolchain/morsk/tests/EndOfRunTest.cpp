@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Files.h"
@@ -47,29 +48,43 @@ TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
     EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
 }
 
-// 400,000 symbols in 32 MB of address space: the message of a table that cannot grow,
-// exit code 2, no temporary file, the old object and listing as they were.
+// 400,000 symbols, or 600,000 macros, in 32 MB of address space: the message of the table
+// that cannot grow, exit code 2, no temporary file, the old object and listing as they
+// were.
 TEST_F(EndOfRun, OutOfMemoryEndsWithAMessageAndCodeTwo) {
     if (!test_children::kAddressSpaceLimitWorks)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
-    std::string source;
-    source.reserve(8 << 20);
-    for (int i = 0; i < 400000; ++i) source += "S" + std::to_string(i) + ": EQU " + std::to_string(i & 0x7FFF) + "\n";
-    WriteFile("big.gpl", source);
-    WriteFile("big.obj", "old object\n");
-    WriteFile("big.lst", "old listing\n");
-    const int status = test_children::RunWithMemoryLimit(MORSK_EXECUTABLE, {"big.gpl", "-o", "big.obj", "-l", "big.lst"},
-                                                         m_dir.string(), "stderr.txt", 32u << 20);
-    ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 2);
-    const std::string err = ReadFile("stderr.txt");
-    EXPECT_NE(err.find("Erreur allocation memoire : " + std::string(std::strerror(ENOMEM)) +
-                       "\nErreur : aucun fichier ecrit\n"),
-              std::string::npos)
-        << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
-    EXPECT_EQ(Hidden(), std::vector<std::string>{});
-    EXPECT_EQ(ReadFile("big.obj"), "old object\n");
-    EXPECT_EQ(ReadFile("big.lst"), "old listing\n");
+    struct Case {
+        const char* table;
+        const char* line;  // with the number of the line twice
+        int lines;
+    };
+    for (const Case& c : {Case{"symboles", "S%d: EQU %d\n", 400000}, Case{"macros", ".define M%d %d\n", 600000}}) {
+        SCOPED_TRACE(c.table);
+        std::string source;
+        source.reserve(static_cast<std::size_t>(c.lines) * 20);
+        char line[64];
+        for (int i = 0; i < c.lines; ++i) {
+            std::snprintf(line, sizeof line, c.line, i, i & 0x7FFF);
+            source += line;
+        }
+        WriteFile("big.gpl", source);
+        WriteFile("big.obj", "old object\n");
+        WriteFile("big.lst", "old listing\n");
+        const int status = test_children::RunWithMemoryLimit(
+            MORSK_EXECUTABLE, {"big.gpl", "-o", "big.obj", "-l", "big.lst"}, m_dir.string(), "stderr.txt", 32u << 20);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        // The table is what grows, but any allocation of the run may be the one that fails.
+        const std::string err = ReadFile("stderr.txt");
+        const std::string end = ": " + std::string(std::strerror(ENOMEM)) + "\nErreur : aucun fichier ecrit\n";
+        const bool table = err.find(std::string("Erreur allocation table des ") + c.table + end) != std::string::npos;
+        const bool other = err.find("Erreur allocation memoire" + end) != std::string::npos;
+        EXPECT_TRUE(table || other) << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+        EXPECT_EQ(Hidden(), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile("big.obj"), "old object\n");
+        EXPECT_EQ(ReadFile("big.lst"), "old listing\n");
+    }
 }
 
 }  // namespace
