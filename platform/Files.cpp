@@ -1,6 +1,8 @@
 #include "platform/Files.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -8,6 +10,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +54,72 @@ mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
+// The temporary files that exist now, for a signal handler that removes them: plain
+// pointers to names that stay put while they are here, set and cleared atomically so that
+// the handler reads either a whole name or none.
+constexpr int kPendingEntries = 64;
+std::atomic<const char*> g_pending[kPendingEntries];
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+int AddPending(const char* name) {
+    for (int i = 0; i < kPendingEntries; ++i) {
+        const char* none = nullptr;
+        if (g_pending[i].compare_exchange_strong(none, name)) return i;
+    }
+    return -1;  // too many at once: that one is not removed by a signal
+}
+
+void DropPending(int entry) {
+    if (entry >= 0) g_pending[entry].store(nullptr);
+}
+
+extern "C" void RemovePendingAndEnd(int signal) {
+    const int saved = errno;
+    for (std::atomic<const char*>& entry : g_pending)
+        if (const char* name = entry.load()) ::unlink(name);
+    // The handler was installed to run once: the signal, held back while it runs, ends
+    // the program as soon as it returns.
+    ::raise(signal);
+    errno = saved;
+}
+
+// Keeps the cleaning signals back while a temporary file is made or renamed and its entry
+// set or cleared, so that the handler never sees a file without its entry or an entry for
+// a name that now belongs to the renamed file.
+class CSignalsHeld {
+public:
+    CSignalsHeld() {
+        sigset_t set;
+        ::sigemptyset(&set);
+        for (int signal : kCleanedSignals) ::sigaddset(&set, signal);
+        ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
+    }
+    ~CSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
+    CSignalsHeld(const CSignalsHeld&) = delete;
+    CSignalsHeld& operator=(const CSignalsHeld&) = delete;
+
+private:
+    sigset_t m_old;
+};
+
 }  // namespace
+
+void RemoveTemporariesOnSignal() {
+    for (int signal : kCleanedSignals) {
+        struct sigaction old {};
+        if (::sigaction(signal, nullptr, &old) != 0) continue;
+        // Ignored on purpose (a job started in the background), or handled by someone else.
+        if ((old.sa_flags & SA_SIGINFO) || old.sa_handler != SIG_DFL) continue;
+        struct sigaction action {};
+        action.sa_handler = RemovePendingAndEnd;
+        action.sa_flags = SA_RESETHAND;
+        ::sigemptyset(&action.sa_mask);
+        for (int other : kCleanedSignals) ::sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
+}
 
 bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root) {
     // Root may write anything the kernel asks; a file whose mode grants writing to nobody
@@ -89,10 +157,20 @@ bool CAtomicFile::Open(const std::filesystem::path& path) {
     std::filesystem::path folder = m_target.parent_path();
     if (folder.empty()) folder = ".";
     std::string name = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    CSignalsHeld held;
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0) return Fail();
     m_temp = name;
+    m_pending = AddPending(m_temp.c_str());
     return true;
+}
+
+void CAtomicFile::ForgetTemp() {
+    if (m_temp.empty()) return;
+    CSignalsHeld held;
+    ::unlink(m_temp.c_str());
+    DropPending(std::exchange(m_pending, -1));
+    m_temp.clear();
 }
 
 bool CAtomicFile::Write(const void* data, std::size_t size) {
@@ -112,12 +190,13 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
     return true;
 }
 
-bool CAtomicFile::Commit() {
+bool CAtomicFile::Finish() {
     if (m_fd < 0) return false;
     if (m_inPlace) {
         const bool closed = ::close(m_fd) == 0 || Fail();
         m_fd = -1;
-        return closed && !m_failed;
+        m_finished = closed && !m_failed;
+        return m_finished;
     }
     bool ok = !m_failed;
     // The mode goes on last, so that a private file is never readable by others while
@@ -128,13 +207,25 @@ bool CAtomicFile::Commit() {
     ok = ok && (::fsync(m_fd) == 0 || Fail());
     ok = (::close(m_fd) == 0 || Fail()) && ok;
     m_fd = -1;
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) ok = Fail();
-    if (!ok) {
-        ::unlink(m_temp.c_str());
+    if (!ok) ForgetTemp();
+    m_finished = ok;
+    return ok;
+}
+
+bool CAtomicFile::PutInPlace() {
+    if (!m_finished) return false;
+    m_finished = false;
+    if (m_inPlace) return true;
+    {
+        CSignalsHeld held;
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            Fail();
+            ForgetTemp();
+            return false;
+        }
+        DropPending(std::exchange(m_pending, -1));
         m_temp.clear();
-        return false;
     }
-    m_temp.clear();
     std::filesystem::path folder = m_target.parent_path();
     if (folder.empty()) folder = ".";
     const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -153,8 +244,8 @@ bool CAtomicFile::Fail() {
 void CAtomicFile::Discard() {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = -1;
-    if (!m_temp.empty()) ::unlink(m_temp.c_str());
-    m_temp.clear();
+    m_finished = false;
+    ForgetTemp();
 }
 
 static bool WriteAtomic(const std::filesystem::path& path, const void* data, std::size_t size) {
@@ -241,9 +332,23 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
     if (hasA || hasB) return hasA && hasB && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     // A dangling link names its target: FollowLinks gives the place a writer would create.
     std::error_code ea, eb;
-    const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(a)), ea);
-    const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(b)), eb);
+    // An empty name stands for no file (absolute() would throw on it).
+    if (a.empty() || b.empty()) return false;
+    const std::filesystem::path pa = std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(a), ea), ea);
+    const std::filesystem::path pb = std::filesystem::weakly_canonical(std::filesystem::absolute(FollowLinks(b), eb), eb);
     return !ea && !eb && pa == pb;
+}
+
+std::vector<NameClash> FindNameClashes(const std::vector<std::filesystem::path>& outputs,
+                                       const std::vector<std::filesystem::path>& inputs) {
+    std::vector<NameClash> clashes;
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (std::size_t j = 0; j < inputs.size(); ++j)
+            if (SameFile(outputs[i], inputs[j])) clashes.push_back({i, j, true});
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameFile(outputs[i], outputs[j])) clashes.push_back({i, j, false});
+    }
+    return clashes;
 }
 
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name) {

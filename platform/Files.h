@@ -34,7 +34,15 @@ public:
     bool Write(const void* data, std::size_t size);
     bool Write(std::string_view data) { return Write(data.data(), data.size()); }
     // Puts the file in its place; false when it could not, and the old file stays.
-    bool Commit();
+    // The same as Finish and then PutInPlace.
+    bool Commit() { return Finish() && PutInPlace(); }
+    // The first half of Commit: the file gets its mode and owner, reaches the disk and is
+    // closed; only its renaming is left.  False when any of that failed, and the file is
+    // then thrown away.  Several files that must replace their old ones together are all
+    // finished first: a failure up to then leaves every old file.
+    bool Finish();
+    // The second half: renames a finished file over its target.
+    bool PutInPlace();
     void Discard();
     // The system's error number of the first failure of Open, Write or Commit (0: none).
     int Error() const { return m_error; }
@@ -43,9 +51,13 @@ private:
     // Keeps errno as the first failure's cause; always false.
     bool Fail();
 
+    void ForgetTemp();
+
     int m_fd = -1;
     bool m_inPlace = false;
     bool m_failed = false;
+    bool m_finished = false;
+    int m_pending = -1;  // the temporary's entry among those a signal removes
     int m_error = 0;
     bool m_hadTarget = false;
     unsigned m_mode = 0;
@@ -100,6 +112,24 @@ const char* NotARegularFile(const std::filesystem::path& path);
 // and a hard link all count); for names of which neither exists yet, the same place once
 // the folders are resolved.  A name that exists and one that does not are two files.
 bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// A name among outputs that stands for one of the inputs or for an output before it
+// (SameFile), which writing it would replace: output and other are indexes into the two
+// lists, other into the outputs when input is false.
+struct NameClash {
+    std::size_t output = 0;
+    std::size_t other = 0;
+    bool input = false;
+};
+// Every clash, by output in order; the inputs of an output before the earlier outputs.
+std::vector<NameClash> FindNameClashes(const std::vector<std::filesystem::path>& outputs,
+                                       const std::vector<std::filesystem::path>& inputs);
+
+// For a console program: a SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary files
+// of every CAtomicFile not yet put in place or thrown away, and then ends the program as
+// the signal would have.  A signal that the program was started with ignoring stays
+// ignored.  Called once at the start, before any other thread exists.
+void RemoveTemporariesOnSignal();
 
 // Resolves a file name against the folder it belongs to; absolute names stay as they are.
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name);

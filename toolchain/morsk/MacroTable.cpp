@@ -15,10 +15,14 @@ bool CMacroTable::Define(const std::string& name, std::optional<std::string> val
         m_entries[static_cast<std::size_t>(i)].value = std::move(value);
         return true;
     }
-    if (m_entries.capacity() == m_entries.size())
-        m_entries.reserve(m_entries.empty() ? 300 : m_entries.size() + 200);
-    m_index[UpperAscii(name)] = static_cast<int>(m_entries.size());
-    m_entries.push_back({name, std::move(value)});
+    try {
+        if (m_entries.capacity() == m_entries.size())
+            m_entries.reserve(m_entries.empty() ? 300 : m_entries.size() + 200);
+        m_index[UpperAscii(name)] = static_cast<int>(m_entries.size());
+        m_entries.push_back({name, std::move(value)});
+    } catch (const std::bad_alloc&) {
+        throw CTableAllocationError("Erreur allocation table des macros");
+    }
     return false;
 }
 

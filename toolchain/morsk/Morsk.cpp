@@ -2,6 +2,10 @@
 
 #include "platform/Files.h"
 
+#include <cerrno>
+#include <cstring>
+#include <new>
+
 namespace morsk {
 
 namespace {
@@ -26,6 +30,9 @@ const char* const kUsage =
     "\n";
 
 const char* const kEnter = "\n...Appuyez sur entree pour continuer...\n";
+// After an error: the object and the listing of the last good run are as they were, and
+// standard output got nothing.
+const char* const kNothingWritten = "Erreur : aucun fichier ecrit\n";
 
 }  // namespace
 
@@ -52,8 +59,12 @@ void CMorsk::Write(int slot, const std::string& text) {
 
 bool CMorsk::ParseArguments(const std::vector<std::string>& args) {
     bool ok = true;
+    // Whether a name follows; a -l may stand without one, a -o or -I that none follows
+    // names nothing and is a parameter error.
     auto nextName = [&](std::size_t& i, std::string& into) {
-        if (i + 1 < args.size() && (args[i + 1].empty() || args[i + 1][0] != '-')) into = args[++i];
+        if (i + 1 >= args.size() || (!args[i + 1].empty() && args[i + 1][0] == '-')) return false;
+        into = args[++i];
+        return true;
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -65,13 +76,13 @@ bool CMorsk::ParseArguments(const std::vector<std::string>& args) {
             m_options |= OPT_LISTING;
             nextName(i, m_listingName);
         } else if (a == "-o") {
-            nextName(i, m_objectName);
+            if (!nextName(i, m_objectName)) ok = false;
         } else if (a == "-ti") {
             m_options = static_cast<std::uint16_t>((m_options & ~OPT_LABEL_COLON) | OPT_PLUS_MINUS |
                                                    OPT_BLANK_COMMENT | OPT_QUOTE_STRINGS);
         } else if (a == "-I") {
             std::string list;
-            nextName(i, list);
+            if (!nextName(i, list)) ok = false;
             std::size_t start = 0;
             while (start <= list.size()) {
                 std::size_t end = list.find_first_of(";:", start);
@@ -169,23 +180,18 @@ bool CMorsk::OutputsSpareInputs() {
     std::vector<Output> outputs;
     if (!m_objectName.empty()) outputs.push_back({m_objectName, "le fichier objet"});
     if ((m_options & OPT_LISTING) && !m_listingName.empty()) outputs.push_back({m_listingName, "la liste"});
-    bool spared = true;
-    for (std::size_t i = 0; i < outputs.size(); ++i) {
-        const std::filesystem::path path = plat::ResolveIn(m_workDir, outputs[i].name);
-        for (const std::string& source : m_sources) {
-            if (!plat::SameFile(path, plat::ResolveIn(m_workDir, source))) continue;
-            m_err << "Erreur ouverture fichier " << outputs[i].name << " : c'est le fichier source " << source
-                  << ", il ne sera pas ecrase\n";
-            spared = false;
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (!plat::SameFile(path, plat::ResolveIn(m_workDir, outputs[j].name))) continue;
-            m_err << "Erreur ouverture fichier " << outputs[i].name << " : c'est deja " << outputs[j].what << ' '
-                  << outputs[j].name << "\n";
-            spared = false;
-        }
+    std::vector<std::filesystem::path> outputPaths, sourcePaths;
+    for (const Output& output : outputs) outputPaths.push_back(plat::ResolveIn(m_workDir, output.name));
+    for (const std::string& source : m_sources) sourcePaths.push_back(plat::ResolveIn(m_workDir, source));
+    const std::vector<plat::NameClash> clashes = plat::FindNameClashes(outputPaths, sourcePaths);
+    for (const plat::NameClash& clash : clashes) {
+        m_err << "Erreur ouverture fichier " << outputs[clash.output].name << " : ";
+        if (clash.input)
+            m_err << "c'est le fichier source " << m_sources[clash.other] << ", il ne sera pas ecrase\n";
+        else
+            m_err << "c'est deja " << outputs[clash.other].what << ' ' << outputs[clash.other].name << "\n";
     }
-    return spared;
+    return clashes.empty();
 }
 
 void CMorsk::OpenOutputs() {
@@ -212,35 +218,52 @@ bool CMorsk::Failed() const {
     return m_outputFailed || m_reporter.RunErrors() > 0 || m_reader.OpenFailures() > 0;
 }
 
+void CMorsk::DiscardAll() {
+    m_reader.CloseAll();
+    for (CSlot& slot : m_slots) slot.Discard();
+}
+
 void CMorsk::CloseAll() {
     m_reader.CloseAll();
     const std::string names[kSlots] = {{}, m_objectName.empty() ? "stdout" : m_objectName, m_listingName};
     // A file the run included or copied may be named like an output only now that it
     // has been read: the output is not put in its place.
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!m_slots[slot].IsFile()) continue;
-        for (const CSourceReader::Input& input : m_reader.Inputs()) {
-            if (!plat::SameFile(m_slots[slot].Name(), input.path)) continue;
-            m_err << "Erreur ecriture fichier " << names[slot] << " : c'est le fichier source " << input.name
-                  << ", il ne sera pas ecrase\n";
-            m_slots[slot].Discard();
-            m_outputFailed = true;
-            break;
-        }
+    std::vector<std::filesystem::path> outputs, inputs;
+    for (int slot = 0; slot < kSlots; ++slot) outputs.push_back(m_slots[slot].IsFile() ? m_slots[slot].Name() : "");
+    for (const CSourceReader::Input& input : m_reader.Inputs()) inputs.push_back(input.path);
+    for (const plat::NameClash& clash : plat::FindNameClashes(outputs, inputs)) {
+        if (!clash.input || !m_slots[clash.output].IsOpen()) continue;
+        m_err << "Erreur ecriture fichier " << names[clash.output] << " : c'est le fichier source "
+              << m_reader.Inputs()[clash.other].name << ", il ne sera pas ecrase\n";
+        m_slots[clash.output].Discard();
+        m_outputFailed = true;
     }
-    // The object of a run with errors would be linked as if it were sound: the file keeps
-    // the object of the last good run.  The listing shows the errors and is written.
-    if (Failed() && m_slots[kObjectSlot].IsFile()) m_slots[kObjectSlot].Discard();
-    // An output that did not all reach the disk is told like one that could not be
-    // opened; a named file then keeps what it held before the run.
-    for (int slot = 0; slot < kSlots; ++slot) {
-        std::string cause;
-        if (!m_slots[slot].Close(cause)) {
+    // After an error neither the object nor the listing is written, nor anything sent to
+    // standard output: a make that comes again finds the outputs older than the source
+    // and runs the assembly again.  The errors are on the standard error stream.
+    // The outputs are made whole first and then put in place together, so that one that
+    // does not reach the disk leaves the other as it was too.  Standard output, which
+    // cannot be taken back, goes last.
+    for (bool files : {true, false}) {
+        for (int slot = 0; slot < kSlots && !Failed(); ++slot) {
+            std::string cause;
+            if (m_slots[slot].IsFile() != files || m_slots[slot].Finish(cause)) continue;
             m_err << "Erreur ecriture fichier " << names[slot] << " : " << cause << "\n";
             m_outputFailed = true;
         }
     }
-    m_out.flush();
+    if (Failed()) {
+        DiscardAll();
+        m_err << kNothingWritten;
+        return;
+    }
+    for (int slot = 0; slot < kSlots; ++slot) {
+        std::string cause;
+        if (!m_slots[slot].PutInPlace(cause)) {
+            m_err << "Erreur ecriture fichier " << names[slot] << " : " << cause << "\n";
+            m_outputFailed = true;
+        }
+    }
 }
 
 void CMorsk::Preprocess(const std::string& source) {
@@ -285,6 +308,20 @@ bool CMorsk::Assemble(const std::string& source) {
 }
 
 int CMorsk::Run(const std::vector<std::string>& args) {
+    try {
+        return RunUnguarded(args);
+    } catch (const std::bad_alloc& e) {
+        // Memory that runs out, most likely for a table that cannot grow: what the run made
+        // is thrown away, temporary files too.
+        DiscardAll();
+        const bool table = dynamic_cast<const CTableAllocationError*>(&e) != nullptr;
+        m_err << (table ? e.what() : "Erreur allocation memoire") << ": " << std::strerror(ENOMEM) << "\n"
+              << kNothingWritten;
+        return kExitNoMemory;
+    }
+}
+
+int CMorsk::RunUnguarded(const std::vector<std::string>& args) {
     m_options = OPT_LABEL_COLON;
     bool ok = true;
     if (args.empty()) {
@@ -297,10 +334,13 @@ int CMorsk::Run(const std::vector<std::string>& args) {
     if (!ok) m_err << "Erreur dans les parametres\n\n";
     if (!ok || (m_options & OPT_HELP)) Usage();
     if (m_options & OPT_HELP) Credits();
-    if (!ok) return 2;
+    if (!ok) return kExitParameters;
     if (m_options & OPT_HELP) return 0;
 
-    if (!OutputsSpareInputs()) return kExitError;
+    if (!OutputsSpareInputs()) {
+        m_err << kNothingWritten;
+        return kExitError;
+    }
     OpenOutputs();
     for (const std::string& source : m_sources) {
         if (m_options & OPT_PREPROCESS) {

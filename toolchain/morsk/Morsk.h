@@ -31,13 +31,19 @@ public:
     static constexpr int kSlots = 10;
     static constexpr int kObjectSlot = 1;
     static constexpr int kListingSlot = 2;
-    // A run that printed an error of any kind; 2 stays for a wrong command line.
+    // A run that printed an error of any kind.
     static constexpr int kExitError = 1;
+    // A wrong command line (after its message and the usage text).
+    static constexpr int kExitParameters = 2;
+    // A table that could not grow: the run stops at once.
+    static constexpr int kExitNoMemory = 2;
 
     // workDir: the folder against which relative file names are opened (empty: the
     // current directory).
     CMorsk(std::istream& in, std::ostream& out, std::ostream& err, std::filesystem::path workDir = {});
     // Runs the program with the arguments after the program name; gives the exit code.
+    // After an error nothing is written: the object file and the listing of the last good
+    // run stay as they were, and standard output gets no object.
     int Run(const std::vector<std::string>& args);
 
     // Writes through a slot; slot -1 is the standard error stream.
@@ -74,6 +80,7 @@ public:
 private:
     bool m_outputFailed = false;
 
+    int RunUnguarded(const std::vector<std::string>& args);
     bool ParseArguments(const std::vector<std::string>& args);
     void Interactive();
     std::string Prompt(const char* text, bool read = true);
@@ -88,7 +95,10 @@ private:
     bool Failed() const;
     void Preprocess(const std::string& source);
     bool Assemble(const std::string& source);
+    // Puts the outputs in place after a run without errors, else throws them all away.
     void CloseAll();
+    // Closes every slot; what they held is thrown away.
+    void DiscardAll();
 };
 
 }  // namespace morsk

@@ -2,6 +2,7 @@
 // Value types shared by the parts of the assembler: option bits, tokens, expression values
 // and symbols.
 #include <cstdint>
+#include <new>
 #include <string>
 
 namespace morsk {
@@ -16,6 +17,17 @@ enum Option : std::uint16_t {
     OPT_QUOTE_STRINGS = 0x0040,
     OPT_NO_MACROS = 0x0080,
     OPT_PREPROCESS = 0x0100,
+};
+
+// A symbol or macro table that could not grow: the run stops with the message of that
+// table, which is also a bad_alloc for whoever does not know the tables.
+class CTableAllocationError : public std::bad_alloc {
+public:
+    explicit CTableAllocationError(const char* message) : m_message(message) {}
+    const char* what() const noexcept override { return m_message; }
+
+private:
+    const char* m_message;
 };
 
 enum class TokKind { Comment, Blank, Number, String, FileName, Prefix, Identifier, Label, Keyword, Operator, Other, End };

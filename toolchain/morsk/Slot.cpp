@@ -13,6 +13,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 void CSlot::OpenStream(std::ostream& out) {
     Close();
     m_out = &out;
+    m_open = true;
 }
 
 bool CSlot::OpenFile(const std::string& path, std::string& cause) {
@@ -22,36 +23,47 @@ bool CSlot::OpenFile(const std::string& path, std::string& cause) {
         return false;
     }
     m_name = path;
+    m_open = m_isFile = true;
     return true;
 }
 
-bool CSlot::Close(std::string& cause) {
+bool CSlot::Close(std::string& cause) { return Finish(cause) && PutInPlace(cause); }
+
+bool CSlot::Finish(std::string& cause) {
+    if (!m_open) return true;
     bool ok = true;
-    if (m_file.IsOpen()) {
+    if (m_isFile) {
         Drain();
-        ok = m_file.Commit();
+        ok = m_file.Finish();
         if (!ok) cause = std::strerror(m_file.Error());
-    } else if (m_out) {
+    } else {
+        // The stream was held back until now, so that a failed run sends it nothing.
         errno = 0;
+        m_out->write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
         m_out->flush();
         ok = static_cast<bool>(*m_out);
-        if (!ok && m_streamError == 0) m_streamError = errno ? errno : EIO;
-        if (!ok) cause = std::strerror(m_streamError);
+        if (!ok) cause = std::strerror(errno ? errno : EIO);
+        m_buffer.clear();
     }
+    if (!ok) Reset();
+    return ok;
+}
+
+bool CSlot::PutInPlace(std::string& cause) {
+    if (!m_open) return true;
+    const bool ok = !m_isFile || m_file.PutInPlace();
+    if (!ok) cause = std::strerror(m_file.Error());
     Reset();
     return ok;
 }
 
-void CSlot::Discard() {
-    if (m_out) m_out->flush();
-    Reset();
-}
+void CSlot::Discard() { Reset(); }
 
 void CSlot::Reset() {
     m_file.Discard();
     m_buffer.clear();
     m_out = nullptr;
-    m_streamError = 0;
+    m_open = m_isFile = false;
     m_name.clear();
     m_pendingBlanks = 0;
     m_atLineEnd = true;
@@ -59,12 +71,8 @@ void CSlot::Reset() {
 }
 
 void CSlot::Put(char c) {
-    if (m_out) {
-        if (!m_out->put(c) && m_streamError == 0) m_streamError = errno ? errno : EIO;
-        return;
-    }
     m_buffer += c;
-    if (m_buffer.size() >= kChunk) Drain();
+    if (m_isFile && m_buffer.size() >= kChunk) Drain();
 }
 
 void CSlot::Drain() {

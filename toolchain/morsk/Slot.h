@@ -2,7 +2,9 @@
 // A numbered output slot.  Trailing blanks never reach the file: a blank is only counted
 // and written when something other than a blank or a line end follows it.
 // A named file is written beside its target and put in its place when the slot closes,
-// so a run that cannot write it whole leaves the old file as it was.
+// so a run that cannot write it whole leaves the old file as it was.  A stream (standard
+// output) gets nothing before the slot closes either: a run that ends in an error sends
+// it nothing at all.
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -17,17 +19,22 @@ public:
     void OpenStream(std::ostream& out);
     // Opens a file for writing; false with the system's text for the cause when it fails.
     bool OpenFile(const std::string& path, std::string& cause);
-    // Closes the slot; false with the system's text for the cause when what was written
-    // did not all reach its file or stream.
+    // Closes the slot: Finish, then PutInPlace.
     bool Close(std::string& cause);
     void Close() {
         std::string cause;
         Close(cause);
     }
-    // Closes the slot; a file keeps what it held before the run.  A stream is flushed.
+    // The first half of closing: a file is made whole on the disk, but its old contents
+    // stay; a stream gets what was written and is flushed.  False with the system's text
+    // for the cause when that failed: the slot is then closed, a file keeping what it held.
+    bool Finish(std::string& cause);
+    // The second half: a finished file takes the place of the old one.  The slot is closed.
+    bool PutInPlace(std::string& cause);
+    // Closes the slot; a file keeps what it held before the run, a stream gets nothing.
     void Discard();
-    bool IsOpen() const { return m_out != nullptr || m_file.IsOpen(); }
-    bool IsFile() const { return m_file.IsOpen(); }
+    bool IsOpen() const { return m_open; }
+    bool IsFile() const { return m_open && m_isFile; }
     const std::string& Name() const { return m_name; }
     unsigned Lines() const { return m_lines; }
 
@@ -41,7 +48,8 @@ private:
     plat::CAtomicFile m_file;
     std::string m_buffer;
     std::ostream* m_out = nullptr;
-    int m_streamError = 0;  // errno when the stream first refused a character
+    bool m_open = false;
+    bool m_isFile = false;
     std::string m_name;
     unsigned m_pendingBlanks = 0;
     bool m_atLineEnd = true;

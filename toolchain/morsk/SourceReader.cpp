@@ -42,7 +42,16 @@ bool CSourceReader::Push(const std::string& name) {
 int CSourceReader::Raw(Entry& e) {
     for (;;) {
         int c = e.stream->get();
-        if (c == std::char_traits<char>::eof()) return kEnd;
+        if (c == std::char_traits<char>::eof()) {
+            // A read error looks like the end of the file to get(): the source would be
+            // taken as shorter than it is, and the run as sound.
+            if (e.stream->bad() && !e.readFailed) {
+                e.readFailed = true;
+                m_err << "Erreur lecture fichier entree " << e.name << ": " << std::strerror(EIO) << "\n";
+                ++m_openFailures;
+            }
+            return kEnd;
+        }
         if (c == '\r' || c == '\n') {
             if (e.pendingEnd != 0 && e.pendingEnd != c) {
                 // the second half of CR LF or LF CR

@@ -30,7 +30,8 @@ public:
     int Depth() const { return static_cast<int>(m_stack.size()); }
     void CloseAll() { m_stack.clear(); }
     bool IsOpen() const { return !m_stack.empty(); }
-    // How many files could not be opened in this run; each was reported.
+    // How many files could not be opened, or read to their end, in this run; each was
+    // reported.
     int OpenFailures() const { return m_openFailures; }
     // A file that was opened for reading: its name as the source gave it, and the path
     // the folder resolves it to.
@@ -55,6 +56,7 @@ private:
         unsigned lastLine = 1;
         int pendingEnd = 0;  // '\r', '\n' or 0
         bool midLine = false;  // characters read since the last line end
+        bool readFailed = false;  // the stream broke off before its end: reported once
     };
     int Raw(Entry& e);
     int Get(Entry& e);

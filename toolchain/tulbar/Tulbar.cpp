@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <new>
 
 namespace tulbar {
 
@@ -29,6 +31,8 @@ const char* const kUsage[] = {
 
 const char kCannotRead[] = "Erreur ; ne peut ouvrir le fichier %s en lecture :";
 const char kCannotWrite[] = "Erreur ; ne peut ouvrir le fichier %s en ecriture :";
+// After an error: the images of the last good run are all as they were.
+const char kNothingWritten[] = "Erreur ; aucun fichier ecrit\n";
 
 }  // namespace
 
@@ -41,12 +45,15 @@ void CTulbar::PrintUsage() {
 
 int CTulbar::ParseCommandLine(const std::vector<std::string>& args) {
     bool nextIsDefinition = false;
+    bool outputGiven = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "-o") {
-            if (m_hasOutput || i + 1 >= args.size()) return 0;
+            if (outputGiven || i + 1 >= args.size()) return 0;
+            outputGiven = true;
             m_output = args[++i];
-            m_hasOutput = true;
+            // An empty name is no name: the images go to standard output.
+            m_hasOutput = !m_output.empty();
         } else if (arg == "-m") {
             if (i + 1 >= args.size()) return 0;
             m_model = args[++i];
@@ -60,7 +67,8 @@ int CTulbar::ParseCommandLine(const std::vector<std::string>& args) {
             nextIsDefinition = false;
         }
     }
-    return m_files.empty() ? 0 : 1;
+    // A -d that no file name follows would link against an empty model.
+    return m_files.empty() || nextIsDefinition ? 0 : 1;
 }
 
 std::filesystem::path CTulbar::Resolve(const std::string& name) const {
@@ -87,6 +95,20 @@ int CTulbar::OpenForReading(const std::string& name, std::ifstream& in) {
     return 1;
 }
 
+bool CTulbar::ReadWhole(const std::string& name, std::ifstream& in, const std::function<void()>& read) {
+    // A stream that breaks off (a read error, a line too long for the memory left) would
+    // only end the loop that reads it, as the end of the file does, and the run would go
+    // on with part of the file: it throws instead.  Memory that runs out goes on up.
+    in.exceptions(std::ios::badbit);
+    try {
+        read();
+    } catch (const std::ios_base::failure&) {
+        ReportOpenFailure(kCannotRead, name, EIO);
+        return false;
+    }
+    return true;
+}
+
 void CTulbar::FlushOut() {
     if (!m_out) return;
     errno = 0;
@@ -94,17 +116,29 @@ void CTulbar::FlushOut() {
 }
 
 int CTulbar::Run(const std::vector<std::string>& args) {
-    if (!ParseCommandLine(args)) {
-        PrintUsage();
-        return kExitFailure;
+    int code = 0;
+    try {
+        if (!ParseCommandLine(args)) {
+            PrintUsage();
+            return kExitFailure;
+        }
+        code = Link();
+    } catch (const std::bad_alloc&) {
+        // The images being made are thrown away as the stack unwinds.
+        m_err << "Erreur ; memoire insuffisante : " << std::strerror(ENOMEM) << '\n';
+        code = kExitFailure;
     }
+    if (code != 0 && !m_wroteImage) m_err << kNothingWritten;
+    return code;
+}
 
+int CTulbar::Link() {
     // Definition files come first wherever they stand: the model depends on them.
     for (const FileArgument& file : m_files) {
         if (!file.definition) continue;
         std::ifstream in;
         if (!OpenForReading(file.name, in)) return kExitFailure;
-        m_models.ReadDefinitionFile(in, m_err);
+        if (!ReadWhole(file.name, in, [&] { m_models.ReadDefinitionFile(in, m_err); })) return kExitFailure;
     }
 
     m_models.SelectModel(m_model, m_definitionFiles, m_err);
@@ -119,11 +153,13 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         if (file.definition) continue;
         std::ifstream in;
         if (!OpenForReading(file.name, in)) return kExitFailure;
-        linker.LoadFile(in);
+        if (!ReadWhole(file.name, in, [&] { linker.LoadFile(in); })) return kExitFailure;
     }
 
-    // The images of a run with load errors are still written, to be looked at; the exit
-    // code keeps a build from going on with them.
+    // The images of a run with load errors are not written: newer than its objects, a
+    // broken image would pass for up to date with the next make.  The images of the last
+    // good run stay as they were.
+    if (m_models.Errors() > 0 || linker.Errors() > 0) return kExitError;
     if (const int code = WriteImages(); code != 0) return code;
     // The table, and the images without an output name, went to standard output: a full
     // disk or a closed pipe behind it is a file that could not be written.
@@ -132,27 +168,22 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         ReportOpenFailure(kCannotWrite, "stdout", m_outError);
         return kExitFailure;
     }
-    return m_models.Errors() > 0 || linker.Errors() > 0 ? kExitError : 0;
+    return 0;
 }
 
 bool CTulbar::ImagesSpareInputs(const std::vector<std::string>& names) {
-    // By what the names stand for: "./", a link or a second name reach the same file.
-    bool spared = true;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::filesystem::path path = Resolve(names[i]);
-        for (const FileArgument& file : m_files) {
-            if (!plat::SameFile(path, Resolve(file.name))) continue;
-            m_err << Format(kCannotWrite, names[i].c_str()) << " c'est le fichier d'entree " << file.name
-                  << ", il ne sera pas ecrase\n";
-            spared = false;
-        }
-        for (std::size_t j = 0; j < i; ++j) {
-            if (!plat::SameFile(path, Resolve(names[j]))) continue;
-            m_err << Format(kCannotWrite, names[i].c_str()) << " c'est deja le fichier " << names[j] << "\n";
-            spared = false;
-        }
+    std::vector<std::filesystem::path> images, inputs;
+    for (const std::string& name : names) images.push_back(Resolve(name));
+    for (const FileArgument& file : m_files) inputs.push_back(Resolve(file.name));
+    const std::vector<plat::NameClash> clashes = plat::FindNameClashes(images, inputs);
+    for (const plat::NameClash& clash : clashes) {
+        m_err << Format(kCannotWrite, names[clash.output].c_str());
+        if (clash.input)
+            m_err << " c'est le fichier d'entree " << m_files[clash.other].name << ", il ne sera pas ecrase\n";
+        else
+            m_err << " c'est deja le fichier " << names[clash.other] << "\n";
     }
-    return spared;
+    return clashes.empty();
 }
 
 int CTulbar::WriteImages() {
@@ -168,15 +199,12 @@ int CTulbar::WriteImages() {
                                      : Format("%s.%d", m_output.c_str(), static_cast<int>(k)));
     if (m_hasOutput && !ImagesSpareInputs(names)) return kExitError;
 
-    // The images are put in place together once all of them are whole: an image that
-    // cannot be made leaves the images of an earlier run as they were, not half replaced.
-    std::vector<std::unique_ptr<plat::CAtomicFile>> files;
+    // Every image is made whole on the disk before the first is put in place: one that
+    // cannot be made leaves all the images of the last good run as they were.
+    std::vector<std::string> images;
     for (std::size_t k = 0; k < slots.size(); ++k) {
         const MemoryBlock& block = m_memory.Block(slots[k]);
-        const std::string& name = names[k];
         const unsigned size = block.ImageSize();
-        m_err << Format("Fichier %s = >%4.4x (%d octets)\n", name.c_str(), block.low, static_cast<int>(size));
-
         std::string image;
         image.reserve(6 + size);
         const unsigned header[3] = {k + 1 < slots.size() ? 1u : 0u, block.low, size};
@@ -185,24 +213,41 @@ int CTulbar::WriteImages() {
             image += static_cast<char>(word & 0xFF);
         }
         image.append(reinterpret_cast<const char*>(block.data.data()) + (block.low - block.base), size);
+        images.push_back(std::move(image));
+    }
 
+    std::vector<std::unique_ptr<plat::CAtomicFile>> files;
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const MemoryBlock& block = m_memory.Block(slots[k]);
+        m_err << Format("Fichier %s = >%4.4x (%d octets)\n", names[k].c_str(), block.low,
+                        static_cast<int>(block.ImageSize()));
         if (!m_hasOutput) {
-            m_out.write(image.data(), static_cast<std::streamsize>(image.size()));
+            // Standard output cannot be taken back: what went out stays out.
+            m_wroteImage = true;
+            m_out.write(images[k].data(), static_cast<std::streamsize>(images[k].size()));
             FlushOut();
             continue;
         }
         auto file = std::make_unique<plat::CAtomicFile>();
-        if (!file->Open(Resolve(name)) || !file->Write(image)) {
-            ReportOpenFailure(kCannotWrite, name, file->Error());
+        if (!file->Open(Resolve(names[k])) || !file->Write(images[k])) {
+            ReportOpenFailure(kCannotWrite, names[k], file->Error());
             return kExitFailure;
         }
         files.push_back(std::move(file));
     }
     for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!files[k]->Commit()) {
+        if (!files[k]->Finish()) {
             ReportOpenFailure(kCannotWrite, names[k], files[k]->Error());
             return kExitFailure;
         }
+    }
+    // Only renames are left, which a folder that took the new files does not refuse.
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (!files[k]->PutInPlace()) {
+            ReportOpenFailure(kCannotWrite, names[k], files[k]->Error());
+            return kExitFailure;
+        }
+        m_wroteImage = true;
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@ struct FileArgument {
 
 class CTulbar {
 public:
+    // After the usage text, a file that cannot be opened or written, or a run out of memory.
     static constexpr int kExitFailure = 5;
     // After a load error, or an image that would replace one of the run's inputs.
     static constexpr int kExitError = 1;
@@ -28,13 +30,15 @@ public:
     CTulbar(std::ostream& out, std::ostream& err, std::filesystem::path folder = {});
 
     // The whole run over the arguments after the program name; returns the exit code.
+    // After an error no image is written (nor sent to standard output), and the images of
+    // the last good run stay as they were.
     int Run(const std::vector<std::string>& args);
 
     // Returns 1, or 0 when the usage text must be shown.
     int ParseCommandLine(const std::vector<std::string>& args);
     void PrintUsage();
     // Writes every block with data; returns the exit code of the writing (0 when all went
-    // well).  No image is written over an input, and none when one cannot be created.
+    // well).  No image is written over an input, and none when one cannot be made.
     int WriteImages();
 
     const CMemory& Memory() const { return m_memory; }
@@ -44,12 +48,17 @@ public:
     bool DefinitionFiles() const { return m_definitionFiles; }
 
 private:
+    // Run after the command line: definition files, model, objects and images.
+    int Link();
     std::filesystem::path Resolve(const std::string& name) const;
     // Hands what waits for standard output to the system, keeping the cause of a failure.
     void FlushOut();
     void ReportOpenFailure(const char* format, const std::string& name, int error);
     // Opens a file to read; returns 0 after the message when it cannot be read.
     int OpenForReading(const std::string& name, std::ifstream& in);
+    // Runs read over an open file; false after the message when the file could not be
+    // read to its end.
+    bool ReadWhole(const std::string& name, std::ifstream& in, const std::function<void()>& read);
     // False, after saying so, when an image name stands for an input or another image.
     bool ImagesSpareInputs(const std::vector<std::string>& names);
 
@@ -60,6 +69,7 @@ private:
     std::vector<FileArgument> m_files;
     std::string m_output;
     bool m_hasOutput = false;
+    bool m_wroteImage = false;  // an image went out: to a file, or down standard output
     std::string m_model;
     bool m_definitionFiles = false;
     CMemoryModels m_models;

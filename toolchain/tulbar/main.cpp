@@ -1,3 +1,4 @@
+#include "platform/Files.h"
 #include "toolchain/tulbar/Tulbar.h"
 
 #include <iostream>
@@ -5,6 +6,8 @@
 #include <vector>
 
 int main(int argc, char** argv) {
+    // Ended by a signal, the run leaves no temporary image behind.
+    plat::RemoveTemporariesOnSignal();
     std::vector<std::string> args(argv + 1, argv + argc);
     tulbar::CTulbar tulbar(std::cout, std::cerr);
     int code = tulbar.Run(args);

@@ -1,5 +1,5 @@
 // Morsk as a step of a build: the exit code tells a failed run, a failed run leaves the
-// object of the last good one, no output is put over an input, and no source, however
+// object and the listing of the last good one, no output is put over an input, and no source, however
 // deeply it nests, takes the assembler down.
 #include <gtest/gtest.h>
 
@@ -29,9 +29,15 @@ TEST_F(BuildStep, TheExitCodeSaysWhetherTheRunPrintedAnError) {
         {"preprocessing", kGood, {"src.gpl", "-P"}, 0},
         {"parameter error", kGood, {"src.gpl", "-x"}, 2},
         {"no source", kGood, {"-l", "src.gpl"}, 2},
+        {"-o without a name", kGood, {"src.gpl", "-o"}, 2},
+        {"-o before an option", kGood, {"src.gpl", "-o", "-l", "out.lst"}, 2},
+        {"-I without a list", kGood, {"src.gpl", "-I"}, 2},
+        {"-l without a name", kGood, {"src.gpl", "-l"}, 0},
         {"assembly error in pass 1", "  DATA 1\n  FROB\n", {"src.gpl"}, 1},
         {"error of a preprocessing run", ".error \"stop\"\n", {"src.gpl", "-P"}, 1},
         {"missing source", nullptr, {"src.gpl"}, 1},
+        // Its reading breaks off with an input-output error at once.
+        {"source that cannot be read to its end", nullptr, {"/proc/self/mem"}, 1},
         {"missing include", "  COPY \"none.gpl\"\n  DATA 1\n", {"src.gpl"}, 1},
         {"object cannot be opened", kGood, {"src.gpl", "-o", "no/dir/out.obj"}, 1},
         {"listing cannot be opened", kGood, {"src.gpl", "-l", "no/dir/out.lst"}, 1},
@@ -46,8 +52,9 @@ TEST_F(BuildStep, TheExitCodeSaysWhetherTheRunPrintedAnError) {
     }
 }
 
-// demo.gpl assembled, one bad line added, run again: the object of the good run stays as
-// it was; the listing, which shows the errors, is written.
+// demo.gpl assembled, one bad line added, run again: the object and the listing of the
+// good run stay as they were (the errors are on the standard error stream), so that the
+// next make assembles again.
 TEST_F(BuildStep, AFailedRunLeavesTheOldObjectAsItWas) {
     struct Case {
         const char* name;
@@ -67,7 +74,8 @@ TEST_F(BuildStep, AFailedRunLeavesTheOldObjectAsItWas) {
         ASSERT_EQ(Run({"demo.gpl", "-o", "demo.obj", "-l", "demo.lst"}).code, 0);
         const std::string good = ReadFile("demo.obj");
         ASSERT_NE(good.find("B0007"), std::string::npos);
-        WriteFile("demo.lst", "old listing\n");
+        const std::string goodListing = ReadFile("demo.lst");
+        ASSERT_NE(goodListing.find("DATA 7"), std::string::npos);
 
         if (c.source)
             WriteFile("demo.gpl", c.source);
@@ -76,22 +84,35 @@ TEST_F(BuildStep, AFailedRunLeavesTheOldObjectAsItWas) {
         RunResult r = Run({"demo.gpl", "-o", "demo.obj", "-l", "demo.lst"});
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(ReadFile("demo.obj"), good);
-        EXPECT_NE(ReadFile("demo.lst"), "old listing\n");
+        EXPECT_EQ(ReadFile("demo.lst"), goodListing);
+        EXPECT_NE(r.err.find("Erreur : aucun fichier ecrit\n"), std::string::npos) << r.err;
         // Nothing is left beside the files.
         for (const auto& entry : std::filesystem::directory_iterator(m_dir))
             EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
     }
-    // A failed run writes no object where there was none.
+    // A failed run writes no object or listing where there was none.
     WriteFile("new.gpl", "  FROB\n");
-    EXPECT_EQ(Run({"new.gpl", "-o", "new.obj"}).code, 1);
+    EXPECT_EQ(Run({"new.gpl", "-o", "new.obj", "-l", "new.lst"}).code, 1);
     EXPECT_FALSE(Exists("new.obj"));
+    EXPECT_FALSE(Exists("new.lst"));
 }
 
-TEST_F(BuildStep, StandardOutputStaysAStreamOnError) {
-    // What pass 2 wrote before its error has gone out already.
-    RunResult r = Assemble("  DATA 1\n  .if 1\n  DATA (2\n  .endif\n");
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(Hex(CodeBytes(r.out)), "00 01 00 02");
+// Without -o the object is held back to the end of the run: after an error in pass 2,
+// and after an error of a later source, standard output gets nothing.
+TEST_F(BuildStep, StandardOutputGetsNothingAfterAnError) {
+    RunResult pass2 = Assemble("  DATA 1\n  .if 1\n  DATA (2\n  .endif\n");
+    EXPECT_EQ(pass2.code, 1);
+    EXPECT_EQ(pass2.out, "");
+    WriteFile("good.gpl", kGood);
+    WriteFile("bad.gpl", "  FROB\n");
+    RunResult second = Run({"good.gpl", "bad.gpl"});
+    EXPECT_EQ(second.code, 1);
+    EXPECT_EQ(second.out, "");
+    EXPECT_NE(second.err.find("Erreur : aucun fichier ecrit\n"), std::string::npos) << second.err;
+    // Preprocessing alone too.
+    RunResult pre = Assemble("  DATA 1\n.error \"stop\"\n", {"-P"});
+    EXPECT_EQ(pre.code, 1);
+    EXPECT_EQ(pre.out, "");
 }
 
 // Outputs named like an input, by any name for the same file: refused before anything is
@@ -129,7 +150,7 @@ TEST_F(BuildStep, AnOutputThatIsAnInputIsRefused) {
         std::filesystem::create_hard_link(m_dir / "g.gpl", m_dir / "hard.gpl");
         RunResult r = Run(c.args);
         EXPECT_EQ(r.code, 1);
-        EXPECT_EQ(r.err, c.message);
+        EXPECT_EQ(r.err, std::string(c.message) + "Erreur : aucun fichier ecrit\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(ReadFile("g.gpl"), kGood);
         EXPECT_EQ(ReadFile("h.gpl"), kGood);

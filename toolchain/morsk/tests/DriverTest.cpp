@@ -81,11 +81,15 @@ TEST_F(CommandLine, AnErrorStopsTheRunAfterItsPass) {
     EXPECT_EQ(r.err.find("Assemblage : b.gpl"), std::string::npos);
 }
 
-TEST_F(CommandLine, UnreadableSourceGivesAnEmptyModule) {
+// The run goes on to its empty module, but as after any error nothing is written, to
+// standard output neither.
+TEST_F(CommandLine, AnUnreadableSourceIsAnErrorAndNothingIsWritten) {
     RunResult r = Run({"missing.gpl"});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("Erreur ouverture fichier entree"), std::string::npos);
-    EXPECT_EQ(r.out, "00000        F\n:Assemble le 19/12/2026\n");
+    EXPECT_NE(r.err.find("Passe no 2\n"), std::string::npos);
+    EXPECT_NE(r.err.find("Erreur : aucun fichier ecrit\n"), std::string::npos);
+    EXPECT_EQ(r.out, "");
 }
 
 TEST_F(CommandLine, AFolderIsReportedAsASourceThatCannotBeOpened) {
@@ -93,16 +97,18 @@ TEST_F(CommandLine, AFolderIsReportedAsASourceThatCannotBeOpened) {
     const std::string report = "Erreur ouverture fichier entree: Is a directory\n";
 
     RunResult main = Run({"folder"});
+    EXPECT_EQ(main.code, 1);
     EXPECT_NE(main.err.find(report), std::string::npos) << main.err;
-    EXPECT_EQ(main.out, "00000        F\n:Assemble le 19/12/2026\n");
+    EXPECT_EQ(main.out, "");
 
     // An include and a copy of a folder are reported too, and the source goes on.
-    WriteFile("inc.gpl", ".include \"folder\"\n  COPY folder\n  DATA 1\n");
+    WriteFile("inc.gpl", ".include \"folder\"\n  COPY folder\n.warning \"went on\"\n");
     RunResult nested = Run({"inc.gpl"});
     const std::size_t first = nested.err.find(report);
     ASSERT_NE(first, std::string::npos) << nested.err;
-    EXPECT_NE(nested.err.find(report, first + 1), std::string::npos) << nested.err;
-    EXPECT_EQ(Hex(CodeBytes(nested.out)), "00 01");
+    const std::size_t second = nested.err.find(report, first + 1);
+    ASSERT_NE(second, std::string::npos) << nested.err;
+    EXPECT_NE(nested.err.find("Warning : went on", second), std::string::npos) << nested.err;
 }
 
 TEST_F(CommandLine, DevicesAndPipesAreNoSources) {
@@ -113,13 +119,15 @@ TEST_F(CommandLine, DevicesAndPipesAreNoSources) {
         SCOPED_TRACE(name);
         RunResult main = Run({name});
         EXPECT_NE(main.err.find(report), std::string::npos) << main.err;
-        EXPECT_EQ(main.out, "00000        F\n:Assemble le 19/12/2026\n");
-        WriteFile("inc.gpl", std::string(".include \"") + name + "\"\n  COPY \"" + name + "\"\n  DATA 1\n");
+        EXPECT_EQ(main.out, "");
+        WriteFile("inc.gpl",
+                  std::string(".include \"") + name + "\"\n  COPY \"" + name + "\"\n.warning \"went on\"\n");
         RunResult nested = Run({"inc.gpl"});
         const std::size_t first = nested.err.find(report);
         ASSERT_NE(first, std::string::npos) << nested.err;
-        EXPECT_NE(nested.err.find(report, first + 1), std::string::npos) << nested.err;
-        EXPECT_EQ(Hex(CodeBytes(nested.out)), "00 01");
+        const std::size_t second = nested.err.find(report, first + 1);
+        ASSERT_NE(second, std::string::npos) << nested.err;
+        EXPECT_NE(nested.err.find("Warning : went on", second), std::string::npos) << nested.err;
     }
 }
 
@@ -175,8 +183,9 @@ TEST_F(CommandLine, ObjectFileThatCannotBeOpenedIsReported) {
     EXPECT_NE(r.err.find("Erreur ouverture fichier no/such/dir/x.obj : "), std::string::npos) << r.err;
 }
 
-// A disk that fills up while the object or the listing is written: the run says so, and
-// the file keeps what it held before the run.
+// A disk that fills up while the object or the listing is written: the run says so, the
+// file keeps what it held before the run, and the other output, which would have fitted,
+// is not written either.
 TEST_F(CommandLine, AnOutputTheDiskRefusesIsReportedAndTheOldFileKept) {
     std::string source;
     for (int i = 0; i < 400; ++i) source += "  DATA >1234,>5678,>9ABC  comment\n";
@@ -184,7 +193,7 @@ TEST_F(CommandLine, AnOutputTheDiskRefusesIsReportedAndTheOldFileKept) {
     struct Case {
         std::vector<std::string> args;
         std::string refused;  // the file the disk refuses
-        std::string whole;    // the other output, which still fits
+        std::string whole;    // the other output, which fits
     };
     const Case cases[] = {
         {{"a.gpl", "-o", "x.obj"}, "x.obj", ""},
@@ -204,15 +213,16 @@ TEST_F(CommandLine, AnOutputTheDiskRefusesIsReportedAndTheOldFileKept) {
         EXPECT_NE(r.err.find("Erreur ecriture fichier " + c.refused + " : " + std::strerror(EFBIG) + "\n"),
                   std::string::npos)
             << r.err;
+        EXPECT_NE(r.err.find("Erreur : aucun fichier ecrit\n"), std::string::npos) << r.err;
         EXPECT_EQ(ReadFile(c.refused), c.refused == "x.obj" ? "old object\n" : "old listing\n");
         if (!c.whole.empty()) {
             EXPECT_EQ(r.err.find("Erreur ecriture fichier " + c.whole), std::string::npos) << r.err;
-            EXPECT_EQ(Hex(CodeBytes(ReadFile(c.whole))).substr(0, 17), "12 34 56 78 9A BC");
+            EXPECT_FALSE(Exists(c.whole));
         }
-        // No temporary is left beside the file.
+        // No temporary is left beside the files.
         int files = 0;
         for (const auto& entry : std::filesystem::directory_iterator(m_dir)) files += entry.is_regular_file();
-        EXPECT_EQ(files, c.whole.empty() ? 3 : 4);
+        EXPECT_EQ(files, 3);
     }
 }
 

@@ -57,7 +57,11 @@ TEST_F(TulbarTest, WrongCommandLinesGiveTheUsageText) {
         {"a.obj", "-o"},
         {"a.obj", "-m"},
         {"a.obj", "-o", "x", "-o", "y"},
+        {"a.obj", "-o", "", "-o", "y"},
         {"-o", "x", "-m", "EA"},
+        // A -d that no file follows would link against an empty model.
+        {"a.obj", "-d"},
+        {"a.obj", "-d", "-m", "EA"},
     };
     for (const Args& args : cases) {
         std::ostringstream messages, table;
@@ -72,7 +76,7 @@ TEST_F(TulbarTest, WrongCommandLinesGiveTheUsageText) {
 
 TEST_F(TulbarTest, CommandLineArgumentsInOrder) {
     CTulbar tulbar(out, err);
-    ASSERT_EQ(tulbar.ParseCommandLine({"a.obj", "-d", "-m", "gpl", "m.def", "-o", "-image", "b.obj", "-d"}), 1);
+    ASSERT_EQ(tulbar.ParseCommandLine({"a.obj", "-d", "-m", "gpl", "m.def", "-o", "-image", "b.obj"}), 1);
     ASSERT_EQ(tulbar.Files().size(), 3u);
     EXPECT_FALSE(tulbar.Files()[0].definition);
     EXPECT_EQ(tulbar.Files()[1].name, "m.def");
@@ -247,41 +251,69 @@ TEST_F(TulbarTest, AnImageTheDiskRefusesEndsTheRunWithTheOldFileKept) {
     }
 }
 
-// A load error of any kind ends the run with exit code 1, so that a build stops; the
-// images are still written, to be looked at.
-TEST_F(TulbarTest, LoadErrorsGiveExitCodeOneAndTheImagesAreStillWritten) {
+// A load error of any kind ends the run with exit code 1 and writes no image: an image
+// newer than its objects would pass for up to date with the next make.  The images of the
+// last good run stay as they were, and without an output name standard output gets the
+// block table alone.
+TEST_F(TulbarTest, LoadErrorsGiveExitCodeOneAndKeepTheLastImages) {
     struct Case {
         const char* name;
         Args args;
         const char* message;
-        bool image;
     };
     folder.Write("ok.obj", "00002A       B1234F\n:\n");
-    folder.Write("undef.obj", "00002A       B0000F\n30000NOSYM F\n:\n");
+    folder.Write("undef.obj", "00002A       B0000F\n30000NOSYM F\n92000B5555F\n:\n");
     folder.Write("outside.obj", "00000A       F\n9FFFEB1111B2222F\n:\n");
     folder.Write("def1.obj", "00002A       B0000F\n50000X     F\n:\n");
     folder.Write("def2.obj", "00002B       B0000F\n50000X     F\n:\n");
     folder.Write("bad.def", "MEMORY\nBEGIN\nRAM zz\nEND\n");
     const Case cases[] = {
-        {"success", {"ok.obj", "-o", "out"}, nullptr, true},
-        {"undefined symbol", {"undef.obj", "-m", "EA", "-o", "out"}, "Erreur : Symbole NOSYM  non definit\n", true},
-        {"unknown model", {"ok.obj", "-m", "NOPE", "-o", "out"}, "Modele 'NOPE' non defini\n", true},
+        {"success", {"ok.obj", "-o", "out"}, nullptr},
+        {"undefined symbol", {"undef.obj", "-m", "EA", "-o", "out"}, "Erreur : Symbole NOSYM  non definit\n"},
+        {"unknown model", {"ok.obj", "-m", "NOPE", "-o", "out"}, "Modele 'NOPE' non defini\n"},
         {"write outside the memory", {"outside.obj", "-m", "EA", "-o", "out"},
-         "Erreur ecriture en >0000 en dehors de >a000->ffff\n", true},
-        {"redefinition", {"def1.obj", "def2.obj", "-o", "out"}, "Erreur ; Redefinition du symbole X", true},
-        {"definition file", {"ok.obj", "-d", "bad.def", "-o", "out"}, "Adresse de base absente ou invalide\n", false},
+         "Erreur ecriture en >0000 en dehors de >a000->ffff\n"},
+        {"redefinition", {"def1.obj", "def2.obj", "-o", "out"}, "Erreur ; Redefinition du symbole X"},
+        {"definition file", {"ok.obj", "-d", "bad.def", "-o", "out"}, "Adresse de base absente ou invalide\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::filesystem::remove(folder.Path() / "out");
+        folder.Write("out", "old image");
+        folder.Write("out.2", "old second image");
         err.str("");
         EXPECT_EQ(Run(c.args), c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_NE(err.str().find(c.message), std::string::npos) << err.str();
-        else
+            EXPECT_NE(err.str().find("Erreur ; aucun fichier ecrit\n"), std::string::npos) << err.str();
+            EXPECT_EQ(err.str().find("Fichier "), std::string::npos) << err.str();
+            EXPECT_EQ(folder.ReadText("out"), "old image");
+            EXPECT_EQ(folder.ReadText("out.2"), "old second image");
+        } else {
             EXPECT_EQ(err.str().find("Erreur"), std::string::npos) << err.str();
-        EXPECT_EQ(folder.Exists("out"), c.image);
+            EXPECT_EQ(folder.Read("out"), (Bytes{0x00, 0x00, 0xA0, 0x00, 0x00, 0x02, 0x12, 0x34}));
+        }
     }
+
+    std::ostringstream table, messages;
+    CTulbar tulbar(table, messages, folder.Path());
+    EXPECT_EQ(tulbar.Run({"undef.obj"}), 1);
+    EXPECT_EQ(table.str(),
+              "\nBloc             Base    Taille  Page\n"
+              "EXPMEM2          >a000   >6000    0\n"
+              "EXPMEM1          >2000   >2000    0\n\n");
+}
+
+// An empty output name is no name, as in Morsk: the images go to standard output.
+TEST_F(TulbarTest, AnEmptyOutputNameSendsTheImagesToStandardOutput) {
+    folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
+    ASSERT_EQ(Run({"two.obj", "-m", "EA", "-o", ""}), 0) << err.str();
+    const std::string images = std::string("\x00\x01\xA0\x00\x00\x02\x11\x11", 8) +
+                               std::string("\x00\x00\x20\x00\x00\x02\x22\x22", 8);
+    ASSERT_GE(out.str().size(), images.size());
+    EXPECT_EQ(out.str().substr(out.str().size() - images.size()), images);
+    EXPECT_NE(err.str().find("Fichier  = >a000 (2 octets)\nFichier  = >2000 (2 octets)\n"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        EXPECT_EQ(entry.path().filename(), "two.obj");
 }
 
 // An image named like an input, by any name for the same file, the later images' "%s.%d"
@@ -360,14 +392,22 @@ TEST_F(TulbarTest, ExecutableExitCodes) {
 
     EXPECT_EQ(run("nofile.obj -o out"), 5);
     EXPECT_EQ(folder.ReadText("stderr.txt"),
-              "Erreur ; ne peut ouvrir le fichier nofile.obj en lecture : No such file or directory\n");
+              "Erreur ; ne peut ouvrir le fichier nofile.obj en lecture : No such file or directory\n"
+              "Erreur ; aucun fichier ecrit\n");
     EXPECT_FALSE(folder.Exists("out"));
 
     folder.Write("u.obj", "00002A       B0000F\n30000NOSYM F\n:\n");
     EXPECT_EQ(run("u.obj -m EA -o out"), 1);
     EXPECT_NE(folder.ReadText("stderr.txt").find("Erreur : Symbole NOSYM  non definit\n"), std::string::npos);
-    EXPECT_TRUE(folder.Exists("out"));
+    EXPECT_FALSE(folder.Exists("out"));
     EXPECT_EQ(run("u.obj -o u.obj"), 1);
+    EXPECT_EQ(run("u.obj -d"), 5);
+
+    // Two images and an empty output name: both go to standard output.
+    folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
+    EXPECT_EQ(run("two.obj -m EA -o ''"), 0) << folder.ReadText("stderr.txt");
+    EXPECT_EQ(folder.ReadText("stdout.txt").substr(folder.ReadText("stdout.txt").size() - 16),
+              std::string("\x00\x01\xA0\x00\x00\x02\x11\x11\x00\x00\x20\x00\x00\x02\x22\x22", 16));
 
     folder.Write("a.obj", "00002A       B1234F\n:\n");
     EXPECT_EQ(run("a.obj"), 0);

@@ -1,0 +1,117 @@
+#pragma once
+// Runs a part of a test in a child process, for what ends a process: a signal sent to it
+// at a known point of its run, or a limit on its memory.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace test_children {
+
+// A message stream that, once the text written to it holds mark, tells the parent and
+// waits for good: the child stands still at that point of its run until a signal ends it.
+class CStopAtMark : public std::streambuf {
+public:
+    CStopAtMark(std::string mark, int ready, int hold) : m_mark(std::move(mark)), m_ready(ready), m_hold(hold) {}
+
+protected:
+    int overflow(int c) override {
+        if (c == traits_type::eof()) return 0;
+        m_text += static_cast<char>(c);
+        if (m_text.size() >= m_mark.size() && m_text.compare(m_text.size() - m_mark.size(), m_mark.size(), m_mark) == 0) {
+            const char byte = 1;
+            (void)!::write(m_ready, &byte, 1);
+            char none;
+            // The parent never writes: this read ends only with the process.
+            while (::read(m_hold, &none, 1) != 0) {
+            }
+        }
+        return c;
+    }
+
+private:
+    std::string m_mark, m_text;
+    int m_ready, m_hold;
+};
+
+// Forks; the child runs body with a message stream that stops it where mark is written.
+// Once it stands there the parent calls whileStopped and then sends signal.  Returns the
+// child's wait status; a child that ends without reaching mark is not signalled.
+inline int SignalChildAtMark(const std::string& mark, int signal, const std::function<void()>& beforeBody,
+                             const std::function<void(std::ostream&)>& body,
+                             const std::function<void()>& whileStopped) {
+    int ready[2], hold[2];
+    if (::pipe(ready) != 0 || ::pipe(hold) != 0) return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(hold[1]);
+        beforeBody();
+        CStopAtMark buffer(mark, ready[1], hold[0]);
+        std::ostream err(&buffer);
+        body(err);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(hold[0]);
+    char byte = 0;
+    const bool stopped = pid > 0 && ::read(ready[0], &byte, 1) == 1;
+    if (stopped) {
+        whileStopped();
+        ::kill(pid, signal);
+    }
+    int status = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    ::close(ready[0]);
+    ::close(hold[1]);
+    return status;
+}
+
+// Runs program with args in folder under a limit of its address space, its standard
+// error into errFile (in folder) and standard output to /dev/null.  Returns the wait status.
+inline int RunWithMemoryLimit(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& folder, const std::string& errFile, rlim_t bytes) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::chdir(folder.c_str()) != 0) ::_exit(126);
+        const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int out = ::open("/dev/null", O_WRONLY);
+        if (err < 0 || out < 0) ::_exit(126);
+        ::dup2(err, 2);
+        ::dup2(out, 1);
+        rlimit limit{bytes, bytes};
+        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        std::vector<char*> argv;
+        argv.push_back(const_cast<char*>(program.c_str()));
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    int status = -1;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    return status;
+}
+
+// AddressSanitizer reserves terabytes of address space at start: a limit on it cannot
+// stand for a machine out of memory there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSpaceLimitWorks = false;
+#else
+inline constexpr bool kAddressSpaceLimitWorks = true;
+#endif
+#else
+inline constexpr bool kAddressSpaceLimitWorks = true;
+#endif
+
+}  // namespace test_children

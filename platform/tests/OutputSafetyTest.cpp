@@ -1,0 +1,141 @@
+// What the console tools lean on so that a run never leaves a broken or stray file: the
+// temporary files a signal removes, files put in place together, and outputs named like
+// their inputs.
+#include "platform/Files.h"
+#include "platform/tests/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OutputSafety : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("plat_safety_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string Read(const fs::path& path) const {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::vector<std::string> Hidden() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir))
+            if (e.path().filename().string()[0] == '.') names.push_back(e.path().filename().string());
+        return names;
+    }
+    fs::path dir;
+};
+
+// A child with two files half written and one put in place is ended by a signal where it
+// stands: the program ends as the signal ends it, the temporary files are gone, the old
+// file is as it was and the committed one stays.
+TEST_F(OutputSafety, ASignalRemovesTheTemporaryFilesAndEndsTheProgram) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signal));
+        std::ofstream(dir / "old.bin") << "old";
+        fs::remove(dir / "done.bin");
+        std::size_t hiddenWhileStopped = 0;
+        const int status = test_children::SignalChildAtMark(
+            "stop\n", signal, [] { plat::RemoveTemporariesOnSignal(); },
+            [&](std::ostream& err) {
+                plat::CAtomicFile done, first, second;
+                if (!done.Open(dir / "done.bin") || !done.Write(std::string_view("done")) || !done.Commit()) return;
+                if (!first.Open(dir / "old.bin") || !first.Write(std::string_view("new"))) return;
+                if (!second.Open(dir / "new.bin") || !second.Write(std::string_view("new")) || !second.Finish())
+                    return;
+                err << "stop\n";
+            },
+            [&] { hiddenWhileStopped = Hidden().size(); });
+        EXPECT_EQ(hiddenWhileStopped, 2u) << "the child stopped with its two temporary files";
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_EQ(Hidden(), std::vector<std::string>{});
+        EXPECT_EQ(Read(dir / "old.bin"), "old");
+        EXPECT_FALSE(fs::exists(dir / "new.bin"));
+        EXPECT_EQ(Read(dir / "done.bin"), "done");
+    }
+}
+
+// A program started with a signal ignored (a job in the background of a shell that has no
+// job control) keeps ignoring it.
+TEST_F(OutputSafety, AnIgnoredSignalStaysIgnored) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGINT, SIG_IGN);
+        plat::RemoveTemporariesOnSignal();
+        struct sigaction interrupt {}, terminate {};
+        ::sigaction(SIGINT, nullptr, &interrupt);
+        ::sigaction(SIGTERM, nullptr, &terminate);
+        ::_exit(interrupt.sa_handler == SIG_IGN && terminate.sa_handler != SIG_DFL ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Files that replace their old ones together: all are finished first, and one that cannot
+// be finished is thrown away before any is renamed.
+TEST_F(OutputSafety, FinishedFilesWaitForTheirRenaming) {
+    std::ofstream(dir / "a") << "old a";
+    plat::CAtomicFile a;
+    ASSERT_TRUE(a.Open(dir / "a"));
+    ASSERT_TRUE(a.Write(std::string_view("new a")));
+    ASSERT_TRUE(a.Finish());
+    EXPECT_FALSE(a.IsOpen());
+    EXPECT_EQ(Read(dir / "a"), "old a");
+    EXPECT_EQ(Hidden().size(), 1u);
+    ASSERT_TRUE(a.PutInPlace());
+    EXPECT_EQ(Read(dir / "a"), "new a");
+    EXPECT_FALSE(a.PutInPlace()) << "once only";
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+
+    // Finished but never put in place: the old file stays and the temporary goes.
+    {
+        plat::CAtomicFile b;
+        ASSERT_TRUE(b.Open(dir / "a"));
+        ASSERT_TRUE(b.Write(std::string_view("newer")));
+        ASSERT_TRUE(b.Finish());
+    }
+    EXPECT_EQ(Read(dir / "a"), "new a");
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+// Every output that stands for an input or an earlier output; empty names stand for no
+// file and are never an error.
+TEST_F(OutputSafety, NameClashesByWhatTheNamesStandFor) {
+    std::ofstream(dir / "in") << "x";
+    fs::create_symlink("in", dir / "link");
+    const std::vector<fs::path> inputs = {dir / "other", dir / "in"};
+    const std::vector<fs::path> outputs = {dir / "out", dir / "link", "", dir / "sub/../out", ""};
+    fs::create_directories(dir / "sub");
+    const std::vector<plat::NameClash> clashes = plat::FindNameClashes(outputs, inputs);
+    ASSERT_EQ(clashes.size(), 2u);
+    EXPECT_EQ(clashes[0].output, 1u);
+    EXPECT_EQ(clashes[0].other, 1u);
+    EXPECT_TRUE(clashes[0].input);
+    EXPECT_EQ(clashes[1].output, 3u);
+    EXPECT_EQ(clashes[1].other, 0u);
+    EXPECT_FALSE(clashes[1].input);
+    EXPECT_FALSE(plat::SameFile("", ""));
+    EXPECT_FALSE(plat::SameFile("", dir / "new"));
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Runs that end before their outputs are written: by a signal, or out of memory.  Neither
+// leaves a temporary file, and the object and the listing of the last good run stay.
+#include <gtest/gtest.h>
+
+#include "MorskFixture.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/Files.h"
+#include "platform/tests/ChildProcess.h"
+
+namespace morsk::test {
+namespace {
+
+class EndOfRun : public MorskFixture {
+protected:
+    std::vector<std::string> Hidden() const {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir))
+            if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
+        return names;
+    }
+};
+
+// SIGTERM between the two passes, with the object and the listing open: the run ends as
+// the signal ends a program, and neither temporary file is left.
+TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    WriteFile("a.obj", "old object\n");
+    WriteFile("a.lst", "old listing\n");
+    std::size_t hiddenWhileStopped = 0;
+    const int status = test_children::SignalChildAtMark(
+        "Passe no 2\n", SIGTERM, [] { plat::RemoveTemporariesOnSignal(); },
+        [&](std::ostream& err) {
+            std::istringstream in;
+            std::ostringstream out;
+            CMorsk(in, out, err, m_dir).Run({"a.gpl", "-o", "a.obj", "-l", "a.lst"});
+        },
+        [&] { hiddenWhileStopped = Hidden().size(); });
+    EXPECT_EQ(hiddenWhileStopped, 2u) << "stopped with the object and the listing open";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile("a.obj"), "old object\n");
+    EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
+}
+
+// 400,000 symbols, or 600,000 macros, in 32 MB of address space: the message of the table
+// that cannot grow, exit code 2, no temporary file, the old object and listing as they
+// were.
+TEST_F(EndOfRun, OutOfMemoryEndsWithAMessageAndCodeTwo) {
+    if (!test_children::kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    struct Case {
+        const char* table;
+        const char* line;  // with the number of the line twice
+        int lines;
+    };
+    for (const Case& c : {Case{"symboles", "S%d: EQU %d\n", 400000}, Case{"macros", ".define M%d %d\n", 600000}}) {
+        SCOPED_TRACE(c.table);
+        std::string source;
+        source.reserve(static_cast<std::size_t>(c.lines) * 20);
+        char line[64];
+        for (int i = 0; i < c.lines; ++i) {
+            std::snprintf(line, sizeof line, c.line, i, i & 0x7FFF);
+            source += line;
+        }
+        WriteFile("big.gpl", source);
+        WriteFile("big.obj", "old object\n");
+        WriteFile("big.lst", "old listing\n");
+        const int status = test_children::RunWithMemoryLimit(
+            MORSK_EXECUTABLE, {"big.gpl", "-o", "big.obj", "-l", "big.lst"}, m_dir.string(), "stderr.txt", 32u << 20);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+        // The table is what grows, but any allocation of the run may be the one that fails.
+        const std::string err = ReadFile("stderr.txt");
+        const std::string end = ": " + std::string(std::strerror(ENOMEM)) + "\nErreur : aucun fichier ecrit\n";
+        const bool table = err.find(std::string("Erreur allocation table des ") + c.table + end) != std::string::npos;
+        const bool other = err.find("Erreur allocation memoire" + end) != std::string::npos;
+        EXPECT_TRUE(table || other) << err.substr(err.size() > 2000 ? err.size() - 2000 : 0);
+        EXPECT_EQ(Hidden(), std::vector<std::string>{});
+        EXPECT_EQ(ReadFile("big.obj"), "old object\n");
+        EXPECT_EQ(ReadFile("big.lst"), "old listing\n");
+    }
+}
+
+}  // namespace
+}  // namespace morsk::test

@@ -1,0 +1,107 @@
+// Runs that end before their images are written: by a signal, or out of memory.  Neither
+// leaves a temporary file, and the images of the last good run stay as they were.
+#include "toolchain/tulbar/Tulbar.h"
+
+#include "TestFiles.h"
+#include "platform/Files.h"
+#include "platform/tests/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using tulbar::CTulbar;
+using tulbar::testing::ScratchFolder;
+
+namespace {
+
+std::vector<std::string> Hidden(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string()[0] == '.') names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// SIGTERM while the first of two images is being made: the run ends as the signal ends a
+// program, without a temporary file, both old images as they were.
+TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
+    ScratchFolder folder;
+    folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
+    folder.Write("out", "old image");
+    folder.Write("out.2", "old second image");
+    std::size_t hiddenWhileStopped = 0;
+    const int status = test_children::SignalChildAtMark(
+        "Fichier out.2 ", SIGTERM, [] { plat::RemoveTemporariesOnSignal(); },
+        [&](std::ostream& err) {
+            std::ostringstream table;
+            CTulbar(table, err, folder.Path()).Run({"two.obj", "-m", "EA", "-o", "out"});
+        },
+        [&] { hiddenWhileStopped = Hidden(folder.Path()).size(); });
+    EXPECT_EQ(hiddenWhileStopped, 1u) << "stopped with the first image half made";
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(folder.ReadText("out"), "old image");
+    EXPECT_EQ(folder.ReadText("out.2"), "old second image");
+}
+
+// A definition file of a million symbols, and an object file of one line longer than the
+// memory, in 32 MB of address space: a message, exit code 5 as for a file that cannot be
+// written, no temporary file, the old image as it was.  The long line runs out of memory
+// inside the stream, which would otherwise only take it for the end of the file.
+TEST(TulbarEndOfRun, OutOfMemoryEndsWithAMessageAndCodeFive) {
+    if (!test_children::kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    ScratchFolder folder;
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    {
+        std::ofstream def(folder.Path() / "big.def", std::ios::binary);
+        def << "SYMBOL\nBEGIN\n";
+        for (int i = 0; i < 1000000; ++i) def << 'S' << i << " 1\n";
+        def << "END\n";
+        std::ofstream obj(folder.Path() / "long.obj", std::ios::binary);
+        obj << "00002A       B1234F\n" << std::string(40u << 20, 'B') << "F\n:\n";
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"a.obj", "-d", "big.def", "-o", "out"}, std::vector<std::string>{"long.obj", "-o", "out"}}) {
+        SCOPED_TRACE(args[0] + " " + args[1]);
+        folder.Write("out", "old image");
+        const int status =
+            test_children::RunWithMemoryLimit(TULBAR_EXECUTABLE, args, folder.Path().string(), "stderr.txt", 32u << 20);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        EXPECT_EQ(WEXITSTATUS(status), 5);
+        const std::string err = folder.ReadText("stderr.txt");
+        EXPECT_NE(err.find("Erreur ; memoire insuffisante : " + std::string(std::strerror(ENOMEM)) +
+                           "\nErreur ; aucun fichier ecrit\n"),
+                  std::string::npos)
+            << err;
+        EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+        EXPECT_EQ(folder.ReadText("out"), "old image");
+    }
+}
+
+// A file whose reading breaks off (an input-output error at once) is not taken for a
+// whole one: the message of a file that cannot be read, exit code 5, no image.
+TEST(TulbarEndOfRun, AFileThatBreaksOffIsNoWholeFile) {
+    ScratchFolder folder;
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"/proc/self/mem", "-o", "out"},
+                                                  std::vector<std::string>{"a.obj", "-d", "/proc/self/mem", "-o", "out"}}) {
+        SCOPED_TRACE(args[1]);
+        std::ostringstream table, messages;
+        EXPECT_EQ(CTulbar(table, messages, folder.Path()).Run(args), 5);
+        EXPECT_NE(messages.str().find("Erreur ; ne peut ouvrir le fichier /proc/self/mem en lecture : " +
+                                      std::string(std::strerror(EIO)) + "\nErreur ; aucun fichier ecrit\n"),
+                  std::string::npos)
+            << messages.str();
+        EXPECT_FALSE(folder.Exists("out"));
+    }
+}
+
+}  // namespace
