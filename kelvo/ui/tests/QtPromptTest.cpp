@@ -1,6 +1,7 @@
 // The message boxes of core code's questions: wide enough for the window manager's title
 // bar to show their whole title, however short their text, and no wider than their text
 // makes them when that is wider.
+#include "NextBox.h"
 #include "QtApp.h"
 #include "kelvo/resources/TitleFit.h"
 #include "kelvo/ui/QtPrompt.h"
@@ -8,34 +9,10 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QPushButton>
-#include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct Shown {
-    QString title;
-    int width = 0;
-    bool answered = false;
-};
-
-// Answers the next box by a click on its first button, as the user does, once it is shown.
-void AnswerNextBox(Shown& shown) {
-    QTimer::singleShot(0, [&shown] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box) {
-            AnswerNextBox(shown);
-            return;
-        }
-        shown.title = box->windowTitle();
-        shown.width = box->width();
-        shown.answered = true;
-        QTest::mouseClick(box->buttons().front(), Qt::LeftButton);
-    });
-}
 
 // The width of a box of that text and title as Qt makes it, without room for the title.
 int PlainWidth(const QString& text, const QString& title) {
@@ -60,7 +37,7 @@ TEST(QtPrompt, ABoxIsWideEnoughForItsTitle) {
     kelvo::CQtPrompt prompt;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        Shown shown;
+        ShownBox shown;
         AnswerNextBox(shown);
         prompt.Tell(c.text, c.caption);
         ASSERT_TRUE(shown.answered);
@@ -80,7 +57,7 @@ TEST(QtPrompt, ALongTextKeepsTheWidthItGivesTheBox) {
     const QString text = "Stopped by user\n345117 simulated instructions\n Real time: 1608 msec\n"
                          "Emulated time: 1609.004052 msec and a little more besides";
     kelvo::CQtPrompt prompt;
-    Shown shown;
+    ShownBox shown;
     AnswerNextBox(shown);
     prompt.Tell(text.toStdString(), "Kelvo");
     ASSERT_TRUE(shown.answered);
