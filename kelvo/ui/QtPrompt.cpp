@@ -1,5 +1,7 @@
 #include "kelvo/ui/QtPrompt.h"
 
+#include "kelvo/resources/TitleFit.h"
+
 #include <QMessageBox>
 
 namespace kelvo {
@@ -25,6 +27,7 @@ plat::PromptAnswer CQtPrompt::Ask(std::string_view text, std::string_view captio
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    FitTitle(box);
     switch (box.exec()) {
     case QMessageBox::Ok: return plat::PromptAnswer::Ok;
     case QMessageBox::Yes: return plat::PromptAnswer::Yes;

@@ -6,7 +6,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -17,23 +16,65 @@
 #include <vector>
 
 #include "platform/EmulatorPeer.h"
+#include "platform/tests/SocketFolder.h"
 
 namespace {
 
-std::string UniquePath() {
-    static std::atomic<int> n{0};
-    return "/tmp/kelvo_peer_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
-}
-
 TEST(EmulatorPeer, NoPeerMeansNoAnswer) {
-    plat::EmulatorChannel channel(UniquePath());
+    SocketFolder sockets;
+    plat::EmulatorChannel channel(sockets.Socket());
     EXPECT_FALSE(channel.Find());
     EXPECT_EQ(channel.Send(plat::kMsgLinkQuery, 0, 0, 50), -1);
     EXPECT_FALSE(channel.Post(plat::kMsgLinkSet, 4, -1));
 }
 
+// Puts a variable of the environment back as it was when the scope ends.
+class KeptVariable {
+public:
+    explicit KeptVariable(const char* name) : m_name(name) {
+        const char* value = std::getenv(name);
+        m_had = value != nullptr;
+        if (value) m_value = value;
+    }
+    ~KeptVariable() {
+        if (m_had) ::setenv(m_name, m_value.c_str(), 1);
+        else ::unsetenv(m_name);
+    }
+    KeptVariable(const KeptVariable&) = delete;
+    KeptVariable& operator=(const KeptVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_value;
+};
+
+// Without a path given, Kelvo's end and the emulator meet at "Kelvo calling" in the user's
+// runtime folder, or in /tmp without one.
+TEST(EmulatorPeer, TheyMeetAtKelvoCallingInTheRuntimeFolder) {
+    KeptVariable kept("XDG_RUNTIME_DIR");
+    SocketFolder runtime;
+    ASSERT_FALSE(runtime.Path().empty());
+    ::setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    const std::string path = runtime.Path() + "/Kelvo calling";
+    EXPECT_EQ(plat::EmulatorPeerPath(), path);
+    {
+        plat::EmulatorTestPeer peer(plat::EmulatorPeerPath());
+        ASSERT_TRUE(peer.Start());
+        plat::EmulatorChannel channel;
+        EXPECT_EQ(channel.Path(), path);
+        ASSERT_TRUE(channel.Find());
+        EXPECT_EQ(channel.Send(plat::kMsgLinkQuery, 0, 0), 0x400);
+    }
+    ::setenv("XDG_RUNTIME_DIR", "", 1);
+    EXPECT_EQ(plat::EmulatorPeerPath(), "/tmp/Kelvo calling");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(plat::EmulatorPeerPath(), "/tmp/Kelvo calling");
+}
+
 TEST(EmulatorPeer, QueryAnswersTheConsoleLinesAndPostsArrive) {
-    const std::string path = UniquePath();
+    SocketFolder sockets;
+    const std::string path = sockets.Socket();
     plat::EmulatorTestPeer peer(path);
     ASSERT_TRUE(peer.Start());
     plat::EmulatorChannel channel(path);
@@ -52,7 +93,8 @@ TEST(EmulatorPeer, QueryAnswersTheConsoleLinesAndPostsArrive) {
 }
 
 TEST(EmulatorPeer, SilentPeerTimesOut) {
-    const std::string path = UniquePath();
+    SocketFolder sockets;
+    const std::string path = sockets.Socket();
     plat::EmulatorTestPeer peer(path);
     peer.SetSilent(true);
     ASSERT_TRUE(peer.Start());
@@ -99,7 +141,8 @@ void WithinSeconds(int seconds, const std::function<void()>& work) {
 }
 
 TEST(EmulatorPeer, APeerThatStopsReadingCannotHoldTheSender) {
-    const std::string path = UniquePath();
+    SocketFolder sockets;
+    const std::string path = sockets.Socket();
     DeafPeer peer(path, true);
     plat::EmulatorChannel channel(path);
     ASSERT_TRUE(channel.Find());
@@ -116,7 +159,8 @@ TEST(EmulatorPeer, APeerThatStopsReadingCannotHoldTheSender) {
 }
 
 TEST(EmulatorPeer, APeerThatTakesNoConnectionIsNotWaitedFor) {
-    const std::string path = UniquePath();
+    SocketFolder sockets;
+    const std::string path = sockets.Socket();
     DeafPeer peer(path, false);
     WithinSeconds(20, [&] {
         // The first connections fill the peer's queue; later ones would wait for room.

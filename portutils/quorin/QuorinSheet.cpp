@@ -2,6 +2,7 @@
 
 #include "kelvo/resources/SvgIcon.h"
 #include "kelvo/resources/TabOrder.h"
+#include "kelvo/resources/TitleFit.h"
 
 #include <QCoreApplication>
 #include <QDialogButtonBox>
@@ -92,6 +93,7 @@ void CQuorinSheet::ShowAbout() {
     box.setText("Quorin Version 1.0");
     box.setInformativeText("A handy tool to control the parallel port");
     box.setStandardButtons(QMessageBox::Ok);
+    kelvo::FitTitle(box);
     box.exec();
 }
 

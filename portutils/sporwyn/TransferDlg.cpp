@@ -3,6 +3,7 @@
 #include "kelvo/resources/PathBox.h"
 #include "kelvo/resources/SvgIcon.h"
 #include "kelvo/resources/TabOrder.h"
+#include "kelvo/resources/TitleFit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -145,7 +146,13 @@ CTransferDlg::CTransferDlg(QWidget* parent) : QDialog(parent) {
     connect(m_import, &QPushButton::clicked, this, [this] { OnImport(); });
     connect(m_setup, &QPushButton::clicked, this, [this] { OnSetup(); });
     connect(about, &QPushButton::clicked, this, [this] {
-        QMessageBox::about(this, "About Sporwyn", "Sporwyn Version 1.0");
+        // The box QMessageBox::about makes, the program's icon beside the text, with room
+        // for its title.
+        QMessageBox box(QMessageBox::NoIcon, "About Sporwyn", "Sporwyn Version 1.0", QMessageBox::Ok, this);
+        const QIcon icon = box.windowIcon();
+        box.setIconPixmap(icon.pixmap(icon.actualSize(QSize(64, 64))));
+        kelvo::FitTitle(box);
+        box.exec();
     });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });
 

@@ -2,9 +2,6 @@
 // parallel port, each against a partner of our own.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <atomic>
 #include <string>
 
 #include "kelvo/target/PioLink.h"
@@ -12,16 +9,13 @@
 #include "platform/KeyState.h"
 #include "platform/Parport.h"
 #include "platform/UserPrompt.h"
+#include "platform/tests/SocketFolder.h"
 
 namespace {
 
-std::string UniquePath() {
-    static std::atomic<int> n{0};
-    return "/tmp/kelvo_link_" + std::to_string(::getpid()) + "_" + std::to_string(n++);
-}
-
 TEST(PioLinkEmulator, ByteBothWaysWithTheHandshake) {
-    const std::string path = UniquePath();
+    SocketFolder sockets;
+    const std::string path = sockets.Socket();
     plat::EmulatorTestPeer peer(path);
     peer.QueueReply(0xA5);
     ASSERT_TRUE(peer.Start());
@@ -47,7 +41,8 @@ TEST(PioLinkEmulator, NoEmulatorListening) {
     plat::PromptGuard guard(prompt);
     CPioLink link;
     link.m_contact = CPioLink::contactEmulator;
-    link.SetPeerPath(UniquePath());
+    SocketFolder sockets;
+    link.SetPeerPath(sockets.Socket());
     EXPECT_EQ(link.Open(1), 0);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text, "No external emulator listening");
@@ -56,7 +51,8 @@ TEST(PioLinkEmulator, NoEmulatorListening) {
 }
 
 TEST(PioLinkEmulator, EscapeEndsAnUnlimitedWaitOnASilentPeer) {
-    const std::string path = UniquePath();
+    SocketFolder sockets;
+    const std::string path = sockets.Socket();
     plat::EmulatorTestPeer peer(path);
     peer.SetSilent(true);
     ASSERT_TRUE(peer.Start());

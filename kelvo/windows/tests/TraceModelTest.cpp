@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -92,7 +93,11 @@ TEST(TraceRanges, MarkersAreWholeLines) {
         {"one marker", ">0100\r\n>0102\r\n_\r\n", {{0, 14}}},
         {"an empty log", "_\r\n", {{0, 0}}},
         // A wrapped log: newer part, marker at 7, older part, marker at 23.
-        {"two markers", ">0200\r\n_\r\n>0104\r\n>0106\r\n_\r\n", {{9, 25}, {0, 9}}},
+        // The line after the first marker may have lost its start: the older part starts
+        // after it.
+        {"two markers", ">0200\r\n_\r\n>0104\r\n>0106\r\n_\r\n", {{17, 25}, {0, 9}}},
+        {"nothing whole between the markers", ">0200\r\n_\r\n04\r\n_\r\n", {{14, 15}, {0, 9}}},
+        {"the markers on adjacent lines", ">0200\r\n_\r\n_\r\n", {{10, 11}, {0, 9}}},
         {"a name ending in _", "Modified my_\r\n>0100\r\n", {{0, 21}}},
         {"a name ending in _ before the marker", "Modified my_\r\n_\r\n", {{0, 14}}},
     };
@@ -113,10 +118,79 @@ TEST(TraceRanges, AWrappedLogShowsItsOlderPartFirstAndNoMarker) {
             shown.emplace_back(l.text);
             offsets.push_back(l.offset);
         }
-    // The first stretch starts on the marker's LF: no kind, colour 1, at m1 + 2.
-    EXPECT_EQ(shown, (std::vector<std::string>{"\n04 older", ">0106", ">0200"}));
-    EXPECT_EQ(offsets, (std::vector<std::size_t>{9, 20, 0}));
-    EXPECT_EQ(TraceColourOf(shown[0]), 1);
+    // What is left of the older line is not shown: the older part starts at ">0106".
+    EXPECT_EQ(shown, (std::vector<std::string>{">0106", ">0200"}));
+    EXPECT_EQ(offsets, (std::vector<std::size_t>{20, 0}));
+}
+
+// A circular log that the writer itself wraps, line after line, with lines of several
+// lengths so that the markers fall anywhere in the older lines: every reload shows whole
+// lines only, in the order they were written, the newest last, and every line that is
+// still whole in the file, but for the one after the first marker, which may have lost
+// its start.
+TEST(TraceRanges, ALogTheWriterWrapsShowsEveryWholeLineAndNoPieceOfOne) {
+    WindowTestApp t;
+    CTraceLog& log = t.app->m_traceLog;
+    constexpr std::uint32_t kSize = 100;
+    ASSERT_EQ(log.Open((t.m.folder.Path() / "Trace.txt").string(), kSize, 1), 1);
+    log.m_on = 1;
+    log.SetSwitch(tsInstructions, 1);
+    log.SetSwitch(tsManualChanges, 1);
+
+    struct Written {
+        std::string text;
+        std::size_t start, end;  // the line and its CR LF in the file
+    };
+    std::vector<Written> written;
+    std::vector<int> owner;  // the line each byte of the file was last written by, -1 a marker's
+    int wraps = 0;
+    for (int i = 0; i < 80; ++i) {
+        const std::uint32_t before = log.m_writePos;
+        std::string text;
+        if (i % 3 == 2) {
+            const std::string name = "V" + std::to_string(i);
+            const std::string value = std::string(static_cast<std::size_t>(i % 7), 'A') + "w";
+            log.LogModified(name, "", value);
+            text = "Modified " + name + " = " + value;
+        } else {
+            log.LogInstruction(0x0300 + 2 * i);
+            char pc[8];
+            std::snprintf(pc, sizeof pc, ">%04X", 0x0300 + 2 * i);
+            text = pc;
+        }
+        const std::size_t start = before < kSize ? before : 0;
+        wraps += start == 0 && i > 0;
+        ASSERT_EQ(log.m_writePos, start + text.size() + 2) << text;
+        written.push_back({text, start, log.m_writePos});
+        owner.resize(std::max<std::size_t>(owner.size(), log.m_writePos + 3), -1);
+        std::fill(owner.begin() + static_cast<std::ptrdiff_t>(start), owner.begin() + static_cast<std::ptrdiff_t>(log.m_writePos), i);
+        std::fill_n(owner.begin() + static_cast<std::ptrdiff_t>(log.m_writePos), 3, -1);
+
+        std::string source;
+        ASSERT_TRUE(ReadTraceSource(*t.app, kExecutionSource, source));
+        ASSERT_EQ(source.size(), owner.size());
+        std::vector<std::string> shown;
+        for (const TraceRange& r : TraceRanges(source))
+            for (const TraceLine& l : TraceLinesOf(source, r, kTraceAllKinds)) shown.emplace_back(l.text);
+
+        // The lines still whole in the file, oldest first; after a wrap the one after the
+        // first marker is left out, and so are those past the second marker, which only
+        // the end of a longer earlier round left there.
+        const std::size_t m1 = FindTraceMarker(source);
+        const std::size_t m2 = FindTraceMarker(source, m1 + 3);
+        std::vector<std::string> whole;
+        for (int k = 0; k <= i; ++k) {
+            const Written& w = written[static_cast<std::size_t>(k)];
+            const bool intact = std::all_of(owner.begin() + static_cast<std::ptrdiff_t>(w.start),
+                                            owner.begin() + static_cast<std::ptrdiff_t>(w.end), [k](int o) { return o == k; });
+            if (!intact) continue;
+            if (m2 != std::string::npos && (w.start == m1 + 3 || w.start > m2)) continue;
+            whole.push_back(w.text);
+        }
+        ASSERT_EQ(shown, whole) << "after line " << i << " (" << wraps << " wraps) m1 " << m1 << " m2 " << m2 << "\n" << source;
+        ASSERT_EQ(shown.back(), text);
+    }
+    EXPECT_GE(wraps, 4);
 }
 
 // A log with every kind, a line of no kind and one with the characters rich text escapes.

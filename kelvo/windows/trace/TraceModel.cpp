@@ -94,8 +94,12 @@ std::vector<TraceRange> TraceRanges(std::string_view source) {
     if (m1 == std::string_view::npos) return {{0, source.size()}};
     const std::size_t m2 = FindTraceMarker(source, m1 + 3);
     if (m2 == std::string_view::npos) return {{0, m1}};
-    // The older part starts on the first marker's LF: what is left there of an older line.
-    return {{m1 + 2, m2 + 1}, {0, m1 + 2}};
+    // The marker and the newest line before it were written over older lines; what is left
+    // of the last of them after the marker, its LF at least, is no line to show: the older
+    // part starts after that LF (on the second marker when nothing whole is left).
+    const std::size_t torn = source.find('\n', m1 + 3);
+    const std::size_t older = torn < m2 ? torn + 1 : m2;
+    return {{older, m2 + 1}, {0, m1 + 2}};
 }
 
 std::vector<TraceLine> TraceLinesOf(std::string_view source, TraceRange range,

@@ -56,8 +56,11 @@ struct TraceRange {
 // or after a LF), npos when there is none.
 std::size_t FindTraceMarker(std::string_view source, std::size_t from = 0);
 // What a reload shows, in this order: the whole source without a marker, up to the
-// marker with one, and after a wrap the older part (from the first marker's LF to the
-// second marker) before the newer one.
+// marker with one, and after a wrap the older part (from the first whole line after the
+// first marker to the second marker) before the newer one.  What stands between the first
+// marker and the next line end is not shown: the end of a line whose start was written
+// over, or, when the marker fell just on an older line's end, a line that cannot be told
+// from one.
 std::vector<TraceRange> TraceRanges(std::string_view source);
 
 // --- rendered lines ----------------------------------------------------------------

@@ -15,7 +15,7 @@ namespace kelvo {
 namespace {
 
 QString FromLog(std::string_view text) {
-    // The wrapped log's first stretch starts on the marker's LF, which is not shown.
+    // A CR or LF inside a line (a file the log did not write) would break it in two.
     QString out;
     const bool plain = std::all_of(text.begin(), text.end(),
                                    [](char c) { return static_cast<unsigned char>(c) < 0x80; });

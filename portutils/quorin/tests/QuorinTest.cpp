@@ -4,6 +4,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "kelvo/resources/TitleFit.h"
+#include "kelvo/ui/tests/NextBox.h"
 #include "kelvo/ui/tests/TabChain.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include <QCheckBox>
@@ -119,6 +121,24 @@ TEST_F(QuorinTest, CarriesItsProgramIcon) {
 }
 
 // The sheet keeps its size, and its buttons their places, whichever page is in front.
+// The About box names the program, its version and what it is for beside the program's
+// icon, wide enough for its title.
+TEST_F(QuorinTest, TheAboutBoxShowsItsWholeTitle) {
+    Sheet().show();
+    QPushButton* about = nullptr;
+    for (QPushButton* b : Sheet().findChildren<QPushButton*>())
+        if (b->text() == "&About Quorin...") about = b;
+    ASSERT_NE(about, nullptr);
+    ShownBox shown;
+    AnswerNextBox(shown);
+    QTest::mouseClick(about, Qt::LeftButton);
+    ASSERT_TRUE(shown.answered);
+    EXPECT_EQ(shown.title, "About Quorin");
+    EXPECT_EQ(shown.text, "Quorin Version 1.0");
+    EXPECT_TRUE(shown.hasIcon);
+    EXPECT_GE(shown.width, kelvo::TitleBarWidth(shown.title));
+}
+
 TEST_F(QuorinTest, EveryPageShowsInTheSameSheet) {
     Sheet().show();
     QApplication::processEvents();

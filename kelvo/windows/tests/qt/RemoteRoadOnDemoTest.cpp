@@ -11,6 +11,7 @@
 #include "kelvo/ui/OptionsSheet.h"
 #include "kelvo/ui/QtPrompt.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
+#include "platform/tests/SocketFolder.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -28,8 +29,6 @@
 #include <QSignalSpy>
 #include <QToolBar>
 #include <QWindow>
-
-#include <sys/un.h>
 
 namespace {
 
@@ -51,10 +50,10 @@ protected:
         WindowsOnDemo::TearDown();
     }
 
-    // The emulator peer's socket, in the test's folder.  A socket's path has room for 107
-    // bytes, and the temporary folder's path may leave too few of them.
-    std::string PeerPath() const { return (folder / "peer").string(); }
-    bool PeerPathFits() const { return PeerPath().size() < sizeof(sockaddr_un{}.sun_path); }
+    // The emulator peer's socket, in a short folder of the test's own: the test's folder
+    // lies in the temporary folder, whose path may leave a socket no room.
+    std::string PeerPath() const { return sockets.Socket(); }
+    SocketFolder sockets;
 
     // Ends a wait on the console that the test's own Escape or click should have ended, a
     // while later, and remembers that it had to.
@@ -380,7 +379,6 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
 // does not run once the wait is over.  Each stopped wait is told once, when the button
 // that waited is done.
 TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
-    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
@@ -425,7 +423,6 @@ TEST_F(RemoteRoadOnDemo, AWaitOnASilentConsoleEndsByOneEscapeOrOneClick) {
 // them: to the frame's window first, which hands them to the widget under the focus or
 // the mouse.  The wait must hear them there too, not only when they are sent to a widget.
 TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
-    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
@@ -457,7 +454,6 @@ TEST_F(RemoteRoadOnDemo, AWaitEndsByEscapeOrClickGivenToTheWindow) {
 // the click on its OK is the answer to the message, not the start of another command: what
 // is left of the stopped Step (the windows' refresh) must not wait on the console again.
 TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAgain) {
-    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));
@@ -509,7 +505,6 @@ TEST_F(RemoteRoadOnDemo, TheClickThatClosesTheMessageOfAStoppedWaitDoesNotWaitAg
 // bar opens by a click at once (its marks are the console's lines as last read, not a
 // question to it), and so does every submenu; nothing goes over the link meanwhile.
 TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
-    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     // Windows on the console too, each with its own menus when it is the active one.
     CAssmView* assm = nullptr;
     ASSERT_NO_FATAL_FAILURE(ConsoleWindows(assm));
@@ -562,7 +557,6 @@ TEST_F(RemoteRoadOnDemo, EveryMenuOpensAtOnceOnASilentConsole) {
 // refresh waits once, not once per window, and ends by itself; without one (0) it waits
 // until one Escape.  Either way the user is told once.
 TEST_F(RemoteRoadOnDemo, ARefreshOnASilentConsoleWaitsOnceAndSaysSo) {
-    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     struct RefreshCase {
         const char* timeout;  // typed on the Remote page
         bool escape;
@@ -760,7 +754,6 @@ TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
 // own time-out of 100 polls (about 20 s over the emulator's socket) or at once on Escape,
 // and says "Operation failed", its one word on it: no "Remote system not answering" after.
 TEST_F(RemoteRoadOnDemo, TestOnASilentConsoleSaysOperationFailedOnce) {
-    if (!PeerPathFits()) GTEST_SKIP() << "no socket at " << PeerPath() << ": the temporary folder's path is too long";
     plat::EmulatorTestPeer peer(PeerPath());
     CRegView* regs = nullptr;
     ASSERT_NO_FATAL_FAILURE(SilentConsole(peer, regs));

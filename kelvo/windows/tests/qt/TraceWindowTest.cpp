@@ -326,19 +326,22 @@ TEST_F(TraceWindow, AWrappedLogShowsItsOlderPartFirstAndExpandsAcrossTheSeam) {
     ASSERT_TRUE(doc);
     auto* v = dynamic_cast<CTraceView*>(doc->FirstView());
     ASSERT_TRUE(v);
-    EXPECT_EQ(ShownLogLines(v), (std::vector<std::string>{"04 older", ">0106", ">0200"}));
-    // The first stretch starts on the marker's LF: no kind, colour 1, that offset.
-    const std::size_t marker = log.find("_\r\n");
-    EXPECT_EQ(TraceLineOffset(Shown(v)[0]), marker + 2);
+    // What is left of an older line after the marker is not shown: the window starts at
+    // the first whole line, in its own colour, with its own offset.
+    EXPECT_EQ(ShownLogLines(v), (std::vector<std::string>{">0106", ">0200"}));
+    EXPECT_EQ(TraceLineOffset(Shown(v)[0]), log.find(">0106"));
     EXPECT_EQ(v->Control()->document()->firstBlock().begin().fragment().charFormat().property(kTraceColourProperty).toInt(), 1);
 
-    SelectLines(v, 1, 1);
+    SelectLines(v, 0, 0);
     Menu(cmd::TraceExpand);
-    EXPECT_EQ(ShownLogLines(v),
-              (std::vector<std::string>{"04 older", ">0106", "Modified B = 2", "Modified A = 1", ">0200"}));
-    // Backtrack over the older part runs up to the seam and no further.
+    EXPECT_EQ(ShownLogLines(v), (std::vector<std::string>{">0106", "Modified B = 2", "Modified A = 1", ">0200"}));
+    // Backtrack and Forward over the older part run up to the seam and no further.
     SelectLines(v, 0, 1);
     Menu(cmd::TraceBacktrack);
+    EXPECT_EQ(sim->m_pc, 0x0106);
+    sim->m_pc = 0;
+    SelectLines(v, 0, 1);
+    Menu(cmd::TraceForward);
     EXPECT_EQ(sim->m_pc, 0x0106);
 }
 
