@@ -118,6 +118,13 @@ void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
     case Qt::Key_Backtab:
         e->ignore();
         return;
+    case Qt::Key_Insert:
+        // The column is always typed over (Shift+Insert pastes, Ctrl+Insert copies).
+        if (e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return;
+        }
+        break;
     default:
         break;
     }
@@ -152,10 +159,14 @@ void CMemColumnEdit::inputMethodEvent(QInputMethodEvent* e) {
 
 void CMemColumnEdit::mousePressEvent(QMouseEvent* e) {
     // A press in a selection would start to drag it out of the column: it places the cursor.
-    if (e->button() == Qt::LeftButton && textCursor().hasSelection()) {
-        QTextCursor c = textCursor();
-        c.clearSelection();
-        setTextCursor(c);
+    const QTextCursor c = textCursor();
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) && c.hasSelection()) {
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        if (at >= c.selectionStart() && at <= c.selectionEnd()) {
+            QTextCursor placed = c;
+            placed.clearSelection();
+            setTextCursor(placed);
+        }
     }
     QPlainTextEdit::mousePressEvent(e);
 }

@@ -54,6 +54,17 @@ protected:
         QTest::keyClicks(field, address);
         QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     }
+    // A click on the combo box, then on the item in its popup.
+    static void Choose(QComboBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* popup = box->view();
+        ASSERT_TRUE(popup->isVisible());
+        // The popup ignores a release that comes within a double click of its opening.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(box->model()->index(box->findText(text), 0)).center());
+        ASSERT_EQ(box->currentText(), text);
+    }
     // A click just before the character at the position of the column's text.
     static void ClickBefore(QPlainTextEdit* column, int position) {
         QTextCursor c(column->document());
@@ -291,6 +302,13 @@ TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
         EXPECT_EQ(Shown(), before);
         EXPECT_TRUE(NewEdits(logged).empty());
     }
+    // Another text mode shows the characters of the bytes as read; the hex column stays.
+    const QString ascii = mem->CharColumn()->toPlainText();
+    Choose(mem->TextModeCombo(), "Biased");
+    EXPECT_EQ(hex->toPlainText(), cases[1].text);
+    EXPECT_NE(mem->CharColumn()->toPlainText(), ascii);
+    Choose(mem->TextModeCombo(), "Ascii");
+    EXPECT_EQ(mem->CharColumn()->toPlainText(), ascii);
     QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     EXPECT_EQ(hex->toPlainText(), read);
 }
@@ -333,13 +351,7 @@ TEST_F(MemoryTypingOnConsole, TheReportedTypingWritesOnlyTheByteTypedOver) {
     for (QComboBox* box : mem->findChildren<QComboBox*>())
         if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) target = box;
     ASSERT_NE(target, nullptr);
-    QTest::mouseClick(target, Qt::LeftButton);
-    QAbstractItemView* popup = target->view();
-    ASSERT_TRUE(popup->isVisible());
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
-    QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
-                      popup->visualRect(target->model()->index(target->findText("TI-99/4A"), 0)).center());
-    ASSERT_EQ(target->currentText(), "TI-99/4A");
+    Choose(target, "TI-99/4A");
     ReadAt(mem, "8300");
     QPlainTextEdit* hex = mem->HexColumn();
     const ByteString before = Shown();
