@@ -276,50 +276,117 @@ void CMemModel::FormatDump() {
     }
 }
 
-int CMemModel::ParseHexText() {
-    const std::string text = m_hexText + " ";
-    std::size_t position = 0;
+namespace {
+
+// A column's text cut at its line ends (CR LF, or a bare LF).
+std::vector<std::string> ColumnLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t end = text.find('\n', from);
+        std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(std::move(line));
+        if (end == std::string::npos) return lines;
+        from = end + 1;
+    }
+}
+
+// The bytes of one line of the hex column: two digits make a byte, and so does one digit
+// followed by anything else, so "5 12" gives >05, >12 and "ABCD" gives >AB, >CD.
+std::vector<int> HexLine(const std::string& line) {
+    std::vector<int> bytes;
     int digits = 0, value = 0;
-    for (char c : text) {
+    for (char c : line + " ") {
         const int d = HexDigit(c);
         if (d >= 0) {
             value = value * 16 + d;
             ++digits;
         }
         if (digits == 2 || (d < 0 && digits == 1)) {
-            if (position < m_bytes.size()) m_bytes[position] = static_cast<std::uint8_t>(value);
-            else m_bytes.push_back(static_cast<std::uint8_t>(value));
-            ++position;
+            bytes.push_back(value);
             digits = 0;
             value = 0;
         }
     }
-    m_bytes.resize(position);
-    return static_cast<int>(position);
+    return bytes;
 }
 
-int CMemModel::ParseTextColumn() {
-    const std::size_t n = std::min(m_hexText.size(), m_charText.size());
-    const int bias = Bias();
-    std::size_t position = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char c = static_cast<unsigned char>(m_charText[i]);
-        if (c == '\r') {
-            if (i + 1 < n && m_charText[i + 1] == '\n') ++i;
-            continue;
-        }
-        if (c >= 32 && c <= 127) {
-            const auto byte = static_cast<std::uint8_t>(c + bias);
-            if (position < m_bytes.size()) m_bytes[position] = byte;
-            else m_bytes.push_back(byte);
-        } else if (position >= m_bytes.size()) {
-            // A placeholder beyond what was read keeps nothing: there is no byte to keep.
-            m_bytes.push_back(0);
-        }
-        ++position;
+// The bytes of one line of the character column: a printable character gives its byte
+// (with the bias of the text mode), any other character keeps the byte under it (-1).
+std::vector<int> CharLine(const std::string& line, int bias) {
+    std::vector<int> bytes;
+    for (char ch : line) {
+        const int c = static_cast<unsigned char>(ch);
+        bytes.push_back(c >= 32 && c <= 127 ? (c + bias) & 0xFF : -1);
     }
-    m_bytes.resize(position);
-    return static_cast<int>(position);
+    return bytes;
+}
+
+}  // namespace
+
+int CMemModel::BytesOnRow(int row) const {
+    return std::clamp(static_cast<int>(m_bytes.size()) - 16 * row, 0, 16);
+}
+
+bool CMemModel::ColumnBytes(const std::string& text, bool hex, std::vector<std::vector<int>>& rows) {
+    m_lineMismatch.clear();
+    rows.clear();
+    for (const std::string& line : ColumnLines(text)) rows.push_back(hex ? HexLine(line) : CharLine(line, Bias()));
+    const int count = static_cast<int>(rows.size());
+    const char* column = hex ? "hexadecimal" : "character";
+    const char* what = hex ? "bytes" : "characters";
+    const std::string remedy = ": nothing was written. Type over the bytes, or press \"=\" to read them again.";
+    const int common = std::min(count, m_lines);
+    for (int row = 0; row < common; ++row) {
+        const int has = static_cast<int>(rows[static_cast<std::size_t>(row)].size());
+        if (has == BytesOnRow(row)) continue;
+        m_lineMismatch = "The line at >" + Hex4(Wrap(m_start + 16 * row)) + " of the " + column + " column holds " +
+                         std::to_string(has) + " " + what + " where " + std::to_string(BytesOnRow(row)) +
+                         " bytes were read" + remedy;
+        return false;
+    }
+    if (count == m_lines) return true;
+    // A line lost or added moves every line after it to the row before or after: the first
+    // row whose bytes are no longer those on show is where that happened, as far as the
+    // text can tell.
+    int row = 0;
+    for (; row < common; ++row) {
+        const std::vector<int>& got = rows[static_cast<std::size_t>(row)];
+        bool same = true;
+        for (std::size_t k = 0; k < got.size(); ++k)
+            same = same && (got[k] < 0 || got[k] == m_bytes[static_cast<std::size_t>(16 * row) + k]);
+        if (!same) break;
+    }
+    m_lineMismatch = std::string("The ") + column + " column holds " + std::to_string(count) + " lines where " +
+                     std::to_string(m_lines) + " were read, from the line at >" + Hex4(Wrap(m_start + 16 * row)) +
+                     " on" + remedy;
+    return false;
+}
+
+int CMemModel::ParseColumn(const std::string& text, bool hex) {
+    std::vector<std::vector<int>> rows;
+    if (!ColumnBytes(text, hex, rows)) return -1;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        for (std::size_t k = 0; k < rows[row].size(); ++k)
+            if (rows[row][k] >= 0) m_bytes[16 * row + k] = static_cast<std::uint8_t>(rows[row][k]);
+    return static_cast<int>(m_bytes.size());
+}
+
+int CMemModel::ParseHexText() { return ParseColumn(m_hexText, true); }
+
+int CMemModel::ParseTextColumn() { return ParseColumn(m_charText, false); }
+
+void CMemModel::TakeColumn(bool hex) {
+    const std::string hexTyped = m_hexText, charTyped = m_charText;
+    // The other column was taken when it lost the focus; if it was refused then, it stays
+    // as typed too. Its check comes first, so that the reason kept is this column's.
+    std::vector<std::vector<int>> rows;
+    const bool otherFits = ColumnBytes(hex ? charTyped : hexTyped, !hex, rows);
+    const bool fits = ParseColumn(hex ? hexTyped : charTyped, hex) >= 0;
+    FormatDump();
+    if (!(hex ? fits : otherFits)) m_hexText = hexTyped;
+    if (!(hex ? otherFits : fits)) m_charText = charTyped;
 }
 
 bool CMemModel::SameAddress(const std::string& a, const std::string& b) const {
@@ -367,23 +434,24 @@ bool CMemModel::WriteRun(int offset, int count) {
 }
 
 CMemModel::SetResult CMemModel::WriteBack() {
-    ParseHexText();
+    const bool fits = ParseHexText() >= 0;
     if (!m_read.valid) return SetResult::notRead;
     if (!PlaceChange().empty()) return SetResult::placeChanged;
-    // Bytes typed past the end of a short read are the user's too.
-    const int count = static_cast<int>(m_bytes.size());
-    std::vector<bool> typed(m_bytes.size());
-    for (std::size_t i = 0; i < m_bytes.size(); ++i)
-        typed[i] = i >= m_read.bytes.size() || m_bytes[i] != m_read.bytes[i];
-    if (m_read.bytes.size() < m_bytes.size()) m_read.bytes.resize(m_bytes.size());
+    if (!fits) return SetResult::lineMismatch;
+    // Only the bytes that were read have a place to go back to.
+    const int count = static_cast<int>(std::min(m_bytes.size(), m_read.bytes.size()));
     SetResult result = SetResult::nothingChanged;
+    auto typed = [this](int i) {
+        const auto at = static_cast<std::size_t>(i);
+        return m_bytes[at] != m_read.bytes[at];
+    };
     for (int i = 0; i < count;) {
-        if (!typed[static_cast<std::size_t>(i)]) {
+        if (!typed(i)) {
             ++i;
             continue;
         }
         int end = i;
-        while (end < count && typed[static_cast<std::size_t>(end)]) ++end;
+        while (end < count && typed(end)) ++end;
         if (!WriteRun(i, end - i)) return SetResult::failed;
         result = SetResult::written;
         i = end;

@@ -43,13 +43,25 @@ public:
     // Reads lines x 16 bytes at the start moved by step (0: at the start).
     void Refresh(int step);
     void FormatDump();
+    // Take the hex or character column into the bytes, line by line, each line at the
+    // address of its row: the text keeps the places of the bytes, so nothing typed moves a
+    // byte to another address. A column whose lines do not match the bytes on show (another
+    // number of lines, or a line with another number of bytes) is refused whole: -1, the
+    // bytes stay as they were and LineMismatch() says where. Otherwise the number of bytes.
     int ParseHexText();
     int ParseTextColumn();
+    std::string LineMismatch() const { return m_lineMismatch; }
+    // A data column lost the focus (or the text mode changed after the hex column): its
+    // edits go into the bytes and the columns are built again from them; a column refused
+    // keeps its text as typed, so that the user sees the line and can mend it.
+    void TakeHexColumn() { TakeColumn(true); }
+    void TakeCharColumn() { TakeColumn(false); }
 
     // What "Set" did. Only the bytes that differ from what the last read found are written,
     // each run of them logged, and only to where they were read: a box changed since then
     // (system, space, address, device, page) writes nothing and names the box.
-    enum class SetResult { written, nothingChanged, placeChanged, notRead, failed };
+    // The hex column is taken first; a column refused (ParseHexText) writes nothing either.
+    enum class SetResult { written, nothingChanged, placeChanged, lineMismatch, notRead, failed };
     SetResult WriteBack();
     // The one line that tells why a "Set" was refused: empty while the place is the read's.
     std::string PlaceChange() const;
@@ -78,6 +90,15 @@ private:
         std::vector<std::uint8_t> bytes;
     };
     ReadPlace m_read;
+    std::string m_lineMismatch;
+    // A column's lines as byte values, -1 where a character keeps the byte (the character
+    // column's placeholder); false, with the reason in m_lineMismatch, when they do not match
+    // the rows of the bytes on show.
+    bool ColumnBytes(const std::string& text, bool hex, std::vector<std::vector<int>>& rows);
+    int ParseColumn(const std::string& text, bool hex);
+    void TakeColumn(bool hex);
+    // How many of the bytes on show belong to a row: 16, fewer or none after a short read.
+    int BytesOnRow(int row) const;
     // The page argument of a read from the page text: 0 "Any" or none, -1 "Curr".
     int PageArgument(std::string text) const;
     bool SameAddress(const std::string& a, const std::string& b) const;

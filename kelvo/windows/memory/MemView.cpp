@@ -5,6 +5,7 @@
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/windows/common/FieldBinding.h"
 #include "kelvo/windows/common/ListControls.h"
+#include "kelvo/windows/memory/MemColumnEdit.h"
 #include "platform/UserPrompt.h"
 
 #include <QComboBox>
@@ -46,8 +47,7 @@ std::string FromColumn(const QString& q) {
     return out;
 }
 
-QPlainTextEdit* MakeColumn(QWidget* parent, int width) {
-    auto* e = new QPlainTextEdit(parent);
+QPlainTextEdit* MakeColumn(QPlainTextEdit* e, int width) {
     e->setFont(FixedFont());
     e->setLineWrapMode(QPlainTextEdit::NoWrap);
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -112,10 +112,10 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     grid->addWidget(m_currentDevice, 1, 4);
     grid->addWidget(m_currentPage, 1, 6);
 
-    m_addresses = MakeColumn(this, 56);
+    m_addresses = MakeColumn(new QPlainTextEdit(this), 56);
     m_addresses->setReadOnly(true);
-    m_hex = MakeColumn(this, 400);
-    m_chars = MakeColumn(this, 150);
+    m_hex = MakeColumn(new CMemColumnEdit(CMemColumnEdit::hexDigits, this), 400);
+    m_chars = MakeColumn(new CMemColumnEdit(CMemColumnEdit::characters, this), 150);
     auto* panes = new QHBoxLayout;
     panes->setSpacing(4);
     panes->addWidget(m_addresses);
@@ -139,8 +139,7 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     });
     connect(m_textMode, &QComboBox::activated, this, [this] {
         Pull();
-        m_model.ParseHexText();
-        m_model.FormatDump();
+        m_model.TakeHexColumn();
         Push();
     });
     connect(m_set, &QPushButton::clicked, this, [this] { OnSet(); });
@@ -158,14 +157,12 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     });
     OnFocusOut(m_hex, [this] {
         Pull();
-        m_model.ParseHexText();
-        m_model.FormatDump();
+        m_model.TakeHexColumn();
         Push();
     });
     OnFocusOut(m_chars, [this] {
         Pull();
-        m_model.ParseTextColumn();
-        m_model.FormatDump();
+        m_model.TakeCharColumn();
         Push();
     });
 }
@@ -242,9 +239,13 @@ void CMemView::OnSet() {
     Pull();
     const CMemModel::SetResult result = m_model.WriteBack();
     Push();
+    // The edits stay on show: the user may put the box back or mend the line, or read again.
     if (result == CMemModel::SetResult::placeChanged) {
-        // The edits stay on show: the user may put the box back, or read the new place.
         plat::Prompt().Tell(m_model.PlaceChange(), "Kelvo", plat::PromptIcon::Warning);
+        return;
+    }
+    if (result == CMemModel::SetResult::lineMismatch) {
+        plat::Prompt().Tell(m_model.LineMismatch(), "Kelvo", plat::PromptIcon::Warning);
         return;
     }
     m_app.UpdateAllDocuments(true);

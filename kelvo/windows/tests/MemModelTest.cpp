@@ -31,22 +31,31 @@ TEST_F(MemModelTest, DumpShowsAddressesHexAndCharacters) {
     EXPECT_EQ(model.m_charText.substr(6, 2), "@" + bullet);
 }
 
-TEST_F(MemModelTest, HexColumnParsesDigitsIntoBytes) {
+// Each line of the hex column gives the bytes of its row: one digit before a blank is a
+// byte, two digits are, whatever stands between the bytes.
+TEST_F(MemModelTest, HexColumnParsesEachLineIntoTheBytesOfItsRow) {
     struct Case {
-        const char* text;
+        const char* typed;  // the second line's first bytes, the rest of it as shown
         std::vector<std::uint8_t> bytes;
     } cases[] = {
         {"5 12", {0x05, 0x12}},
         {"A 0B C", {0x0A, 0x0B, 0x0C}},
         {"ABCD", {0xAB, 0xCD}},
-        {"ab\r\ncd", {0xAB, 0xCD}},
-        {"  ", {}},
+        {"ab cd", {0xAB, 0xCD}},
+        {"1\t2", {0x01, 0x02}},
     };
     for (const Case& c : cases) {
-        model.m_bytes = {1, 2, 3, 4, 5};
-        model.m_hexText = c.text;
-        EXPECT_EQ(model.ParseHexText(), static_cast<int>(c.bytes.size())) << c.text;
-        EXPECT_EQ(model.m_bytes, c.bytes) << c.text;
+        SCOPED_TRACE(c.typed);
+        model.m_bytes.assign(32, 0x5A);
+        model.FormatDump();
+        std::string second = c.typed;
+        for (std::size_t k = c.bytes.size(); k < 16; ++k) second += " 5A";
+        model.m_hexText = model.m_hexText.substr(0, model.m_hexText.find("\r\n") + 2) + second;
+        EXPECT_EQ(model.ParseHexText(), 32);
+        std::vector<std::uint8_t> want(32, 0x5A);
+        std::copy(c.bytes.begin(), c.bytes.end(), want.begin() + 16);
+        EXPECT_EQ(model.m_bytes, want);
+        EXPECT_EQ(model.LineMismatch(), "");
     }
 }
 
@@ -54,7 +63,7 @@ TEST_F(MemModelTest, CharacterColumnReplacesOnlyPrintableCharacters) {
     model.m_textMode = 1;
     model.m_bytes = {0x20, 0x21, 0x22};
     model.FormatDump();
-    model.m_charText = std::string(1, static_cast<char>(149)) + "@A";
+    model.m_charText = std::string(1, static_cast<char>(149)) + "@A\r\n";
     EXPECT_EQ(model.ParseTextColumn(), 3);
     EXPECT_EQ(model.m_bytes, (std::vector<std::uint8_t>{0x20, 0xA0, 0xA1}));
 }
@@ -113,7 +122,7 @@ TEST_F(MemModelTest, ScrollingOntoTheLastAddressAndReadingPastTheEndWrap) {
 
     // Set writes the bytes past the end at the start again.
     model.ShowMemory(0, CMemModel::spCpu, 0xFFFE, 0, -1);
-    model.m_hexText = "11 22 33 44";
+    model.m_hexText.replace(0, 11, "11 22 33 44");
     ASSERT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     ByteString back;
     ASSERT_EQ(w.S().ReadDeviceMemory(back, spaceCpu, 0xFFFE, 2, 0, -1), 2);
@@ -125,18 +134,21 @@ TEST_F(MemModelTest, ScrollingOntoTheLastAddressAndReadingPastTheEndWrap) {
 TEST_F(MemModelTest, SetWritesTheBytesAndLogsTheEdit) {
     model.ShowMemory(0, CMemModel::spVdp, 0x0300, 0, -1);
     w.S().m_vdp->m_screenChanged = 0;
-    model.m_hexText = "5 12";
+    ASSERT_EQ(model.m_hexText.substr(0, 6), "00 00 ");
+    // "5", a blank and "12" over the first two bytes: two bytes, the line keeps its sixteen.
+    model.m_hexText.replace(0, 5, "5 12");
+    const std::string log = w.PatchLog();
     ASSERT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     ByteString vram;
     ASSERT_EQ(w.S().ReadDeviceMemory(vram, 1, 0x0300, 3, 0, -1), 3);
-    EXPECT_EQ(vram[0], 0x05);
-    EXPECT_EQ(vram[1], 0x12);
+    EXPECT_EQ(vram, (ByteString{0x05, 0x12, 0x00}));
     EXPECT_EQ(w.S().m_vdp->m_screenChanged, 1u);
-    EXPECT_NE(w.PatchLog().find("Edit simulation "), std::string::npos);
+    const std::string added = w.PatchLog().substr(log.size());
+    EXPECT_NE(added.find(">0300-0301"), std::string::npos) << added;
+    EXPECT_EQ(added.find("Edit", added.find("Edit") + 1), std::string::npos) << added;
 
     // Nothing to write: nothing logged.
     const std::string before = w.PatchLog();
-    model.m_hexText = "zz";
     EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::nothingChanged);
     EXPECT_EQ(w.PatchLog(), before);
 }
@@ -184,6 +196,104 @@ TEST_F(MemModelTest, SetWritesOnlyTheTypedBytesWhereTheyWereRead) {
     model.FormatDump();
     EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     EXPECT_EQ(bytes(0xB20E, 2), (ByteString{0x5A, 'A'}));
+}
+
+// The text keeps each byte at the place of its row: a column whose lines no longer match
+// the rows read (a byte added, lost or typed past the last one read, a line lost, joined or
+// added) writes nothing at all, logs nothing, keeps its text for the user to mend and names
+// the row where it goes wrong.
+TEST_F(MemModelTest, SetRefusesAColumnWhoseLinesDoNotMatchTheRowsRead) {
+    w.m.AddRam();
+    std::vector<std::uint16_t> words;
+    for (int i = 0; i < 24; ++i) words.push_back(static_cast<std::uint16_t>((2 * i) << 8 | (2 * i + 1)));
+    w.m.Put(0xB200, words);
+    model.SetLines(3);
+    auto memory = [&] {
+        ByteString b;
+        w.S().ReadDeviceMemory(b, spaceCpu, 0xB200, 48, 0, -1);
+        return b;
+    };
+    const ByteString before = memory();
+    const std::string oneLess = " where 16 bytes were read: nothing was written. Type over the bytes, or press \"=\" "
+                                "to read them again.";
+    const struct {
+        const char* what;
+        void (*change)(std::string& text);  // the text has lines of 48 characters, CR LF between
+        std::string said;
+    } cases[] = {
+        {"a digit added", [](std::string& t) { t.insert(15, "7"); },
+         "The line at >B200 of the hexadecimal column holds 17 bytes" + oneLess},
+        {"a byte added", [](std::string& t) { t.insert(15, "77"); },
+         "The line at >B200 of the hexadecimal column holds 17 bytes" + oneLess},
+        {"a blank lost", [](std::string& t) { t.replace(50, 6, "5 1 "); t.erase(51, 1); },
+         "The line at >B210 of the hexadecimal column holds 15 bytes" + oneLess},
+        {"a byte lost", [](std::string& t) { t.erase(100, 3); },
+         "The line at >B220 of the hexadecimal column holds 15 bytes" + oneLess},
+        {"a byte past the last one read", [](std::string& t) { t += "77"; },
+         "The line at >B220 of the hexadecimal column holds 17 bytes" + oneLess},
+        {"two lines joined", [](std::string& t) { t.erase(48, 2); },
+         "The line at >B200 of the hexadecimal column holds 32 bytes" + oneLess},
+        {"a line lost", [](std::string& t) { t.erase(50, 50); },
+         "The hexadecimal column holds 2 lines where 3 were read, from the line at >B210 on: nothing was written. "
+         "Type over the bytes, or press \"=\" to read them again."},
+        {"a line added", [](std::string& t) { t += "\r\n"; },
+         "The hexadecimal column holds 4 lines where 3 were read, from the line at >B230 on: nothing was written. "
+         "Type over the bytes, or press \"=\" to read them again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        model.ShowMemory(0, CMemModel::spCpu, 0xB200, 0, -1);
+        ASSERT_EQ(model.m_hexText.size(), 3u * 48 + 2 * 2);
+        const std::vector<std::uint8_t> shown = model.m_bytes;
+        const std::string log = w.PatchLog();
+        c.change(model.m_hexText);
+        const std::string typed = model.m_hexText;
+        EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::lineMismatch);
+        EXPECT_EQ(model.LineMismatch(), c.said);
+        EXPECT_EQ(memory(), before);
+        EXPECT_EQ(w.PatchLog(), log);
+        EXPECT_EQ(model.m_bytes, shown);
+        EXPECT_EQ(model.m_hexText, typed) << "the text stays as typed";
+        // Losing the focus keeps the text as typed too, and the bytes as read.
+        model.TakeHexColumn();
+        EXPECT_EQ(model.m_hexText, typed);
+        EXPECT_EQ(model.m_bytes, shown);
+    }
+}
+
+// The character column is taken line by line too: a character more or less on a line, or a
+// line lost, takes nothing; the column's own text stays, the other column is built again.
+TEST_F(MemModelTest, CharacterColumnKeepsEachCharacterAtItsRow) {
+    w.m.AddRam();
+    w.m.Put(0xB200, std::vector<std::uint16_t>(16, 0x4142));
+    model.ShowMemory(0, CMemModel::spCpu, 0xB200, 0, -1);
+    ASSERT_EQ(model.m_charText, "ABABABABABABABAB\r\nABABABABABABABAB");
+    model.m_charText = "ABABAxABABABABAB\r\nABAByBABABABABAB";
+    model.TakeCharColumn();
+    EXPECT_EQ(model.m_bytes[5], 'x');
+    EXPECT_EQ(model.m_bytes[20], 'y');
+    EXPECT_EQ(model.m_hexText.substr(15, 3), "78 ") << "the hex column follows";
+    const std::vector<std::uint8_t> shown = model.m_bytes;
+    for (const char* text : {"ABABAzxABABABABAB\r\nABABABABABABABAB", "ABABABABABABABAB", "ABABABABABABABABABABABABABABABAB",
+                             "ABABABABABABABAB\r\nABABABABABABABA"}) {
+        SCOPED_TRACE(text);
+        model.m_charText = text;
+        EXPECT_EQ(model.ParseTextColumn(), -1);
+        EXPECT_NE(model.LineMismatch().find("character column"), std::string::npos) << model.LineMismatch();
+        model.TakeCharColumn();
+        EXPECT_EQ(model.m_charText, text);
+        EXPECT_EQ(model.m_bytes, shown);
+    }
+    // Set takes the hex column: the bytes typed in the character column are written alone.
+    model.FormatDump();
+    const std::string log = w.PatchLog();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
+    EXPECT_EQ(w.m.Word(0xB204), 0x4178);
+    EXPECT_EQ(w.m.Word(0xB214), 0x7942);
+    const std::string added = w.PatchLog().substr(log.size());
+    EXPECT_EQ(added.rfind("Edit simulation CPU mem: >B205-B205\r\nEdit simulation CPU mem: >B214-B214\r\n", 0), 0u)
+        << added;
+    EXPECT_EQ(added.find("Edit", added.find("B214")), std::string::npos) << added;
 }
 
 // A box changed since the read names no place the bytes came from: "Set" writes nothing

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
@@ -60,6 +62,50 @@ TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
     model.m_hexText = "01 02";
     EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::notRead);
     EXPECT_TRUE(link.sent.empty());
+    w.app->SetRemote(nullptr);
+}
+
+// A read that the console cut short shows only the bytes it gave, and only those have a
+// place to go back to: a byte typed past them sends nothing and logs nothing; one typed over
+// them is sent alone, at its place.
+TEST(RemoteMemModel, OnlyTheBytesOfAShortReadCanBeWritten) {
+    WindowTestApp w;
+    CRecordingLink link;
+    CRemoteSystem remote;
+    remote.SetLink(&link);
+    w.app->SetRemote(&remote);
+    CMemModel model(*w.app, w.S());
+    model.m_target = 1;
+    model.m_address = "B000";
+    model.m_page = "Any";
+    model.SetLines(2);
+    link.replies.assign(20, 0x41);
+    model.Refresh(0);
+    model.FormatDump();
+    ASSERT_EQ(model.m_bytes.size(), 20u);
+    ASSERT_EQ(model.m_hexText.substr(model.m_hexText.find("\r\n")), "\r\n41 41 41 41 ");
+
+    const std::string log = w.PatchLog();
+    for (const char* past : {"77", " 77", "\r\n77"}) {
+        SCOPED_TRACE(past);
+        model.FormatDump();
+        model.m_hexText += past;
+        link.sent.clear();
+        EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::lineMismatch);
+        EXPECT_NE(model.LineMismatch().find(std::strcmp(past, "\r\n77") ? "at >B010" : "from the line at >B020"),
+                  std::string::npos)
+            << model.LineMismatch();
+        EXPECT_TRUE(link.sent.empty());
+        EXPECT_EQ(w.PatchLog(), log);
+        EXPECT_EQ(model.m_bytes.size(), 20u);
+    }
+
+    model.FormatDump();
+    model.m_hexText.replace(model.m_hexText.size() - 3, 2, "99");
+    link.sent.clear();
+    EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
+    EXPECT_EQ(link.sent, (std::vector<std::uint8_t>{0, 0x0A, 0, 1, 0xB0, 0x13, 0x99}));
+    EXPECT_NE(w.PatchLog().find("Edit TI99/4a CPU mem: >0000:B013-B013"), std::string::npos) << w.PatchLog();
     w.app->SetRemote(nullptr);
 }
 

@@ -70,8 +70,12 @@ TEST_F(WindowsOnDemo, MemoryEditChangesSimulatedMemoryAndLogsAnEditLine) {
     mem->ShowMemory(0, 0, 0x8300, 0, -1);
     ASSERT_TRUE(mem->HexColumn()->toPlainText().startsWith(
         QString("%1 ").arg(sim->ReadMemory(0x8300, nullptr) >> 8, 2, 16, QChar('0')).toUpper()));
-    mem->HexColumn()->setPlainText("12 34 56");
-    mem->SetButton()->click();
+    // Typed over the first three bytes, from a click into the column.
+    QPlainTextEdit* hex = mem->HexColumn();
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, hex->cursorRect(hex->textCursor()).center());
+    QTest::keyClick(hex, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(hex, "123456");
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
     EXPECT_EQ(sim->ReadMemory(0x8300, nullptr), 0x1234u);
     EXPECT_EQ(sim->ReadMemory(0x8302, nullptr) >> 8, 0x56u);
     app->m_patchLog.Flush();

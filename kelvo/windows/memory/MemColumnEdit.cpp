@@ -1,0 +1,194 @@
+#include "kelvo/windows/memory/MemColumnEdit.h"
+
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+namespace kelvo {
+
+namespace {
+
+bool IsLineEnd(QChar c) {
+    return c == '\n' || c == '\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+bool IsHexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+}
+
+}  // namespace
+
+CMemColumnEdit::CMemColumnEdit(Kind kind, QWidget* parent) : QPlainTextEdit(parent), m_kind(kind) {
+    // The block cursor shows that a key replaces what is under it.
+    setOverwriteMode(true);
+    setTabChangesFocus(true);
+    setAcceptDrops(false);
+}
+
+bool CMemColumnEdit::IsPlace(int position) const {
+    const int length = document()->characterCount() - 1;
+    if (position < 0 || position >= length) return false;
+    const QChar c = document()->characterAt(position);
+    return m_kind == hexDigits ? IsHexDigit(c) : !IsLineEnd(c);
+}
+
+int CMemColumnEdit::PlaceFrom(int position) const {
+    const int length = document()->characterCount() - 1;
+    for (int p = std::max(position, 0); p < length; ++p)
+        if (IsPlace(p)) return p;
+    return -1;
+}
+
+int CMemColumnEdit::PlaceBefore(int position) const {
+    for (int p = position - 1; p >= 0; --p)
+        if (IsPlace(p)) return p;
+    return -1;
+}
+
+QChar CMemColumnEdit::Accepted(QChar c) const {
+    if (m_kind == hexDigits) return IsHexDigit(c) ? c.toUpper() : QChar();
+    // The bytes the column gives back are those of the characters 32 to 127.
+    return c.unicode() >= 32 && c.unicode() < 127 ? c : QChar();
+}
+
+void CMemColumnEdit::MoveTo(int position) {
+    QTextCursor c = textCursor();
+    c.setPosition(position);
+    setTextCursor(c);
+}
+
+void CMemColumnEdit::TypeOver(const QString& text) {
+    QTextCursor c = textCursor();
+    int at = c.selectionStart();
+    c.beginEditBlock();
+    for (QChar ch : text) {
+        const QChar put = Accepted(ch);
+        if (m_kind == hexDigits ? put.isNull() : IsLineEnd(ch)) continue;
+        const int place = PlaceFrom(at);
+        if (place < 0) break;
+        if (!put.isNull() && document()->characterAt(place) != put) {
+            c.setPosition(place);
+            c.setPosition(place + 1, QTextCursor::KeepAnchor);
+            c.insertText(QString(put));
+        }
+        at = place + 1;
+    }
+    c.endEditBlock();
+    // On to the next place, so that the cursor stands on what the next key replaces.
+    const int next = PlaceFrom(at);
+    MoveTo(next >= 0 ? next : std::min(at, document()->characterCount() - 1));
+}
+
+void CMemColumnEdit::NextLine() {
+    QTextCursor c = textCursor();
+    if (c.movePosition(QTextCursor::NextBlock)) setTextCursor(c);
+}
+
+void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
+    // Cut would take bytes out of the column: it copies only.
+    if (e->matches(QKeySequence::Cut)) {
+        copy();
+        e->accept();
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Backspace: {
+        const QTextCursor c = textCursor();
+        const int back = c.hasSelection() ? c.selectionStart() : PlaceBefore(c.position());
+        if (back >= 0) MoveTo(back);
+        e->accept();
+        return;
+    }
+    case Qt::Key_Delete:
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        NextLine();
+        e->accept();
+        return;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        e->ignore();
+        return;
+    case Qt::Key_Insert:
+        // The column is always typed over (Shift+Insert pastes, Ctrl+Insert copies).
+        if (e->modifiers() == Qt::NoModifier) {
+            e->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (e->matches(QKeySequence::DeleteEndOfWord) || e->matches(QKeySequence::DeleteStartOfWord) ||
+        e->matches(QKeySequence::DeleteEndOfLine) || e->matches(QKeySequence::DeleteCompleteLine)) {
+        e->accept();
+        return;
+    }
+    // Any key that gives a character types over; the shortcuts (Ctrl alone) and the moves,
+    // selections, Copy, Paste and Undo go to the edit as usual.
+    const QString text = e->text();
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    if (!shortcut && !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
+        QString typed;
+        for (QChar c : text)
+            if (!Accepted(c).isNull()) typed += c;
+        if (!typed.isEmpty()) TypeOver(typed);
+        e->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(e);
+}
+
+void CMemColumnEdit::inputMethodEvent(QInputMethodEvent* e) {
+    QString typed;
+    for (QChar c : e->commitString())
+        if (!Accepted(c).isNull()) typed += c;
+    if (!typed.isEmpty()) TypeOver(typed);
+    e->accept();
+}
+
+void CMemColumnEdit::mousePressEvent(QMouseEvent* e) {
+    // A press in a selection would start to drag it out of the column: it places the cursor.
+    const QTextCursor c = textCursor();
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) && c.hasSelection()) {
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        if (at >= c.selectionStart() && at <= c.selectionEnd()) {
+            QTextCursor placed = c;
+            placed.clearSelection();
+            setTextCursor(placed);
+        }
+    }
+    QPlainTextEdit::mousePressEvent(e);
+}
+
+void CMemColumnEdit::contextMenuEvent(QContextMenuEvent* e) {
+    QMenu* menu = createStandardContextMenu(e->pos());
+    for (QAction* a : menu->actions())
+        if (a->objectName() == "edit-cut" || a->objectName() == "edit-delete") menu->removeAction(a);
+    menu->exec(e->globalPos());
+    delete menu;
+}
+
+void CMemColumnEdit::dragEnterEvent(QDragEnterEvent* e) { e->ignore(); }
+
+void CMemColumnEdit::dragMoveEvent(QDragMoveEvent* e) { e->ignore(); }
+
+void CMemColumnEdit::dropEvent(QDropEvent* e) { e->ignore(); }
+
+bool CMemColumnEdit::canInsertFromMimeData(const QMimeData* source) const { return source && source->hasText(); }
+
+void CMemColumnEdit::insertFromMimeData(const QMimeData* source) {
+    if (source && source->hasText()) TypeOver(source->text());
+}
+
+}  // namespace kelvo

@@ -1,0 +1,50 @@
+#pragma once
+// A data column of the Memory window: an edit that is typed over as in a hex editor. Each
+// byte keeps its place in the text, and so its address: a typed hex digit replaces the digit
+// under the cursor (the blanks and line ends between bytes are skipped), a typed character
+// replaces the character under the cursor, and a paste is typed over in the same way.
+// Nothing is inserted and nothing removed: Backspace moves back one place, Delete and Cut
+// take nothing away, Return goes to the next line, and there is nothing to type past the
+// last byte on show.
+#include <QPlainTextEdit>
+
+namespace kelvo {
+
+class CMemColumnEdit : public QPlainTextEdit {
+public:
+    enum Kind { hexDigits, characters };
+    CMemColumnEdit(Kind kind, QWidget* parent);
+
+    // Types the text over the column from the cursor on; what has no place in it (a blank
+    // in the hex column, a line end) is passed over, and in the character column a character
+    // that gives no byte (the placeholder) passes over the character under the cursor.
+    void TypeOver(const QString& text);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
+    // A drop would insert the text, and a move would take it out of the column.
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dragMoveEvent(QDragMoveEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    // Whether the character at the position stands for (a digit of) a byte.
+    bool IsPlace(int position) const;
+    // The first place at or after the position, at or before it; -1 when there is none.
+    int PlaceFrom(int position) const;
+    int PlaceBefore(int position) const;
+    // A character typed or pasted in this column, or QChar() when it takes no place.
+    QChar Accepted(QChar c) const;
+    // Moves to the next line's first place (Return).
+    void NextLine();
+    void MoveTo(int position);
+
+    Kind m_kind;
+};
+
+}  // namespace kelvo

@@ -1,0 +1,384 @@
+// Typing in the Memory window's hex and character columns, by mouse and keys as a user
+// does, then "Set": the bytes keep their places in the text, so a key writes the byte it was
+// typed over and nothing else; a column whose lines no longer match the rows read writes
+// nothing, says which row, and stays as it was typed. On the simulation and on the remote
+// console (the internal mode, the simulation running the hook).
+#include "DemoKelvo.h"
+
+#include "kelvo/ui/LinkIdle.h"
+#include "kelvo/ui/tests/MenuClick.h"
+
+#include <QAbstractItemView>
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QToolBar>
+
+#include <map>
+
+namespace {
+
+using namespace demo_kelvo;
+
+constexpr int kShown = 0x8300, kShownBytes = 0x80;
+
+std::string ReadText(const fs::path& p) {
+    std::vector<std::uint8_t> bytes;
+    plat::ReadWholeFile(p, bytes);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+class MemoryTyping : public WindowsOnDemo {
+protected:
+    // File > New, "Memory", as a user opens it.
+    CMemView* NewMemoryWindow() {
+        OnNextDialog<QInputDialog>([](QInputDialog& d) {
+            d.setTextValue("Memory");
+            if (auto* box = d.findChild<QComboBox*>()) box->setCurrentText("Memory");
+            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ClickMenuItem(kelvo->Frame().menuBar(), "&File", "&New");
+        CMemView* made = nullptr;
+        for (CDocTemplate* t : kelvo->Docs().Templates())
+            if (t->Strings().newName == "Memory")
+                for (CDocument* d : t->Documents()) made = dynamic_cast<CMemView*>(d->FirstView());
+        return made;
+    }
+    // The address typed into its field, then "=".
+    static void ReadAt(CMemView* mem, const QString& address) {
+        QLineEdit* field = mem->AddressCombo()->lineEdit();
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, address);
+        QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+    }
+    // A click on the combo box, then on the item in its popup.
+    static void Choose(QComboBox* box, const QString& text) {
+        QTest::mouseClick(box, Qt::LeftButton);
+        QAbstractItemView* popup = box->view();
+        ASSERT_TRUE(popup->isVisible());
+        // The popup ignores a release that comes within a double click of its opening.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
+                          popup->visualRect(box->model()->index(box->findText(text), 0)).center());
+        ASSERT_EQ(box->currentText(), text);
+    }
+    // A click just before the character at the position of the column's text.
+    static void ClickBefore(QPlainTextEdit* column, int position) {
+        QTextCursor c(column->document());
+        c.setPosition(position);
+        const QRect r = column->cursorRect(c);
+        QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
+        ASSERT_EQ(column->textCursor().position(), position);
+    }
+    // The hex column's place of a byte: three characters a byte, sixteen bytes a line.
+    static int HexAt(int offset) { return offset / 16 * 49 + offset % 16 * 3; }
+    static int CharAt(int offset) { return offset / 16 * 17 + offset % 16; }
+
+    ByteString Shown() {
+        ByteString b;
+        sim->ReadDeviceMemory(b, spaceCpu, kShown, kShownBytes, 0, -1);
+        return b;
+    }
+    // The edit lines of the patch log.
+    std::vector<std::string> Edits() {
+        app->m_patchLog.Flush();
+        const std::string log = ReadText(folder / "Patch.txt");
+        std::vector<std::string> lines;
+        for (std::size_t at = log.find("Edit "); at != std::string::npos; at = log.find("Edit ", at + 1))
+            lines.push_back(log.substr(at, log.find('\r', at) - at));
+        return lines;
+    }
+    std::vector<std::string> NewEdits(std::size_t before) {
+        std::vector<std::string> lines = Edits();
+        lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
+        return lines;
+    }
+    // The line lengths of a column: what typing over must keep.
+    static std::vector<qsizetype> Shape(QPlainTextEdit* column) {
+        std::vector<qsizetype> lengths;
+        for (const QString& line : column->toPlainText().split('\n')) lengths.push_back(line.size());
+        return lengths;
+    }
+};
+
+// The user's report: after a run, the Memory window at >8300, a click just before the byte
+// at >8305, "77" typed and "Set": only >8305 changes, and the logs name it alone.
+TEST_F(MemoryTyping, TheReportedTypingWritesOnlyTheByteTypedOver) {
+    // Execute > Run, a while, Escape (the run polls the key table the fixture scripts).
+    QTest::mouseClick(kelvo->Frame().ToolBar()->widgetForAction(kelvo->Frame().ToolAction(cmd::Run)), Qt::LeftButton);
+    QTest::qWait(300);
+    keys.Press(plat::vk::Escape);
+    for (int i = 0; i < 500 && app->RunPending(); ++i) QTest::qWait(10);
+    keys.Release(plat::vk::Escape);
+    ASSERT_FALSE(app->RunPending());
+    CRegView* regs = Open<CRegView>("Regs");
+    ASSERT_TRUE(regs);
+    ASSERT_EQ(regs->Edit(CRegModel::tWs)->text(), "8300");
+    CMemView* mem = NewMemoryWindow();
+    ASSERT_TRUE(mem);
+    ReadAt(mem, "8300");
+    QPlainTextEdit* hex = mem->HexColumn();
+    const ByteString before = Shown();
+    ASSERT_TRUE(hex->toPlainText().startsWith(QString("%1 ").arg(before[0], 2, 16, QChar('0')).toUpper()));
+    std::array<QString, 16> registers;
+    for (int r = 0; r < 16; ++r) registers[r] = regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + r))->text();
+    const std::size_t logged = Edits().size();
+    const auto shape = Shape(hex);
+
+    ClickBefore(hex, HexAt(5));
+    QTest::keyClicks(hex, "77");
+    EXPECT_EQ(Shape(hex), shape);
+    EXPECT_EQ(hex->toPlainText().mid(HexAt(4), 9), QString("%1 77 %2 ")
+                                                        .arg(before[4], 2, 16, QChar('0'))
+                                                        .arg(before[6], 2, 16, QChar('0'))
+                                                        .toUpper());
+    prompt.asked.clear();
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(prompt.asked.empty());
+
+    ByteString want = before;
+    want[5] = 0x77;
+    EXPECT_EQ(Shown(), want);
+    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit simulation CPU mem: >8305-8305"}));
+    // >8305 is the low byte of R2 of the workspace at >8300: R2 alone shows the change.
+    for (int r = 0; r < 16; ++r) {
+        const QString now = regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + r))->text();
+        if (r == 2) EXPECT_EQ(now, registers[r].left(2) + "77");
+        else EXPECT_EQ(now, registers[r]) << "R" << r;
+    }
+    EXPECT_TRUE(hex->toPlainText().startsWith(
+        QString("%1 %2 ").arg(want[0], 2, 16, QChar('0')).arg(want[1], 2, 16, QChar('0')).toUpper()));
+}
+
+// The keys that edit a text elsewhere (a digit too many, Backspace, Delete, Cut, Return, a
+// paste, typing at the end) each leave every byte at its place: "Set" writes what was
+// typed over and nothing else.
+TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    QPlainTextEdit* hex = mem->HexColumn();
+    QPlainTextEdit* chars = mem->CharColumn();
+    // Bytes of their own, all printable, so that every change shows.
+    for (int i = 0; i < kShownBytes; ++i)
+        sim->WriteDeviceMemory({static_cast<std::uint8_t>(0x30 + i % 0x40)}, spaceCpu, kShown + i, 1, 0, -1);
+    const struct Case {
+        const char* what;
+        std::function<void()> keys;
+        std::map<int, int> written;  // offset: byte
+        std::vector<const char*> logged;
+    } cases[] = {
+        {"a stray digit", [&] { ClickBefore(hex, HexAt(5)); QTest::keyClicks(hex, "777"); },
+         {{5, 0x77}, {6, 0x76}}, {"Edit simulation CPU mem: >8305-8306"}},
+        {"Backspace and Delete",
+         [&] {
+             ClickBefore(hex, HexAt(16));
+             QTest::keyClick(hex, Qt::Key_Backspace);  // back over the line end and the blank
+             QTest::keyClick(hex, Qt::Key_Delete);
+             QTest::keyClicks(hex, "A");
+         },
+         {{15, 0x3A}}, {"Edit simulation CPU mem: >830F-830F"}},
+        {"a line selected and deleted, cut, backspaced",
+         [&] {
+             ClickBefore(hex, HexAt(16));
+             QTest::keyClick(hex, Qt::Key_End, Qt::ShiftModifier);
+             QTest::keyClick(hex, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(hex, Qt::Key_Delete);
+             QTest::keyClick(hex, Qt::Key_End, Qt::ShiftModifier);
+             QTest::keyClick(hex, Qt::Key_X, Qt::ControlModifier);
+             QTest::keyClick(hex, Qt::Key_Home, Qt::ShiftModifier);
+             QTest::keyClick(hex, Qt::Key_Backspace);
+             QTest::keyClick(hex, Qt::Key_Backspace, Qt::ControlModifier);
+         },
+         {}, {}},
+        {"Return, then digits",
+         [&] {
+             ClickBefore(hex, HexAt(3));
+             QTest::keyClick(hex, Qt::Key_Return);
+             QTest::keyClicks(hex, "ab");
+         },
+         {{16, 0xAB}}, {"Edit simulation CPU mem: >8310-8310"}},
+        {"a selection typed over", [&] {
+             ClickBefore(hex, HexAt(32));
+             for (int i = 0; i < 7; ++i) QTest::keyClick(hex, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClicks(hex, "1");
+         },
+         {{32, 0x10 | (0x30 + 32 % 0x40) % 16}}, {"Edit simulation CPU mem: >8320-8320"}},
+        {"a paste", [&] {
+             QApplication::clipboard()->setText("12 34\n5 6x");
+             ClickBefore(hex, HexAt(14));
+             QTest::keyClick(hex, Qt::Key_V, Qt::ControlModifier);
+         },
+         {{14, 0x12}, {15, 0x34}, {16, 0x56}}, {"Edit simulation CPU mem: >830E-8310"}},
+        {"past the last byte", [&] {
+             ClickBefore(hex, HexAt(127) + 2);
+             QTest::keyClicks(hex, "12");
+             QTest::keyClick(hex, Qt::Key_End, Qt::ControlModifier);
+             QTest::keyClicks(hex, "34");
+             QTest::keyClick(hex, Qt::Key_Return);
+             QTest::keyClicks(hex, "56");
+         },
+         {}, {}},
+        {"the character column",
+         [&] {
+             ClickBefore(chars, CharAt(18));
+             QTest::keyClicks(chars, "Hi");
+             QTest::keyClick(chars, Qt::Key_Backspace);
+             QTest::keyClick(chars, Qt::Key_Delete);
+             QTest::keyClicks(chars, "o");
+             ClickBefore(chars, CharAt(127) + 1);
+             QTest::keyClicks(chars, "past");
+             LoseFocus(chars);
+         },
+         {{18, 'H'}, {19, 'o'}}, {"Edit simulation CPU mem: >8312-8313"}},
+        {"a paste in the character column",
+         [&] {
+             QApplication::clipboard()->setText(QString("ab\n") + QChar(0x2022) + "c");
+             ClickBefore(chars, CharAt(14));
+             QTest::keyClick(chars, Qt::Key_V, Qt::ControlModifier);
+             LoseFocus(chars);
+         },
+         {{14, 'a'}, {15, 'b'}, {17, 'c'}},
+         {"Edit simulation CPU mem: >830E-830F", "Edit simulation CPU mem: >8311-8311"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAt(mem, "8300");
+        const ByteString before = Shown();
+        const auto hexShape = Shape(hex), charShape = Shape(chars);
+        const std::size_t logged = Edits().size();
+        c.keys();
+        EXPECT_EQ(Shape(hex), hexShape);
+        EXPECT_EQ(Shape(chars), charShape);
+        prompt.asked.clear();
+        QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+        EXPECT_TRUE(prompt.asked.empty());
+        ByteString want = before;
+        for (auto [offset, byte] : c.written) want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(Shown(), want);
+        EXPECT_EQ(NewEdits(logged), std::vector<std::string>(c.logged.begin(), c.logged.end()));
+        // Put the bytes back for the next case.
+        sim->WriteDeviceMemory(before, spaceCpu, kShown, kShownBytes, 0, -1);
+    }
+}
+
+// A column whose lines moved by other means than the keys (here its text set whole, a line
+// taken out): the lost focus leaves it as it is, "Set" writes and logs nothing and names the
+// row, and "=" reads the bytes again.
+TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    for (int i = 0; i < kShownBytes; ++i)
+        sim->WriteDeviceMemory({static_cast<std::uint8_t>(i)}, spaceCpu, kShown + i, 1, 0, -1);
+    ReadAt(mem, "8300");
+    QPlainTextEdit* hex = mem->HexColumn();
+    const QString read = hex->toPlainText();
+    const ByteString before = Shown();
+    const std::size_t logged = Edits().size();
+    struct {
+        const char* what;
+        QString text;
+        std::string said;
+    } const cases[] = {
+        {"a line lost", QString(read).remove(49, 49),
+         "The hexadecimal column holds 7 lines where 8 were read, from the line at >8310 on: nothing was written. "
+         "Type over the bytes, or press \"=\" to read them again."},
+        {"a digit more", QString(read).insert(HexAt(21), "7"),
+         "The line at >8310 of the hexadecimal column holds 17 bytes where 16 bytes were read: nothing was written. "
+         "Type over the bytes, or press \"=\" to read them again."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        hex->setPlainText(c.text);
+        LoseFocus(hex);
+        EXPECT_EQ(hex->toPlainText(), c.text);
+        prompt.asked.clear();
+        QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, c.said);
+        EXPECT_EQ(hex->toPlainText(), c.text) << "the text stays for the user to mend";
+        EXPECT_EQ(Shown(), before);
+        EXPECT_TRUE(NewEdits(logged).empty());
+    }
+    // Another text mode shows the characters of the bytes as read; the hex column stays.
+    const QString ascii = mem->CharColumn()->toPlainText();
+    Choose(mem->TextModeCombo(), "Biased");
+    EXPECT_EQ(hex->toPlainText(), cases[1].text);
+    EXPECT_NE(mem->CharColumn()->toPlainText(), ascii);
+    Choose(mem->TextModeCombo(), "Ascii");
+    EXPECT_EQ(mem->CharColumn()->toPlainText(), ascii);
+    QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+    EXPECT_EQ(hex->toPlainText(), read);
+}
+
+// The same typing on the remote console: the internal mode, the console being the
+// simulation that runs the hook.
+class MemoryTypingOnConsole : public MemoryTyping {
+protected:
+    void SetUp() override {
+        remote = &console;
+        MemoryTyping::SetUp();
+        if (IsSkipped()) return;
+        console.m_link.SetSimulator(sim.get());
+        console.m_link.SetIdle(&idle);
+        std::vector<std::uint8_t> file;
+        ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
+        ASSERT_GT(file.size(), 6u);
+        sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
+                               static_cast<int>(file.size() - 6), 0, -1);
+        sim->m_wp = 0x8300;
+        sim->m_pc = 0xA000;
+        for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
+        ASSERT_TRUE(console.m_link.SimulationRunsHook());
+        console.m_link.m_contact = CPioLink::contactInternal;
+        ASSERT_EQ(console.m_link.Open(0), 1);
+        kelvo->Frame().RunCommand(cmd::SetupRemote);
+    }
+    void TearDown() override {
+        console.m_link.SetIdle(nullptr);
+        MemoryTyping::TearDown();
+    }
+    CRemoteSystem console;
+    CQtLinkIdle idle;
+};
+
+TEST_F(MemoryTypingOnConsole, TheReportedTypingWritesOnlyTheByteTypedOver) {
+    CMemView* mem = NewMemoryWindow();
+    ASSERT_TRUE(mem);
+    QComboBox* target = nullptr;
+    for (QComboBox* box : mem->findChildren<QComboBox*>())
+        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) target = box;
+    ASSERT_NE(target, nullptr);
+    Choose(target, "TI-99/4A");
+    ReadAt(mem, "8300");
+    QPlainTextEdit* hex = mem->HexColumn();
+    const ByteString before = Shown();
+    ASSERT_TRUE(hex->toPlainText().startsWith(QString("%1 ").arg(before[0], 2, 16, QChar('0')).toUpper()));
+    const std::size_t logged = Edits().size();
+
+    ClickBefore(hex, HexAt(5));
+    QTest::keyClicks(hex, "77");
+    prompt.asked.clear();
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    EXPECT_TRUE(prompt.asked.empty());
+    ByteString want = before;
+    want[5] = 0x77;
+    EXPECT_EQ(Shown(), want);
+    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit TI99/4a CPU mem: >8305-8305"}));
+
+    // A line lost on the console's side of the window is refused the same way.
+    const QString shown = hex->toPlainText();
+    hex->setPlainText(QString(shown).remove(49 * 3, 49));
+    prompt.asked.clear();
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text.rfind("The hexadecimal column holds 7 lines where 8 were read, from the line at >", 0),
+              0u)
+        << prompt.asked[0].text;
+    EXPECT_EQ(Shown(), want);
+    EXPECT_EQ(NewEdits(logged).size(), 1u);
+}
+
+}  // namespace
