@@ -1,7 +1,6 @@
 // The Disassembly window's commands on the simulation and on a console that runs the hook:
 // PC breakpoints on a row, patches from the "Disassembly" and "Values" cells (and what an
 // unchanged cell does not write), comments, Jump here and Run to here.
-#include "kelvo/engine/tests/HookConsole.h"
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/windows/breakpoints/BpFile.h"
@@ -10,6 +9,7 @@
 #include "platform/Archive.h"
 #include "kelvo/windows/disassembly/AssmCommandsModel.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
+#include "kelvo/windows/tests/AssmOnHookConsole.h"
 #include "kelvo/windows/tests/WindowTestApp.h"
 #include "platform/UserPrompt.h"
 
@@ -317,19 +317,14 @@ TEST_F(AssmCommandsTest, JumpHereAndRunToHereOnTheSimulation) {
 }
 
 // The same commands on a console that runs our hook routine.
-class RemoteAssmCommandsTest : public ::testing::Test {
+class RemoteAssmCommandsTest : public AssmOnHookConsole {
 protected:
-    RemoteAssmCommandsTest() : model(*w.app, w.S()), commands(*w.app, model), guard(prompt) {}
     void SetUp() override {
-        console.AddRam();
-        StartHookConsole(console, remote);
-        ASSERT_EQ(remote.ReadMonitorState(1), 1);
+        AssmOnHookConsole::SetUp();
+        if (HasFatalFailure()) return;
         console.Put(0xB000, {0x0201, 0x1234, 0x0581, 0x10FE});
         // The breakpoint XOP's vector, into the 32K expansion as a console's points to RAM.
         console.Put(0x0044, {0xBE00, 0xBF00});
-        w.app->SetRemote(&remote);
-        w.app->m_system = 3;
-        model.m_target = 1;
         model.m_address = "B000";
         model.m_page = "Any";
         model.m_lines = 4;
@@ -340,16 +335,8 @@ protected:
         for (auto& [key, bp] : remote.m_breakpoints)
             if (bp && key == bp->m_key) delete bp;
         remote.m_breakpoints.clear();
-        w.app->SetRemote(nullptr);
+        AssmOnHookConsole::TearDown();
     }
-
-    TestMachine console;
-    CRemoteSystem remote;
-    WindowTestApp w;
-    CAssmModel model;
-    CAssmCommands commands;
-    plat::ScriptedPrompt prompt;
-    plat::PromptGuard guard;
 };
 
 TEST_F(RemoteAssmCommandsTest, SetAndClearPlaceTheXopAndPutTheWordBack) {

@@ -1,21 +1,16 @@
 // The Disassembly window's model on the remote console: rows read through frames, the
 // remote PC marked, a remote breakpoint shown with the instruction it replaced.
 #include "kelvo/target/Bp.h"
-#include "kelvo/target/RemoteSystem.h"
-#include "kelvo/target/tests/RecordingLink.h"
 #include "kelvo/windows/disassembly/AssmModel.h"
-#include "kelvo/windows/tests/WindowTestApp.h"
+#include "kelvo/windows/tests/ModelOnRecordingLink.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(RemoteAssmModel, RowsComeFromTheConsole) {
-    WindowTestApp w;
-    CRecordingLink link;
-    CRemoteSystem remote;
-    remote.SetLink(&link);
-    w.app->SetRemote(&remote);
+using RemoteAssmModel = ModelOnRecordingLink<CAssmModel>;
+
+TEST_F(RemoteAssmModel, RowsComeFromTheConsole) {
     remote.m_pc = 0xB000;
     remote.AssumeStateRead();  // the scripted console's PC is the test's
     CBp bp;
@@ -23,9 +18,6 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     bp.m_active = 1;
     bp.m_savedWord = 0x0581;  // INC R1
     remote.m_breakpoints[0xB004] = &bp;
-
-    CAssmModel model(*w.app, w.S());
-    model.m_target = 1;
     model.m_address = "Curr";
     model.m_page = "Any";
     model.m_lines = 2;
@@ -51,23 +43,14 @@ TEST(RemoteAssmModel, RowsComeFromTheConsole) {
     EXPECT_EQ(model.m_rows[1].bp, "");
     EXPECT_EQ(model.m_rows[1].values, ">0580");
     remote.m_breakpoints.clear();
-    w.app->SetRemote(nullptr);
 }
 
-TEST(RemoteAssmModel, SuperAmsShowsTheConsolesPageOfTheStart) {
-    WindowTestApp w;
-    CRecordingLink link;
-    CRemoteSystem remote;
-    remote.SetLink(&link);
-    w.app->SetRemote(&remote);
-    CAssmModel model(*w.app, w.S());
-    model.m_target = 1;
+TEST_F(RemoteAssmModel, SuperAmsShowsTheConsolesPageOfTheStart) {
     model.m_address = "2000";
     model.m_device = 4;  // "SuperAMS"
     link.ReplyWords({0x0042});
     EXPECT_EQ(model.ResolveStart(0), 0x2000);
     EXPECT_EQ(model.m_currentPage, "0042");
-    w.app->SetRemote(nullptr);
 }
 
 }  // namespace

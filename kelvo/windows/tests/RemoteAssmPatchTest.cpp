@@ -2,15 +2,8 @@
 // row land where the row was read (a card's DSR area and page, a GROM base other than the
 // first), and nowhere else; a write the console does not take says so, logs nothing and
 // leaves the edit pending.
-#include "kelvo/engine/tests/HookConsole.h"
 #include "kelvo/target/KarteCard.h"
-#include "kelvo/target/RemoteSystem.h"
-#include "kelvo/windows/disassembly/AssmCommandsModel.h"
-#include "kelvo/windows/disassembly/AssmModel.h"
-#include "kelvo/windows/tests/WindowTestApp.h"
-#include "platform/UserPrompt.h"
-
-#include <gtest/gtest.h>
+#include "kelvo/windows/tests/AssmOnHookConsole.h"
 
 namespace {
 
@@ -23,23 +16,17 @@ const Bytes kGpl = {0x07, 0x20, 0x06, 0x00, 0x10, 0x00, 0x05, 0x00, 0x10};
 // What other places hold, so that a stray write shows.
 const Bytes kOther = {0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9};
 
-class RemoteAssmPatch : public ::testing::Test {
+class RemoteAssmPatch : public AssmOnHookConsole {
 protected:
-    RemoteAssmPatch() : model(*w.app, w.S()), commands(*w.app, model), guard(prompt) {}
     void SetUp() override {
-        console.AddRam();
-        StartHookConsole(console, remote);
-        ASSERT_EQ(remote.ReadMonitorState(1), 1);
+        AssmOnHookConsole::SetUp();
+        if (HasFatalFailure()) return;
         // The RAMdisk at CRU >1000 and the GramKarte at >1700, as the remote system's
         // CRU table has them.
         Card(CSimulator::slotRamdisk).m_switchedOn = 1;
         Card(CSimulator::slotKarte).m_switchedOn = 1;
-        w.app->SetRemote(&remote);
-        w.app->m_system = 3;
-        model.m_target = 1;
         model.m_lines = 2;
     }
-    void TearDown() override { w.app->SetRemote(nullptr); }
 
     CCard& Card(CSimulator::Slot slot) { return *console.S().m_devices[slot]; }
     // The card's own bytes, past the console's decoding.
@@ -61,14 +48,6 @@ protected:
         commands.m_editText = text;
         return commands.Apply(false);
     }
-
-    TestMachine console;
-    CRemoteSystem remote;
-    WindowTestApp w;
-    CAssmModel model;
-    CAssmCommands commands;
-    plat::ScriptedPrompt prompt;
-    plat::PromptGuard guard;
 };
 
 // A TMS9900 patch through a named card (or the card at a CRU base) and a page goes to

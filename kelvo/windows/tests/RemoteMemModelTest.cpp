@@ -1,8 +1,6 @@
 // The Memory window's model on the remote console: its reads and writes are frames.
-#include "kelvo/target/RemoteSystem.h"
-#include "kelvo/target/tests/RecordingLink.h"
 #include "kelvo/windows/memory/MemModel.h"
-#include "kelvo/windows/tests/WindowTestApp.h"
+#include "kelvo/windows/tests/ModelOnRecordingLink.h"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +8,9 @@
 
 namespace {
 
-TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
-    WindowTestApp w;
-    CRecordingLink link;
-    CRemoteSystem remote;
-    remote.SetLink(&link);
-    w.app->SetRemote(&remote);
-    CMemModel model(*w.app, w.S());
-    model.m_target = 1;
+using RemoteMemModel = ModelOnRecordingLink<CMemModel>;
+
+TEST_F(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
     model.m_space = CMemModel::spCpu;
     model.m_address = "B000";
     model.m_page = "Any";
@@ -62,20 +55,12 @@ TEST(RemoteMemModel, ReadsAndWritesTheConsoleThroughFrames) {
     model.m_hexText = "01 02";
     EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::notRead);
     EXPECT_TRUE(link.sent.empty());
-    w.app->SetRemote(nullptr);
 }
 
 // A read that the console cut short shows only the bytes it gave, and only those have a
 // place to go back to: a byte typed past them sends nothing and logs nothing; one typed over
 // them is sent alone, at its place.
-TEST(RemoteMemModel, OnlyTheBytesOfAShortReadCanBeWritten) {
-    WindowTestApp w;
-    CRecordingLink link;
-    CRemoteSystem remote;
-    remote.SetLink(&link);
-    w.app->SetRemote(&remote);
-    CMemModel model(*w.app, w.S());
-    model.m_target = 1;
+TEST_F(RemoteMemModel, OnlyTheBytesOfAShortReadCanBeWritten) {
     model.m_address = "B000";
     model.m_page = "Any";
     model.SetLines(2);
@@ -106,17 +91,9 @@ TEST(RemoteMemModel, OnlyTheBytesOfAShortReadCanBeWritten) {
     EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::written);
     EXPECT_EQ(link.sent, (std::vector<std::uint8_t>{0, 0x0A, 0, 1, 0xB0, 0x13, 0x99}));
     EXPECT_NE(w.PatchLog().find("Edit TI99/4a CPU mem: >0000:B013-B013"), std::string::npos) << w.PatchLog();
-    w.app->SetRemote(nullptr);
 }
 
-TEST(RemoteMemModel, SuperAmsShowsTheConsolesPageOfTheAddress) {
-    WindowTestApp w;
-    CRecordingLink link;
-    CRemoteSystem remote;
-    remote.SetLink(&link);
-    w.app->SetRemote(&remote);
-    CMemModel model(*w.app, w.S());
-    model.m_target = 1;
+TEST_F(RemoteMemModel, SuperAmsShowsTheConsolesPageOfTheAddress) {
     model.m_address = "3000";
     model.m_device = 4;  // "SuperAMS"
     link.ReplyWords({0x0213});
@@ -130,17 +107,9 @@ TEST(RemoteMemModel, SuperAmsShowsTheConsolesPageOfTheAddress) {
     model.ResolveStart(0);
     EXPECT_EQ(model.m_currentPage, "");
     EXPECT_TRUE(link.sent.empty());
-    w.app->SetRemote(nullptr);
 }
 
-TEST(RemoteMemModel, GromCurrIsTheAddressOfThePortThePageFieldNames) {
-    WindowTestApp w;
-    CRecordingLink link;
-    CRemoteSystem remote;
-    remote.SetLink(&link);
-    w.app->SetRemote(&remote);
-    CMemModel model(*w.app, w.S());
-    model.m_target = 1;
+TEST_F(RemoteMemModel, GromCurrIsTheAddressOfThePortThePageFieldNames) {
     model.m_space = CMemModel::spGrom;
     model.FillLists();
     model.m_address = "Curr";
@@ -159,7 +128,6 @@ TEST(RemoteMemModel, GromCurrIsTheAddressOfThePortThePageFieldNames) {
     model.m_hexText = "01 02";
     EXPECT_EQ(model.WriteBack(), CMemModel::SetResult::notRead);
     EXPECT_EQ(w.PatchLog().find("Edit"), std::string::npos);
-    w.app->SetRemote(nullptr);
 }
 
 }  // namespace

@@ -4,8 +4,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include "kelvo/resources/TitleFit.h"
-#include "kelvo/ui/tests/NextBox.h"
+#include "kelvo/ui/tests/AboutBox.h"
 #include "kelvo/ui/tests/TabChain.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include <QCheckBox>
@@ -120,25 +119,14 @@ TEST_F(QuorinTest, CarriesItsProgramIcon) {
     EXPECT_FALSE(Sheet().windowIcon().pixmap(16, 16).toImage().isNull());
 }
 
-// The sheet keeps its size, and its buttons their places, whichever page is in front.
 // The About box names the program, its version and what it is for beside the program's
 // icon, wide enough for its title.
 TEST_F(QuorinTest, TheAboutBoxShowsItsWholeTitle) {
     Sheet().show();
-    QPushButton* about = nullptr;
-    for (QPushButton* b : Sheet().findChildren<QPushButton*>())
-        if (b->text() == "&About Quorin...") about = b;
-    ASSERT_NE(about, nullptr);
-    ShownBox shown;
-    AnswerNextBox(shown);
-    QTest::mouseClick(about, Qt::LeftButton);
-    ASSERT_TRUE(shown.answered);
-    EXPECT_EQ(shown.title, "About Quorin");
-    EXPECT_EQ(shown.text, "Quorin Version 1.0");
-    EXPECT_TRUE(shown.hasIcon);
-    EXPECT_GE(shown.width, kelvo::TitleBarWidth(shown.title));
+    ExpectAboutBox(Sheet(), "&About Quorin...", "About Quorin", "Quorin Version 1.0");
 }
 
+// The sheet keeps its size, and its buttons their places, whichever page is in front.
 TEST_F(QuorinTest, EveryPageShowsInTheSameSheet) {
     Sheet().show();
     QApplication::processEvents();

@@ -13,8 +13,7 @@
 #include <iterator>
 
 #include "TiPeer.h"
-#include "kelvo/resources/TitleFit.h"
-#include "kelvo/ui/tests/NextBox.h"
+#include "kelvo/ui/tests/AboutBox.h"
 #include "kelvo/ui/tests/TabChain.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include "platform/ParportSim.h"
@@ -182,18 +181,7 @@ TEST_F(SporwynTest, EveryDialogShowsItsTextsWhole) {
 // for its title.
 TEST_F(SporwynTest, TheAboutBoxShowsItsWholeTitle) {
     dlg->show();
-    QPushButton* about = nullptr;
-    for (QPushButton* b : dlg->findChildren<QPushButton*>())
-        if (b->text() == "&About Sporwyn...") about = b;
-    ASSERT_NE(about, nullptr);
-    ShownBox shown;
-    AnswerNextBox(shown);
-    QTest::mouseClick(about, Qt::LeftButton);
-    ASSERT_TRUE(shown.answered);
-    EXPECT_EQ(shown.title, "About Sporwyn");
-    EXPECT_EQ(shown.text, "Sporwyn Version 1.0");
-    EXPECT_TRUE(shown.hasIcon);
-    EXPECT_GE(shown.width, kelvo::TitleBarWidth(shown.title));
+    ExpectAboutBox(*dlg, "&About Sporwyn...", "About Sporwyn", "Sporwyn Version 1.0");
 }
 
 TEST_F(SporwynTest, TrackBoxTurnsExportIntoConvertInDiskDumpOnly) {

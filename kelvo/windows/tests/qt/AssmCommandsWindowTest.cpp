@@ -21,10 +21,6 @@ protected:
         if (v && std::string(address) != "Curr") v->GoTo(0, address);
         return v;
     }
-    static QPoint CellPoint(QTreeWidget* list, int row, int column) {
-        const QRect r = list->visualItemRect(list->topLevelItem(row));
-        return {list->header()->sectionViewportPosition(column) + 4, r.center().y()};
-    }
     // A right click on the row, then a click on the menu item with that text.
     static void MenuCommand(CAssmView* v, int row, const QString& text) {
         QTreeWidget* list = v->List();
@@ -47,12 +43,6 @@ protected:
         v->Commands()->PrepareMenu(row);
         QAction* a = v->Commands()->Menu()->actions()[item];
         return (a->isEnabled() ? "" : "(greyed) ") + a->text();
-    }
-    std::string PatchLog() {
-        app->m_patchLog.Flush();
-        std::vector<std::uint8_t> bytes;
-        plat::ReadWholeFile(folder / "Patch.txt", bytes);
-        return std::string(bytes.begin(), bytes.end());
     }
     std::uint16_t Word(int a) { return static_cast<std::uint16_t>(sim->ReadMemory(a, nullptr)); }
 };

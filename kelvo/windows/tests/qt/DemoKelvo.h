@@ -11,6 +11,7 @@
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/KelvoApplication.h"
 #include "kelvo/ui/MainFrame.h"
+#include "kelvo/ui/tests/MenuClick.h"
 #include "kelvo/windows/common/InformationWindows.h"
 #include "kelvo/windows/disassembly/AssmView.h"
 #include "kelvo/windows/memory/MemView.h"
@@ -23,9 +24,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +46,8 @@
 #include <cstring>
 #include <optional>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -158,6 +165,53 @@ protected:
         for (int i = 0; i < list->topLevelItemCount(); ++i)
             if (list->topLevelItem(i)->text(1).endsWith(" >>")) return i;
         return -1;
+    }
+    // A point a little inside the cell's left edge, where a click lands in that column.
+    static QPoint CellPoint(QTreeWidget* list, int row, int column) {
+        const QRect r = list->visualItemRect(list->topLevelItem(row));
+        return {list->header()->sectionViewportPosition(column) + 4, r.center().y()};
+    }
+    // The Memory window's box that chooses between the simulation and the remote console;
+    // nullptr where there is none.
+    static QComboBox* SystemCombo(CMemView* mem) {
+        for (QComboBox* box : mem->findChildren<QComboBox*>())
+            if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) return box;
+        return nullptr;
+    }
+    // A click on the menu bar's title, then on each item of the path (submenus open by a
+    // click on their item).
+    void ChooseMenu(const QString& title, std::initializer_list<QString> path) {
+        ClickMenuPath(kelvo->Frame().menuBar(), title, path);
+    }
+    // File > New and the window type chosen in its list, as a user opens a window; the view
+    // of the type's last document, nullptr where none was made.
+    template <class V> V* NewWindow(const QString& type) {
+        OnNextDialog<QInputDialog>([type](QInputDialog& d) {
+            d.setTextValue(type);
+            if (auto* box = d.findChild<QComboBox*>()) box->setCurrentText(type);
+            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        ChooseMenu("&File", {"&New"});
+        V* made = nullptr;
+        for (CDocTemplate* t : kelvo->Docs().Templates())
+            if (QString::fromStdString(t->Strings().newName) == type)
+                for (CDocument* d : t->Documents()) made = dynamic_cast<V*>(d->FirstView());
+        return made;
+    }
+    // The patch log as it stands on disk.
+    std::string PatchLog() {
+        app->m_patchLog.Flush();
+        std::vector<std::uint8_t> bytes;
+        plat::ReadWholeFile(folder / "Patch.txt", bytes);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // The patch log's lines of the Memory window's edits, in their order.
+    std::vector<std::string> PatchEdits() {
+        const std::string log = PatchLog();
+        std::vector<std::string> lines;
+        for (std::size_t at = log.find("Edit "); at != std::string::npos; at = log.find("Edit ", at + 1))
+            lines.push_back(log.substr(at, log.find('\r', at) - at));
+        return lines;
     }
 
     fs::path folder;

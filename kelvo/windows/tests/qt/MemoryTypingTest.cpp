@@ -3,16 +3,11 @@
 // typed over and nothing else; a column whose lines no longer match the rows read writes
 // nothing, says which row, and stays as it was typed. On the simulation and on the remote
 // console (the internal mode, the simulation running the hook).
-#include "DemoKelvo.h"
+#include "DemoConsole.h"
 
-#include "kelvo/ui/LinkIdle.h"
-#include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/ui/tests/FormClick.h"
 
-#include <QAbstractItemView>
 #include <QClipboard>
-#include <QDialogButtonBox>
-#include <QInputDialog>
-#include <QMenuBar>
 #include <QMimeData>
 #include <QToolBar>
 
@@ -24,46 +19,12 @@ using namespace demo_kelvo;
 
 constexpr int kShown = 0x8300, kShownBytes = 0x80;
 
-std::string ReadText(const fs::path& p) {
-    std::vector<std::uint8_t> bytes;
-    plat::ReadWholeFile(p, bytes);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 class MemoryTyping : public WindowsOnDemo {
 protected:
-    // File > New, "Memory", as a user opens it.
-    CMemView* NewMemoryWindow() {
-        OnNextDialog<QInputDialog>([](QInputDialog& d) {
-            d.setTextValue("Memory");
-            if (auto* box = d.findChild<QComboBox*>()) box->setCurrentText("Memory");
-            QTest::mouseClick(d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
-        });
-        ClickMenuItem(kelvo->Frame().menuBar(), "&File", "&New");
-        CMemView* made = nullptr;
-        for (CDocTemplate* t : kelvo->Docs().Templates())
-            if (t->Strings().newName == "Memory")
-                for (CDocument* d : t->Documents()) made = dynamic_cast<CMemView*>(d->FirstView());
-        return made;
-    }
     // The address typed into its field, then "=".
     static void ReadAt(CMemView* mem, const QString& address) {
-        QLineEdit* field = mem->AddressCombo()->lineEdit();
-        QTest::mouseClick(field, Qt::LeftButton);
-        field->selectAll();
-        QTest::keyClicks(field, address);
+        TypeInto(mem->AddressCombo()->lineEdit(), address);
         QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
-    }
-    // A click on the combo box, then on the item in its popup.
-    static void Choose(QComboBox* box, const QString& text) {
-        QTest::mouseClick(box, Qt::LeftButton);
-        QAbstractItemView* popup = box->view();
-        ASSERT_TRUE(popup->isVisible());
-        // The popup ignores a release that comes within a double click of its opening.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {},
-                          popup->visualRect(box->model()->index(box->findText(text), 0)).center());
-        ASSERT_EQ(box->currentText(), text);
     }
     // A click just before the character at the position of the column's text.
     static void ClickBefore(QPlainTextEdit* column, int position) {
@@ -82,17 +43,8 @@ protected:
         sim->ReadDeviceMemory(b, spaceCpu, kShown, kShownBytes, 0, -1);
         return b;
     }
-    // The edit lines of the patch log.
-    std::vector<std::string> Edits() {
-        app->m_patchLog.Flush();
-        const std::string log = ReadText(folder / "Patch.txt");
-        std::vector<std::string> lines;
-        for (std::size_t at = log.find("Edit "); at != std::string::npos; at = log.find("Edit ", at + 1))
-            lines.push_back(log.substr(at, log.find('\r', at) - at));
-        return lines;
-    }
     std::vector<std::string> NewEdits(std::size_t before) {
-        std::vector<std::string> lines = Edits();
+        std::vector<std::string> lines = PatchEdits();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
         return lines;
     }
@@ -117,7 +69,7 @@ TEST_F(MemoryTyping, TheReportedTypingWritesOnlyTheByteTypedOver) {
     CRegView* regs = Open<CRegView>("Regs");
     ASSERT_TRUE(regs);
     ASSERT_EQ(regs->Edit(CRegModel::tWs)->text(), "8300");
-    CMemView* mem = NewMemoryWindow();
+    CMemView* mem = NewWindow<CMemView>("Memory");
     ASSERT_TRUE(mem);
     ReadAt(mem, "8300");
     QPlainTextEdit* hex = mem->HexColumn();
@@ -125,7 +77,7 @@ TEST_F(MemoryTyping, TheReportedTypingWritesOnlyTheByteTypedOver) {
     ASSERT_TRUE(hex->toPlainText().startsWith(QString("%1 ").arg(before[0], 2, 16, QChar('0')).toUpper()));
     std::array<QString, 16> registers;
     for (int r = 0; r < 16; ++r) registers[r] = regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + r))->text();
-    const std::size_t logged = Edits().size();
+    const std::size_t logged = PatchEdits().size();
     const auto shape = Shape(hex);
 
     ClickBefore(hex, HexAt(5));
@@ -248,7 +200,7 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
         ReadAt(mem, "8300");
         const ByteString before = Shown();
         const auto hexShape = Shape(hex), charShape = Shape(chars);
-        const std::size_t logged = Edits().size();
+        const std::size_t logged = PatchEdits().size();
         c.keys();
         EXPECT_EQ(Shape(hex), hexShape);
         EXPECT_EQ(Shape(chars), charShape);
@@ -276,7 +228,7 @@ TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
     QPlainTextEdit* hex = mem->HexColumn();
     const QString read = hex->toPlainText();
     const ByteString before = Shown();
-    const std::size_t logged = Edits().size();
+    const std::size_t logged = PatchEdits().size();
     struct {
         const char* what;
         QString text;
@@ -304,10 +256,10 @@ TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
     }
     // Another text mode shows the characters of the bytes as read; the hex column stays.
     const QString ascii = mem->CharColumn()->toPlainText();
-    Choose(mem->TextModeCombo(), "Biased");
+    ChooseInCombo(mem->TextModeCombo(), "Biased");
     EXPECT_EQ(hex->toPlainText(), cases[1].text);
     EXPECT_NE(mem->CharColumn()->toPlainText(), ascii);
-    Choose(mem->TextModeCombo(), "Ascii");
+    ChooseInCombo(mem->TextModeCombo(), "Ascii");
     EXPECT_EQ(mem->CharColumn()->toPlainText(), ascii);
     QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     EXPECT_EQ(hex->toPlainText(), read);
@@ -315,48 +267,27 @@ TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
 
 // The same typing on the remote console: the internal mode, the console being the
 // simulation that runs the hook.
-class MemoryTypingOnConsole : public MemoryTyping {
+class MemoryTypingOnConsole : public OnHookConsole<MemoryTyping> {
 protected:
     void SetUp() override {
-        remote = &console;
-        MemoryTyping::SetUp();
-        if (IsSkipped()) return;
-        console.m_link.SetSimulator(sim.get());
-        console.m_link.SetIdle(&idle);
-        std::vector<std::uint8_t> file;
-        ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
-        ASSERT_GT(file.size(), 6u);
-        sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
-                               static_cast<int>(file.size() - 6), 0, -1);
-        sim->m_wp = 0x8300;
-        sim->m_pc = 0xA000;
-        for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
-        ASSERT_TRUE(console.m_link.SimulationRunsHook());
-        console.m_link.m_contact = CPioLink::contactInternal;
-        ASSERT_EQ(console.m_link.Open(0), 1);
+        OnHookConsole::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_NO_FATAL_FAILURE(HookOnInternalContact());
         kelvo->Frame().RunCommand(cmd::SetupRemote);
     }
-    void TearDown() override {
-        console.m_link.SetIdle(nullptr);
-        MemoryTyping::TearDown();
-    }
-    CRemoteSystem console;
-    CQtLinkIdle idle;
 };
 
 TEST_F(MemoryTypingOnConsole, TheReportedTypingWritesOnlyTheByteTypedOver) {
-    CMemView* mem = NewMemoryWindow();
+    CMemView* mem = NewWindow<CMemView>("Memory");
     ASSERT_TRUE(mem);
-    QComboBox* target = nullptr;
-    for (QComboBox* box : mem->findChildren<QComboBox*>())
-        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) target = box;
+    QComboBox* target = SystemCombo(mem);
     ASSERT_NE(target, nullptr);
-    Choose(target, "TI-99/4A");
+    ChooseInCombo(target, "TI-99/4A");
     ReadAt(mem, "8300");
     QPlainTextEdit* hex = mem->HexColumn();
     const ByteString before = Shown();
     ASSERT_TRUE(hex->toPlainText().startsWith(QString("%1 ").arg(before[0], 2, 16, QChar('0')).toUpper()));
-    const std::size_t logged = Edits().size();
+    const std::size_t logged = PatchEdits().size();
 
     ClickBefore(hex, HexAt(5));
     QTest::keyClicks(hex, "77");

@@ -2,16 +2,11 @@
 // runs the hook in the internal contact mode with its GramKarte on; GPL rows read from the
 // card's second GRAM space (base >9820) and patched through the "Values" cell land in that
 // space, not in the first one at >9800.
-#include "DemoKelvo.h"
+#include "DemoConsole.h"
 
 #include "kelvo/target/KarteCard.h"
-#include "kelvo/ui/LinkIdle.h"
+#include "kelvo/ui/tests/FormClick.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
-
-#include <QAbstractItemView>
-#include <QHeaderView>
-#include <QMenu>
-#include <QMenuBar>
 
 namespace {
 
@@ -19,96 +14,22 @@ using namespace demo_kelvo;
 
 using Bytes = std::vector<std::uint8_t>;
 
-class RemoteAssmPatchOnDemo : public WindowsOnDemo {
+class RemoteAssmPatchOnDemo : public OnHookConsole<> {
 protected:
-    void SetUp() override {
-        remote = &console;
-        WindowsOnDemo::SetUp();
-        if (IsSkipped()) return;
-        console.m_link.SetSimulator(sim.get());
-        console.m_link.SetIdle(&idle);
-    }
-    void TearDown() override {
-        console.m_link.SetIdle(nullptr);
-        WindowsOnDemo::TearDown();
-    }
-
-    // The hook put at >A000 and run on the simulation until it waits for a frame.
-    void HookWaits() {
-        std::vector<std::uint8_t> file;
-        ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
-        ASSERT_GT(file.size(), 6u);
-        sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
-                               static_cast<int>(file.size() - 6), 0, -1);
-        sim->m_wp = 0x8300;
-        sim->m_pc = 0xA000;
-        for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
-    }
-    // A click on the menu bar's title, then on each item of the path.
-    void ChooseMenu(const QString& title, std::initializer_list<QString> path) {
-        QMenuBar* bar = kelvo->Frame().menuBar();
-        QAction* top = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title) top = a;
-        ASSERT_NE(top, nullptr) << title.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        ASSERT_TRUE(menu->isVisible()) << title.toStdString();
-        for (const QString& text : path) {
-            QAction* item = nullptr;
-            for (QAction* a : menu->actions())
-                if (a->text() == text || a->text().section('\t', 0, 0) == text) item = a;
-            ASSERT_NE(item, nullptr) << text.toStdString();
-            const QPoint at = menu->actionGeometry(item).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            if (item->menu()) {
-                menu = item->menu();
-                QTRY_VERIFY(menu->isVisible());
-            }
-        }
-    }
-    // A click on the combo box, then on the item with that text in its popup.
-    static void ChooseInCombo(QComboBox* box, const QString& text) {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        QTest::mouseClick(box, Qt::LeftButton);
-        QAbstractItemView* popup = box->view();
-        ASSERT_TRUE(popup->isVisible());
-        // The popup ignores a release that comes within a double click of its opening.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(box->model()->index(index, 0)).center());
-        ASSERT_EQ(box->currentText(), text);
-    }
     // A click into the combo's text, the text typed over what it held, then a click
     // elsewhere.
     static void TypeInto(QComboBox* box, const QString& text, QWidget* elsewhere) {
         QLineEdit* edit = box->lineEdit();
         ASSERT_NE(edit, nullptr);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
+        ::TypeInto(edit, text);
         QTest::mouseClick(elsewhere, Qt::LeftButton);
         LoseFocus(edit);
-    }
-    static QPoint CellPoint(QTreeWidget* list, int row, int column) {
-        const QRect r = list->visualItemRect(list->topLevelItem(row));
-        return {list->header()->sectionViewportPosition(column) + 4, r.center().y()};
     }
     Bytes Gram(int base) {
         Bytes out;
         sim->m_devices[CSimulator::slotKarte]->ReadBlock(out, spaceGrom, 0x6000, 9, base);
         return out;
     }
-    std::string PatchLog() {
-        app->m_patchLog.Flush();
-        std::vector<std::uint8_t> bytes;
-        plat::ReadWholeFile(folder / "Patch.txt", bytes);
-        return std::string(bytes.begin(), bytes.end());
-    }
-
-    CRemoteSystem console;
-    CQtLinkIdle idle;
 };
 
 TEST_F(RemoteAssmPatchOnDemo, GplValuesSetByMouseLandOnTheBaseTheRowWasReadFrom) {
@@ -119,9 +40,7 @@ TEST_F(RemoteAssmPatchOnDemo, GplValuesSetByMouseLandOnTheBaseTheRowWasReadFrom)
     karte.m_switchedOn = 1;
     ASSERT_EQ(karte.WriteBlock(code, spaceGrom, 0x6000, 9, 0x9820), 9);
     ASSERT_EQ(karte.WriteBlock(other, spaceGrom, 0x6000, 9, 0x9800), 9);
-    HookWaits();
-    console.m_link.m_contact = CPioLink::contactInternal;
-    ASSERT_EQ(console.m_link.Open(0), 1);
+    ASSERT_NO_FATAL_FAILURE(HookOnInternalContact());
     ChooseMenu("&Setup", {"System", "Remote TI-99/4A"});
     ASSERT_EQ(app->m_system, 3u);
 

@@ -4,12 +4,12 @@
 // selected, as the README allows), three Steps, a register set, memory read, a PC
 // breakpoint made in the Disassembly window and a Run to it; the console's memory outside
 // the step buffer stays as it was all the way.
-#include "DemoKelvo.h"
+#include "DemoConsole.h"
 
 #include "kelvo/target/tests/CutLink.h"
-#include "kelvo/ui/LinkIdle.h"
 #include "kelvo/ui/OptionsSheet.h"
 #include "kelvo/ui/QtPrompt.h"
+#include "kelvo/ui/tests/FormClick.h"
 #include "kelvo/windows/disassembly/AssmViewCommands.h"
 #include "platform/tests/SocketFolder.h"
 
@@ -34,20 +34,12 @@ namespace {
 
 using namespace demo_kelvo;
 
-class RemoteRoadOnDemo : public WindowsOnDemo {
+class RemoteRoadOnDemo : public OnHookConsole<> {
 protected:
     void SetUp() override {
-        remote = &console;
-        WindowsOnDemo::SetUp();
-        if (IsSkipped()) return;
+        OnHookConsole::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         ASSERT_TRUE(fs::copy_file(HOOK_EA5, folder / "KelvoHook.ea5"));
-        // What the program's start does for theRemote.
-        console.m_link.SetSimulator(sim.get());
-        console.m_link.SetIdle(&idle);
-    }
-    void TearDown() override {
-        console.m_link.SetIdle(nullptr);
-        WindowsOnDemo::TearDown();
     }
 
     // The emulator peer's socket, in a short folder of the test's own: the test's folder
@@ -103,48 +95,6 @@ protected:
         rescue.start(20000);
     }
 
-    static QAction* Item(QMenu* menu, const QString& text) {
-        for (QAction* a : menu->actions())
-            if (a->text() == text || a->text().section('\t', 0, 0) == text) return a;
-        return nullptr;
-    }
-    // A click on the menu bar's title, then on each item of the path (submenus open by a
-    // click on their item).
-    void ChooseMenu(const QString& title, std::initializer_list<QString> path) {
-        QMenuBar* bar = kelvo->Frame().menuBar();
-        QAction* top = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == title) top = a;
-        ASSERT_NE(top, nullptr) << title.toStdString();
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        ASSERT_TRUE(menu->isVisible()) << title.toStdString();
-        for (const QString& text : path) {
-            QAction* a = Item(menu, text);
-            ASSERT_NE(a, nullptr) << text.toStdString();
-            ASSERT_TRUE(a->isEnabled()) << text.toStdString();
-            const QPoint at = menu->actionGeometry(a).center();
-            QTest::mouseMove(menu, at);
-            QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-            if (a->menu()) {
-                menu = a->menu();
-                QTRY_VERIFY(menu->isVisible());
-            }
-        }
-    }
-    // A click on the combo box, then on the item with that text in its popup.
-    static void ChooseInCombo(QComboBox* box, const QString& text) {
-        const int index = box->findText(text);
-        ASSERT_GE(index, 0) << text.toStdString();
-        QTest::mouseClick(box, Qt::LeftButton);
-        QAbstractItemView* popup = box->view();
-        ASSERT_TRUE(popup->isVisible());
-        // The popup ignores a release that comes within a double click of its opening.
-        QTest::qWait(QApplication::doubleClickInterval() + 50);
-        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(box->model()->index(index, 0)).center());
-        ASSERT_EQ(box->currentText(), text);
-    }
-    // The Options sheet's Remote page, chosen by a click on its tab.
     // A Disassembly and a Memory window on "TI-99/4A", made while the link fails at once.
     void ConsoleWindows(CAssmView*& assm) {
         assm = NewWindow<CAssmView>("Disassembly");
@@ -152,9 +102,10 @@ protected:
         ChooseInCombo(assm->findChild<QComboBox*>("target"), "TI-99/4A");
         auto* mem = NewWindow<CMemView>("Memory");
         ASSERT_NE(mem, nullptr);
-        for (QComboBox* box : mem->findChildren<QComboBox*>())
-            if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
+        ASSERT_NE(SystemCombo(mem), nullptr);
+        ChooseInCombo(SystemCombo(mem), "TI-99/4A");
     }
+    // The Options sheet's Remote page, chosen by a click on its tab.
     static COptionsSheet* RemotePage(QDialog& d) {
         auto* sheet = qobject_cast<COptionsSheet*>(&d);
         auto* tabs = d.findChild<QTabWidget*>();
@@ -163,27 +114,6 @@ protected:
             if (tabs->tabText(i) == "Remote")
                 QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
         return sheet;
-    }
-    static void TypeInto(QLineEdit* edit, const QString& text) {
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClicks(edit, text);
-    }
-    // File > New and the window type chosen in its list.
-    template <class V> V* NewWindow(const QString& type) {
-        V* made = nullptr;
-        OnNextDialog<QInputDialog>([type](QInputDialog& d) {
-            d.setTextValue(type);
-            auto* box = d.findChild<QComboBox*>();
-            if (box) box->setCurrentText(type);
-            QPushButton* ok = d.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
-            QTest::mouseClick(ok, Qt::LeftButton);
-        });
-        ChooseMenu("&File", {"&New"});
-        for (CDocTemplate* t : kelvo->Docs().Templates())
-            if (QString::fromStdString(t->Strings().newName) == type)
-                for (CDocument* d : t->Documents()) made = dynamic_cast<V*>(d->FirstView());
-        return made;
     }
     QWidget* ToolButton(int id) { return kelvo->Frame().ToolBar()->widgetForAction(kelvo->Frame().ToolAction(id)); }
     // The console's memory as a 64K image: its RAM (scratch pad and 32K expansion) and its
@@ -214,26 +144,12 @@ protected:
             return;
         }
     }
-    // The hook put at >A000 and run on the simulation until it waits for a frame, as the
-    // README's first two steps leave it, without the mouse.
-    void HookWaits() {
-        std::vector<std::uint8_t> file;
-        ASSERT_TRUE(plat::ReadWholeFile(HOOK_EA5, file));
-        ASSERT_GT(file.size(), 6u);
-        sim->WriteDeviceMemory(ByteString(file.begin() + 6, file.end()), spaceCpu, 0xA000,
-                               static_cast<int>(file.size() - 6), 0, -1);
-        sim->m_wp = 0x8300;
-        sim->m_pc = 0xA000;
-        for (int i = 0; i < 200; ++i) sim->ExecuteInstruction();
-    }
     bool Told(const std::string& begins) {
         for (const auto& a : prompt.asked)
             if (a.text.rfind(begins, 0) == 0) return true;
         return false;
     }
 
-    CRemoteSystem console;
-    CQtLinkIdle idle;
     QTimer rescue;
 };
 
@@ -320,8 +236,8 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
     // The Memory window on "TI-99/4A" reads the hook's header.
     auto* mem = NewWindow<CMemView>("Memory");
     ASSERT_NE(mem, nullptr);
-    for (QComboBox* box : mem->findChildren<QComboBox*>())
-        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) ChooseInCombo(box, "TI-99/4A");
+    ASSERT_NE(SystemCombo(mem), nullptr);
+    ChooseInCombo(SystemCombo(mem), "TI-99/4A");
     QLineEdit* address = mem->AddressCombo()->lineEdit();
     ASSERT_NE(address, nullptr);
     TypeInto(address, "A000");
@@ -341,13 +257,12 @@ TEST_F(RemoteRoadOnDemo, TheReadmeStepsForTheInternalModeWorkByMouse) {
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (list->topLevelItem(i)->text(1).contains("A004") && list->topLevelItem(i)->text(1).contains("->")) pcRow = i;
     ASSERT_GE(pcRow, 0);
-    const QRect r = list->visualItemRect(list->topLevelItem(pcRow));
-    const QPoint at(list->header()->sectionViewportPosition(1) + 4, r.center().y());
+    const QPoint at = CellPoint(list, pcRow, 1);
     QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
     QApplication::sendEvent(list->viewport(), &menuEvent);
     QMenu* menu = assm->Commands()->Menu();
     ASSERT_TRUE(menu->isVisible());
-    QAction* newBp = Item(menu, "New breakpoint");
+    QAction* newBp = MenuItem(menu, "New breakpoint");
     ASSERT_NE(newBp, nullptr);
     QTest::mouseMove(menu, menu->actionGeometry(newBp).center());
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(newBp).center());
@@ -683,32 +598,17 @@ TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
         sim->WriteDeviceMemory({static_cast<std::uint8_t>(i)}, spaceCpu, 0xB200 + i, 1, 0, -1);
         sim->WriteDeviceMemory({static_cast<std::uint8_t>(0x80 + i)}, spaceCpu, 0xB300 + i, 1, 0, -1);
     }
-    HookWaits();
-    ASSERT_TRUE(console.m_link.SimulationRunsHook());
-    console.m_link.m_contact = CPioLink::contactInternal;
-    ASSERT_EQ(console.m_link.Open(0), 1);
+    ASSERT_NO_FATAL_FAILURE(HookOnInternalContact());
     ChooseMenu("&Setup", {"System", "Remote TI-99/4A"});
     ASSERT_EQ(app->m_system, 3u);
     auto* mem = NewWindow<CMemView>("Memory");
     ASSERT_NE(mem, nullptr);
-    QComboBox* target = nullptr;
-    for (QComboBox* box : mem->findChildren<QComboBox*>())
-        if (box->findText("TI-99/4A") >= 0 && box->findText("Simulation") >= 0) target = box;
+    QComboBox* target = SystemCombo(mem);
     ASSERT_NE(target, nullptr);
     QLineEdit* address = mem->AddressCombo()->lineEdit();
     QPushButton* equals = mem->findChild<QPushButton*>("=");
     ASSERT_TRUE(address && equals);
     const ByteString before = Console();
-    auto edits = [this] {
-        app->m_patchLog.Flush();
-        std::vector<std::uint8_t> bytes;
-        plat::ReadWholeFile(folder / "Patch.txt", bytes);
-        const std::string log(bytes.begin(), bytes.end());
-        std::vector<std::string> lines;
-        for (std::size_t at = log.find("Edit "); at != std::string::npos; at = log.find("Edit ", at + 1))
-            lines.push_back(log.substr(at, log.find('\r', at) - at));
-        return lines;
-    };
 
     // Read on the simulation at >0000, then the system and the address changed: nothing.
     ASSERT_EQ(target->currentText(), "Simulation");
@@ -727,13 +627,13 @@ TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
     QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
     EXPECT_TRUE(Told("The address changed since the bytes were read: press \"=\" to read there first."));
     ExpectUnchanged(before, {}, "after Set with the address changed");
-    EXPECT_TRUE(edits().empty());
+    EXPECT_TRUE(PatchEdits().empty());
 
     // Back at >B200: Set with nothing typed writes nothing; one byte typed is written alone.
     TypeInto(address, "B200");
     QTest::mouseClick(equals, Qt::LeftButton);
     QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-    EXPECT_TRUE(edits().empty());
+    EXPECT_TRUE(PatchEdits().empty());
     QPlainTextEdit* hex = mem->HexColumn();
     QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, hex->cursorRect(hex->textCursor()).center());
     QTest::keyClick(hex, Qt::Key_Home, Qt::ControlModifier);
@@ -746,7 +646,7 @@ TEST_F(RemoteRoadOnDemo, MemorySetWritesOnlyTheTypedBytesWhereTheyWereRead) {
     EXPECT_TRUE(prompt.asked.empty());
     EXPECT_EQ(sim->ReadMemory(0xB200, nullptr), 0x0099u);
     ExpectUnchanged(before, {{0xB201, 0xB202}}, "after Set of one byte");
-    EXPECT_EQ(edits(), (std::vector<std::string>{"Edit TI99/4a CPU mem: >B201-B201"}));
+    EXPECT_EQ(PatchEdits(), (std::vector<std::string>{"Edit TI99/4a CPU mem: >B201-B201"}));
     EXPECT_TRUE(hex->toPlainText().startsWith("00 99 02 03 ")) << "the refresh shows the console";
 }
 
