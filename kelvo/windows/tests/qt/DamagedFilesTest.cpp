@@ -172,6 +172,53 @@ TEST_F(DamagedFiles, WhatTheWindowsWriteOpensAgainWithoutAWord) {
     EXPECT_EQ(app->m_hitCounts.Get(0, 0x8300, true, false, false), 1u);
 }
 
+// A workspace with a window of every type: it loads back whole; damaged anywhere in its
+// window section it says so, and the windows open before the load stay as they were.
+TEST_F(DamagedFiles, ADamagedWorkspaceWindowSectionKeepsTheOpenWindows) {
+    for (const CTemplateStrings& s : WindowTypes()) {
+        CDocTemplate* t = kelvo->Docs().FindByType(s.typeWord);
+        ASSERT_TRUE(t) << s.typeWord;
+        if (s.typeWord == "Trace") OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& dlg) { dlg.reject(); });
+        ASSERT_TRUE(kelvo->Docs().OpenNew(t)) << s.typeWord;
+    }
+    const fs::path saved = folder / "All.wrk";
+    ASSERT_EQ(app->SaveWorkspace(saved), 1);
+    // The trace window read back asks for its filter again.
+    OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& dlg) { dlg.reject(); });
+    ASSERT_EQ(app->LoadWorkspace(saved), 1);
+    EXPECT_TRUE(prompt.asked.empty()) << prompt.asked[0].text;
+    ASSERT_EQ(Documents(), std::size(WindowTypes()));
+
+    Bytes good;
+    plat::ReadWholeFile(saved, good);
+    // The Hit map window's record is the last but the "End": its auto-wipe text, "0100",
+    // lies 152 bytes before the end of the record.
+    const std::size_t hitmapEnd = good.size() - 4 /* "End" */ - 2 /* "." */;
+    const std::size_t wipeText = hitmapEnd - 152 - 5;
+    ASSERT_EQ(good[wipeText], 4);
+    ASSERT_EQ(good[wipeText + 1], '0');
+    Bytes longText = good;
+    longText[wipeText] = 200;  // runs past the end
+    std::vector<std::pair<std::string, Bytes>> damaged = {
+        {"bytes after End", Plus(good, {0})},
+        {"cut inside a record", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(hitmapEnd) - 3)},
+        {"a string past the end of the file", longText},
+    };
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : kelvo->Frame().Area()->subWindowList()) windows.push_back(w);
+    for (const auto& [what, bytes] : damaged) {
+        const fs::path file = Write("damaged.wrk", bytes);
+        prompt.asked.clear();
+        EXPECT_EQ(app->LoadWorkspace(file), 0) << what;
+        ASSERT_EQ(prompt.asked.size(), 1u) << what;
+        EXPECT_EQ(prompt.asked[0].text, "Wrong file format " + file.string()) << what;
+        std::vector<QMdiSubWindow*> now;
+        for (QMdiSubWindow* w : kelvo->Frame().Area()->subWindowList()) now.push_back(w);
+        EXPECT_EQ(now, windows) << what;
+        EXPECT_EQ(app->m_workspacePath, saved) << what;
+    }
+}
+
 TEST_F(DamagedFiles, ADamagedWatchListOpenedByMouseSaysSoAndOpensNoWindow) {
     // The dialog starts in the current folder: the file lies there, as a user's file lies
     // in the folder the dialog shows.
