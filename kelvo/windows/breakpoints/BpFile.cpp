@@ -32,11 +32,8 @@ bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
     // The smallest record: eight 32-bit fields, the old value and an empty condition.
     constexpr std::size_t kLeastRecord = 8 * 4 + 2 + 1;
     CBpMaps& maps = service.Maps();
-    const std::int32_t n = ar.ReadValue<std::int32_t>();
-    if (ar.Failed() || n < 0 || static_cast<std::size_t>(n) > ar.Remaining() / kLeastRecord) {
-        ar.SetFailed();
-        return false;
-    }
+    const std::int32_t n = ar.ReadCount(kLeastRecord);
+    if (ar.Failed()) return false;
     // The whole list is read before anything is entered: a damaged file changes no map.
     std::vector<std::unique_ptr<CBp>> records;
     for (std::int32_t i = 0; i < n; ++i) {

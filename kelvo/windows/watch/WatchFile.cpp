@@ -17,12 +17,8 @@ std::vector<CWatchModel::Row> WatchFile::Read(plat::CArchive& ar) {
     // The smallest entry: three empty strings and the key.
     constexpr std::size_t kLeastEntry = 3 + 4;
     std::vector<CWatchModel::Row> rows;
-    const std::int32_t n = ar.ReadValue<std::int32_t>();
+    const std::int32_t n = ar.ReadCount(kLeastEntry);
     if (ar.Failed()) return rows;
-    if (n < 0 || static_cast<std::size_t>(n) > ar.Remaining() / kLeastEntry) {
-        ar.SetFailed();
-        return rows;
-    }
     // Every entry is read, also those past the capacity, so that a file damaged after its
     // 53rd entry is found out before anything is shown.
     for (std::int32_t i = 0; i < n && !ar.Failed(); ++i) {
