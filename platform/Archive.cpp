@@ -23,6 +23,16 @@ std::size_t CArchive::Read(void* p, std::size_t n) {
     return got;
 }
 
+std::int32_t CArchive::ReadCount(std::size_t leastRecord) {
+    const auto n = ReadValue<std::int32_t>();
+    if (m_failed) return 0;
+    if (n < 0 || (leastRecord && static_cast<std::size_t>(n) > Remaining() / leastRecord)) {
+        m_failed = true;
+        return 0;
+    }
+    return n;
+}
+
 void CArchive::WriteString(std::string_view s) {
     std::size_t n = s.size();
     if (n < 0xFF) {

@@ -66,6 +66,11 @@ public:
         return static_cast<T>(u);
     }
 
+    // A signed 32-bit count of records of at least leastRecord bytes each.  A count below
+    // 0 or larger than the bytes left can hold is damage: the archive fails and the
+    // result is 0, so that no caller sizes anything by it.
+    std::int32_t ReadCount(std::size_t leastRecord);
+
     // Archived string: one length byte below >FF; else >FF and a 16-bit length below
     // >FFFE; else >FF, >FFFF and a 32-bit length; then the characters.  The reader takes
     // every form for any length.

@@ -81,6 +81,9 @@ public:
     // "End" (what was read stays).
     virtual bool SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
                                   int* loading);
+    // Reads the window section without changing any window: false when it is damaged,
+    // so that a load can refuse the file before it applies any of it.
+    virtual bool CheckWindows(plat::CArchive& ar);
     // The documents' own questions about unsaved changes; false when one is cancelled.
     virtual bool SaveAllModified() { return true; }
     // The workspace file dialog (save or open) starting in folder: true after OK with

@@ -44,7 +44,7 @@ bool SerializeNoWindows(plat::CArchive& ar) {
     for (;;) {
         const std::string type = ar.ReadString();
         if (ar.Failed()) return false;
-        if (type == kEnd) return true;
+        if (type == kEnd) return ar.AtEnd();
         // Without windows nothing can read a window's record, so only empty groups pass.
         if (std::find(std::begin(kWindowTypes), std::end(kWindowTypes), type) == std::end(kWindowTypes))
             return false;
@@ -58,6 +58,8 @@ bool CAppShell::SerializeWindows(plat::CArchive& ar, const std::filesystem::path
     if (loading) *loading = 0;
     return whole;
 }
+
+bool CAppShell::CheckWindows(plat::CArchive& ar) { return SerializeNoWindows(ar); }
 
 bool CAppShell::ChooseWorkspaceFile(bool, const std::filesystem::path&, std::filesystem::path&,
                                     std::filesystem::path&) {
@@ -171,11 +173,13 @@ int CDebuggerApp::LoadWorkspace(const std::filesystem::path& path) {
     flags.devices = m_options.m_loadDevices;
     flags.windows = m_options.m_loadWindows;
 
-    // A first reading applies nothing, so that a file cut short or damaged anywhere
-    // before its window section changes nothing at all.
+    // A first reading applies nothing, so that a file cut short or damaged anywhere in
+    // what the load reads changes nothing at all: the windows stay as they are too.
     CFramePlacement placement;
     plat::CArchive check = ar;
-    if (!ReadWorkspaceParts(check, WorkspaceFlags{}, flags.windows != 0, placement)) {
+    const bool whole = ReadWorkspaceParts(check, WorkspaceFlags{}, flags.windows != 0, placement) &&
+                       (!flags.windows || (m_shell ? m_shell->CheckWindows(check) : SerializeNoWindows(check)));
+    if (!whole) {
         Complain("Wrong file format " + file.string());
         return 0;
     }
@@ -188,12 +192,13 @@ int CDebuggerApp::LoadWorkspace(const std::filesystem::path& path) {
     if (flags.devices && m_shell) m_shell->ReactivateDevicePage();
     if (!flags.windows) return 1;
     if (m_shell) m_shell->SetFramePlacement(placement);
-    // The windows' records can only be read by their views: the section applies as far
-    // as it reads.
+    // Where a window type's records could not be checked without its views, the section
+    // applies as far as it reads, and a damaged rest is still said.
     m_loadingWorkspace = 1;
-    if (m_shell) m_shell->SerializeWindows(ar, m_workingFolder, &m_loadingWorkspace);
-    else SerializeNoWindows(ar);
+    const bool windows = m_shell ? m_shell->SerializeWindows(ar, m_workingFolder, &m_loadingWorkspace)
+                                 : SerializeNoWindows(ar);
     m_loadingWorkspace = 0;
+    if (!windows) Complain("Wrong file format " + file.string());
     return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -227,17 +229,33 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         return;
     }
 
-    Clear(sAll, true, true, true, 0, 0);
+    // The whole text is read before any counter changes, so that a file found damaged
+    // leaves the counts as they were.
+    std::string text(ar.Remaining(), '\0');
+    ar.Read(text.data(), text.size());
+    if (text.find('\0') != std::string::npos) {  // text never holds a NUL byte
+        ar.SetFailed();
+        return;
+    }
+    struct Add {
+        std::uint16_t* set;
+        int index;
+        std::uint16_t count;
+    };
+    std::vector<Add> adds;
+    bool known = false;  // a counter line or the end line: something of a ".hit" file
     std::string line;
-    while (!ar.AtEnd()) {
+    for (std::size_t at = 0; at < text.size();) {
         line.clear();
-        while (line.size() < kLineLimit && !ar.AtEnd()) {
-            char c = 0;
-            ar.Read(&c, 1);
+        while (line.size() < kLineLimit && at < text.size()) {
+            const char c = text[at++];
             if (c == '\n') break;
             line += c;
         }
-        if (!line.empty() && line[0] == '_') break;
+        if (!line.empty() && line[0] == '_') {
+            known = true;
+            break;
+        }
 
         struct Kind {
             const char* prefix;
@@ -262,6 +280,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
                 break;
             }
         if (!kind) continue;
+        known = true;
 
         std::size_t pos = std::char_traits<char>::length(kind->prefix);
         const int address = ParseHex(line, pos);
@@ -273,7 +292,13 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         std::uint16_t count = 1;
         if (pos + 1 < line.size() && line[pos + 1] == '*') count = ParseHex(line, pos);
         if (address >= kind->limit) continue;
-        const int index = kind->words ? (address & 0xFFFE) >> 1 : address;
-        set[index] = static_cast<std::uint16_t>(set[index] + count);
+        adds.push_back({set, kind->words ? (address & 0xFFFE) >> 1 : address, count});
     }
+    // Foreign lines are skipped, but a file of nothing else is no ".hit" file at all.
+    if (!known) {
+        ar.SetFailed();
+        return;
+    }
+    Clear(sAll, true, true, true, 0, 0);
+    for (const Add& a : adds) a.set[a.index] = static_cast<std::uint16_t>(a.set[a.index] + a.count);
 }

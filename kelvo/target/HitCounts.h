@@ -67,7 +67,9 @@ public:
     std::uint32_t SumInRange(int space, bool read, bool write, bool execute, int from, int to) const;
     std::uint32_t Get(int space, int address, bool read, bool write, bool execute) const;
 
-    // Writes or reads the ".hit" text.  Reading clears every counter first.
+    // Writes or reads the ".hit" text.  Reading clears every counter first.  A text with a
+    // NUL byte, or one in which no line is a counter line or the "_" end, is no ".hit"
+    // file: the archive fails and the counters stay as they were.
     virtual void Serialize(plat::CArchive& ar);
     static std::uint16_t ParseHex(const std::string& line, std::size_t& pos);
 

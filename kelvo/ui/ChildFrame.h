@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QRect>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -19,6 +20,9 @@ public:
     // Placement show states as the workspace stores them.
     enum ShowState { ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3 };
     static constexpr int kInitialWidth = 370;
+    // The frame's part of a workspace settings record: show state, the minimised and
+    // maximised positions, the normal rectangle and the rank from the top, 32 bits each.
+    static constexpr std::size_t kRecordBytes = 10 * 4;
 
     explicit CChildFrame(QWidget* parent = nullptr);
 

@@ -217,7 +217,34 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
         }
     }
     if (loading) *loading = 0;
-    return whole && !ar.Failed();
+    return whole && !ar.Failed() && ar.AtEnd();
+}
+
+bool CDocManager::CheckWindows(plat::CArchive& ar) const {
+    auto hasRecord = [&](const CDocTemplate* t) { return Rank(t) < static_cast<int>(std::size(kWindowTypes)); };
+    for (;;) {
+        const std::string type = ar.ReadString();
+        if (ar.Failed()) return false;
+        if (type == "End") return ar.AtEnd();
+        CDocTemplate* t = FindByType(type);
+        if (!t) {
+            const bool known = std::any_of(std::begin(kWindowTypes), std::end(kWindowTypes),
+                                           [&](const CTemplateStrings& s) { return s.typeWord == type; });
+            if (known && ar.ReadString() == "." && !ar.Failed()) continue;
+            return false;
+        }
+        if (hasRecord(t) && !t->GetRecordSkipper()) return true;
+        for (;;) {
+            const std::string title = ar.ReadString();
+            if (ar.Failed()) return false;
+            if (title == ".") break;
+            if (!hasRecord(t)) continue;
+            std::uint8_t frame[CChildFrame::kRecordBytes];
+            ar.Read(frame, sizeof frame);
+            t->GetRecordSkipper()(ar);
+            if (ar.Failed()) return false;
+        }
+    }
 }
 
 std::string CDocManager::OpenFilters() const {

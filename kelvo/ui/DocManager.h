@@ -68,6 +68,11 @@ public:
     // until then stays.
     bool SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
                           int* loading = nullptr);
+    // Reads the window section as loading would, without opening or closing anything:
+    // false when it is damaged (cut short, a type that is not registered with windows in
+    // it, anything after "End").  A type whose records only its views can read (no record
+    // skipper) ends the check there with true: the rest is left to the load.
+    bool CheckWindows(plat::CArchive& ar) const;
     // Closes every document without asking.
     void CloseAllDocuments();
 

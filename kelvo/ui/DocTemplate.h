@@ -10,6 +10,10 @@
 class QMdiArea;
 class QMenuBar;
 
+namespace plat {
+class CArchive;
+}
+
 namespace kelvo {
 
 class CDocument;
@@ -52,6 +56,13 @@ public:
     void SetMenuHook(MenuHook hook) { m_menuHook = std::move(hook); }
     const MenuHook& GetMenuHook() const { return m_menuHook; }
 
+    // Reads past the view's own part of a workspace settings record (the frame's part
+    // comes before it) without a view, so that a workspace can be checked whole before
+    // anything of it is applied.  A cut-short record leaves the archive failed.
+    using RecordSkipper = std::function<void(plat::CArchive&)>;
+    void SetRecordSkipper(RecordSkipper skip) { m_skipRecord = std::move(skip); }
+    const RecordSkipper& GetRecordSkipper() const { return m_skipRecord; }
+
     // A frame is closing: its view leaves the document, and a document without views is
     // closed.
     void ViewClosing(CView* view);
@@ -67,6 +78,7 @@ private:
     DocFactory m_makeDoc;
     ViewFactory m_makeView;
     MenuHook m_menuHook;
+    RecordSkipper m_skipRecord;
     std::vector<std::unique_ptr<CDocument>> m_documents;
     int m_untitled = 0;
 };

@@ -41,13 +41,18 @@ bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
         return false;
     }
     Serialize(ar);
-    if (ar.Failed()) {
-        plat::Prompt().Tell("Unexpected file format.\n" + path.string(), "Kelvo",
-                            plat::PromptIcon::Error);
+    // Every format ends with its last record or its end line: bytes the reader left over
+    // belong to no record and mean the file is not what its name says.
+    if (ar.Failed() || !ar.AtEnd()) {
+        TellDamaged(path);
         return false;
     }
     m_modified = false;
     return true;
+}
+
+void CDocument::TellDamaged(const std::filesystem::path& path) {
+    plat::Prompt().Tell("Unexpected file format.\n" + path.string(), "Kelvo", plat::PromptIcon::Error);
 }
 
 bool CDocument::OnSaveDocument(const std::filesystem::path& path) {

@@ -30,9 +30,12 @@ public:
     // The document's file format; the default stores nothing.
     virtual void Serialize(plat::CArchive& ar);
     virtual bool OnNewDocument();
-    // Reads the file through Serialize; a file that cannot be read or is cut short is
-    // reported and leaves the document as new.
+    // Reads the file through Serialize; a file that cannot be read, that Serialize finds
+    // damaged (the archive failed) or that holds bytes after what Serialize read is
+    // reported, and no window opens.
     virtual bool OnOpenDocument(const std::filesystem::path& path);
+    // "Unexpected file format." with the path: the one message for a damaged file.
+    static void TellDamaged(const std::filesystem::path& path);
     // Writes through Serialize into a temporary file that replaces the old one.  Serialize
     // learns the name written from SavingAs.
     virtual bool OnSaveDocument(const std::filesystem::path& path);

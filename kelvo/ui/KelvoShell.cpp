@@ -224,6 +224,8 @@ bool CKelvoShell::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
     return m_docs.SerializeWindows(ar, folder, loading);
 }
 
+bool CKelvoShell::CheckWindows(plat::CArchive& ar) { return m_docs.CheckWindows(ar); }
+
 bool CKelvoShell::SaveAllModified() { return m_docs.SaveAllModified(); }
 
 bool CKelvoShell::ChooseWorkspaceFile(bool save, const std::filesystem::path& folder, std::filesystem::path& file,

@@ -35,6 +35,7 @@ public:
     CFramePlacement GetFramePlacement() override;
     void SetFramePlacement(const CFramePlacement& placement) override;
     bool SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder, int* loading) override;
+    bool CheckWindows(plat::CArchive& ar) override;
     bool SaveAllModified() override;
     bool ChooseWorkspaceFile(bool save, const std::filesystem::path& folder, std::filesystem::path& file,
                              std::filesystem::path& lastFolder) override;

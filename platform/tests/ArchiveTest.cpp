@@ -75,6 +75,27 @@ TEST(Archive, TruncatedReadsFailCleanly) {
     EXPECT_TRUE(c.Failed());
 }
 
+TEST(Archive, ACountTheBytesLeftCannotHoldIsDamage) {
+    struct Case {
+        std::vector<std::uint8_t> bytes;
+        std::size_t least;
+        std::int32_t count;
+        bool failed;
+    } cases[] = {
+        {{2, 0, 0, 0, 1, 2, 3, 4, 5, 6}, 3, 2, false},  // two records of three bytes fit
+        {{2, 0, 0, 0, 1, 2, 3, 4, 5}, 3, 0, true},      // the second would be cut short
+        {{0, 0, 0, 0}, 35, 0, false},
+        {{0xFF, 0xFF, 0xFF, 0xFF, 1, 2}, 1, 0, true},   // negative
+        {{0xFF, 0xFF, 0xFF, 0x7F}, 1, 0, true},         // far past the end
+        {{1, 0}, 1, 0, true},                           // the count itself cut short
+    };
+    for (const Case& c : cases) {
+        CArchive a(c.bytes);
+        EXPECT_EQ(a.ReadCount(c.least), c.count) << c.bytes.size();
+        EXPECT_EQ(a.Failed(), c.failed) << c.bytes.size();
+    }
+}
+
 TEST(Archive, TransferServesBothDirections) {
     struct Rec {
         std::uint16_t w = 0;

@@ -347,17 +347,37 @@ TEST_F(WorkspaceTest, DamagedFilesChangeNothing) {
     EXPECT_EQ(vdp.m_images[0].m_size, bound);
 }
 
-TEST_F(WorkspaceTest, ACutShortWindowSectionKeepsWhatWasApplied) {
+TEST_F(WorkspaceTest, ADamagedWindowSectionChangesNothing) {
     SetState(0);
     ASSERT_EQ(app.SaveWorkspace(file), 1);
-    Bytes b = Read(file);
-    b.resize(ItemEnds().back() + 6);
-    Write(file, b);
+    const Bytes good = Read(file);
+    const std::size_t windows = ItemEnds().back();
+    auto withString = [](Bytes b, std::string_view s) {
+        plat::CArchive ar;
+        ar.WriteString(s);
+        b.insert(b.end(), ar.Data().begin(), ar.Data().end());
+        return b;
+    };
+    const Bytes sectionStart(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(windows));
+    const std::pair<std::string, Bytes> damaged[] = {
+        {"cut in the window section", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(windows) + 6)},
+        {"cut before End", Bytes(good.begin(), good.end() - 1)},
+        {"bytes after End", withString(good, "x")},
+        {"a window of a type nobody knows", withString(withString(sectionStart, "Probe"), "Probe1")},
+    };
     SetState(1);
-    EXPECT_EQ(app.LoadWorkspace(file), 1);
-    EXPECT_EQ(Observe().devices, 0);
-    EXPECT_EQ(Observe().placement, 0);
-    EXPECT_EQ(app.m_loadingWorkspace, 0);
+    const Bytes before = Snapshot();
+    for (const auto& [name, bytes] : damaged) {
+        SCOPED_TRACE(name);
+        prompt.asked.clear();
+        Write(file, bytes);
+        EXPECT_EQ(app.LoadWorkspace(file), 0);
+        EXPECT_EQ(Told(), std::vector<std::string>{"Wrong file format " + file.string()});
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(shell.windowLoads, 0);
+        EXPECT_EQ(shell.questions, 0);
+        EXPECT_EQ(app.m_loadingWorkspace, 0);
+    }
 }
 
 TEST_F(WorkspaceTest, MessagesOfMissingWrongAndUncreatableFiles) {

@@ -267,6 +267,33 @@ TEST_F(HitCountsTest, LongLinesAreReadInPieces) {
     EXPECT_EQ(Cpu(0xA004, true, false, false), 1u);  // the last line needs no "_"
 }
 
+// Foreign lines among counter lines are skipped, but a text of nothing else, or bytes that
+// are no text, are no ".hit" file: the archive fails and the counts stay.
+TEST_F(HitCountsTest, NoHitFileLeavesTheCountsAndFailsTheArchive) {
+    hits.CountCpu(0xA000, true, 0);
+    const std::string cases[] = {
+        "",
+        "hello\r\nworld\r\n",
+        std::string(">A000 *0003\r\n\0\r\n_\r\n", 19),
+        std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+    };
+    for (const std::string& text : cases) {
+        plat::CArchive in(std::vector<std::uint8_t>(text.begin(), text.end()));
+        hits.Serialize(in);
+        EXPECT_TRUE(in.Failed()) << text;
+        EXPECT_EQ(Cpu(0xA000, true, false, false), 1u) << text;
+    }
+    // The end line alone is a file of no counts; so is a file that has a counter line.
+    for (const std::string text : {"_\r\n", "junk\r\n>B000 *0002\r\n"}) {
+        plat::CArchive in(std::vector<std::uint8_t>(text.begin(), text.end()));
+        hits.Serialize(in);
+        EXPECT_FALSE(in.Failed()) << text;
+        EXPECT_TRUE(in.AtEnd()) << text;
+        EXPECT_EQ(Cpu(0xA000, true, false, false), 0u) << text;
+    }
+    EXPECT_EQ(Cpu(0xB000, false, false, true), 2u);
+}
+
 TEST(HitCountsParseHex, SkipsMarkersAndBlanks) {
     struct Case {
         const char* line;

@@ -29,16 +29,31 @@ std::string BpReport(const std::vector<CBpModel::Row>& rows) {
 }
 
 bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
+    // The smallest record: eight 32-bit fields, the old value and an empty condition.
+    constexpr std::size_t kLeastRecord = 8 * 4 + 2 + 1;
     CBpMaps& maps = service.Maps();
-    const std::int32_t n = ar.ReadValue<std::int32_t>();
+    const std::int32_t n = ar.ReadCount(kLeastRecord);
     if (ar.Failed()) return false;
-    enum { undecided, replace, keep } decision = undecided;
+    // The whole list is read before anything is entered: a damaged file changes no map.
+    std::vector<std::unique_ptr<CBp>> records;
     for (std::int32_t i = 0; i < n; ++i) {
         auto loaded = std::make_unique<CBp>();
         loaded->Serialize(ar);
-        if (ar.Failed()) return false;
-        // A type without a map (a damaged record, or the remote type without a remote
-        // system) is not entered anywhere.
+        // No version of the file knows a type beyond the nine: such a record is damage.
+        if (ar.Failed() || loaded->m_type < 0 || loaded->m_type >= CBp::typeCount) {
+            ar.SetFailed();
+            return false;
+        }
+        records.push_back(std::move(loaded));
+    }
+    // Bytes after the last record belong to none: the list is not what it says.
+    if (!ar.AtEnd()) {
+        ar.SetFailed();
+        return false;
+    }
+    enum { undecided, replace, keep } decision = undecided;
+    for (std::unique_ptr<CBp>& loaded : records) {
+        // The remote type without a remote system has no map: it is not entered anywhere.
         if (!maps.HasMap(loaded->m_type)) continue;
         const int type = loaded->m_type;
         CBp* bp = maps.Find(type, loaded->m_key);

@@ -15,6 +15,7 @@ void WriteBpsFile(plat::CArchive& ar, const std::vector<CBpModel::Row>& rows);
 // "%d breakpoints" and a line per row, each ended by CR LF.
 std::string BpReport(const std::vector<CBpModel::Row>& rows);
 // Enters the file's breakpoints in their maps, asking once whether those at a key already
-// taken replace what is there.  False when the file ends inside a record; the records read
-// until then stay entered.
+// taken replace what is there.  False, with the archive failed and no map changed, for a
+// damaged file: a negative count, a count the file cannot hold, a record cut short or of
+// a type no breakpoint has, or bytes after the last record.
 bool ReadBpsFile(plat::CArchive& ar, CBpService& service);

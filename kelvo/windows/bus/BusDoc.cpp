@@ -10,6 +10,10 @@ void CBusDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         std::string text(ar.Remaining(), '\0');
         ar.Read(text.data(), text.size());
+        if (!BusFile::IsWhole(text)) {
+            ar.SetFailed();
+            return;
+        }
         m_rows.clear();
         m_tab = BusFile::Read(text, m_rows);
         return;

@@ -43,6 +43,15 @@ bool NextLine(std::string_view& text, std::string_view& line) {
 
 }  // namespace
 
+bool IsWhole(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return false;
+    std::string_view line;
+    if (!NextLine(text, line)) return false;
+    while (NextLine(text, line))
+        if (line == "--") return true;
+    return false;
+}
+
 int Read(std::string_view text, std::vector<std::string>& cells) {
     std::string_view line;
     if (!NextLine(text, line)) return tUsbDc;

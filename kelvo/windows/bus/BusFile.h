@@ -30,6 +30,10 @@ std::string Write(int tab, const std::vector<Row>& rows);
 // the text, keeping the rows read.
 int Read(std::string_view text, std::vector<std::string>& cells);
 
+// Whether text is a whole ".bus" file: text (no NUL byte) with its header line and its
+// closing "--" line.  A file that is not is damaged and opens no window.
+bool IsWhole(std::string_view text);
+
 // The tab that a header line names.
 int TabOfHeader(std::string_view header);
 

@@ -26,6 +26,7 @@
 #include "kelvo/windows/trace/TraceView.h"
 #include "kelvo/windows/watch/WatchDoc.h"
 #include "kelvo/windows/watch/WatchView.h"
+#include "platform/Archive.h"
 
 #include <QMdiArea>
 #include <QMenu>
@@ -92,6 +93,41 @@ const ScreenItem kScreenItems[] = {
     {"Zoom", "Fit window", [](CScreenView& v) { v.OnFitWindow(); }},
 };
 
+// The view's own part of each type's workspace record, after the frame's, in the sizes its
+// Serialize reads: a workspace is checked whole with these before any of it is applied.
+// The Hit map window's auto-wipe text is the one string among them.
+void SetRecordSkippers(CDocManager& docs) {
+    auto bytes = [](std::size_t n) {
+        return [n](plat::CArchive& ar) {
+            std::vector<std::uint8_t> skipped(n);
+            ar.Read(skipped.data(), n);
+        };
+    };
+    constexpr std::size_t i32 = 4, u16 = 2, u64 = 8;
+    const struct {
+        const char* type;
+        CDocTemplate::RecordSkipper skip;
+    } records[] = {
+        {"Regs", bytes(0)},
+        {"Gpl", bytes(i32)},
+        {"Assm", bytes(6 * i32)},
+        {"Memory", bytes(7 * i32)},
+        {"Breakpoints", bytes((1 + CBpModel::boxCount) * i32)},
+        {"Watch", bytes(i32)},
+        {"Screen", bytes(2 * i32 + u64 + 6 * i32 + sizeof(CScreenModel::Palette))},
+        {"Bus", bytes(2 * i32 + BusFile::kTabs * BusFile::kColumns * i32)},
+        {"Trace", bytes(i32 + u16 + (kTraceColours - 1) * i32)},
+        {"Hitmap",
+         [bytes](plat::CArchive& ar) {
+             bytes(3 * i32)(ar);
+             ar.ReadString();
+             bytes(CHitmapModel::tabCount * (i32 + u16 + 8 * i32))(ar);
+         }},
+    };
+    for (const auto& r : records)
+        if (CDocTemplate* t = docs.FindByType(r.type)) t->SetRecordSkipper(r.skip);
+}
+
 }  // namespace
 
 void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
@@ -125,6 +161,7 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
                      [&app, &docs] { return new CHitmapView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
+    SetRecordSkippers(docs);
     if (!screen) return;
     screen->SetMenuHook([manager](QMenuBar& bar) {
         // Both popups go to the end of the View menu, "Monitor" first.

@@ -14,20 +14,27 @@ std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comment
     return s;
 }
 
-void ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments) {
+bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments) {
+    if (text.find('\0') != std::string::npos) return false;
+    std::map<std::uint32_t, std::string> read;
     std::size_t pos = 0;
     while (pos < text.size()) {
         std::size_t end = text.find('\n', pos);
         std::string line = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
         pos = end == std::string::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (!line.empty() && line[0] == '_') return;
+        if (!line.empty() && line[0] == '_') {
+            for (auto& [key, comment] : read) comments[key] = std::move(comment);
+            return true;
+        }
         unsigned key = 0;
         // A line without a key of its own names no comment; the lines after it still do.
         if (std::sscanf(line.c_str(), "%x", &key) != 1) continue;
         std::string comment = line.size() > 9 ? line.substr(9) : std::string();
         std::size_t first = comment.find_first_not_of(" \t\r\n\v\f");
         comment = first == std::string::npos ? std::string() : comment.substr(first);
-        comments[key] = comment;
+        read[key] = comment;
     }
+    // The file was cut short before its end line: none of it is taken.
+    return false;
 }

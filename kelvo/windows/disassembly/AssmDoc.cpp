@@ -12,7 +12,7 @@ void CAssmDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         std::string text(ar.Remaining(), '\0');
         ar.Read(text.data(), text.size());
-        ReadCommentFile(text, m_app.m_comments);
+        if (!ReadCommentFile(text, m_app.m_comments)) ar.SetFailed();
         return;
     }
     auto* view = dynamic_cast<CAssmView*>(FirstView());

@@ -10,10 +10,9 @@ namespace kelvo {
 
 void CScreenDoc::Serialize(plat::CArchive& ar) {
     CSimulator& sim = m_app.Simulator();
-    if (!sim.m_vdp) return;
     auto* view = dynamic_cast<CScreenView*>(FirstView());
     if (ar.IsStoring()) {
-        if (!view) return;
+        if (!view || !sim.m_vdp) return;
         // The file holds the picture the window shows, so a picture not yet drawn since
         // the VDP changed it is rendered first.
         if (sim.m_vdp->m_screenChanged) sim.m_vdp->RenderScreen();
@@ -23,6 +22,7 @@ void CScreenDoc::Serialize(plat::CArchive& ar) {
     }
     std::vector<std::uint8_t> file(ar.Remaining());
     ar.Read(file.data(), file.size());
+    if (!sim.m_vdp) return;  // no picture to put it in; the file itself is not at fault
     if (view) view->LoadBitmap(file);
     else m_pending = std::move(file);
 }

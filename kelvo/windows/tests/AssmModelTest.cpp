@@ -173,11 +173,21 @@ TEST(CommentFile, ReadingMergesAndKeepsWhatTheFileDoesNotName) {
     EXPECT_EQ(again, c);
 }
 
-TEST(CommentFile, AFileWithoutItsEndLineKeepsWhatItRead) {
-    std::map<std::uint32_t, std::string> c;
-    ReadCommentFile("00000100; one\r\n00000102; two", c);
-    EXPECT_EQ(c.size(), 2u);
-    EXPECT_EQ(c.at(0x102u), "two");
+TEST(CommentFile, AFileCutShortOrNotTextChangesNoComment) {
+    const std::map<std::uint32_t, std::string> before = {{0x100u, "kept"}};
+    const std::string cases[] = {
+        "00000100; one\r\n00000102; two",                  // no "_" line
+        "",                                                  // nothing at all
+        std::string("00000100; o\0ne\r\n_\r\n", 19),        // a NUL byte: no text
+    };
+    for (const std::string& text : cases) {
+        std::map<std::uint32_t, std::string> c = before;
+        EXPECT_FALSE(ReadCommentFile(text, c)) << text;
+        EXPECT_EQ(c, before) << text;
+    }
+    std::map<std::uint32_t, std::string> c = before;
+    EXPECT_TRUE(ReadCommentFile("_\r\n", c));
+    EXPECT_EQ(c, before);
 }
 
 }  // namespace

@@ -535,22 +535,40 @@ TEST_F(BpModelTest, BpsFileBytesAndTheReportAndBothReadBack) {
     EXPECT_EQ(other.app->m_bpMaps[0].Breakpoints().size(), 1u);
 }
 
-TEST_F(BpModelTest, DamagedBpsFilesEnterWhatTheyHoldAndNoMore) {
-    Bytes file = {3, 0, 0, 0};
-    Bytes bad = kMemRecord;
-    bad[28] = 9;  // a type without a map
-    file.insert(file.end(), bad.begin(), bad.end());
-    file.insert(file.end(), kMemRecord.begin(), kMemRecord.end());
-    file.insert(file.end(), kPcRecord.begin(), kPcRecord.begin() + 20);  // cut short
+TEST_F(BpModelTest, DamagedBpsFilesEnterNothing) {
+    auto list = [](std::initializer_list<Bytes> records, std::int32_t count) {
+        Bytes file(4);
+        for (int i = 0; i < 4; ++i) file[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(count >> (8 * i));
+        for (const Bytes& r : records) file.insert(file.end(), r.begin(), r.end());
+        return file;
+    };
+    Bytes typeNine = kMemRecord;
+    typeNine[28] = 9;  // no breakpoint has that type
+    const Bytes cut(kPcRecord.begin(), kPcRecord.begin() + 20);
+    struct Case {
+        const char* what;
+        Bytes file;
+    } cases[] = {
+        {"negative count", list({kMemRecord}, -1)},
+        {"count past the end", list({kMemRecord, kPcRecord}, 3)},
+        {"a huge count", list({kMemRecord}, 0x7FFFFFFF)},
+        {"record cut short", list({kMemRecord, cut}, 2)},
+        {"a type of no breakpoint", list({kMemRecord, typeNine}, 2)},
+        {"bytes after the last record", [&] {
+             Bytes f = list({kMemRecord}, 1);
+             f.push_back(0);
+             return f;
+         }()},
+        {"nothing at all", {}},
+    };
     CBpService service(*w.app);
-    plat::CArchive in(file);
-    EXPECT_FALSE(ReadBpsFile(in, service));
-    EXPECT_EQ(w.app->m_bpMaps[2].Breakpoints().size(), 1u);
-    EXPECT_TRUE(w.app->m_bpMaps[0].IsEmpty());
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(i == 2 || w.app->m_bpMaps[i].IsEmpty()) << i;
-    const Bytes negative = {0xFF, 0xFF, 0xFF, 0xFF, 1, 2, 3};
-    plat::CArchive neg(negative);
-    EXPECT_TRUE(ReadBpsFile(neg, service));
+    for (const Case& c : cases) {
+        plat::CArchive in(c.file);
+        EXPECT_FALSE(ReadBpsFile(in, service)) << c.what;
+        EXPECT_TRUE(in.Failed()) << c.what;
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(w.app->m_bpMaps[i].IsEmpty()) << c.what << " map " << i;
+    }
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 TEST_F(BpModelTest, ViewRecordIsNineteenValuesInItsOrder) {

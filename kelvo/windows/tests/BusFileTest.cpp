@@ -103,6 +103,20 @@ TEST(BusFile, EmptyListAndFilesEndingEarly) {
     EXPECT_TRUE(cells.empty());
 }
 
+TEST(BusFile, AWholeFileHasItsEndLineAndNoNul) {
+    EXPECT_TRUE(BusFile::IsWhole(BusFile::Write(2, {})));
+    EXPECT_TRUE(BusFile::IsWhole("no tab named\r\n x , \r\n--\r\n"));  // read as USB DC
+    EXPECT_TRUE(BusFile::IsWhole("PIO\n--"));
+    const std::string damaged[] = {
+        "",
+        "PIO\r\n",
+        "--\r\n",  // a header, and no end line after it
+        "USB HC\r\n x , \r\n y ,",
+        std::string("PIO\r\n\0\r\n--\r\n", 12),
+    };
+    for (const std::string& text : damaged) EXPECT_FALSE(BusFile::IsWhole(text)) << text;
+}
+
 TEST(BusFile, HeaderTestsInTheirOrder) {
     struct Case {
         const char* header;

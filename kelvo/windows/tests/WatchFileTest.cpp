@@ -60,22 +60,40 @@ TEST(WatchFile, SixtyRowsSavedFiftyThreeLoadedWithTheMessage) {
     EXPECT_FALSE(in.Failed());
 }
 
-TEST(WatchFile, EmptyNegativeAndCutShortFiles) {
+TEST(WatchFile, EmptyListAndDamagedFiles) {
     plat::CArchive empty(std::vector<std::uint8_t>{0, 0, 0, 0});
     EXPECT_TRUE(WatchFile::Read(empty).empty());
     EXPECT_FALSE(empty.Failed());
-    plat::CArchive negative(std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 3, 'A', 'B', 'C'});
-    EXPECT_TRUE(WatchFile::Read(negative).empty());
-    EXPECT_FALSE(negative.Failed());
-    // Two rows announced, one and a half there: the archive says it failed.
+
     plat::CArchive out;
     WatchFile::Write(out, {MakeRow("A", "R1", "1,2,0", 0xFFFF0000u), MakeRow("B", "R2", "1,2,0", 0xFFFF0000u)});
-    std::vector<std::uint8_t> cut = out.Data();
-    cut.resize(cut.size() - 6);
-    plat::CArchive in(cut);
-    const Rows rows = WatchFile::Read(in);
-    EXPECT_TRUE(in.Failed());
-    EXPECT_EQ(rows.size(), 1u);
+    const std::vector<std::uint8_t> two = out.Data();
+    auto withCount = [&](std::int32_t n) {
+        std::vector<std::uint8_t> f = two;
+        for (int i = 0; i < 4; ++i) f[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(n >> (8 * i));
+        return f;
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> file;
+    } cases[] = {
+        {"negative count", withCount(-1)},
+        {"count past the end", withCount(3)},
+        {"count past the capacity and the end", withCount(60)},
+        {"entry cut short", std::vector<std::uint8_t>(two.begin(), two.end() - 6)},
+        {"count cut short", {2, 0}},
+        {"nothing at all", {}},
+    };
+    plat::ScriptedPrompt prompt;
+    plat::PromptGuard guard(prompt);
+    for (const Case& c : cases) {
+        plat::CArchive in(c.file);
+        EXPECT_TRUE(WatchFile::Read(in).empty()) << c.what;
+        EXPECT_TRUE(in.Failed()) << c.what;
+    }
+    // A damaged file says only that it is damaged (the document's message), not how many
+    // rows it would have given.
+    EXPECT_TRUE(prompt.asked.empty());
 }
 
 TEST(WatchFile, TheReportHasSixBlanksForNoName) {

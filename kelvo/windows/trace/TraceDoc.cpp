@@ -6,6 +6,9 @@
 #include "platform/Archive.h"
 #include "platform/UserPrompt.h"
 
+#include <cstring>
+#include <fstream>
+
 namespace kelvo {
 
 namespace {
@@ -27,6 +30,20 @@ bool CTraceDoc::OnNewDocument() {
 }
 
 bool CTraceDoc::OnOpenDocument(const std::filesystem::path& path) {
+    // Any text is a log the window can show; a file with a NUL byte is no text at all.
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        CannotOpen(path.string());
+        return false;
+    }
+    char block[1 << 16];
+    while (in) {
+        in.read(block, sizeof block);
+        if (std::memchr(block, '\0', static_cast<std::size_t>(in.gcount()))) {
+            TellDamaged(path);
+            return false;
+        }
+    }
     m_source = path.string();
     SetModifiedFlag(false);
     return true;

@@ -14,21 +14,24 @@ void WatchFile::Write(plat::CArchive& ar, const std::vector<CWatchModel::Row>& r
 }
 
 std::vector<CWatchModel::Row> WatchFile::Read(plat::CArchive& ar) {
+    // The smallest entry: three empty strings and the key.
+    constexpr std::size_t kLeastEntry = 3 + 4;
     std::vector<CWatchModel::Row> rows;
-    int n = ar.ReadValue<std::int32_t>();
+    const std::int32_t n = ar.ReadCount(kLeastEntry);
     if (ar.Failed()) return rows;
-    if (n > kCapacity) {
-        plat::Prompt().Tell("Can only load the first 53 variables.", "Kelvo", plat::PromptIcon::Warning);
-        n = kCapacity;
-    }
-    for (int i = 0; i < n && !ar.Failed(); ++i) {
+    // Every entry is read, also those past the capacity, so that a file damaged after its
+    // 53rd entry is found out before anything is shown.
+    for (std::int32_t i = 0; i < n && !ar.Failed(); ++i) {
         CWatchModel::Row r;
         r.name = ar.ReadString();
         r.address = ar.ReadString();
         r.spec = ar.ReadString();
         r.key = ar.ReadValue<std::uint32_t>();
-        if (!ar.Failed()) rows.push_back(std::move(r));
+        if (i < kCapacity) rows.push_back(std::move(r));
     }
+    if (ar.Failed()) return {};
+    if (n > kCapacity)
+        plat::Prompt().Tell("Can only load the first 53 variables.", "Kelvo", plat::PromptIcon::Warning);
     return rows;
 }
 

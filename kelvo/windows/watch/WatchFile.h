@@ -17,8 +17,9 @@ public:
     static constexpr int kCapacity = 53;
 
     static void Write(plat::CArchive& ar, const std::vector<CWatchModel::Row>& rows);
-    // The first kCapacity rows (saying so when the file holds more); a negative count
-    // reads nothing.  A file cut short leaves the archive failed.
+    // The first kCapacity rows (saying so when the file holds more).  A damaged file (a
+    // negative count, a count the file cannot hold, an entry cut short) gives no rows and
+    // leaves the archive failed; bytes after the last entry are left in the archive.
     static std::vector<CWatchModel::Row> Read(plat::CArchive& ar);
     // One line per row: the name (six blanks when empty), a tab, the address, a tab, the
     // value as shown, CR LF.
