@@ -37,6 +37,14 @@ const CTemplateStrings kWindowTypes[] = {
      "/HitmapWnd.htm"},
 };
 
+// A window type that this build does not offer yet passes when its group is empty.
+// Otherwise the groups hold no lengths: nothing that follows can be placed.
+bool ReadEmptyGroupOfTypeNotOffered(plat::CArchive& ar, const std::string& type) {
+    const bool known = std::any_of(std::begin(kWindowTypes), std::end(kWindowTypes),
+                                   [&](const CTemplateStrings& s) { return s.typeWord == type; });
+    return known && ar.ReadString() == "." && !ar.Failed();
+}
+
 }  // namespace
 
 CDocManager* CDocManager::s_instance = nullptr;
@@ -55,6 +63,10 @@ int CDocManager::Rank(const CDocTemplate* t) const {
     for (std::size_t i = 0; i < std::size(kWindowTypes); ++i)
         if (kWindowTypes[i].typeWord == t->TypeWord()) return static_cast<int>(i);
     return static_cast<int>(std::size(kWindowTypes));
+}
+
+bool CDocManager::HasRecord(const CDocTemplate* t) const {
+    return Rank(t) < static_cast<int>(std::size(kWindowTypes));
 }
 
 CDocTemplate* CDocManager::AddTemplate(std::unique_ptr<CDocTemplate> t) {
@@ -161,14 +173,13 @@ void CDocManager::CloseAllDocuments() {
 
 bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::path& folder,
                                    int* loading) {
-    auto hasRecord = [&](const CDocTemplate* t) { return Rank(t) < static_cast<int>(std::size(kWindowTypes)); };
     if (ar.IsStoring()) {
         auto group = [&](const std::string& type, CDocTemplate* t) {
             ar.WriteString(type);
             if (t)
                 for (CDocument* d : t->Documents()) {
                     ar.WriteString(d->GetTitle());
-                    if (hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+                    if (HasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
                 }
             ar.WriteString(".");
         };
@@ -176,7 +187,7 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
         // the file's layout does not depend on which windows this build offers.
         for (const CTemplateStrings& s : kWindowTypes) group(s.typeWord, FindByType(s.typeWord));
         for (CDocTemplate* t : Templates())
-            if (!hasRecord(t)) group(t->TypeWord(), t);
+            if (!HasRecord(t)) group(t->TypeWord(), t);
         return true;
     }
     CloseAllDocuments();
@@ -191,12 +202,7 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
         }
         CDocTemplate* t = FindByType(type);
         if (!t) {
-            // A window type this build does not offer yet passes when its group is
-            // empty.  Otherwise the groups hold no lengths: nothing that follows can be
-            // placed.
-            const bool known = std::any_of(std::begin(kWindowTypes), std::end(kWindowTypes),
-                                           [&](const CTemplateStrings& s) { return s.typeWord == type; });
-            if (known && ar.ReadString() == "." && !ar.Failed()) continue;
+            if (ReadEmptyGroupOfTypeNotOffered(ar, type)) continue;
             break;
         }
         const std::string& ext = t->Strings().extension;
@@ -213,7 +219,7 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
                 d = t->OpenDocument(m_area);
                 t->KeepUntitledTitle(d, title);
             }
-            if (d && hasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+            if (d && HasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
         }
     }
     if (loading) *loading = 0;
@@ -221,24 +227,21 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
 }
 
 bool CDocManager::CheckWindows(plat::CArchive& ar) const {
-    auto hasRecord = [&](const CDocTemplate* t) { return Rank(t) < static_cast<int>(std::size(kWindowTypes)); };
     for (;;) {
         const std::string type = ar.ReadString();
         if (ar.Failed()) return false;
         if (type == "End") return ar.AtEnd();
         CDocTemplate* t = FindByType(type);
         if (!t) {
-            const bool known = std::any_of(std::begin(kWindowTypes), std::end(kWindowTypes),
-                                           [&](const CTemplateStrings& s) { return s.typeWord == type; });
-            if (known && ar.ReadString() == "." && !ar.Failed()) continue;
+            if (ReadEmptyGroupOfTypeNotOffered(ar, type)) continue;
             return false;
         }
-        if (hasRecord(t) && !t->GetRecordSkipper()) return true;
+        if (HasRecord(t) && !t->GetRecordSkipper()) return true;
         for (;;) {
             const std::string title = ar.ReadString();
             if (ar.Failed()) return false;
             if (title == ".") break;
-            if (!hasRecord(t)) continue;
+            if (!HasRecord(t)) continue;
             std::uint8_t frame[CChildFrame::kRecordBytes];
             ar.Read(frame, sizeof frame);
             t->GetRecordSkipper()(ar);

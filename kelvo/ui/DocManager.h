@@ -83,6 +83,9 @@ public:
 
 private:
     int Rank(const CDocTemplate* t) const;
+    // Whether the type's windows keep a settings record in the workspace: those of the
+    // window table do.
+    bool HasRecord(const CDocTemplate* t) const;
     QMdiArea* m_area = nullptr;
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;
     static CDocManager* s_instance;

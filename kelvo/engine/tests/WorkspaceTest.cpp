@@ -122,6 +122,25 @@ protected:
         for (const auto& a : prompt.asked) t.push_back(a.text);
         return t;
     }
+    // Each damaged file is refused with "Wrong file format" and changes nothing: not what
+    // a save would write, not the workspace's path, no window and no document.
+    void ExpectEachRefused(const std::vector<std::pair<std::string, Bytes>>& damaged) {
+        const Bytes before = Snapshot();
+        const fs::path current = app.m_workspacePath;
+        const int windowLoads = shell.windowLoads, questions = shell.questions;
+        for (const auto& [name, bytes] : damaged) {
+            SCOPED_TRACE(name);
+            prompt.asked.clear();
+            Write(file, bytes);
+            EXPECT_EQ(app.LoadWorkspace(file), 0);
+            EXPECT_EQ(Told(), std::vector<std::string>{"Wrong file format " + file.string()});
+            EXPECT_EQ(Snapshot(), before);
+            EXPECT_EQ(app.m_workspacePath, current);
+            EXPECT_EQ(shell.windowLoads, windowLoads);
+            EXPECT_EQ(shell.questions, questions);
+            EXPECT_EQ(app.m_loadingWorkspace, 0);
+        }
+    }
     // Where each item ends in the file as the app stands now.
     std::vector<std::size_t> ItemEnds() {
         std::vector<std::size_t> ends;
@@ -326,18 +345,8 @@ TEST_F(WorkspaceTest, DamagedFilesChangeNothing) {
     }
 
     SetState(1);
-    const Bytes before = Snapshot();
-    const fs::path current = app.m_workspacePath;
-    for (const auto& [name, bytes] : damaged) {
-        SCOPED_TRACE(name);
-        prompt.asked.clear();
-        Write(file, bytes);
-        EXPECT_EQ(app.LoadWorkspace(file), 0);
-        EXPECT_EQ(Told(), std::vector<std::string>{"Wrong file format " + file.string()});
-        EXPECT_EQ(Snapshot(), before);
-        EXPECT_EQ(app.m_workspacePath, current);
-        EXPECT_EQ(shell.questions, 0);
-    }
+    ExpectEachRefused(damaged);
+    EXPECT_EQ(shell.questions, 0);
     // An image of exactly the bound is a sound record.
     Bytes b = good;
     const std::uint32_t bound = CCard::kMaxImageSize;
@@ -359,25 +368,16 @@ TEST_F(WorkspaceTest, ADamagedWindowSectionChangesNothing) {
         return b;
     };
     const Bytes sectionStart(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(windows));
-    const std::pair<std::string, Bytes> damaged[] = {
+    const std::vector<std::pair<std::string, Bytes>> damaged = {
         {"cut in the window section", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(windows) + 6)},
         {"cut before End", Bytes(good.begin(), good.end() - 1)},
         {"bytes after End", withString(good, "x")},
         {"a window of a type nobody knows", withString(withString(sectionStart, "Probe"), "Probe1")},
     };
     SetState(1);
-    const Bytes before = Snapshot();
-    for (const auto& [name, bytes] : damaged) {
-        SCOPED_TRACE(name);
-        prompt.asked.clear();
-        Write(file, bytes);
-        EXPECT_EQ(app.LoadWorkspace(file), 0);
-        EXPECT_EQ(Told(), std::vector<std::string>{"Wrong file format " + file.string()});
-        EXPECT_EQ(Snapshot(), before);
-        EXPECT_EQ(shell.windowLoads, 0);
-        EXPECT_EQ(shell.questions, 0);
-        EXPECT_EQ(app.m_loadingWorkspace, 0);
-    }
+    ExpectEachRefused(damaged);
+    EXPECT_EQ(shell.windowLoads, 0);
+    EXPECT_EQ(shell.questions, 0);
 }
 
 TEST_F(WorkspaceTest, MessagesOfMissingWrongAndUncreatableFiles) {

@@ -93,36 +93,30 @@ const ScreenItem kScreenItems[] = {
     {"Zoom", "Fit window", [](CScreenView& v) { v.OnFitWindow(); }},
 };
 
-// The view's own part of each type's workspace record, after the frame's, in the sizes its
-// Serialize reads: a workspace is checked whole with these before any of it is applied.
-// The Hit map window's auto-wipe text is the one string among them.
+// The view's own part of each type's workspace record, after the frame's: a workspace is
+// checked whole with these before any of it is applied.  A record with a string, or fields
+// of other sizes, is read by its own reader into a value that no window shows; the others
+// are rows of 32-bit fields, counted here as their views' Serialize reads them.
 void SetRecordSkippers(CDocManager& docs) {
-    auto bytes = [](std::size_t n) {
+    auto fields = [](std::size_t n) {
         return [n](plat::CArchive& ar) {
-            std::vector<std::uint8_t> skipped(n);
-            ar.Read(skipped.data(), n);
+            for (std::size_t i = 0; i < n; ++i) ar.ReadValue<std::int32_t>();
         };
     };
-    constexpr std::size_t i32 = 4, u16 = 2, u64 = 8;
     const struct {
         const char* type;
         CDocTemplate::RecordSkipper skip;
     } records[] = {
-        {"Regs", bytes(0)},
-        {"Gpl", bytes(i32)},
-        {"Assm", bytes(6 * i32)},
-        {"Memory", bytes(7 * i32)},
-        {"Breakpoints", bytes((1 + CBpModel::boxCount) * i32)},
-        {"Watch", bytes(i32)},
-        {"Screen", bytes(2 * i32 + u64 + 6 * i32 + sizeof(CScreenModel::Palette))},
-        {"Bus", bytes(2 * i32 + BusFile::kTabs * BusFile::kColumns * i32)},
-        {"Trace", bytes(i32 + u16 + (kTraceColours - 1) * i32)},
-        {"Hitmap",
-         [bytes](plat::CArchive& ar) {
-             bytes(3 * i32)(ar);
-             ar.ReadString();
-             bytes(CHitmapModel::tabCount * (i32 + u16 + 8 * i32))(ar);
-         }},
+        {"Regs", fields(0)},
+        {"Gpl", fields(1)},
+        {"Assm", fields(6)},
+        {"Memory", fields(7)},
+        {"Breakpoints", fields(1 + CBpModel::boxCount)},
+        {"Watch", fields(1)},
+        {"Screen", [](plat::CArchive& ar) { CScreenModel().Serialize(ar); }},
+        {"Bus", fields(2 + BusFile::kTabs * BusFile::kColumns)},
+        {"Trace", [](plat::CArchive& ar) { TraceSettings().Serialize(ar); }},
+        {"Hitmap", [](plat::CArchive& ar) { CHitmapModel().Serialize(ar); }},
     };
     for (const auto& r : records)
         if (CDocTemplate* t = docs.FindByType(r.type)) t->SetRecordSkipper(r.skip);

@@ -20,6 +20,7 @@
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "kelvo/resources/PathBox.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/ui/tests/NextDialog.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
@@ -114,25 +115,6 @@ void ExpectNoCut(const std::vector<textfit::Cut>& cuts, const std::string& where
     for (const textfit::Cut& c : cuts)
         ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed
                           << " px, has " << c.width;
-}
-
-// Acts on the next modal dialog of type D once it runs its own loop (looked for every 10 ms
-// for three seconds).
-template <class D> void OnModal(std::function<void(D&)> act) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(300);
-    *attempt = [act, attempt, tries] {
-        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible() || dlg->property("answered").toBool()) {
-            if (--*tries > 0) QTimer::singleShot(10, *attempt);
-            else ADD_FAILURE() << "no dialog opened";
-            return;
-        }
-        dlg->setProperty("answered", true);
-        *attempt = nullptr;
-        act(*dlg);
-    };
-    QTimer::singleShot(0, *attempt);
 }
 
 // A click on a cell of a list, as a user gives it.

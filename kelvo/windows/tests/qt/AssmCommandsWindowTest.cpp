@@ -134,6 +134,36 @@ TEST_F(AssmCommandsWindow, ASetAfterAnotherDeviceWasChosenWritesNothing) {
     EXPECT_NE(PatchLog().find("Patch >A000"), std::string::npos);
 }
 
+// The text a refused "Set" keeps over its row is the user's to drop: Escape in its box
+// forgets it, and a "Set" after that writes nothing, with the boxes put back or not.
+TEST_F(AssmCommandsWindow, ARefusedSetIsDroppedByEscapeInItsBox) {
+    CAssmView* assm = OpenAssm("A000");
+    QTreeWidget* list = assm->List();
+    ASSERT_GT(list->topLevelItemCount(), 1);
+    const std::uint16_t before = Word(0xA000);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
+    QLineEdit* editor = assm->Commands()->Editor();
+    ASSERT_TRUE(editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "0460 A000");
+    QComboBox* device = assm->DeviceCombo();
+    device->setCurrentIndex(6);  // "32K memory", which acts at the next fill
+    const std::string log = PatchLog();
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    ASSERT_TRUE(editor->isVisible());
+    ASSERT_EQ(editor->text(), "0460 A000");
+
+    QTest::keyClick(editor, Qt::Key_Escape);
+    EXPECT_FALSE(editor->isVisible());
+    device->setCurrentIndex(0);
+    prompt.asked.clear();
+    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    EXPECT_EQ(Word(0xA000), before);
+    EXPECT_EQ(PatchLog(), log);
+    EXPECT_TRUE(prompt.asked.empty());
+    EXPECT_FALSE(editor->isVisible());
+}
+
 // A blank typed by mistake inside the cell's first word, by mouse and keys: "Set" writes
 // nothing, says why and keeps the text over the row; typed again, it lands.
 TEST_F(AssmCommandsWindow, AStrayBlankInAValuesCellMovesNoWord) {

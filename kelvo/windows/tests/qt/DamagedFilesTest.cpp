@@ -220,19 +220,17 @@ TEST_F(DamagedFiles, ADamagedWorkspaceWindowSectionKeepsTheOpenWindows) {
 }
 
 TEST_F(DamagedFiles, ADamagedWatchListOpenedByMouseSaysSoAndOpensNoWindow) {
-    // The dialog starts in the current folder: the file lies there, as a user's file lies
-    // in the folder the dialog shows.
-    const fs::path file = fs::current_path() / ("damaged-" + std::to_string(::getpid()) + ".wtc");
-    const Bytes bytes = Random(3000);
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                               static_cast<std::streamsize>(bytes.size()));
-    struct Remove {
-        fs::path f;
-        ~Remove() {
+    // The dialog starts in the current folder, the one the program was started in: here
+    // the test's own, as a user starts the program in the folder of their files.
+    const fs::path file = Write("damaged.wtc", Random(3000));
+    struct Cwd {
+        fs::path was = fs::current_path();
+        explicit Cwd(const fs::path& to) { fs::current_path(to); }
+        ~Cwd() {
             std::error_code ec;
-            fs::remove(f, ec);
+            fs::current_path(was, ec);
         }
-    } remove{file};
+    } cwd(folder);
     WhenModal<QFileDialog>([file](QFileDialog& dlg) {
         auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
         auto* buttons = dlg.findChild<QDialogButtonBox*>("buttonBox");
