@@ -33,6 +33,13 @@ std::int32_t CArchive::ReadCount(std::size_t leastRecord) {
     return n;
 }
 
+std::int32_t CArchive::ReadCountOrNone(std::size_t leastRecord) {
+    const std::size_t at = m_pos;
+    if (ReadValue<std::int32_t>() <= 0 && !m_failed) return 0;
+    m_pos = at;
+    return ReadCount(leastRecord);
+}
+
 void CArchive::WriteString(std::string_view s) {
     std::size_t n = s.size();
     if (n < 0xFF) {

@@ -70,6 +70,9 @@ public:
     // 0 or larger than the bytes left can hold is damage: the archive fails and the
     // result is 0, so that no caller sizes anything by it.
     std::int32_t ReadCount(std::size_t leastRecord);
+    // The same, for a format in which a count of 0 or less announces no record: it reads
+    // as 0 and is no damage by itself.
+    std::int32_t ReadCountOrNone(std::size_t leastRecord);
 
     // Archived string: one length byte below >FF; else >FF and a 16-bit length below
     // >FFFE; else >FF, >FFFF and a 32-bit length; then the characters.  The reader takes

@@ -32,7 +32,8 @@ bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
     // The smallest record: eight 32-bit fields, the old value and an empty condition.
     constexpr std::size_t kLeastRecord = 8 * 4 + 2 + 1;
     CBpMaps& maps = service.Maps();
-    const std::int32_t n = ar.ReadCount(kLeastRecord);
+    // A count of 0 or less announces no record; bytes after it are still damage (below).
+    const std::int32_t n = ar.ReadCountOrNone(kLeastRecord);
     if (ar.Failed()) return false;
     // The whole list is read before anything is entered: a damaged file changes no map.
     std::vector<std::unique_ptr<CBp>> records;

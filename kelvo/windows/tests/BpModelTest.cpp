@@ -549,7 +549,7 @@ TEST_F(BpModelTest, DamagedBpsFilesEnterNothing) {
         const char* what;
         Bytes file;
     } cases[] = {
-        {"negative count", list({kMemRecord}, -1)},
+        {"a record after a negative count", list({kMemRecord}, -1)},
         {"count past the end", list({kMemRecord, kPcRecord}, 3)},
         {"a huge count", list({kMemRecord}, 0x7FFFFFFF)},
         {"record cut short", list({kMemRecord, cut}, 2)},
@@ -567,6 +567,21 @@ TEST_F(BpModelTest, DamagedBpsFilesEnterNothing) {
         EXPECT_FALSE(ReadBpsFile(in, service)) << c.what;
         EXPECT_TRUE(in.Failed()) << c.what;
         for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(w.app->m_bpMaps[i].IsEmpty()) << c.what << " map " << i;
+    }
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+// A count of 0 or less announces no breakpoint: alone in its file it is an empty list.
+TEST_F(BpModelTest, ACountOfZeroOrLessAloneIsAnEmptyList) {
+    CBpService service(*w.app);
+    for (const std::int32_t count : {0, -1, -0x7FFFFFFF - 1}) {
+        Bytes file(4);
+        for (int i = 0; i < 4; ++i)
+            file[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(count) >> (8 * i));
+        plat::CArchive in(file);
+        EXPECT_TRUE(ReadBpsFile(in, service)) << count;
+        EXPECT_FALSE(in.Failed()) << count;
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_TRUE(w.app->m_bpMaps[i].IsEmpty()) << count << " map " << i;
     }
     EXPECT_TRUE(prompt.asked.empty());
 }
