@@ -232,9 +232,17 @@ protected:
 template <class D>
 void WhenModal(std::function<void(D&)> act) {
     auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [act, attempt] {
+    auto tries = std::make_shared<int>(0);
+    *attempt = [act, attempt, tries] {
         auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
         if (!dlg) {
+            // A dialog that never came is the test's failure, not a poll that outlives the
+            // test and acts on the next test's dialog.
+            if (++*tries > 500) {
+                ADD_FAILURE() << "no modal dialog of the awaited kind came within 5 s";
+                *attempt = nullptr;
+                return;
+            }
             QTimer::singleShot(10, *attempt);
             return;
         }
