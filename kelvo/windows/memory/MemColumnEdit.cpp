@@ -133,18 +133,28 @@ void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    // Any key that gives a character types over; the shortcuts (Ctrl alone) and the moves,
-    // selections, Copy, Paste and Undo go to the edit as usual.
+    // Any key that gives a character types over; the moves, selections, Copy, Paste and
+    // Undo go to the edit as usual.
     const QString text = e->text();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    if (!shortcut && !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
-        QString typed;
-        for (QChar c : text)
-            if (!Accepted(c).isNull()) typed += c;
-        if (!typed.isEmpty()) TypeOver(typed);
-        e->accept();
-        return;
+    if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
+        if (!shortcut) {
+            QString typed;
+            for (QChar c : text)
+                if (!Accepted(c).isNull()) typed += c;
+            if (!typed.isEmpty()) TypeOver(typed);
+            e->accept();
+            return;
+        }
+        // A character with Ctrl or Meta held types nothing. The edit would insert one held
+        // with Meta (or a format character with Ctrl+Shift), at a line end or over a
+        // selection, and so move the bytes after it: only its own commands reach it.
+        if (!e->matches(QKeySequence::Copy) && !e->matches(QKeySequence::Paste) && !e->matches(QKeySequence::Undo) &&
+            !e->matches(QKeySequence::Redo) && !e->matches(QKeySequence::SelectAll)) {
+            e->ignore();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(e);
 }

@@ -8,6 +8,7 @@
 #include "kelvo/ui/tests/FormClick.h"
 
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMimeData>
 #include <QToolBar>
 
@@ -158,12 +159,67 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
              QTest::keyClicks(hex, "1");
          },
          {{32, 0x10 | (0x30 + 32 % 0x40) % 16}}, {"Edit simulation CPU mem: >8320-8320"}},
+        {"digits held with Meta (the Super key), or Ctrl and Meta",
+         [&] {
+             ClickBefore(hex, HexAt(15) + 3);  // the end of the first line
+             QTest::keyClick(hex, '7', Qt::MetaModifier);
+             ClickBefore(hex, HexAt(3));
+             QTest::keyClick(hex, '7', Qt::ControlModifier | Qt::MetaModifier);
+         },
+         {}, {}},
+        {"characters held with Meta",
+         [&] {
+             // Two characters selected and one typed over them, one more at the line's end:
+             // the line's length would be kept, its bytes moved.
+             ClickBefore(chars, CharAt(3));
+             QTest::keyClick(chars, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(chars, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(chars, 'x', Qt::MetaModifier);
+             QTest::keyClick(chars, Qt::Key_End);
+             QTest::keyClick(chars, 'y', Qt::MetaModifier);
+             // A format character (a zero-width non-joiner) typed with Ctrl+Shift.
+             ClickBefore(chars, CharAt(20));
+             QTest::keyClick(chars, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::sendKeyEvent(QTest::Click, chars, Qt::Key_unknown, QString(QChar(0x200C)),
+                                 Qt::ControlModifier | Qt::ShiftModifier);
+             LoseFocus(chars);
+         },
+         {}, {}},
+        {"text from an input method",
+         [&] {
+             ClickBefore(hex, HexAt(20));
+             QInputMethodEvent composing("1", {});  // shown while it is composed
+             QApplication::sendEvent(hex, &composing);
+             QInputMethodEvent committed;
+             committed.setCommitString("ab", -3, 3);  // in place of the three characters before
+             QApplication::sendEvent(hex, &committed);
+             LoseFocus(hex);
+             ClickBefore(chars, CharAt(40));
+             QInputMethodEvent word;
+             word.setCommitString(QString("z") + QChar(0xE9) + "w");  // no byte for the accented letter
+             QApplication::sendEvent(chars, &word);
+             LoseFocus(chars);
+         },
+         {{20, 0xAB}, {40, 'z'}, {41, 'w'}},
+         {"Edit simulation CPU mem: >8314-8314", "Edit simulation CPU mem: >8328-8329"}},
         {"a paste", [&] {
              QApplication::clipboard()->setText("12 34\n5 6x");
              ClickBefore(hex, HexAt(14));
              QTest::keyClick(hex, Qt::Key_V, Qt::ControlModifier);
          },
          {{14, 0x12}, {15, 0x34}, {16, 0x56}}, {"Edit simulation CPU mem: >830E-8310"}},
+        {"undo and redo",
+         [&] {
+             QApplication::clipboard()->setText("12 34");
+             ClickBefore(hex, HexAt(40));
+             QTest::keyClick(hex, Qt::Key_V, Qt::ControlModifier);
+             ClickBefore(hex, HexAt(50));
+             QTest::keyClicks(hex, "5");
+             QTest::keyClick(hex, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(hex, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(hex, Qt::Key_Y, Qt::ControlModifier);
+         },
+         {{40, 0x12}, {41, 0x34}}, {"Edit simulation CPU mem: >8328-8329"}},
         {"past the last byte", [&] {
              ClickBefore(hex, HexAt(127) + 2);
              QTest::keyClicks(hex, "12");
