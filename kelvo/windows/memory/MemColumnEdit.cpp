@@ -183,8 +183,11 @@ void CMemColumnEdit::mousePressEvent(QMouseEvent* e) {
 
 void CMemColumnEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu* menu = createStandardContextMenu(e->pos());
+    // Only the commands that keep every byte at its place: Cut and Delete take text out, and
+    // the menu of control characters offered for right-to-left languages inserts one.
+    static const QStringList kept = {"edit-undo", "edit-redo", "edit-copy", "edit-paste", "select-all"};
     for (QAction* a : menu->actions())
-        if (a->objectName() == "edit-cut" || a->objectName() == "edit-delete") menu->removeAction(a);
+        if (!a->isSeparator() && !kept.contains(a->objectName())) menu->removeAction(a);
     menu->exec(e->globalPos());
     delete menu;
 }

@@ -8,8 +8,11 @@
 #include "kelvo/ui/tests/FormClick.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolBar>
 
 #include <map>
@@ -270,6 +273,43 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
         // Put the bytes back for the next case.
         sim->WriteDeviceMemory(before, spaceCpu, kShown, kShownBytes, 0, -1);
     }
+}
+
+// The columns' context menu offers only what keeps the bytes at their places; its Paste
+// types over as the keys do.
+TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    ReadAt(mem, "8300");
+    QPlainTextEdit* hex = mem->HexColumn();
+    const ByteString before = Shown();
+    const std::size_t logged = PatchEdits().size();
+    QApplication::clipboard()->setText("AB CD");
+    ClickBefore(hex, HexAt(2));
+    QStringList offered;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            offered << a->text().section('\t', 0, 0).remove('&');
+            if (a->objectName() == "edit-paste") paste = a;
+        }
+        if (paste) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        else menu->close();
+    });
+    // What a right click gives the column (a click sent to the widget brings no menu).
+    const QPoint at = hex->cursorRect().center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, hex->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(hex->viewport(), &right);
+    EXPECT_EQ(offered, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    ByteString want = before;
+    want[2] = 0xAB;
+    want[3] = 0xCD;
+    EXPECT_EQ(Shown(), want);
+    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit simulation CPU mem: >8302-8303"}));
 }
 
 // A column whose lines moved by other means than the keys (here its text set whole, a line
