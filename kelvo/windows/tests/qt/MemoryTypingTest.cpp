@@ -52,6 +52,19 @@ protected:
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
         return lines;
     }
+    // "Set" clicked: the window says nothing, the bytes typed (offset: byte) are written over
+    // those shown before and no other, and the patch log adds the edits; the bytes now shown.
+    ByteString SetWrites(CMemView* mem, const ByteString& before, const std::map<int, int>& typed, std::size_t logged,
+                         const std::vector<std::string>& edits) {
+        prompt.asked.clear();
+        QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+        EXPECT_TRUE(prompt.asked.empty());
+        ByteString want = before;
+        for (auto [offset, byte] : typed) want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(Shown(), want);
+        EXPECT_EQ(NewEdits(logged), edits);
+        return want;
+    }
     // The line lengths of a column: what typing over must keep.
     static std::vector<qsizetype> Shape(QPlainTextEdit* column) {
         std::vector<qsizetype> lengths;
@@ -91,14 +104,7 @@ TEST_F(MemoryTyping, TheReportedTypingWritesOnlyTheByteTypedOver) {
                                                         .arg(before[4], 2, 16, QChar('0'))
                                                         .arg(before[6], 2, 16, QChar('0'))
                                                         .toUpper());
-    prompt.asked.clear();
-    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-    EXPECT_TRUE(prompt.asked.empty());
-
-    ByteString want = before;
-    want[5] = 0x77;
-    EXPECT_EQ(Shown(), want);
-    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit simulation CPU mem: >8305-8305"}));
+    const ByteString want = SetWrites(mem, before, {{5, 0x77}}, logged, {"Edit simulation CPU mem: >8305-8305"});
     // >8305 is the low byte of R2 of the workspace at >8300: R2 alone shows the change.
     for (int r = 0; r < 16; ++r) {
         const QString now = regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + r))->text();
@@ -263,13 +269,7 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
         c.keys();
         EXPECT_EQ(Shape(hex), hexShape);
         EXPECT_EQ(Shape(chars), charShape);
-        prompt.asked.clear();
-        QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-        EXPECT_TRUE(prompt.asked.empty());
-        ByteString want = before;
-        for (auto [offset, byte] : c.written) want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
-        EXPECT_EQ(Shown(), want);
-        EXPECT_EQ(NewEdits(logged), std::vector<std::string>(c.logged.begin(), c.logged.end()));
+        SetWrites(mem, before, c.written, logged, std::vector<std::string>(c.logged.begin(), c.logged.end()));
         // Put the bytes back for the next case.
         sim->WriteDeviceMemory(before, spaceCpu, kShown, kShownBytes, 0, -1);
     }
@@ -304,12 +304,7 @@ TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
     QContextMenuEvent right(QContextMenuEvent::Mouse, at, hex->viewport()->mapToGlobal(at));
     QApplication::sendEvent(hex->viewport(), &right);
     EXPECT_EQ(offered, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
-    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-    ByteString want = before;
-    want[2] = 0xAB;
-    want[3] = 0xCD;
-    EXPECT_EQ(Shown(), want);
-    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit simulation CPU mem: >8302-8303"}));
+    SetWrites(mem, before, {{2, 0xAB}, {3, 0xCD}}, logged, {"Edit simulation CPU mem: >8302-8303"});
 }
 
 // A column whose lines moved by other means than the keys (here its text set whole, a line
@@ -387,13 +382,7 @@ TEST_F(MemoryTypingOnConsole, TheReportedTypingWritesOnlyTheByteTypedOver) {
 
     ClickBefore(hex, HexAt(5));
     QTest::keyClicks(hex, "77");
-    prompt.asked.clear();
-    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-    EXPECT_TRUE(prompt.asked.empty());
-    ByteString want = before;
-    want[5] = 0x77;
-    EXPECT_EQ(Shown(), want);
-    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit TI99/4a CPU mem: >8305-8305"}));
+    const ByteString want = SetWrites(mem, before, {{5, 0x77}}, logged, {"Edit TI99/4a CPU mem: >8305-8305"});
 
     // A line lost on the console's side of the window is refused the same way.
     const QString shown = hex->toPlainText();
