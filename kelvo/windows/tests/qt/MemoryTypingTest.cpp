@@ -16,6 +16,7 @@
 #include <QToolBar>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -286,14 +287,15 @@ TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
     const std::size_t logged = PatchEdits().size();
     QApplication::clipboard()->setText("AB CD");
     ClickBefore(hex, HexAt(2));
-    QStringList offered;
-    QTimer::singleShot(0, [&] {
+    // Held by the timer too, should the menu not come and the timer fire after the test.
+    const auto offered = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [offered] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (!menu) return;
         QAction* paste = nullptr;
         for (QAction* a : menu->actions()) {
             if (a->isSeparator()) continue;
-            offered << a->text().section('\t', 0, 0).remove('&');
+            *offered << a->text().section('\t', 0, 0).remove('&');
             if (a->objectName() == "edit-paste") paste = a;
         }
         if (paste) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
@@ -303,7 +305,7 @@ TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
     const QPoint at = hex->cursorRect().center();
     QContextMenuEvent right(QContextMenuEvent::Mouse, at, hex->viewport()->mapToGlobal(at));
     QApplication::sendEvent(hex->viewport(), &right);
-    EXPECT_EQ(offered, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
+    EXPECT_EQ(*offered, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
     SetWrites(mem, before, {{2, 0xAB}, {3, 0xCD}}, logged, {"Edit simulation CPU mem: >8302-8303"});
 }
 
