@@ -110,8 +110,9 @@ void CGplModel::FillStack(Stack s, int pointer) {
     for (const Row& r : list.rows) m_snap.rows[s].push_back(r.value);
 }
 
-bool CGplModel::Changed(Text t, int value) const {
-    return value >= 0 && (!m_snap.fieldsRead || (value & 0xFFFF) != PlainHex(m_snap.texts[t]));
+bool CGplModel::Changed(Text t, int value, int mask) const {
+    const int read = PlainHex(m_snap.texts[t]);
+    return value >= 0 && (!m_snap.fieldsRead || read < 0 || ((value ^ read) & mask) != 0);
 }
 
 void CGplModel::SetPointerField(Stack s, int pointer) {
@@ -255,18 +256,16 @@ void CGplModel::Set() {
             return high ? (value & 0xFF00) | (now & 0xFF) : (now & 0xFF00) | (value & 0xFF);
         }
     };
-    auto byteChanged = [this](Text t, int value) {
-        const int read = PlainHex(m_snap.texts[t]);
-        return value >= 0 && (!m_snap.fieldsRead || read < 0 || (value & 0xFF) != (read & 0xFF));
-    };
-    std::vector<Word> words;
     const bool newBase = Changed(tBase, base), newGpl = Changed(tGpl, gpl) && base >= 0;
-    if (st >= 0 && byteChanged(tSt, st)) words.push_back({kStatus, (st & 0xFF) << 8, true, false});
-    if (pointers >= 0 && (byteChanged(tData, data) || byteChanged(tSub, sub)))
-        words.push_back({kPointers, pointers, byteChanged(tData, data), byteChanged(tSub, sub)});
+    const bool newData = pointers >= 0 && Changed(tData, data, 0xFF);
+    const bool newSub = pointers >= 0 && Changed(tSub, sub, 0xFF);
+    const bool newRow = screen >= 0 && Changed(tRow, screen >> 8, 0xFF);
+    const bool newCol = screen >= 0 && Changed(tCol, screen & 0xFF, 0xFF);
+    std::vector<Word> words;
+    if (Changed(tSt, st, 0xFF)) words.push_back({kStatus, (st & 0xFF) << 8, true, false});
+    if (newData || newSub) words.push_back({kPointers, pointers, newData, newSub});
     if (loops >= 0 && Changed(tLoops, loops)) words.push_back({kLoops, loops, true, true});
-    if (screen >= 0 && (byteChanged(tRow, screen >> 8) || byteChanged(tCol, screen & 0xFF)))
-        words.push_back({kScreen, screen, byteChanged(tRow, screen >> 8), byteChanged(tCol, screen & 0xFF)});
+    if (newRow || newCol) words.push_back({kScreen, screen, newRow, newCol});
 
     // Runs of changed stack rows, lowest address first; the bottom row lies at the base.
     struct Run {

@@ -109,8 +109,9 @@ private:
         std::array<bool, stackCount> rowsRead{};
         std::array<std::vector<int>, stackCount> rows;  // top row first, as the lists
     };
-    // A number now in a field that differs from what was read there.
-    bool Changed(Text t, int value) const;
+    // A number now in a field that differs from what was read there, in the bits of mask
+    // (0xFF: the byte of a field that shares its word with another).
+    bool Changed(Text t, int value, int mask = 0xFFFF) const;
 
     bool ShowsRemote() const;
     int Pc() const;

@@ -133,18 +133,28 @@ void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    // Any key that gives a character types over; the shortcuts (Ctrl alone) and the moves,
-    // selections, Copy, Paste and Undo go to the edit as usual.
+    // Any key that gives a character types over; the moves, selections, Copy, Paste and
+    // Undo go to the edit as usual.
     const QString text = e->text();
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    if (!shortcut && !text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
-        QString typed;
-        for (QChar c : text)
-            if (!Accepted(c).isNull()) typed += c;
-        if (!typed.isEmpty()) TypeOver(typed);
-        e->accept();
-        return;
+    if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
+        if (!shortcut) {
+            QString typed;
+            for (QChar c : text)
+                if (!Accepted(c).isNull()) typed += c;
+            if (!typed.isEmpty()) TypeOver(typed);
+            e->accept();
+            return;
+        }
+        // A character with Ctrl or Meta held types nothing. The edit would insert one held
+        // with Meta (or a format character with Ctrl+Shift), at a line end or over a
+        // selection, and so move the bytes after it: only its own commands reach it.
+        if (!e->matches(QKeySequence::Copy) && !e->matches(QKeySequence::Paste) && !e->matches(QKeySequence::Undo) &&
+            !e->matches(QKeySequence::Redo) && !e->matches(QKeySequence::SelectAll)) {
+            e->ignore();
+            return;
+        }
     }
     QPlainTextEdit::keyPressEvent(e);
 }
@@ -173,8 +183,11 @@ void CMemColumnEdit::mousePressEvent(QMouseEvent* e) {
 
 void CMemColumnEdit::contextMenuEvent(QContextMenuEvent* e) {
     QMenu* menu = createStandardContextMenu(e->pos());
+    // Only the commands that keep every byte at its place: Cut and Delete take text out, and
+    // the menu of control characters offered for right-to-left languages inserts one.
+    static const QStringList kept = {"edit-undo", "edit-redo", "edit-copy", "edit-paste", "select-all"};
     for (QAction* a : menu->actions())
-        if (a->objectName() == "edit-cut" || a->objectName() == "edit-delete") menu->removeAction(a);
+        if (!a->isSeparator() && !kept.contains(a->objectName())) menu->removeAction(a);
     menu->exec(e->globalPos());
     delete menu;
 }

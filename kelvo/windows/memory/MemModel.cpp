@@ -245,7 +245,7 @@ void CMemModel::Refresh(int step) {
         left -= count;
         at = 0;
     }
-    m_read = {true, m_target, m_space, m_device, page, m_start, m_address, m_page, m_bytes};
+    m_read = {true, m_target, m_space, m_device, page, m_start, m_address, m_bytes};
 }
 
 int CMemModel::SpaceEnd() const { return m_space == spVdp ? 0x4000 : 0x10000; }

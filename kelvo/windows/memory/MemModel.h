@@ -86,7 +86,7 @@ private:
     struct ReadPlace {
         bool valid = false;
         int target = 0, space = 0, device = 0, page = 0, start = 0;
-        std::string address, pageText;
+        std::string address;
         std::vector<std::uint8_t> bytes;
     };
     ReadPlace m_read;

@@ -38,6 +38,16 @@ protected:
             if (rows[i].mark) return static_cast<int>(i);
         return -1;
     }
+    // A word the simulation must hold after a Set, and why, where that is not plain.
+    struct Word {
+        int address;
+        unsigned value;
+        const char* why = "";
+    };
+    void ExpectWords(std::initializer_list<Word> words) {
+        for (const Word& x : words)
+            EXPECT_EQ(w.S().ReadMemory(x.address, nullptr), x.value) << std::hex << ">" << x.address << " " << x.why;
+    }
     WindowTestApp w;
     CGplModel m{*w.app};
     std::string gpl;
@@ -184,12 +194,14 @@ TEST_F(GplModel, SetWritesTheFieldsAndStacksKeepingTheStatusLowByte) {
     m.RowEdited(CGplModel::sSub, 15, "ABCD");
     m.RowEdited(CGplModel::sSub, 14, "nothing");  // no number: the row stays
     m.Set();
-    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x8011u);
-    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA282u);
-    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x0503u);
-    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0xABCDu);
-    EXPECT_EQ(w.S().ReadMemory(0x8382, nullptr), 0x1001u);
-    EXPECT_EQ(w.S().ReadMemory(0x83F2, nullptr), 0x0007u);  // FMT off: the loop count stays
+    ExpectWords({
+        {0x837C, 0x8011},
+        {0x8372, 0xA282},
+        {0x837E, 0x0503},
+        {0x8380, 0xABCD},
+        {0x8382, 0x1001},
+        {0x83F2, 0x0007, "FMT off: the loop count stays"},
+    });
 }
 
 // What the interpreter did between the read and "Set" stays: only the fields and rows the
@@ -212,15 +224,17 @@ TEST_F(GplModel, SetWritesOnlyWhatTheUserChanged) {
     m.RowEdited(CGplModel::sSub, 15, "AAAA");  // >8380
     m.RowEdited(CGplModel::sSub, 13, "CCCC");  // >8384
     m.Set();
-    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x4055u);
-    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA484u) << "the data stack pointer stays";
-    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x1109u) << "the column stays";
-    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0xAAAAu);
-    EXPECT_EQ(w.S().ReadMemory(0x8382, nullptr), 0x7777u) << "a row between two edited ones";
-    EXPECT_EQ(w.S().ReadMemory(0x8384, nullptr), 0xCCCCu);
-    EXPECT_EQ(w.S().ReadMemory(0x8386, nullptr), 0x1003u);
-    EXPECT_EQ(w.S().ReadMemory(0x83A4, nullptr), 0x8888u) << "the data stack was not edited";
-    EXPECT_EQ(w.S().ReadMemory(0x83FA, nullptr), 0x9800u);
+    ExpectWords({
+        {0x837C, 0x4055},
+        {0x8372, 0xA484, "the data stack pointer stays"},
+        {0x837E, 0x1109, "the column stays"},
+        {0x8380, 0xAAAA},
+        {0x8382, 0x7777, "a row between two edited ones"},
+        {0x8384, 0xCCCC},
+        {0x8386, 0x1003},
+        {0x83A4, 0x8888, "the data stack was not edited"},
+        {0x83FA, 0x9800},
+    });
     EXPECT_EQ(w.S().GetGromAddress(nullptr, nullptr, -1), grom) << "the GPL address was not edited";
 }
 
@@ -232,19 +246,12 @@ TEST_F(GplModel, AnUnchangedSetWritesNothingButAFileOpenedWritesAll) {
     w.m.Put(0x837E, {0x0000});
     for (int i = 0; i < 16; ++i) w.m.Put(0x8380 + 2 * i, {0x5555});
     m.Set();
-    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA480u);
-    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x4000u);
-    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x0000u);
-    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0x5555u);
+    ExpectWords({{0x8372, 0xA480}, {0x837C, 0x4000}, {0x837E, 0x0000}, {0x8380, 0x5555}});
 
     // The values of a ".gpr" file are not what the machine holds: "Set" writes them all.
     m.FromFile(shown);
     m.Set();
-    EXPECT_EQ(w.S().ReadMemory(0x8372, nullptr), 0xA280u);
-    EXPECT_EQ(w.S().ReadMemory(0x837C, nullptr), 0x2000u);
-    EXPECT_EQ(w.S().ReadMemory(0x837E, nullptr), 0x0503u);
-    EXPECT_EQ(w.S().ReadMemory(0x8380, nullptr), 0x1000u);
-    EXPECT_EQ(w.S().ReadMemory(0x839E, nullptr), 0x100Fu);
+    ExpectWords({{0x8372, 0xA280}, {0x837C, 0x2000}, {0x837E, 0x0503}, {0x8380, 0x1000}, {0x839E, 0x100F}});
 }
 
 TEST_F(GplModel, ALongTypedRowKeepsTheScreenWordsLowBits) {

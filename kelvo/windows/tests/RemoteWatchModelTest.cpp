@@ -109,4 +109,25 @@ TEST_F(RemoteWatchModel, AStoreWritesTheConsoleAndASilentOneFails) {
     EXPECT_EQ(model.m_rows[0].value, "- remote system error -");
 }
 
+// A console that stops answering between the edit's start and "Set" is a write that fails,
+// not a row that leads elsewhere now: "Writing failed", nothing waits for a second Set.
+TEST_F(RemoteWatchModel, AConsoleSilentAtSetFailsTheWriteOfAnIndirectRow) {
+    console.Put(remote.m_wp + 6, {0xB000});  // R3 points at >B000
+    CWatchModel::Row r;
+    r.address = "*R3";
+    r.spec = CWatchModel::MakeSpec(CWatchModel::tHexWords, 2, 0);
+    model.m_rows.push_back(r);
+    model.RefreshRow(0);
+    ASSERT_EQ(model.m_rows[0].value, ">1234");
+    ASSERT_TRUE(model.BeginEdit(0, CWatchModel::cValue));
+    remote.m_link.SetSimulator(nullptr);
+    remote.m_link.m_timeout = 1;
+    EXPECT_TRUE(model.CommitEdit(">BEEF"));
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Writing failed");
+    EXPECT_FALSE(model.EditPending());
+    EXPECT_EQ(console.Word(0xB000), 0x1234);
+    EXPECT_EQ(local.PatchLog().find("Modified"), std::string::npos);
+}
+
 }  // namespace

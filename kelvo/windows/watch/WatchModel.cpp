@@ -162,9 +162,12 @@ bool CWatchModel::CommitEdit(std::string text) {
         // The value as the cell showed it is no change: written back it would put an old
         // value over what the program did since.
         if (text == m_editFrom.value) return true;
-        // The typed value belongs to the cell it was typed over.
+        // The typed value belongs to the cell it was typed over. A place that cannot be
+        // found now (the console stopped answering) is no other place: the write is tried
+        // and says that it failed.
         const char* moved = nullptr;
-        if (r.address != m_editFrom.address || PlaceOf(r.address) != m_editFrom.place) moved = "address";
+        const Place now = PlaceOf(r.address);
+        if (r.address != m_editFrom.address || (now.result >= 0 && now != m_editFrom.place)) moved = "address";
         else if (r.spec != m_editFrom.spec) moved = "format";
         if (moved) {
             // The edit stays, now over the row as it stands: a second "Set" is the user's

@@ -8,10 +8,15 @@
 #include "kelvo/ui/tests/FormClick.h"
 
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
 #include <QMimeData>
+#include <QTimer>
 #include <QToolBar>
 
 #include <map>
+#include <memory>
 
 namespace {
 
@@ -47,6 +52,19 @@ protected:
         std::vector<std::string> lines = PatchEdits();
         lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())));
         return lines;
+    }
+    // "Set" clicked: the window says nothing, the bytes typed (offset: byte) are written over
+    // those shown before and no other, and the patch log adds the edits; the bytes now shown.
+    ByteString SetWrites(CMemView* mem, const ByteString& before, const std::map<int, int>& typed, std::size_t logged,
+                         const std::vector<std::string>& edits) {
+        prompt.asked.clear();
+        QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+        EXPECT_TRUE(prompt.asked.empty());
+        ByteString want = before;
+        for (auto [offset, byte] : typed) want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
+        EXPECT_EQ(Shown(), want);
+        EXPECT_EQ(NewEdits(logged), edits);
+        return want;
     }
     // The line lengths of a column: what typing over must keep.
     static std::vector<qsizetype> Shape(QPlainTextEdit* column) {
@@ -87,14 +105,7 @@ TEST_F(MemoryTyping, TheReportedTypingWritesOnlyTheByteTypedOver) {
                                                         .arg(before[4], 2, 16, QChar('0'))
                                                         .arg(before[6], 2, 16, QChar('0'))
                                                         .toUpper());
-    prompt.asked.clear();
-    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-    EXPECT_TRUE(prompt.asked.empty());
-
-    ByteString want = before;
-    want[5] = 0x77;
-    EXPECT_EQ(Shown(), want);
-    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit simulation CPU mem: >8305-8305"}));
+    const ByteString want = SetWrites(mem, before, {{5, 0x77}}, logged, {"Edit simulation CPU mem: >8305-8305"});
     // >8305 is the low byte of R2 of the workspace at >8300: R2 alone shows the change.
     for (int r = 0; r < 16; ++r) {
         const QString now = regs->Edit(static_cast<CRegModel::Text>(CRegModel::tR0 + r))->text();
@@ -158,12 +169,67 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
              QTest::keyClicks(hex, "1");
          },
          {{32, 0x10 | (0x30 + 32 % 0x40) % 16}}, {"Edit simulation CPU mem: >8320-8320"}},
+        {"digits held with Meta (the Super key), or Ctrl and Meta",
+         [&] {
+             ClickBefore(hex, HexAt(15) + 3);  // the end of the first line
+             QTest::keyClick(hex, '7', Qt::MetaModifier);
+             ClickBefore(hex, HexAt(3));
+             QTest::keyClick(hex, '7', Qt::ControlModifier | Qt::MetaModifier);
+         },
+         {}, {}},
+        {"characters held with Meta",
+         [&] {
+             // Two characters selected and one typed over them, one more at the line's end:
+             // the line's length would be kept, its bytes moved.
+             ClickBefore(chars, CharAt(3));
+             QTest::keyClick(chars, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(chars, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::keyClick(chars, 'x', Qt::MetaModifier);
+             QTest::keyClick(chars, Qt::Key_End);
+             QTest::keyClick(chars, 'y', Qt::MetaModifier);
+             // A format character (a zero-width non-joiner) typed with Ctrl+Shift.
+             ClickBefore(chars, CharAt(20));
+             QTest::keyClick(chars, Qt::Key_Right, Qt::ShiftModifier);
+             QTest::sendKeyEvent(QTest::Click, chars, Qt::Key_unknown, QString(QChar(0x200C)),
+                                 Qt::ControlModifier | Qt::ShiftModifier);
+             LoseFocus(chars);
+         },
+         {}, {}},
+        {"text from an input method",
+         [&] {
+             ClickBefore(hex, HexAt(20));
+             QInputMethodEvent composing("1", {});  // shown while it is composed
+             QApplication::sendEvent(hex, &composing);
+             QInputMethodEvent committed;
+             committed.setCommitString("ab", -3, 3);  // in place of the three characters before
+             QApplication::sendEvent(hex, &committed);
+             LoseFocus(hex);
+             ClickBefore(chars, CharAt(40));
+             QInputMethodEvent word;
+             word.setCommitString(QString("z") + QChar(0xE9) + "w");  // no byte for the accented letter
+             QApplication::sendEvent(chars, &word);
+             LoseFocus(chars);
+         },
+         {{20, 0xAB}, {40, 'z'}, {41, 'w'}},
+         {"Edit simulation CPU mem: >8314-8314", "Edit simulation CPU mem: >8328-8329"}},
         {"a paste", [&] {
              QApplication::clipboard()->setText("12 34\n5 6x");
              ClickBefore(hex, HexAt(14));
              QTest::keyClick(hex, Qt::Key_V, Qt::ControlModifier);
          },
          {{14, 0x12}, {15, 0x34}, {16, 0x56}}, {"Edit simulation CPU mem: >830E-8310"}},
+        {"undo and redo",
+         [&] {
+             QApplication::clipboard()->setText("12 34");
+             ClickBefore(hex, HexAt(40));
+             QTest::keyClick(hex, Qt::Key_V, Qt::ControlModifier);
+             ClickBefore(hex, HexAt(50));
+             QTest::keyClicks(hex, "5");
+             QTest::keyClick(hex, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(hex, Qt::Key_Z, Qt::ControlModifier);
+             QTest::keyClick(hex, Qt::Key_Y, Qt::ControlModifier);
+         },
+         {{40, 0x12}, {41, 0x34}}, {"Edit simulation CPU mem: >8328-8329"}},
         {"past the last byte", [&] {
              ClickBefore(hex, HexAt(127) + 2);
              QTest::keyClicks(hex, "12");
@@ -204,16 +270,43 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
         c.keys();
         EXPECT_EQ(Shape(hex), hexShape);
         EXPECT_EQ(Shape(chars), charShape);
-        prompt.asked.clear();
-        QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-        EXPECT_TRUE(prompt.asked.empty());
-        ByteString want = before;
-        for (auto [offset, byte] : c.written) want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
-        EXPECT_EQ(Shown(), want);
-        EXPECT_EQ(NewEdits(logged), std::vector<std::string>(c.logged.begin(), c.logged.end()));
+        SetWrites(mem, before, c.written, logged, std::vector<std::string>(c.logged.begin(), c.logged.end()));
         // Put the bytes back for the next case.
         sim->WriteDeviceMemory(before, spaceCpu, kShown, kShownBytes, 0, -1);
     }
+}
+
+// The columns' context menu offers only what keeps the bytes at their places; its Paste
+// types over as the keys do.
+TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
+    CMemView* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    ReadAt(mem, "8300");
+    QPlainTextEdit* hex = mem->HexColumn();
+    const ByteString before = Shown();
+    const std::size_t logged = PatchEdits().size();
+    QApplication::clipboard()->setText("AB CD");
+    ClickBefore(hex, HexAt(2));
+    // Held by the timer too, should the menu not come and the timer fire after the test.
+    const auto offered = std::make_shared<QStringList>();
+    QTimer::singleShot(0, [offered] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions()) {
+            if (a->isSeparator()) continue;
+            *offered << a->text().section('\t', 0, 0).remove('&');
+            if (a->objectName() == "edit-paste") paste = a;
+        }
+        if (paste) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+        else menu->close();
+    });
+    // What a right click gives the column (a click sent to the widget brings no menu).
+    const QPoint at = hex->cursorRect().center();
+    QContextMenuEvent right(QContextMenuEvent::Mouse, at, hex->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(hex->viewport(), &right);
+    EXPECT_EQ(*offered, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
+    SetWrites(mem, before, {{2, 0xAB}, {3, 0xCD}}, logged, {"Edit simulation CPU mem: >8302-8303"});
 }
 
 // A column whose lines moved by other means than the keys (here its text set whole, a line
@@ -291,13 +384,7 @@ TEST_F(MemoryTypingOnConsole, TheReportedTypingWritesOnlyTheByteTypedOver) {
 
     ClickBefore(hex, HexAt(5));
     QTest::keyClicks(hex, "77");
-    prompt.asked.clear();
-    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
-    EXPECT_TRUE(prompt.asked.empty());
-    ByteString want = before;
-    want[5] = 0x77;
-    EXPECT_EQ(Shown(), want);
-    EXPECT_EQ(NewEdits(logged), (std::vector<std::string>{"Edit TI99/4a CPU mem: >8305-8305"}));
+    const ByteString want = SetWrites(mem, before, {{5, 0x77}}, logged, {"Edit TI99/4a CPU mem: >8305-8305"});
 
     // A line lost on the console's side of the window is refused the same way.
     const QString shown = hex->toPlainText();
