@@ -20,6 +20,7 @@
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "kelvo/resources/PathBox.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/ui/tests/NextBox.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
@@ -114,25 +115,6 @@ void ExpectNoCut(const std::vector<textfit::Cut>& cuts, const std::string& where
     for (const textfit::Cut& c : cuts)
         ADD_FAILURE() << where << ": " << c.control << " \"" << c.text << "\" needs " << c.needed
                           << " px, has " << c.width;
-}
-
-// Acts on the next modal dialog of type D once it runs its own loop (looked for every 10 ms
-// for three seconds).
-template <class D> void OnModal(std::function<void(D&)> act) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(300);
-    *attempt = [act, attempt, tries] {
-        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible() || dlg->property("answered").toBool()) {
-            if (--*tries > 0) QTimer::singleShot(10, *attempt);
-            else ADD_FAILURE() << "no dialog opened";
-            return;
-        }
-        dlg->setProperty("answered", true);
-        *attempt = nullptr;
-        act(*dlg);
-    };
-    QTimer::singleShot(0, *attempt);
 }
 
 // A click on a cell of a list, as a user gives it.
@@ -457,7 +439,7 @@ TEST_P(TextsFit, ALongPathShowsItsFileName) {
                          Case{"&Dump memory...", "DUMPED.BIN"}}) {
         const QString path = QString::fromStdString((deep / c.file).string());
         bool seen = false;
-        OnModal<QDialog>([&](QDialog& dlg) {
+        OnNextModal<QDialog>([&](QDialog& dlg) {
             QPushButton* browse = nullptr;
             for (QPushButton* b : dlg.findChildren<QPushButton*>())
                 if (b->text() == "Browse...") browse = b;
@@ -467,7 +449,7 @@ TEST_P(TextsFit, ALongPathShowsItsFileName) {
                 dlg.reject();
                 return;
             }
-            OnModal<QFileDialog>([&](QFileDialog& chooser) {
+            OnNextModal<QFileDialog>([&](QFileDialog& chooser) {
                 chooser.selectFile(path);
                 static_cast<QDialog&>(chooser).accept();
             });
@@ -492,7 +474,7 @@ TEST_P(TextsFit, ALongPathShowsItsFileName) {
     // the path, then a click in another field.
     app->m_workingFolder = deep;
     bool seen = false;
-    OnModal<QDialog>([&](QDialog& sheet) {
+    OnNextModal<QDialog>([&](QDialog& sheet) {
         seen = true;
         QLineEdit* field = nullptr;
         for (QLineEdit* e : sheet.findChildren<QLineEdit*>())

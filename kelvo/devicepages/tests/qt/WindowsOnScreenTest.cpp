@@ -6,14 +6,12 @@
 #include "kelvo/ui/HelpWindow.h"
 #include "kelvo/ui/QtPrompt.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/ui/tests/NextBox.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QScreen>
-#include <QTimer>
 
-#include <functional>
-#include <memory>
 #include <sstream>
 
 namespace {
@@ -24,23 +22,6 @@ std::string Text(const QRect& r) {
     std::ostringstream s;
     s << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     return s.str();
-}
-
-// Acts on the next modal dialog of type D once it runs its own loop.
-template <class D> void WhenModal(std::function<void(D&)> act) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    auto tries = std::make_shared<int>(300);
-    *attempt = [act, attempt, tries] {
-        auto* dlg = qobject_cast<D*>(QApplication::activeModalWidget());
-        if (!dlg || !dlg->isVisible()) {
-            if (--*tries > 0) QTimer::singleShot(10, *attempt);
-            else ADD_FAILURE() << "no dialog opened";
-            return;
-        }
-        *attempt = nullptr;
-        act(*dlg);
-    };
-    QTimer::singleShot(0, *attempt);
 }
 
 class WindowsOnScreen : public DevicesOnDemo {
@@ -55,7 +36,7 @@ protected:
     // Chooses the menu item, checks the modal dialog it opens and closes it.
     void ExpectDialogOnScreen(const QString& menu, const QString& item) {
         bool seen = false;
-        WhenModal<QDialog>([&](QDialog& dlg) {
+        OnNextModal<QDialog>([&](QDialog& dlg) {
             seen = true;
             ExpectOnScreen(dlg, item.toStdString());
             dlg.reject();
@@ -84,7 +65,7 @@ TEST_F(WindowsOnScreen, TheMainFrameFromALargerScreenComesWithinThisOne) {
     const std::filesystem::path stored = folder / "Large.wrk";
     ASSERT_EQ(app->SaveWorkspace(stored), 1);
     F().setGeometry(Area().adjusted(40, 40, -40, -40));
-    WhenModal<QFileDialog>([&](QFileDialog& dlg) {
+    OnNextModal<QFileDialog>([&](QFileDialog& dlg) {
         ExpectOnScreen(dlg, "the file dialog");
         dlg.selectFile(QString::fromStdString(stored.string()));
         static_cast<QDialog&>(dlg).accept();
@@ -119,7 +100,7 @@ TEST_F(WindowsOnScreen, TheHelpWindowTheDevicesSheetTheDialogsAndAMessageBox) {
     F().setGeometry(QRect(Area().bottomRight() - QPoint(400, 300), QSize(400, 300)));
     CQtPrompt prompt(&F());
     bool seen = false;
-    WhenModal<QMessageBox>([&](QMessageBox& box) {
+    OnNextModal<QMessageBox>([&](QMessageBox& box) {
         seen = true;
         ExpectOnScreen(box, "the message box");
         box.accept();
