@@ -20,7 +20,7 @@
 #include "kelvo/ui/TraceSetupDlg.h"
 #include "kelvo/resources/PathBox.h"
 #include "kelvo/ui/tests/MenuClick.h"
-#include "kelvo/ui/tests/NextDialog.h"
+#include "kelvo/ui/tests/NextBox.h"
 #include "kelvo/ui/tests/TextFit.h"
 #include "kelvo/windows/breakpoints/BreakpointDlg.h"
 #include "kelvo/windows/breakpoints/BreakpointDlgModel.h"
@@ -439,7 +439,7 @@ TEST_P(TextsFit, ALongPathShowsItsFileName) {
                          Case{"&Dump memory...", "DUMPED.BIN"}}) {
         const QString path = QString::fromStdString((deep / c.file).string());
         bool seen = false;
-        OnModal<QDialog>([&](QDialog& dlg) {
+        OnNextModal<QDialog>([&](QDialog& dlg) {
             QPushButton* browse = nullptr;
             for (QPushButton* b : dlg.findChildren<QPushButton*>())
                 if (b->text() == "Browse...") browse = b;
@@ -449,7 +449,7 @@ TEST_P(TextsFit, ALongPathShowsItsFileName) {
                 dlg.reject();
                 return;
             }
-            OnModal<QFileDialog>([&](QFileDialog& chooser) {
+            OnNextModal<QFileDialog>([&](QFileDialog& chooser) {
                 chooser.selectFile(path);
                 static_cast<QDialog&>(chooser).accept();
             });
@@ -474,7 +474,7 @@ TEST_P(TextsFit, ALongPathShowsItsFileName) {
     // the path, then a click in another field.
     app->m_workingFolder = deep;
     bool seen = false;
-    OnModal<QDialog>([&](QDialog& sheet) {
+    OnNextModal<QDialog>([&](QDialog& sheet) {
         seen = true;
         QLineEdit* field = nullptr;
         for (QLineEdit* e : sheet.findChildren<QLineEdit*>())

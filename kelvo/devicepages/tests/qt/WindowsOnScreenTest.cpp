@@ -6,7 +6,7 @@
 #include "kelvo/ui/HelpWindow.h"
 #include "kelvo/ui/QtPrompt.h"
 #include "kelvo/ui/tests/MenuClick.h"
-#include "kelvo/ui/tests/NextDialog.h"
+#include "kelvo/ui/tests/NextBox.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
@@ -36,7 +36,7 @@ protected:
     // Chooses the menu item, checks the modal dialog it opens and closes it.
     void ExpectDialogOnScreen(const QString& menu, const QString& item) {
         bool seen = false;
-        OnModal<QDialog>([&](QDialog& dlg) {
+        OnNextModal<QDialog>([&](QDialog& dlg) {
             seen = true;
             ExpectOnScreen(dlg, item.toStdString());
             dlg.reject();
@@ -65,7 +65,7 @@ TEST_F(WindowsOnScreen, TheMainFrameFromALargerScreenComesWithinThisOne) {
     const std::filesystem::path stored = folder / "Large.wrk";
     ASSERT_EQ(app->SaveWorkspace(stored), 1);
     F().setGeometry(Area().adjusted(40, 40, -40, -40));
-    OnModal<QFileDialog>([&](QFileDialog& dlg) {
+    OnNextModal<QFileDialog>([&](QFileDialog& dlg) {
         ExpectOnScreen(dlg, "the file dialog");
         dlg.selectFile(QString::fromStdString(stored.string()));
         static_cast<QDialog&>(dlg).accept();
@@ -100,7 +100,7 @@ TEST_F(WindowsOnScreen, TheHelpWindowTheDevicesSheetTheDialogsAndAMessageBox) {
     F().setGeometry(QRect(Area().bottomRight() - QPoint(400, 300), QSize(400, 300)));
     CQtPrompt prompt(&F());
     bool seen = false;
-    OnModal<QMessageBox>([&](QMessageBox& box) {
+    OnNextModal<QMessageBox>([&](QMessageBox& box) {
         seen = true;
         ExpectOnScreen(box, "the message box");
         box.accept();
