@@ -155,3 +155,9 @@ std::int32_t ParseNumber(std::string& text) {
     text = f.text;
     return f.value;
 }
+
+int PlainHexWord(const std::string& text) {
+    unsigned v = 0;
+    char extra = 0;
+    return std::sscanf(text.c_str(), "%x%c", &v, &extra) == 1 ? static_cast<int>(v & 0xFFFF) : -1;
+}

@@ -43,3 +43,7 @@ NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string
 // The command dialogs' parser: the ParseNumber variant on a plain text.  The text is
 // rewritten in place ("%04X"); "Curr" reads as >000C, since it knows no key words.
 std::int32_t ParseNumber(std::string& text);
+
+// A text that is one hexadecimal number and nothing behind it, as the windows read back
+// the values they showed themselves: its lower 16 bits, -1 for any other text.
+int PlainHexWord(const std::string& text);

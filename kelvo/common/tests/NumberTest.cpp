@@ -145,4 +145,16 @@ TEST(KeyTypes, BreakpointKeyLayouts) {
     EXPECT_EQ(BreakpointKey::RemotePc(0xA003).raw, 0xA002u);
 }
 
+// What a window reads back from a value it showed: one number and nothing behind it.
+TEST(PlainHexWord, OneNumberAndNothingBehindIt) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"1F", 0x1F}, {"  a0", 0xA0}, {"12345", 0x2345}, {"FFFF", 0xFFFF},
+        {"", -1},     {"12 ", -1},    {"12x", -1},       {"Curr", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainHexWord(c.text), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace

@@ -26,13 +26,6 @@ std::string Hex(const char* format, int v) {
 
 bool In(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-// A text read as one hexadecimal number and nothing behind it, -1 otherwise.
-int PlainHex(const std::string& text) {
-    unsigned v = 0;
-    char extra = 0;
-    return std::sscanf(text.c_str(), "%x%c", &v, &extra) == 1 ? static_cast<int>(v & 0xFFFF) : -1;
-}
-
 constexpr int kStBits[] = {0x80, 0x40, 0x20, 0x10, 0x08};
 
 }  // namespace
@@ -44,7 +37,7 @@ int CGplModel::Number(std::string& text, const std::string& restore, bool byte) 
 }
 
 bool CGplModel::TakeBitsFromSt() {
-    const int v = PlainHex(m_texts[tSt]);
+    const int v = PlainHexWord(m_texts[tSt]);
     if (v < 0) return false;
     for (int b = 0; b < bitCount; ++b) m_bits[b] = (v & kStBits[b]) ? 1 : 0;
     return true;
@@ -111,7 +104,7 @@ void CGplModel::FillStack(Stack s, int pointer) {
 }
 
 bool CGplModel::Changed(Text t, int value, int mask) const {
-    const int read = PlainHex(m_snap.texts[t]);
+    const int read = PlainHexWord(m_snap.texts[t]);
     return value >= 0 && (!m_snap.fieldsRead || read < 0 || ((value ^ read) & mask) != 0);
 }
 
@@ -382,13 +375,13 @@ void CGplModel::FromFile(const File& f) {
         StackList& list = m_stacks[s];
         list.rows.clear();
         for (int w : f.words[s]) list.rows.push_back(Row{Hex("%04X", w), w, false});
-        const int pointer = PlainHex(m_texts[s == sSub ? tSub : tData]);
+        const int pointer = PlainHexWord(m_texts[s == sSub ? tSub : tData]);
         if (pointer >= 0) list.spin = std::clamp(pointer / 2, kSpinMin, kSpinMax);
         MarkPointer(static_cast<Stack>(s), pointer);
         // A pointer below the base shows the bottom of the stack.
         if (list.scrollTo < 0) list.scrollTo = kRows - 1;
     }
-    const int loops = PlainHex(m_texts[tLoops]);
+    const int loops = PlainHexWord(m_texts[tLoops]);
     if (loops >= 0) m_loopSpin = loops;
 }
 

@@ -11,7 +11,6 @@
 #include "platform/UserPrompt.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -87,9 +86,7 @@ CCopyFindModel::Choices CCopyFindModel::Preset(int mode, const CMemModel& window
 bool CCopyFindModel::CheckField(std::string& text, const std::string& before) {
     if (text.size() >= 4 && text.compare(1, 3, "urr") == 0) return true;
     if (text.empty()) return true;
-    unsigned v = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%x%c", &v, &extra) == 1) return true;
+    if (PlainHexWord(text) >= 0) return true;
     text = before;
     return false;
 }

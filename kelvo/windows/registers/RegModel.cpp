@@ -30,12 +30,8 @@ int CRegModel::Number(std::string& text, const std::string& restore) {
 }
 
 bool CRegModel::TakeBitsFromSt() {
-    const std::string& st = m_texts[tSt];
-    unsigned v = 0;
-    char extra = 0;
-    // One hexadecimal number and nothing behind it.
-    int n = std::sscanf(st.c_str(), "%x%c", &v, &extra);
-    if (n != 1) return false;
+    const int v = PlainHexWord(m_texts[tSt]);
+    if (v < 0) return false;
     for (int b = bL; b <= bX; ++b) m_bits[b] = (v & kStBits[b]) ? 1 : 0;
     m_bits[bIm] = static_cast<int>(v & 15);
     m_bitsKnown = true;
@@ -144,9 +140,7 @@ void CRegModel::TakeSnapshot(int workspace) {
 }
 
 int CRegModel::ReadValue(int text) const {
-    unsigned v = 0;
-    char extra = 0;
-    return std::sscanf(m_snap[text].c_str(), "%x%c", &v, &extra) == 1 ? static_cast<int>(v & 0xFFFF) : -1;
+    return PlainHexWord(m_snap[text]);
 }
 
 bool CRegModel::Changed(int text, int value) const {
