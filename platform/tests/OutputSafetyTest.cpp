@@ -74,6 +74,38 @@ TEST_F(OutputSafety, ASignalRemovesTheTemporaryFilesAndEndsTheProgram) {
     }
 }
 
+// The suite itself may run with these signals ignored or held back (under nohup, or in the
+// background of a shell without job control): the child still takes the one it is sent,
+// and the signal tests neither wait for good nor find the temporary files left.
+TEST_F(OutputSafety, TheSignalTestsHoldWhateverTheSuiteInherited) {
+    struct sigaction ignore {}, oldHangUp {}, oldTerminate {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGHUP, &ignore, &oldHangUp);
+    ::sigaction(SIGTERM, &ignore, &oldTerminate);
+    sigset_t held, oldMask;
+    ::sigemptyset(&held);
+    ::sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &oldMask);
+    std::vector<int> statuses;
+    for (int signal : {SIGHUP, SIGTERM}) {
+        statuses.push_back(test_children::SignalChildAtMark(
+            "stop\n", signal, [] { plat::RemoveTemporariesOnSignal(); },
+            [&](std::ostream& err) {
+                plat::CAtomicFile file;
+                if (file.Open(dir / "new.bin") && file.Write(std::string_view("new"))) err << "stop\n";
+            },
+            [] {}));
+    }
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGTERM, &oldTerminate, nullptr);
+    ::sigaction(SIGHUP, &oldHangUp, nullptr);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_TRUE(WIFSIGNALED(statuses[0]) && WTERMSIG(statuses[0]) == SIGHUP) << statuses[0];
+    EXPECT_TRUE(WIFSIGNALED(statuses[1]) && WTERMSIG(statuses[1]) == SIGTERM) << statuses[1];
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
 // A program started with a signal ignored (a job in the background of a shell that has no
 // job control) keeps ignoring it.
 TEST_F(OutputSafety, AnIgnoredSignalStaysIgnored) {
