@@ -101,10 +101,12 @@ inline int SignalChildAtMark(const std::string& mark, int signal, const std::fun
     return status;
 }
 
-// Runs program with args in folder under a limit of its address space, its standard
+// Runs program with args in folder under a limit of resource (setrlimit), its standard
 // error into errFile (in folder) and standard output to /dev/null.  Returns the wait status.
-inline int RunWithMemoryLimit(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& folder, const std::string& errFile, rlim_t bytes) {
+// The signal that a limit sends (SIGXFSZ, SIGXCPU) is at its default, as in a shell, and
+// dumps no core.
+inline int RunWithLimit(int resource, const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, const std::string& errFile, rlim_t bytes) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -113,8 +115,12 @@ inline int RunWithMemoryLimit(const std::string& program, const std::vector<std:
         if (err < 0 || out < 0) ::_exit(126);
         ::dup2(err, 2);
         ::dup2(out, 1);
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::signal(SIGXCPU, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         rlimit limit{bytes, bytes};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        if (::setrlimit(resource, &limit) != 0) ::_exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -125,6 +131,12 @@ inline int RunWithMemoryLimit(const std::string& program, const std::vector<std:
     int status = -1;
     if (pid > 0) ::waitpid(pid, &status, 0);
     return status;
+}
+
+// RunWithLimit on the address space: a machine out of memory.
+inline int RunWithMemoryLimit(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& folder, const std::string& errFile, rlim_t bytes) {
+    return RunWithLimit(RLIMIT_AS, program, args, folder, errFile, bytes);
 }
 
 // AddressSanitizer reserves terabytes of address space at start: a limit on it cannot

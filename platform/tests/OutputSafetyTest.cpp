@@ -47,14 +47,20 @@ protected:
 // A child with two files half written and one put in place is ended by a signal where it
 // stands: the program ends as the signal ends it, the temporary files are gone, the old
 // file is as it was and the committed one stays.
+// Those whose default dumps a core (Ctrl+\, the limits of ulimit) too.
 TEST_F(OutputSafety, ASignalRemovesTheTemporaryFilesAndEndsTheProgram) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signal));
         std::ofstream(dir / "old.bin") << "old";
         fs::remove(dir / "done.bin");
         std::size_t hiddenWhileStopped = 0;
+        const auto beforeBody = [] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            plat::RemoveTemporariesOnSignal();
+        };
         const int status = test_children::SignalChildAtMark(
-            "stop\n", signal, [] { plat::RemoveTemporariesOnSignal(); },
+            "stop\n", signal, beforeBody,
             [&](std::ostream& err) {
                 plat::CAtomicFile done, first, second;
                 if (!done.Open(dir / "done.bin") || !done.Write(std::string_view("done")) || !done.Commit()) return;
