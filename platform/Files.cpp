@@ -61,7 +61,10 @@ constexpr int kPendingEntries = 64;
 std::atomic<const char*> g_pending[kPendingEntries];
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
-const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+// Every signal that ends a program unless it is handled and that may come from outside
+// the program: from the terminal (Ctrl+C, Ctrl+\, a closed terminal), from kill, from a
+// closed pipe, and from the limits a shell sets (ulimit -f and -t).
+const int kCleanedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2};
 
 int AddPending(const char* name) {
     for (int i = 0; i < kPendingEntries; ++i) {

@@ -125,7 +125,8 @@ struct NameClash {
 std::vector<NameClash> FindNameClashes(const std::vector<std::filesystem::path>& outputs,
                                        const std::vector<std::filesystem::path>& inputs);
 
-// For a console program: a SIGINT, SIGTERM, SIGHUP or SIGPIPE removes the temporary files
+// For a console program: a signal that would end it (SIGINT, SIGTERM, SIGHUP, SIGPIPE,
+// SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2) first removes the temporary files
 // of every CAtomicFile not yet put in place or thrown away, and then ends the program as
 // the signal would have.  A signal that the program was started with ignoring stays
 // ignored.  Called once at the start, before any other thread exists.

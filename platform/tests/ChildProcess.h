@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <functional>
 #include <ostream>
 #include <streambuf>
@@ -41,9 +42,28 @@ private:
     int m_ready, m_hold;
 };
 
+// Waits for the child; one still there after a minute, which nothing is going to end, is
+// killed, so that the test fails on its status instead of waiting for good.
+inline int WaitBounded(pid_t pid) {
+    int status = -1;
+    const timespec pause{0, 10 * 1000 * 1000};
+    for (int i = 0; i < 6000; ++i) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return status;
+        if (done < 0) return -1;
+        ::nanosleep(&pause, nullptr);
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
 // Forks; the child runs body with a message stream that stops it where mark is written.
 // Once it stands there the parent calls whileStopped and then sends signal.  Returns the
 // child's wait status; a child that ends without reaching mark is not signalled.
+// The child takes signal as a program started from a terminal does, whatever the test
+// program inherited: a suite run under nohup, or in the background of a shell without job
+// control, ignores some of these signals, and beforeBody would keep them ignored.
 inline int SignalChildAtMark(const std::string& mark, int signal, const std::function<void()>& beforeBody,
                              const std::function<void(std::ostream&)>& body,
                              const std::function<void()>& whileStopped) {
@@ -53,6 +73,14 @@ inline int SignalChildAtMark(const std::string& mark, int signal, const std::fun
     if (pid == 0) {
         ::close(ready[0]);
         ::close(hold[1]);
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        ::sigemptyset(&standard.sa_mask);
+        ::sigaction(signal, &standard, nullptr);
+        sigset_t set;
+        ::sigemptyset(&set);
+        ::sigaddset(&set, signal);
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
         beforeBody();
         CStopAtMark buffer(mark, ready[1], hold[0]);
         std::ostream err(&buffer);
@@ -67,17 +95,18 @@ inline int SignalChildAtMark(const std::string& mark, int signal, const std::fun
         whileStopped();
         ::kill(pid, signal);
     }
-    int status = -1;
-    if (pid > 0) ::waitpid(pid, &status, 0);
+    const int status = pid > 0 ? WaitBounded(pid) : -1;
     ::close(ready[0]);
     ::close(hold[1]);
     return status;
 }
 
-// Runs program with args in folder under a limit of its address space, its standard
+// Runs program with args in folder under a limit of resource (setrlimit), its standard
 // error into errFile (in folder) and standard output to /dev/null.  Returns the wait status.
-inline int RunWithMemoryLimit(const std::string& program, const std::vector<std::string>& args,
-                              const std::string& folder, const std::string& errFile, rlim_t bytes) {
+// The signal that a limit sends (SIGXFSZ, SIGXCPU) is at its default, as in a shell, and
+// dumps no core.
+inline int RunWithLimit(int resource, const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, const std::string& errFile, rlim_t bytes) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -86,8 +115,12 @@ inline int RunWithMemoryLimit(const std::string& program, const std::vector<std:
         if (err < 0 || out < 0) ::_exit(126);
         ::dup2(err, 2);
         ::dup2(out, 1);
+        ::signal(SIGXFSZ, SIG_DFL);
+        ::signal(SIGXCPU, SIG_DFL);
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         rlimit limit{bytes, bytes};
-        if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+        if (::setrlimit(resource, &limit) != 0) ::_exit(126);
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -98,6 +131,12 @@ inline int RunWithMemoryLimit(const std::string& program, const std::vector<std:
     int status = -1;
     if (pid > 0) ::waitpid(pid, &status, 0);
     return status;
+}
+
+// RunWithLimit on the address space: a machine out of memory.
+inline int RunWithMemoryLimit(const std::string& program, const std::vector<std::string>& args,
+                              const std::string& folder, const std::string& errFile, rlim_t bytes) {
+    return RunWithLimit(RLIMIT_AS, program, args, folder, errFile, bytes);
 }
 
 // AddressSanitizer reserves terabytes of address space at start: a limit on it cannot

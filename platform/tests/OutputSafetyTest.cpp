@@ -47,14 +47,20 @@ protected:
 // A child with two files half written and one put in place is ended by a signal where it
 // stands: the program ends as the signal ends it, the temporary files are gone, the old
 // file is as it was and the committed one stays.
+// Those whose default dumps a core (Ctrl+\, the limits of ulimit) too.
 TEST_F(OutputSafety, ASignalRemovesTheTemporaryFilesAndEndsTheProgram) {
-    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE}) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGQUIT, SIGXFSZ, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2}) {
         SCOPED_TRACE(strsignal(signal));
         std::ofstream(dir / "old.bin") << "old";
         fs::remove(dir / "done.bin");
         std::size_t hiddenWhileStopped = 0;
+        const auto beforeBody = [] {
+            const rlimit noCore{0, 0};
+            ::setrlimit(RLIMIT_CORE, &noCore);
+            plat::RemoveTemporariesOnSignal();
+        };
         const int status = test_children::SignalChildAtMark(
-            "stop\n", signal, [] { plat::RemoveTemporariesOnSignal(); },
+            "stop\n", signal, beforeBody,
             [&](std::ostream& err) {
                 plat::CAtomicFile done, first, second;
                 if (!done.Open(dir / "done.bin") || !done.Write(std::string_view("done")) || !done.Commit()) return;
@@ -72,6 +78,38 @@ TEST_F(OutputSafety, ASignalRemovesTheTemporaryFilesAndEndsTheProgram) {
         EXPECT_FALSE(fs::exists(dir / "new.bin"));
         EXPECT_EQ(Read(dir / "done.bin"), "done");
     }
+}
+
+// The suite itself may run with these signals ignored or held back (under nohup, or in the
+// background of a shell without job control): the child still takes the one it is sent,
+// and the signal tests neither wait for good nor find the temporary files left.
+TEST_F(OutputSafety, TheSignalTestsHoldWhateverTheSuiteInherited) {
+    struct sigaction ignore {}, oldHangUp {}, oldTerminate {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGHUP, &ignore, &oldHangUp);
+    ::sigaction(SIGTERM, &ignore, &oldTerminate);
+    sigset_t held, oldMask;
+    ::sigemptyset(&held);
+    ::sigaddset(&held, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &held, &oldMask);
+    std::vector<int> statuses;
+    for (int signal : {SIGHUP, SIGTERM}) {
+        statuses.push_back(test_children::SignalChildAtMark(
+            "stop\n", signal, [] { plat::RemoveTemporariesOnSignal(); },
+            [&](std::ostream& err) {
+                plat::CAtomicFile file;
+                if (file.Open(dir / "new.bin") && file.Write(std::string_view("new"))) err << "stop\n";
+            },
+            [] {}));
+    }
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGTERM, &oldTerminate, nullptr);
+    ::sigaction(SIGHUP, &oldHangUp, nullptr);
+    ASSERT_EQ(statuses.size(), 2u);
+    EXPECT_TRUE(WIFSIGNALED(statuses[0]) && WTERMSIG(statuses[0]) == SIGHUP) << statuses[0];
+    EXPECT_TRUE(WIFSIGNALED(statuses[1]) && WTERMSIG(statuses[1]) == SIGTERM) << statuses[1];
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 
 // A program started with a signal ignored (a job in the background of a shell that has no

@@ -160,15 +160,19 @@ int CTulbar::Link() {
     // broken image would pass for up to date with the next make.  The images of the last
     // good run stay as they were.
     if (m_models.Errors() > 0 || linker.Errors() > 0) return kExitError;
+    // The table went to standard output: a full disk or a closed pipe behind it is a file
+    // that could not be written, known before any image is, and the run writes none.
+    if (!StandardOutputTookAll()) return kExitFailure;
     if (const int code = WriteImages(); code != 0) return code;
-    // The table, and the images without an output name, went to standard output: a full
-    // disk or a closed pipe behind it is a file that could not be written.
+    // And so are the images without an output name.
     FlushOut();
-    if (!m_out) {
-        ReportOpenFailure(kCannotWrite, "stdout", m_outError);
-        return kExitFailure;
-    }
-    return 0;
+    return StandardOutputTookAll() ? 0 : kExitFailure;
+}
+
+bool CTulbar::StandardOutputTookAll() {
+    if (m_out) return true;
+    ReportOpenFailure(kCannotWrite, "stdout", m_outError);
+    return false;
 }
 
 bool CTulbar::ImagesSpareInputs(const std::vector<std::string>& names) {

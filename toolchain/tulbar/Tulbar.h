@@ -53,6 +53,8 @@ private:
     std::filesystem::path Resolve(const std::string& name) const;
     // Hands what waits for standard output to the system, keeping the cause of a failure.
     void FlushOut();
+    // False after the message when standard output refused some of what it was given.
+    bool StandardOutputTookAll();
     void ReportOpenFailure(const char* format, const std::string& name, int error);
     // Opens a file to read; returns 0 after the message when it cannot be read.
     int OpenForReading(const std::string& name, std::ifstream& in);

@@ -48,6 +48,23 @@ TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
     EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
 }
 
+// A shell's limit on the size of a file (ulimit -f) ends the program with SIGXFSZ as it
+// writes beyond it: the run ends so, and neither temporary file is left.
+TEST_F(EndOfRun, AFileSizeLimitLeavesNoTemporaryFileAndTheOldOutputs) {
+    std::string source;
+    for (int i = 0; i < 2000; ++i) source += "  DATA >1234,>5678,>9ABC  comment\n";
+    WriteFile("a.gpl", source);
+    WriteFile("a.obj", "old object\n");
+    WriteFile("a.lst", "old listing\n");
+    const int status = test_children::RunWithLimit(RLIMIT_FSIZE, MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"},
+                                                   m_dir.string(), "stderr.txt", 8192);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    EXPECT_EQ(ReadFile("a.obj"), "old object\n");
+    EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
+}
+
 // 400,000 symbols, or 600,000 macros, in 32 MB of address space: the message of the table
 // that cannot grow, exit code 2, no temporary file, the old object and listing as they
 // were.

@@ -219,27 +219,35 @@ TEST_F(TulbarTest, FilesThatCannotBeOpened) {
 
 // A full disk behind an image file or behind standard output: exit code 5 with the message
 // of a file that cannot be written, and an image file keeps what it held before the run.
+// Standard output that refuses the block table is known before the first image: the run
+// writes none, so that a make that comes again links again.
 TEST_F(TulbarTest, AnImageTheDiskRefusesEndsTheRunWithTheOldFileKept) {
     folder.Write("a.obj", "00002A       B1234F\n:\n");
     struct Case {
         Args args;
+        bool fullOutput;   // standard output on a full disk
         const char* name;  // in the message
         int cause;
     };
     const Case cases[] = {
-        {{"a.obj", "-o", "out"}, "out", EFBIG},
-        {{"a.obj", "-o", "/dev/full"}, "/dev/full", ENOSPC},
-        {{"a.obj"}, "stdout", ENOSPC},
+        {{"a.obj", "-o", "out"}, false, "out", EFBIG},
+        {{"a.obj", "-o", "/dev/full"}, false, "/dev/full", ENOSPC},
+        {{"a.obj"}, true, "stdout", ENOSPC},
+        {{"a.obj", "-o", "out"}, true, "stdout", ENOSPC},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (c.fullOutput ? ", standard output full" : ""));
         folder.Write("out", "old image");
         std::ofstream full("/dev/full", std::ios::binary);
+        std::ostringstream table;
+        std::ostream& output = c.fullOutput ? static_cast<std::ostream&>(full) : table;
         std::ostringstream messages;
-        CTulbar tulbar(full, messages, folder.Path());
+        CTulbar tulbar(output, messages, folder.Path());
         int code;
         {
-            FileSizeLimit limit(4);  // the 8 bytes of the image do not go in
+            // The 8 bytes of the image do not go in; behind a full standard output the image
+            // would.
+            FileSizeLimit limit(c.fullOutput ? 1 << 20 : 4);
             code = tulbar.Run(c.args);
         }
         EXPECT_EQ(code, 5);
@@ -247,6 +255,7 @@ TEST_F(TulbarTest, AnImageTheDiskRefusesEndsTheRunWithTheOldFileKept) {
                                       std::strerror(c.cause) + "\n"),
                   std::string::npos)
             << messages.str();
+        EXPECT_NE(messages.str().find("Erreur ; aucun fichier ecrit\n"), std::string::npos) << messages.str();
         EXPECT_EQ(folder.ReadText("out"), "old image");
     }
 }
