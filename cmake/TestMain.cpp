@@ -77,9 +77,18 @@ fs::path MakeHome() {
     return home;
 }
 
+// A desktop's scaling settings (a HiDPI shell's QT_SCALE_FACTOR, QT_FONT_DPI and the like)
+// would change every size the window tests measure: they run at the test screen's own.
+void DropDesktopScaling() {
+    for (const char* name : {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_FONT_DPI", "QT_ENABLE_HIGHDPI_SCALING",
+                             "QT_AUTO_SCREEN_SCALE_FACTOR", "QT_SCALE_FACTOR_ROUNDING_POLICY", "QT_USE_PHYSICAL_DPI"})
+        unsetenv(name);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    DropDesktopScaling();
     // Removed as the statics go, not as main returns: those that the tests built (Qt's,
     // the settings) go before it, and may still write into the home as they do.
     static Home home;
