@@ -7,7 +7,8 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$ROOT/build-asan"
 
-PACKAGES=(clang cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2 fonts-dejavu-core)
+PACKAGES=(clang cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev fonts-liberation2 fonts-dejavu-core
+  fonts-urw-base35)
 source "$ROOT/tools/packages.sh"
 need_packages "${PACKAGES[@]}"
 

@@ -8,6 +8,8 @@ BUILD="$ROOT/build"
 # poppler-utils: the printing tests compare a printed PDF page, as pdftoppm renders it, with the preview.
 PACKAGES=(g++ cmake ninja-build qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core poppler-utils)
+# What only the tests need, named by ./test.
+PACKAGES+=(${TEST_PACKAGES[@]+"${TEST_PACKAGES[@]}"})
 
 source "$ROOT/tools/packages.sh"
 need_packages "${PACKAGES[@]}"

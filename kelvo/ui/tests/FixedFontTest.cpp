@@ -14,18 +14,18 @@ namespace {
 
 bool HasFamily(const char* family) { return QFontDatabase::families().contains(family); }
 
-bool GlyphsAlike(const QFont& font) {
-    const QFontMetrics m(font);
-    return m.horizontalAdvance('i') == m.horizontalAdvance('W') && m.horizontalAdvance('0') == m.horizontalAdvance('W');
-}
-
+// The same test of the glyphs that FixedFont() puts to a face, so that the precondition
+// below is what the font is looked for by.
 TEST(FixedFont, IsFixedPitchWheneverTheMachineHasSuchAFont) {
     TestApp();
-    bool any = false;
-    for (const QString& f : QFontDatabase::families()) any = any || QFontDatabase::isFixedPitch(f);
-    if (!any) GTEST_SKIP() << "no fixed-pitch font here";
-    EXPECT_TRUE(GlyphsAlike(kelvo::FixedFont())) << QFontInfo(kelvo::FixedFont()).family().toStdString();
-    EXPECT_EQ(QFontInfo(kelvo::FixedFont()).pointSize(), 10);
+    const QString family = kelvo::FixedPitchFamilyOnMachine();
+    if (family.isEmpty())
+        GTEST_SKIP() << "no family on this machine has glyphs of one width (fontconfig hides or lacks every "
+                        "fixed-pitch face), so there is no fixed font to fall back to";
+    const QFont font = kelvo::FixedFont();
+    EXPECT_TRUE(kelvo::LooksFixedPitch(font))
+        << QFontInfo(font).family().toStdString() << " while " << family.toStdString() << " is fixed-pitch";
+    EXPECT_EQ(QFontInfo(font).pointSize(), 10);
 }
 
 TEST(FixedFont, TheStandInForCourierNewKeepsSixteenPixelLines) {
