@@ -222,4 +222,28 @@ TEST(PlainHexWord, EveryFormOfANumberThatFitsIn32Bits) {
     for (const auto& c : cases) EXPECT_EQ(PlainHexWord(c.text), c.value) << c.what;
 }
 
+// A number too long for any integer is still one number with nothing behind it: the
+// windows take its lower 16 bits, as they take those of a shorter one.
+TEST(PlainHexWord, ANumberTooLongForAnIntegerGivesItsLowerSixteenBits) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"123456789", 0x6789},
+        {"100000000", 0},
+        {"FFFFFFFFFFFFFFFF", 0xFFFF},
+        {"10000000000000000", 0},
+        {"FFFFFFFFFFFFFFFFFFFF", 0xFFFF},
+        {"10000000000000000000", 0},
+        {"12345678901234567890ABCD", 0xABCD},
+        {"0x10000000000000000000", 0},
+        {"-10000000000000000001", 0xFFFF},
+        {"-FFFFFFFFFFFFFFFFFFFF", 1},
+        {" 0000000000000000000000000000000000000000FFFFFFFFFFFFFFFFFFFF", 0xFFFF},
+        {"FFFFFFFFFFFFFFFFFFFFx", -1},
+        {"FFFFFFFFFFFFFFFFFFFF ", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainHexWord(c.text), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace
