@@ -157,7 +157,22 @@ std::int32_t ParseNumber(std::string& text) {
 }
 
 int PlainHexWord(const std::string& text) {
-    unsigned v = 0;
-    char extra = 0;
-    return std::sscanf(text.c_str(), "%x%c", &v, &extra) == 1 ? static_cast<int>(v & 0xFFFF) : -1;
+    std::size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    // The "0" of a "0x" is a digit of its own: "0x" alone reads as 0.
+    bool digits = false;
+    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+        i += 2;
+        digits = true;
+    }
+    // Only the lower 16 bits are kept from digit to digit, so no length of text overflows.
+    std::uint32_t v = 0;
+    for (int d; i < text.size() && (d = strings::HexDigit(text[i])) >= 0; ++i) {
+        v = (v << 4 | static_cast<std::uint32_t>(d)) & 0xFFFFu;
+        digits = true;
+    }
+    if (!digits || i != text.size()) return -1;
+    return static_cast<int>((negative ? 0u - v : v) & 0xFFFFu);
 }

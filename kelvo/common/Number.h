@@ -45,5 +45,8 @@ NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string
 std::int32_t ParseNumber(std::string& text);
 
 // A text that is one hexadecimal number and nothing behind it, as the windows read back
-// the values they showed themselves: its lower 16 bits, -1 for any other text.
+// the values they showed themselves: its lower 16 bits, -1 for any other text.  White
+// space, one "+" or "-" and a "0x" may stand in front, as a C scan of "%x" takes them;
+// "-" negates within 16 bits.  A number of any length reads, as the lower 16 bits of
+// its whole value.
 int PlainHexWord(const std::string& text);

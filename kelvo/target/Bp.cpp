@@ -1,5 +1,7 @@
 #include "kelvo/target/Bp.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <cstring>
 #include <vector>
 
@@ -23,13 +25,6 @@ constexpr int kMaxNesting = 64;
 // Device ids of the p-code card, the console, the cartridge port and the GramKarte: the
 // devices with GROM.
 constexpr int kFirstGromDevice = 7, kLastGromDevice = 10;
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 bool At(const std::string& text, std::size_t pos, const char* word) {
     return text.compare(pos, std::strlen(word), word) == 0;
@@ -81,7 +76,7 @@ std::uint16_t CBp::ParseHex(const std::string& text, std::size_t& pos) {
     if (pos >= text.size()) return 0;
     if (text[pos] == '>') ++pos;
     std::uint16_t v = 0;
-    for (int d; pos < text.size() && (d = HexDigit(text[pos])) >= 0; ++pos)
+    for (int d; pos < text.size() && (d = strings::HexDigit(text[pos])) >= 0; ++pos)
         v = static_cast<std::uint16_t>(v << 4 | d);
     return v;
 }

@@ -1,18 +1,13 @@
 #include "kelvo/target/HitCounts.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
 
 constexpr std::size_t kTotal = 3 * CHitCounts::kCpuWords + 3 * CHitCounts::kGromBytes +
                                2 * CHitCounts::kVdpBytes + 2 * CHitCounts::kCruBits;
@@ -194,7 +189,7 @@ std::uint16_t CHitCounts::ParseHex(const std::string& line, std::size_t& pos) {
     while (pos < line.size() && (line[pos] == '>' || line[pos] == '*' || line[pos] == ' ')) ++pos;
     if (pos >= line.size()) return 0;
     std::uint16_t v = 0;
-    for (int d; pos < line.size() && (d = HexDigit(line[pos])) >= 0; ++pos)
+    for (int d; pos < line.size() && (d = strings::HexDigit(line[pos])) >= 0; ++pos)
         v = static_cast<std::uint16_t>(v << 4 | d);
     return v;
 }

@@ -157,4 +157,93 @@ TEST(PlainHexWord, OneNumberAndNothingBehindIt) {
     for (const auto& c : cases) EXPECT_EQ(PlainHexWord(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Every form a value shown or typed back can take whose number fits in 32 bits: blanks
+// and a sign in front, a "0x" prefix, nothing or anything behind.  These results are
+// the windows' reading of their own fields and must not move.
+TEST(PlainHexWord, EveryFormOfANumberThatFitsIn32Bits) {
+    const struct {
+        const char* what;
+        const char* text;
+        int value;
+    } cases[] = {
+        {"empty", "", -1},
+        {"blanks only", " \t", -1},
+        {"TI marker", ">", -1},
+        {"TI marker before digits", ">1F", -1},
+        {"prefix alone", "0x", 0},
+        {"upper-case prefix alone", "0X", 0},
+        {"prefix after a blank", " 0x", 0},
+        {"prefix and digits", "0x1F", 0x1F},
+        {"upper-case prefix, lower-case digits", "0X1f", 0x1F},
+        {"prefix and junk", "0xg", -1},
+        {"prefix and a blank", "0x ", -1},
+        {"prefix and a sign", "0x-1", -1},
+        {"a second prefix", "0x0x1", -1},
+        {"prefix after a digit", "00x1", -1},
+        {"x without 0", "x1", -1},
+        {"plus alone", "+", -1},
+        {"minus alone", "-", -1},
+        {"plus", "+1", 1},
+        {"blank and plus", " +1", 1},
+        {"minus", "-1", 0xFFFF},
+        {"minus zero", "-0", 0},
+        {"minus and prefix", "-0X1F", 0xFFE1},
+        {"minus and prefix alone", "-0x", 0},
+        {"plus and prefix", "+0x10", 0x10},
+        {"two signs", "+-1", -1},
+        {"two minus signs", "--1", -1},
+        {"blank after minus", "- 1", -1},
+        {"blank after plus", "+ 1", -1},
+        {"leading blank", " 1F", 0x1F},
+        {"leading tab and line feed", "\t\n1F", 0x1F},
+        {"leading vertical tab, form feed, return", "\v\f\r1F", 0x1F},
+        {"trailing blank", "1F ", -1},
+        {"trailing tab", "1F\t", -1},
+        {"trailing return", "1F\r", -1},
+        {"zero", "0", 0},
+        {"four digits", "1234", 0x1234},
+        {"four lower-case digits", "abcd", 0xABCD},
+        {"mixed case", "aBcD", 0xABCD},
+        {"five digits", "12345", 0x2345},
+        {"largest word", "FFFF", 0xFFFF},
+        {"one above a word", "10000", 0},
+        {"eight digits", "89ABCDEF", 0xCDEF},
+        {"largest 32-bit value", "FFFFFFFF", 0xFFFF},
+        {"minus the largest 32-bit value", "-FFFFFFFF", 1},
+        {"many leading zeros", "000000000000000000001234", 0x1234},
+        {"junk behind", "12G", -1},
+        {"second number behind", "1 2", -1},
+        {"comma behind", "12,", -1},
+        {"letter only", "G", -1},
+        {"key word", "Curr", -1},
+        {"byte above ASCII before", "\xA0" "1", -1},
+        {"byte above ASCII behind", "1\xA0", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainHexWord(c.text), c.value) << c.what;
+}
+
+// A number too long for any integer is still one number with nothing behind it: the
+// windows take its lower 16 bits, as they take those of a shorter one.
+TEST(PlainHexWord, ANumberTooLongForAnIntegerGivesItsLowerSixteenBits) {
+    const struct {
+        const char* text;
+        int value;
+    } cases[] = {
+        {"123456789", 0x6789},
+        {"100000000", 0},
+        {"FFFFFFFFFFFFFFFF", 0xFFFF},
+        {"10000000000000000", 0},
+        {"FFFFFFFFFFFFFFFFFFFF", 0xFFFF},
+        {"10000000000000000000", 0},
+        {"12345678901234567890ABCD", 0xABCD},
+        {"0x10000000000000000000", 0},
+        {"-10000000000000000001", 0xFFFF},
+        {"-FFFFFFFFFFFFFFFFFFFF", 1},
+        {" 0000000000000000000000000000000000000000FFFFFFFFFFFFFFFFFFFF", 0xFFFF},
+        {"FFFFFFFFFFFFFFFFFFFFx", -1},
+        {"FFFFFFFFFFFFFFFFFFFF ", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PlainHexWord(c.text), c.value) << '"' << c.text << '"';
+}
+
 }  // namespace

@@ -48,10 +48,13 @@ int CAssmCommands::PageNumber() const {
 namespace {
 
 // One number of a "Values" text as the parse takes it: where it stands in the text, its
-// digits, and the offset of its first byte from the row's address.
+// digits, the lower 16 bits of its value, and the offset of its first byte from the
+// row's address.
 struct ValueToken {
     std::size_t start, end;
-    int digits, offset;
+    int digits;
+    std::uint16_t value;
+    int offset;
 };
 
 std::vector<ValueToken> ValueTokens(const std::string& text) {
@@ -62,10 +65,12 @@ std::vector<ValueToken> ValueTokens(const std::string& text) {
         while (pos < text.size() && (text[pos] == '>' || text[pos] == ',' || text[pos] == ' ' || text[pos] == '\t'))
             ++pos;
         const std::size_t start = pos;
-        while (pos < text.size() && HexDigit(text[pos]) >= 0) ++pos;
+        std::uint16_t v = 0;
+        for (int d; pos < text.size() && (d = HexDigit(text[pos])) >= 0; ++pos)
+            v = static_cast<std::uint16_t>(v << 4 | d);
         const int digits = static_cast<int>(pos - start);
         if (digits == 0) return tokens;
-        tokens.push_back({start, pos, digits, offset});
+        tokens.push_back({start, pos, digits, v, offset});
         offset += digits > 2 ? 2 : 1;
     }
 }
@@ -74,18 +79,11 @@ std::vector<ValueToken> ValueTokens(const std::string& text) {
 
 std::vector<std::uint8_t> CAssmCommands::ParseValues(const std::string& text) {
     std::vector<std::uint8_t> bytes;
-    std::size_t pos = 0;
-    for (;;) {
-        while (pos < text.size() && (text[pos] == '>' || text[pos] == ',' || text[pos] == ' ' || text[pos] == '\t'))
-            ++pos;
-        std::uint32_t v = 0;
-        int digits = 0;
-        for (; pos < text.size() && HexDigit(text[pos]) >= 0; ++pos, ++digits)
-            v = (v << 4 | static_cast<std::uint32_t>(HexDigit(text[pos]))) & 0xFFFFFFFu;
-        if (digits == 0) return bytes;
-        if (digits > 2) bytes.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(v & 0xFF));
+    for (const ValueToken& t : ValueTokens(text)) {
+        if (t.digits > 2) bytes.push_back(static_cast<std::uint8_t>(t.value >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(t.value & 0xFF));
     }
+    return bytes;
 }
 
 bool CAssmCommands::MovesKeptValues(const std::string& original, const std::string& typed) {

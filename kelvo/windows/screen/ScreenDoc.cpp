@@ -3,6 +3,7 @@
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/target/Simulator.h"
 #include "kelvo/target/VdpCard.h"
+#include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Archive.h"
 
@@ -22,6 +23,12 @@ void CScreenDoc::Serialize(plat::CArchive& ar) {
     }
     std::vector<std::uint8_t> file(ar.Remaining());
     ar.Read(file.data(), file.size());
+    // Cut short, the file is damaged as any window file can be: the framework says so
+    // with its path, and no window opens for it.
+    if (CScreenModel::Damaged(file)) {
+        ar.SetFailed();
+        return;
+    }
     if (!sim.m_vdp) return;  // no picture to put it in; the file itself is not at fault
     if (view) view->LoadBitmap(file);
     else m_pending = std::move(file);

@@ -56,6 +56,11 @@ std::int32_t Get32(const std::vector<std::uint8_t>& f, int at) {
                                      static_cast<std::uint32_t>(f[at + 3]) << 24);
 }
 
+// The colour table follows the file header and the information header.
+constexpr std::size_t kColourTableAt = 54;
+// The width the reader takes: a wider picture than the VDP's is cut to 256 pixels.
+int PixelWidth(const std::vector<std::uint8_t>& file) { return std::min(Get32(file, 18), 256); }
+
 std::uint8_t Up(std::uint8_t v) { return v < 255 ? static_cast<std::uint8_t>(v + 1) : v; }
 std::uint8_t Down(std::uint8_t v) { return v > 0 ? static_cast<std::uint8_t>(v - 1) : v; }
 
@@ -142,19 +147,24 @@ std::vector<std::uint8_t> CScreenModel::WriteBitmap(const CVdpCard& vdp) const {
     return f;
 }
 
-std::string CScreenModel::ReadBitmap(const std::vector<std::uint8_t>& file, CVdpCard& vdp) {
-    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M') return "This is not a bitmap file";
-    if (Get16(file, 28) != 4) return "Wrong file format: must include 16-color palette";
-    int width = Get32(file, 18);
-    if (width > 256) width = 256;
+bool CScreenModel::Damaged(const std::vector<std::uint8_t>& file) {
+    if (file.size() < kColourTableAt) return true;
+    // The pixels of any other kind of file are never read.
+    if (file[0] != 'B' || file[1] != 'M' || Get16(file, 28) != 4) return false;
+    const int width = PixelWidth(file);
     // A width of 0 or less holds no picture at all.
-    if (width <= 0) return "Unexpected file format.";
-    const std::size_t need = 54 + 64 + static_cast<std::size_t>(width) * 96;
-    if (file.size() < need) return "Unexpected file format.";
+    return width <= 0 || file.size() < kHeaderSize + static_cast<std::size_t>(width) * 96;
+}
+
+std::string CScreenModel::ReadBitmap(const std::vector<std::uint8_t>& file, CVdpCard& vdp) {
+    if (Damaged(file)) return "Unexpected file format.";
+    if (file[0] != 'B' || file[1] != 'M') return "This is not a bitmap file";
+    if (Get16(file, 28) != 4) return "Wrong file format: must include 16-color palette";
+    const int width = PixelWidth(file);
     if (width == 256) vdp.m_regs[1] &= static_cast<std::uint8_t>(~kTextBit);
     else if (width == 240) vdp.m_regs[1] = static_cast<std::uint8_t>((vdp.m_regs[1] | kTextBit) & ~kMultiBit);
-    std::copy(file.begin() + 54, file.begin() + 118, m_palette.begin());
-    std::size_t at = 118;
+    std::copy(file.begin() + kColourTableAt, file.begin() + kHeaderSize, m_palette.begin());
+    std::size_t at = kHeaderSize;
     std::size_t out = 0;
     for (int i = 0; i < width * 96; ++i) {
         const std::uint8_t b = file[at++];

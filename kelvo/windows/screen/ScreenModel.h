@@ -49,8 +49,15 @@ public:
 
     // The 16-colour bitmap of the picture without borders.
     std::vector<std::uint8_t> WriteBitmap(const CVdpCard& vdp) const;
+    // Whether the reader would run out of bytes: a file shorter than the two headers, or
+    // a 16-colour bitmap shorter than its colour table and pixels (or of no width).  Such
+    // a file is damaged, reported as every damaged window file is; the reader's own two
+    // messages are for files of another kind whose headers are whole, since it reads
+    // nothing of them beyond.
+    static bool Damaged(const std::vector<std::uint8_t>& file);
     // Reads a bitmap into the palette and the VDP's pixels; "" when done, else the message
-    // to show (nothing has changed then).
+    // to show (nothing has changed then).  A damaged file changes nothing either; its
+    // caller, who knows the path, tests Damaged first.
     std::string ReadBitmap(const std::vector<std::uint8_t>& file, CVdpCard& vdp);
 
     // Workspace record after the frame's.

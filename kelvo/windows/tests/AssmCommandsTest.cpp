@@ -65,6 +65,9 @@ TEST_F(AssmCommandsTest, ValuesParseIntoBytes) {
         {"0460 A000", {0x04, 0x60, 0xA0, 0x00}}, {"5", {0x05}},           {">0200,>1234", {0x02, 0x00, 0x12, 0x34}},
         {">02,03", {0x02, 0x03}},               {"12345", {0x23, 0x45}}, {"", {}},
         {"AB xyz 12", {0xAB}},                   {"  >7,  >FF", {0x07, 0xFF}},
+        // Three digits make a word; a number of any length gives the bytes of its lower 16 bits.
+        {"abc\t>d", {0x0A, 0xBC, 0x0D}},          {"123456789ABCDEF0123", {0x01, 0x23}},
+        {">>,,12", {0x12}},                       {"12-34", {0x12}},
     };
     for (const Case& c : cases) EXPECT_EQ(CAssmCommands::ParseValues(c.text), c.bytes) << c.text;
 }

@@ -75,9 +75,11 @@ TEST_F(ScreenModelTest, FilesOfAnotherKindChangeNothing) {
         std::vector<std::uint8_t> file;
         const char* message;
     } cases[] = {
-        {std::vector<std::uint8_t>(f.begin(), f.begin() + 20), "This is not a bitmap file"},
+        {std::vector<std::uint8_t>(f.begin(), f.begin() + 20), "Unexpected file format."},
         {[&] { auto g = f; g[0] = 'P'; return g; }(), "This is not a bitmap file"},
         {[&] { auto g = f; g[28] = 24; return g; }(), "Wrong file format: must include 16-color palette"},
+        // Nothing but the headers of a 24-bit bitmap is read: however short, it is refused.
+        {[&] { auto g = f; g[28] = 24; g.resize(60); return g; }(), "Wrong file format: must include 16-color palette"},
         {std::vector<std::uint8_t>(f.begin(), f.end() - 1), "Unexpected file format."},
     };
     for (const Case& c : cases) {

@@ -3,7 +3,9 @@
 // the windows write themselves open again without a word.
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/target/VdpCard.h"
 #include "kelvo/windows/gpl/GplModel.h"
+#include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/trace/TraceFilterDlg.h"
 
 #include <QDialogButtonBox>
@@ -46,6 +48,18 @@ Bytes Plus(Bytes a, const Bytes& b) {
     return a;
 }
 
+Bytes Head(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
+
+// A screen bitmap as the window writes it: 256 pixels wide, or 240 in text mode; with
+// bits other than 4 it claims another depth in its information header.
+Bytes Bmp(bool textMode, int bits = 4) {
+    CVdpCard vdp;
+    vdp.m_regs[1] = textMode ? 0x10 : 0x00;
+    Bytes b = CScreenModel().WriteBitmap(vdp);
+    b[28] = static_cast<std::uint8_t>(bits);
+    return b;
+}
+
 // A ".gpr" file as the window writes it: eleven fields, then 32 words.
 Bytes Gpr() {
     plat::CArchive ar;
@@ -74,6 +88,9 @@ std::vector<Damaged> DamagedInputs() {
     const Bytes gpr = Gpr();
     const Bytes bp = BpRecord();
     const std::string nul("00000100; a\0b\r\n_\r\n", 18);
+    const Bytes wide = Bmp(false), text = Bmp(true);
+    Bytes noWidth = wide;
+    std::fill(noWidth.begin() + 18, noWidth.begin() + 22, 0);
     return {
         {".rgs", "cut short", Strings(21, "1234")},
         {".rgs", "trailing bytes", Plus(Strings(22, "1234"), {0})},
@@ -95,6 +112,21 @@ std::vector<Damaged> DamagedInputs() {
         {".bus", "no end line", Text("PIO\r\n , Wr , 41 , \r\n")},
         {".bus", "a NUL byte", Text(std::string("PIO\r\n\0\r\n--\r\n", 12))},
         {".txt", "a NUL byte", Text(std::string("Trace\0\r\n", 8))},
+        {".bmp", "256 wide, cut in the file header", Head(wide, 10)},
+        {".bmp", "256 wide, cut in the information header", Head(wide, 40)},
+        {".bmp", "256 wide, cut in the colour table", Head(wide, 54 + 30)},
+        {".bmp", "256 wide, no pixels", Head(wide, 118)},
+        {".bmp", "256 wide, cut inside the pixels", Head(wide, 118 + 128 * 96 / 2)},
+        {".bmp", "256 wide, the last pixel byte missing", Head(wide, wide.size() - 1)},
+        {".bmp", "240 wide, cut in the file header", Head(text, 13)},
+        {".bmp", "240 wide, cut in the information header", Head(text, 53)},
+        {".bmp", "240 wide, cut in the colour table", Head(text, 117)},
+        {".bmp", "240 wide, cut inside the pixels", Head(text, 118 + 120)},
+        {".bmp", "240 wide, the last pixel byte missing", Head(text, text.size() - 1)},
+        {".bmp", "no width", noWidth},
+        {".bmp", "1 bit, cut in the information header", Head(Bmp(false, 1), 40)},
+        {".bmp", "8 bits, cut in the information header", Head(Bmp(false, 8), 40)},
+        {".bmp", "24 bits, cut in the information header", Head(Bmp(false, 24), 50)},
         {".rgs", "random bytes", Random(3000)},
         {".gpr", "random bytes", Random(3000)},
         {".wtc", "random bytes", Random(3000)},
@@ -129,6 +161,11 @@ TEST_F(DamagedFiles, EachReaderSaysSoAndOpensNoWindowNorChangesWhatIsThere) {
     const auto comments = app->m_comments;
     std::vector<std::size_t> breakpoints;
     for (const auto& map : app->m_bpMaps) breakpoints.push_back(map.Breakpoints().size());
+    // What a screen bitmap would change: the VDP's picture and its mode.
+    sim->m_vdp->m_pixels.fill(5);
+    sim->m_vdp->m_regs[1] = 0xE8;
+    const auto pixels = sim->m_vdp->m_pixels;
+    const auto vdpRegs = sim->m_vdp->m_regs;
     int i = 0;
     for (const Damaged& d : DamagedInputs()) {
         const fs::path file = Write("damaged" + std::to_string(i++) + d.ext, d.bytes);
@@ -143,6 +180,8 @@ TEST_F(DamagedFiles, EachReaderSaysSoAndOpensNoWindowNorChangesWhatIsThere) {
     EXPECT_EQ(app->m_hitCounts.Get(0, 0x8300, true, false, false), 1u);
     for (std::size_t m = 0; m < breakpoints.size(); ++m)
         EXPECT_EQ(app->m_bpMaps[m].Breakpoints().size(), breakpoints[m]) << "map " << m;
+    EXPECT_EQ(sim->m_vdp->m_pixels, pixels);
+    EXPECT_EQ(sim->m_vdp->m_regs, vdpRegs);
 }
 
 TEST_F(DamagedFiles, WhatTheWindowsWriteOpensAgainWithoutAWord) {
@@ -151,7 +190,7 @@ TEST_F(DamagedFiles, WhatTheWindowsWriteOpensAgainWithoutAWord) {
     app->m_hitCounts.CountCpu(0x8300, true, 0x6000);
     const char* types[][2] = {{"Regs", ".rgs"},  {"Gpl", ".gpr"},         {"Assm", ".cmt"},
                               {"Watch", ".wtc"}, {"Breakpoints", ".bps"}, {"Bus", ".bus"},
-                              {"Trace", ".txt"}, {"Hitmap", ".hit"}};
+                              {"Trace", ".txt"}, {"Hitmap", ".hit"},     {"Screen", ".bmp"}};
     for (const auto& [type, ext] : types) {
         CDocTemplate* t = kelvo->Docs().FindByType(type);
         ASSERT_TRUE(t) << type;
@@ -219,10 +258,10 @@ TEST_F(DamagedFiles, ADamagedWorkspaceWindowSectionKeepsTheOpenWindows) {
     }
 }
 
-TEST_F(DamagedFiles, ADamagedWatchListOpenedByMouseSaysSoAndOpensNoWindow) {
-    // The dialog starts in the current folder, the one the program was started in: here
-    // the test's own, as a user starts the program in the folder of their files.
-    const fs::path file = Write("damaged.wtc", Random(3000));
+// File > Open as a user works it: the file's name typed into the dialog, "Open" clicked.
+// The dialog starts in the current folder, the one the program was started in: here
+// the test's own, as a user starts the program in the folder of their files.
+void OpenByMouse(QMenuBar* menus, const fs::path& file) {
     struct Cwd {
         fs::path was = fs::current_path();
         explicit Cwd(const fs::path& to) { fs::current_path(to); }
@@ -230,7 +269,7 @@ TEST_F(DamagedFiles, ADamagedWatchListOpenedByMouseSaysSoAndOpensNoWindow) {
             std::error_code ec;
             fs::current_path(was, ec);
         }
-    } cwd(folder);
+    } cwd(file.parent_path());
     WhenModal<QFileDialog>([file](QFileDialog& dlg) {
         auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
         auto* buttons = dlg.findChild<QDialogButtonBox*>("buttonBox");
@@ -253,14 +292,23 @@ TEST_F(DamagedFiles, ADamagedWatchListOpenedByMouseSaysSoAndOpensNoWindow) {
             dlg.reject();
         }
     });
-    ClickMenuItem(kelvo->Frame().menuBar(), "&File", "&Open...");
-    ASSERT_EQ(prompt.asked.size(), 1u);
-    EXPECT_EQ(prompt.asked[0].text, "Unexpected file format.\n" + file.string());
-    EXPECT_TRUE(kelvo->Frame().Area()->subWindowList().isEmpty());
-    EXPECT_EQ(Documents(), 0u);
-    // The recent-files list takes only files that opened.
-    for (const QString& f : kelvo->Frame().RecentFiles())
-        EXPECT_FALSE(f.endsWith(QString::fromStdString(file.filename().string())));
+    ClickMenuItem(menus, "&File", "&Open...");
+}
+
+TEST_F(DamagedFiles, DamagedFilesOpenedByMouseSayTheirPathAndOpenNoWindow) {
+    const fs::path files[] = {Write("damaged.wtc", Random(3000)),
+                              Write("damaged.bmp", Head(Bmp(false), 118 + 100))};
+    for (const fs::path& file : files) {
+        prompt.asked.clear();
+        OpenByMouse(kelvo->Frame().menuBar(), file);
+        ASSERT_EQ(prompt.asked.size(), 1u) << file;
+        EXPECT_EQ(prompt.asked[0].text, "Unexpected file format.\n" + file.string());
+        EXPECT_TRUE(kelvo->Frame().Area()->subWindowList().isEmpty()) << file;
+        EXPECT_EQ(Documents(), 0u) << file;
+        // The recent-files list takes only files that opened.
+        for (const QString& f : kelvo->Frame().RecentFiles())
+            EXPECT_FALSE(f.endsWith(QString::fromStdString(file.filename().string()))) << file;
+    }
 }
 
 }  // namespace
