@@ -245,13 +245,15 @@ int CTulbar::WriteImages() {
             return kExitFailure;
         }
     }
-    // Only renames are left, which a folder that took the new files does not refuse.
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!files[k]->PutInPlace()) {
-            ReportOpenFailure(kCannotWrite, names[k], files[k]->Error());
-            return kExitFailure;
-        }
-        m_wroteImage = true;
+    // Only renames are left, which a folder that took the new files does not refuse, and
+    // a signal does not come between them: Ctrl+C leaves all the old images or all the new.
+    std::vector<plat::CAtomicFile*> finished;
+    for (const std::unique_ptr<plat::CAtomicFile>& file : files) finished.push_back(file.get());
+    const std::size_t renamed = plat::PutInPlaceTogether(finished);
+    if (renamed > 0) m_wroteImage = true;
+    if (renamed < files.size()) {
+        ReportOpenFailure(kCannotWrite, names[renamed], files[renamed]->Error());
+        return kExitFailure;
     }
     return 0;
 }

@@ -48,6 +48,25 @@ TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
     EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
 }
 
+// SIGINT right after the object is renamed, as a Ctrl+C that lands between the renames of
+// the object and the listing: the run ends as the signal ends a program, with both outputs
+// new or both old, never one of each, and no temporary file.
+TEST_F(EndOfRun, ASignalBetweenTheRenamesLeavesTheOutputsAllOldOrAllNew) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    WriteFile("a.obj", "old object\n");
+    WriteFile("a.lst", "old listing\n");
+    const int status = test_children::RunInterruptedAfterFirstRename(
+        MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"}, m_dir.string(), "stderr.txt");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << ReadFile("stderr.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    const std::string object = ReadFile("a.obj"), listing = ReadFile("a.lst");
+    const bool allOld = object == "old object\n" && listing == "old listing\n";
+    // Renamed whole: an output that is not the old one is the new one.
+    const bool allNew = object.starts_with("00002") && listing.find("Liste des Macros") != std::string::npos;
+    EXPECT_TRUE(allOld || allNew) << "object: " << object << "\nlisting: " << listing;
+}
+
 // A shell's limit on the size of a file (ulimit -f) ends the program with SIGXFSZ as it
 // writes beyond it: the run ends so, and neither temporary file is left.
 TEST_F(EndOfRun, AFileSizeLimitLeavesNoTemporaryFileAndTheOldOutputs) {

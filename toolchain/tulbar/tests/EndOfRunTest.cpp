@@ -51,6 +51,26 @@ TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
     EXPECT_EQ(folder.ReadText("out.2"), "old second image");
 }
 
+// SIGINT right after the first of two images is renamed, as a Ctrl+C that lands between
+// the renames: the run ends as the signal ends a program, with the images all new or all
+// old, never one of each, and no temporary file.
+TEST(TulbarEndOfRun, ASignalBetweenTheRenamesLeavesTheImagesAllOldOrAllNew) {
+    ScratchFolder folder;
+    folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
+    folder.Write("out", "old image");
+    folder.Write("out.2", "old second image");
+    const int status = test_children::RunInterruptedAfterFirstRename(
+        TULBAR_EXECUTABLE, {"two.obj", "-m", "EA", "-o", "out"}, folder.Path().string(), "stderr.txt");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << folder.ReadText("stderr.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+    const std::string first = folder.ReadText("out"), second = folder.ReadText("out.2");
+    const bool allOld = first == "old image" && second == "old second image";
+    const bool allNew = first == std::string("\0\1\xA0\0\0\2\x11\x11", 8) && second == std::string("\0\0\x20\0\0\2\x22\x22", 8);
+    EXPECT_TRUE(allOld || allNew) << "out: " << ::testing::PrintToString(first)
+                                  << "\nout.2: " << ::testing::PrintToString(second);
+}
+
 // A definition file of a million symbols, and an object file of one line longer than the
 // memory, in 32 MB of address space: a message, exit code 5 as for a file that cannot be
 // written, no temporary file, the old image as it was.  The long line runs out of memory
