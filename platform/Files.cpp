@@ -4,8 +4,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <span>
 #include <system_error>
 #include <utility>
@@ -128,6 +130,26 @@ void RemoveTemporariesOnSignal() {
         for (int other : kCleanedSignals) ::sigaddset(&action.sa_mask, other);
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+namespace {
+void* g_outOfMemoryRoom = nullptr;
+
+void GiveUpRoomAndThrow() {
+    // Not handed back to the allocation that failed, which might then succeed and spend
+    // the room: the exception's own allocation gets it.
+    std::free(std::exchange(g_outOfMemoryRoom, nullptr));
+    throw std::bad_alloc();
+}
+}  // namespace
+
+bool KeepRoomToReportOutOfMemory() {
+    // The exception is a few hundred bytes; unwinding and the message take none.
+    constexpr std::size_t kRoom = 16 * 1024;
+    if (!g_outOfMemoryRoom) g_outOfMemoryRoom = std::malloc(kRoom);
+    if (!g_outOfMemoryRoom) return false;
+    std::set_new_handler(GiveUpRoomAndThrow);
+    return true;
 }
 
 bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root) {

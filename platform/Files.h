@@ -149,6 +149,13 @@ std::vector<NameClash> FindNameClashes(const std::vector<std::filesystem::path>&
 // ignored.  Called once at the start, before any other thread exists.
 void RemoveTemporariesOnSignal();
 
+// For a console program, called at its start: keeps back a little memory that is given up
+// when memory runs out, for the std::bad_alloc that then reports it.  The C++ runtime makes
+// that exception on the heap, and a program started with almost no memory left has none of
+// its own spare room for it either: without this, the throw itself would end the program.
+// False when even that little cannot be had: there is no memory to run in.
+bool KeepRoomToReportOutOfMemory();
+
 // Resolves a file name against the folder it belongs to; absolute names stay as they are.
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name);
 

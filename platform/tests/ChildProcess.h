@@ -152,6 +152,38 @@ inline int RunWithMemoryLimit(const std::string& program, const std::vector<std:
     return RunWithLimit(RLIMIT_AS, program, args, folder, errFile, bytes);
 }
 
+// Runs program under every limit on its address space from the lowest at which it starts
+// (the loader maps it and its libraries) upwards, a page at a time, until a run ends with
+// exit code 0: the runs in which memory runs out at each point of the program's start.
+// prepare comes before every run (the search's too), check after each of those runs with
+// the limit and the wait status, errFile holding the run's standard error.  False when no
+// start was found below 256 MB or no run ended well within 4 MB above it.
+inline bool RunFromTheLowestLimitThatStarts(const std::string& program, const std::vector<std::string>& args,
+                                            const std::string& folder, const std::string& errFile,
+                                            const std::function<void()>& prepare,
+                                            const std::function<void(rlim_t bytes, int status)>& check) {
+    constexpr rlim_t kPage = 4096;
+    // Exit code 127: the loader, or exec itself, found too little room.
+    const auto starts = [&](rlim_t bytes) {
+        prepare();
+        const int status = RunWithMemoryLimit(program, args, folder, errFile, bytes);
+        return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    };
+    rlim_t low = 256 * kPage, high = 65536 * kPage;
+    if (starts(low) || !starts(high)) return false;
+    while (high - low > kPage) {
+        const rlim_t middle = (low + high) / 2 / kPage * kPage;
+        (starts(middle) ? high : low) = middle;
+    }
+    for (rlim_t bytes = high; bytes < high + 1024 * kPage; bytes += kPage) {
+        prepare();
+        const int status = RunWithMemoryLimit(program, args, folder, errFile, bytes);
+        check(bytes, status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    }
+    return false;
+}
+
 // The library that sends SIGINT right after the first rename of a program it is loaded
 // into (preload/RenameThenSignal.cpp).
 #ifdef RENAME_THEN_SIGNAL

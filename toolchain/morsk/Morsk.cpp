@@ -33,6 +33,7 @@ const char* const kEnter = "\n...Appuyez sur entree pour continuer...\n";
 // After an error: the object and the listing of the last good run are as they were, and
 // standard output got nothing.
 const char* const kNothingWritten = "Erreur : aucun fichier ecrit\n";
+const char* const kNoMemory = "Erreur allocation memoire";
 
 }  // namespace
 
@@ -316,6 +317,26 @@ bool CMorsk::Assemble(const std::string& source) {
     return true;
 }
 
+namespace {
+int ReportOutOfMemory(std::ostream& err, const char* what) {
+    err << what << ": " << std::strerror(ENOMEM) << "\n" << kNothingWritten;
+    return CMorsk::kExitNoMemory;
+}
+}  // namespace
+
+int CMorsk::Main(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+    // Without the room no exception could be made to say that memory ran out.
+    if (plat::KeepRoomToReportOutOfMemory()) {
+        try {
+            const std::vector<std::string> args(argv + 1, argv + argc);
+            return CMorsk(in, out, err).Run(args);
+        } catch (const std::bad_alloc&) {
+            // Before Run: in the copy of the arguments or in the assembler's own tables.
+        }
+    }
+    return ReportOutOfMemory(err, kNoMemory);
+}
+
 int CMorsk::Run(const std::vector<std::string>& args) {
     try {
         return RunUnguarded(args);
@@ -324,9 +345,7 @@ int CMorsk::Run(const std::vector<std::string>& args) {
         // is thrown away, temporary files too.
         DiscardAll();
         const bool table = dynamic_cast<const CTableAllocationError*>(&e) != nullptr;
-        m_err << (table ? e.what() : "Erreur allocation memoire") << ": " << std::strerror(ENOMEM) << "\n"
-              << kNothingWritten;
-        return kExitNoMemory;
+        return ReportOutOfMemory(m_err, table ? e.what() : kNoMemory);
     }
 }
 
