@@ -4,8 +4,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
+#include <span>
 #include <system_error>
 #include <utility>
 
@@ -90,13 +93,18 @@ extern "C" void RemovePendingAndEnd(int signal) {
 
 // Keeps the cleaning signals back while a temporary file is made or renamed and its entry
 // set or cleared, so that the handler never sees a file without its entry or an entry for
-// a name that now belongs to the renamed file.
+// a name that now belongs to the renamed file.  Files renamed together hold every signal
+// that can be held: one that ends the program without cleaning anything (SIGVTALRM,
+// SIGPROF...) must not land between two of the renames either.
 class CSignalsHeld {
 public:
-    CSignalsHeld() {
+    enum Which { cleaning, every };
+    explicit CSignalsHeld(Which which = cleaning) {
         sigset_t set;
         ::sigemptyset(&set);
-        for (int signal : kCleanedSignals) ::sigaddset(&set, signal);
+        if (which == every) ::sigfillset(&set);
+        else
+            for (int signal : kCleanedSignals) ::sigaddset(&set, signal);
         ::pthread_sigmask(SIG_BLOCK, &set, &m_old);
     }
     ~CSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &m_old, nullptr); }
@@ -122,6 +130,26 @@ void RemoveTemporariesOnSignal() {
         for (int other : kCleanedSignals) ::sigaddset(&action.sa_mask, other);
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+namespace {
+void* g_outOfMemoryRoom = nullptr;
+
+void GiveUpRoomAndThrow() {
+    // Not handed back to the allocation that failed, which might then succeed and spend
+    // the room: the exception's own allocation gets it.
+    std::free(std::exchange(g_outOfMemoryRoom, nullptr));
+    throw std::bad_alloc();
+}
+}  // namespace
+
+bool KeepRoomToReportOutOfMemory() {
+    // The exception is a few hundred bytes; unwinding and the message take none.
+    constexpr std::size_t kRoom = 16 * 1024;
+    if (!g_outOfMemoryRoom) g_outOfMemoryRoom = std::malloc(kRoom);
+    if (!g_outOfMemoryRoom) return false;
+    std::set_new_handler(GiveUpRoomAndThrow);
+    return true;
 }
 
 bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root) {
@@ -157,9 +185,9 @@ bool CAtomicFile::Open(const std::filesystem::path& path) {
     m_mode = m_hadTarget ? st.st_mode & 07777 : CreationMode();
     m_uid = st.st_uid;
     m_gid = st.st_gid;
-    std::filesystem::path folder = m_target.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string name = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    m_folder = m_target.parent_path();
+    if (m_folder.empty()) m_folder = ".";
+    std::string name = (m_folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
     CSignalsHeld held;
     m_fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (m_fd < 0) return Fail();
@@ -216,27 +244,44 @@ bool CAtomicFile::Finish() {
 }
 
 bool CAtomicFile::PutInPlace() {
+    CAtomicFile* const self = this;
+    return PutInPlaceTogether(std::span(&self, 1)) == 1;
+}
+
+bool CAtomicFile::Rename() {
     if (!m_finished) return false;
     m_finished = false;
     if (m_inPlace) return true;
-    {
-        CSignalsHeld held;
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
-            Fail();
-            ForgetTemp();
-            return false;
-        }
-        DropPending(std::exchange(m_pending, -1));
-        m_temp.clear();
+    if (::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        Fail();
+        ForgetTemp();
+        return false;
     }
-    std::filesystem::path folder = m_target.parent_path();
-    if (folder.empty()) folder = ".";
-    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    DropPending(std::exchange(m_pending, -1));
+    m_temp.clear();
     return true;
+}
+
+std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files) {
+    CSignalsHeld held(CSignalsHeld::every);
+    std::size_t renamed = 0;
+    while (renamed < files.size() && files[renamed]->Rename()) ++renamed;
+    // The renames reach the disk with their folders; a folder shared by several files is
+    // written once, after the last of them.
+    for (std::size_t k = 0; k < renamed; ++k) {
+        const CAtomicFile& file = *files[k];
+        if (file.m_inPlace) continue;
+        bool later = false;
+        for (std::size_t j = k + 1; j < renamed && !later; ++j)
+            later = !files[j]->m_inPlace && files[j]->m_folder.native() == file.m_folder.native();
+        if (later) continue;
+        const int dir = ::open(file.m_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dir >= 0) {
+            ::fsync(dir);
+            ::close(dir);
+        }
+    }
+    return renamed;
 }
 
 bool CAtomicFile::Fail() {

@@ -3,6 +3,7 @@
 // the same folder and renamed over the old one, so a failed write leaves the old file.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,17 +40,24 @@ public:
     // The first half of Commit: the file gets its mode and owner, reaches the disk and is
     // closed; only its renaming is left.  False when any of that failed, and the file is
     // then thrown away.  Several files that must replace their old ones together are all
-    // finished first: a failure up to then leaves every old file.
+    // finished first (a failure up to then leaves every old file), and then renamed by
+    // PutInPlaceTogether.
     bool Finish();
-    // The second half: renames a finished file over its target.
+    // The second half: renames a finished file over its target; PutInPlaceTogether with
+    // this file alone.
     bool PutInPlace();
     void Discard();
-    // The system's error number of the first failure of Open, Write or Commit (0: none).
+    // The system's error number of the first failure since Open: of Open, Write, Finish
+    // or the renaming (Commit, PutInPlace, PutInPlaceTogether); 0 when none failed.
     int Error() const { return m_error; }
 
 private:
+    friend std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files);
+
     // Keeps errno as the first failure's cause; always false.
     bool Fail();
+    // Renames a finished file over its target, with the signals already held.
+    bool Rename();
 
     void ForgetTemp();
 
@@ -63,7 +71,16 @@ private:
     unsigned m_mode = 0;
     unsigned m_uid = 0, m_gid = 0;
     std::filesystem::path m_target, m_temp;
+    std::filesystem::path m_folder;  // the target's, which reaches the disk after the rename
 };
+
+// Puts finished files in place as one step, in order.  Every signal that can be held waits
+// from the first rename until the last one is done and the folders have reached the disk
+// (each once), so that no signal ends the program with some of the files new and the
+// others old: one that came meanwhile acts only then, and finds no temporary file left.
+// Returns how many were put in place: the first that could not be renamed stops the
+// step, Error tells why, and it and the files after it keep their old contents.
+std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files);
 
 // A file that text is appended to, for a writer whose job is to add to the user's file.
 // A target the user may not write (UserMayWrite) is refused at Open, as CAtomicFile
@@ -131,6 +148,13 @@ std::vector<NameClash> FindNameClashes(const std::vector<std::filesystem::path>&
 // the signal would have.  A signal that the program was started with ignoring stays
 // ignored.  Called once at the start, before any other thread exists.
 void RemoveTemporariesOnSignal();
+
+// For a console program, called at its start: keeps back a little memory that is given up
+// when memory runs out, for the std::bad_alloc that then reports it.  The C++ runtime makes
+// that exception on the heap, and a program started with almost no memory left has none of
+// its own spare room for it either: without this, the throw itself would end the program.
+// False when even that little cannot be had: there is no memory to run in.
+bool KeepRoomToReportOutOfMemory();
 
 // Resolves a file name against the folder it belongs to; absolute names stay as they are.
 std::filesystem::path ResolveIn(const std::filesystem::path& folder, const std::filesystem::path& name);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <functional>
 #include <ostream>
@@ -101,12 +102,13 @@ inline int SignalChildAtMark(const std::string& mark, int signal, const std::fun
     return status;
 }
 
-// Runs program with args in folder under a limit of resource (setrlimit), its standard
-// error into errFile (in folder) and standard output to /dev/null.  Returns the wait status.
-// The signal that a limit sends (SIGXFSZ, SIGXCPU) is at its default, as in a shell, and
-// dumps no core.
-inline int RunWithLimit(int resource, const std::string& program, const std::vector<std::string>& args,
-                        const std::string& folder, const std::string& errFile, rlim_t bytes) {
+// Runs program with args in folder, its standard error into errFile (in folder) and
+// standard output to /dev/null, after setUp in the child; returns the wait status (a run
+// that never ends is killed after a minute).  The signals that a limit sends (SIGXFSZ,
+// SIGXCPU) and SIGINT are at their default and not held, as in a shell, whatever the test
+// program inherited, and no core is dumped.
+inline int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
+                      const std::string& errFile, const std::function<void()>& setUp) {
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -115,12 +117,16 @@ inline int RunWithLimit(int resource, const std::string& program, const std::vec
         if (err < 0 || out < 0) ::_exit(126);
         ::dup2(err, 2);
         ::dup2(out, 1);
-        ::signal(SIGXFSZ, SIG_DFL);
-        ::signal(SIGXCPU, SIG_DFL);
+        sigset_t set;
+        ::sigemptyset(&set);
+        for (int signal : {SIGXFSZ, SIGXCPU, SIGINT}) {
+            ::signal(signal, SIG_DFL);
+            ::sigaddset(&set, signal);
+        }
+        ::sigprocmask(SIG_UNBLOCK, &set, nullptr);
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
-        rlimit limit{bytes, bytes};
-        if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+        setUp();
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
@@ -128,9 +134,16 @@ inline int RunWithLimit(int resource, const std::string& program, const std::vec
         ::execv(program.c_str(), argv.data());
         ::_exit(127);
     }
-    int status = -1;
-    if (pid > 0) ::waitpid(pid, &status, 0);
-    return status;
+    return pid > 0 ? WaitBounded(pid) : -1;
+}
+
+// RunProgram under a limit of resource (setrlimit).
+inline int RunWithLimit(int resource, const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder, const std::string& errFile, rlim_t bytes) {
+    return RunProgram(program, args, folder, errFile, [&] {
+        rlimit limit{bytes, bytes};
+        if (::setrlimit(resource, &limit) != 0) ::_exit(126);
+    });
 }
 
 // RunWithLimit on the address space: a machine out of memory.
@@ -138,6 +151,48 @@ inline int RunWithMemoryLimit(const std::string& program, const std::vector<std:
                               const std::string& folder, const std::string& errFile, rlim_t bytes) {
     return RunWithLimit(RLIMIT_AS, program, args, folder, errFile, bytes);
 }
+
+// Runs program under every limit on its address space from the lowest at which it starts
+// (the loader maps it and its libraries) upwards, a page at a time, until a run ends with
+// exit code 0: the runs in which memory runs out at each point of the program's start.
+// prepare comes before every run (the search's too), check after each of those runs with
+// the limit and the wait status, errFile holding the run's standard error.  False when no
+// start was found below 256 MB or no run ended well within 4 MB above it.
+inline bool RunFromTheLowestLimitThatStarts(const std::string& program, const std::vector<std::string>& args,
+                                            const std::string& folder, const std::string& errFile,
+                                            const std::function<void()>& prepare,
+                                            const std::function<void(rlim_t bytes, int status)>& check) {
+    constexpr rlim_t kPage = 4096;
+    // Exit code 127: the loader, or exec itself, found too little room.
+    const auto starts = [&](rlim_t bytes) {
+        prepare();
+        const int status = RunWithMemoryLimit(program, args, folder, errFile, bytes);
+        return !(WIFEXITED(status) && WEXITSTATUS(status) == 127);
+    };
+    rlim_t low = 256 * kPage, high = 65536 * kPage;
+    if (starts(low) || !starts(high)) return false;
+    while (high - low > kPage) {
+        const rlim_t middle = (low + high) / 2 / kPage * kPage;
+        (starts(middle) ? high : low) = middle;
+    }
+    for (rlim_t bytes = high; bytes < high + 1024 * kPage; bytes += kPage) {
+        prepare();
+        const int status = RunWithMemoryLimit(program, args, folder, errFile, bytes);
+        check(bytes, status);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    }
+    return false;
+}
+
+// The library that sends SIGINT right after the first rename of a program it is loaded
+// into (preload/RenameThenSignal.cpp).
+#ifdef RENAME_THEN_SIGNAL
+// RunProgram with that library: the program is interrupted between its renames.
+inline int RunInterruptedAfterFirstRename(const std::string& program, const std::vector<std::string>& args,
+                                          const std::string& folder, const std::string& errFile) {
+    return RunProgram(program, args, folder, errFile, [] { ::setenv("LD_PRELOAD", RENAME_THEN_SIGNAL, 1); });
+}
+#endif
 
 // AddressSanitizer reserves terabytes of address space at start: a limit on it cannot
 // stand for a machine out of memory there.

@@ -156,6 +156,32 @@ TEST_F(OutputSafety, FinishedFilesWaitForTheirRenaming) {
     EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 
+// Files put in place together stop at the first that cannot be renamed (its target became
+// a folder): the ones before it are new, it and the ones after it keep their old
+// contents, its error tells why, and no temporary file is left once they are thrown away.
+TEST_F(OutputSafety, FilesPutInPlaceTogetherStopAtTheFirstRenameThatFails) {
+    {
+        plat::CAtomicFile files[3];
+        for (const char* name : {"a", "b", "c"}) {
+            std::ofstream(dir / name) << "old " << name;
+            plat::CAtomicFile& file = files[*name - 'a'];
+            ASSERT_TRUE(file.Open(dir / name));
+            ASSERT_TRUE(file.Write(std::string("new ") + name));
+            ASSERT_TRUE(file.Finish());
+        }
+        fs::remove(dir / "b");
+        fs::create_directories(dir / "b" / "in");
+        plat::CAtomicFile* const together[] = {&files[0], &files[1], &files[2]};
+        EXPECT_EQ(plat::PutInPlaceTogether(together), 1u);
+        EXPECT_EQ(files[1].Error(), EISDIR) << std::strerror(files[1].Error());
+        EXPECT_EQ(files[2].Error(), 0);
+    }
+    EXPECT_EQ(Read(dir / "a"), "new a");
+    EXPECT_TRUE(fs::is_directory(dir / "b" / "in"));
+    EXPECT_EQ(Read(dir / "c"), "old c");
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
 // Every output that stands for an input or an earlier output; empty names stand for no
 // file and are never an error.
 TEST_F(OutputSafety, NameClashesByWhatTheNamesStandFor) {

@@ -9,10 +9,6 @@ namespace morsk {
 
 namespace {
 
-const std::vector<std::vector<std::string>> kLevels = {
-    {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-    {"*", "/", "%"},
-};
 constexpr int kAddLevel = 8;
 
 }  // namespace
@@ -35,7 +31,7 @@ bool CExpression::Absolute(const Value& v) {
 }
 
 bool CExpression::Level(int level, Value& v) {
-    if (level >= static_cast<int>(kLevels.size())) return Unary(v);
+    if (level >= static_cast<int>(std::size(kBinaryLevels))) return Unary(v);
     const bool restricted = (m.m_options & OPT_PLUS_MINUS) != 0;
     if (restricted && level != kAddLevel) return Level(level + 1, v);
     if (!Level(level + 1, v)) return false;
@@ -44,8 +40,8 @@ bool CExpression::Level(int level, Value& v) {
         const Token& t = lx.Cur();
         if (t.kind != TokKind::Operator) return true;
         std::string op;
-        for (const std::string& o : kLevels[static_cast<std::size_t>(level)])
-            if (t.text == o) op = o;
+        for (std::string_view o : kBinaryLevels[static_cast<std::size_t>(level)])
+            if (!o.empty() && t.text == o) op = o;
         if (op.empty()) return true;
         lx.Next();
         Value r;

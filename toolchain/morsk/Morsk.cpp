@@ -33,6 +33,7 @@ const char* const kEnter = "\n...Appuyez sur entree pour continuer...\n";
 // After an error: the object and the listing of the last good run are as they were, and
 // standard output got nothing.
 const char* const kNothingWritten = "Erreur : aucun fichier ecrit\n";
+const char* const kNoMemory = "Erreur allocation memoire";
 
 }  // namespace
 
@@ -241,9 +242,10 @@ void CMorsk::CloseAll() {
     // After an error neither the object nor the listing is written, nor anything sent to
     // standard output: a make that comes again finds the outputs older than the source
     // and runs the assembly again.  The errors are on the standard error stream.
-    // The outputs are made whole first and then put in place together, so that one that
-    // does not reach the disk leaves the other as it was too.  Standard output, which
-    // cannot be taken back, goes last.
+    // The files are made whole on the disk first, and then standard output, which cannot
+    // be taken back, gets the object: a file that does not reach the disk, or standard
+    // output refusing the object, leaves every file as it was.  Only then are the files
+    // put in place, together, with no signal landing between their renames.
     for (bool files : {true, false}) {
         for (int slot = 0; slot < kSlots && !Failed(); ++slot) {
             std::string cause;
@@ -257,13 +259,21 @@ void CMorsk::CloseAll() {
         m_err << kNothingWritten;
         return;
     }
+    std::vector<plat::CAtomicFile*> files;
+    std::vector<int> fileSlots;
     for (int slot = 0; slot < kSlots; ++slot) {
-        std::string cause;
-        if (!m_slots[slot].PutInPlace(cause)) {
-            m_err << "Erreur ecriture fichier " << names[slot] << " : " << cause << "\n";
-            m_outputFailed = true;
-        }
+        if (!m_slots[slot].IsFile()) continue;
+        files.push_back(&m_slots[slot].File());
+        fileSlots.push_back(slot);
     }
+    const std::size_t renamed = plat::PutInPlaceTogether(files);
+    if (renamed < files.size()) {
+        m_err << "Erreur ecriture fichier " << names[fileSlots[renamed]] << " : "
+              << std::strerror(files[renamed]->Error()) << "\n";
+        m_outputFailed = true;
+    }
+    // Closes them; a file that was not renamed keeps its old contents.
+    for (CSlot& slot : m_slots) slot.Discard();
 }
 
 void CMorsk::Preprocess(const std::string& source) {
@@ -307,6 +317,26 @@ bool CMorsk::Assemble(const std::string& source) {
     return true;
 }
 
+namespace {
+int ReportOutOfMemory(std::ostream& err, const char* what) {
+    err << what << ": " << std::strerror(ENOMEM) << "\n" << kNothingWritten;
+    return CMorsk::kExitNoMemory;
+}
+}  // namespace
+
+int CMorsk::Main(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err) {
+    // Without the room no exception could be made to say that memory ran out.
+    if (plat::KeepRoomToReportOutOfMemory()) {
+        try {
+            const std::vector<std::string> args(argv + 1, argv + argc);
+            return CMorsk(in, out, err).Run(args);
+        } catch (const std::bad_alloc&) {
+            // Before Run: in the copy of the arguments or in the assembler's own tables.
+        }
+    }
+    return ReportOutOfMemory(err, kNoMemory);
+}
+
 int CMorsk::Run(const std::vector<std::string>& args) {
     try {
         return RunUnguarded(args);
@@ -315,9 +345,7 @@ int CMorsk::Run(const std::vector<std::string>& args) {
         // is thrown away, temporary files too.
         DiscardAll();
         const bool table = dynamic_cast<const CTableAllocationError*>(&e) != nullptr;
-        m_err << (table ? e.what() : "Erreur allocation memoire") << ": " << std::strerror(ENOMEM) << "\n"
-              << kNothingWritten;
-        return kExitNoMemory;
+        return ReportOutOfMemory(m_err, table ? e.what() : kNoMemory);
     }
 }
 

@@ -45,6 +45,10 @@ public:
     // After an error nothing is written: the object file and the listing of the last good
     // run stay as they were, and standard output gets no object.
     int Run(const std::vector<std::string>& args);
+    // The program's whole run over argv: also memory that runs out before Run begins (in
+    // the copy of the arguments, or for the tables) ends with the message of a run out of
+    // memory.
+    static int Main(int argc, char** argv, std::istream& in, std::ostream& out, std::ostream& err);
 
     // Writes through a slot; slot -1 is the standard error stream.
     void Write(int slot, const std::string& text);

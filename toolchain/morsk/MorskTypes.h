@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <new>
 #include <string>
+#include <string_view>
 
 namespace morsk {
 
@@ -17,6 +18,15 @@ enum Option : std::uint16_t {
     OPT_QUOTE_STRINGS = 0x0040,
     OPT_NO_MACROS = 0x0080,
     OPT_PREPROCESS = 0x0100,
+};
+
+// The binary operators of each level of an expression, from the lowest precedence; the
+// assembler's expressions and the preprocessor's conditions share them.  Made when the
+// program is compiled: a program started with almost no memory left allocates nothing
+// before main, where running out could not be reported.
+inline constexpr std::string_view kBinaryLevels[][4] = {
+    {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
+    {"*", "/", "%"},
 };
 
 // A symbol or macro table that could not grow: the run stops with the message of that

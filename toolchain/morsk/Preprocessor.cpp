@@ -18,11 +18,6 @@ bool IsConditional(const std::string& k) {
     return false;
 }
 
-// Operators of each binary level, from the lowest precedence.
-const std::vector<std::vector<std::string>> kLevels = {
-    {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-    {"*", "/", "%"},
-};
 
 }  // namespace
 
@@ -275,15 +270,15 @@ std::int32_t CPreprocessor::GiveUp() {
 }
 
 std::int32_t CPreprocessor::Level(int level) {
-    if (level >= static_cast<int>(kLevels.size())) return Unary();
+    if (level >= static_cast<int>(std::size(kBinaryLevels))) return Unary();
     std::int32_t left = Level(level + 1);
     for (;;) {
         if (m_tooDeep) return 0;
         const Token& t = m.m_lexer.Cur();
         if (t.kind != TokKind::Operator) return left;
         std::string op;
-        for (const std::string& o : kLevels[static_cast<std::size_t>(level)])
-            if (t.text == o) op = o;
+        for (std::string_view o : kBinaryLevels[static_cast<std::size_t>(level)])
+            if (!o.empty() && t.text == o) op = o;
         if (op.empty()) return left;
         Advance();
         std::int32_t right = Level(level + 1);

@@ -34,7 +34,8 @@ const MessageEntry kMessages[] = {
     {108, ""},
 };
 
-const std::string kRule(50, '-');
+// A literal: a string made before main would allocate where running out cannot be reported.
+constexpr char kRule[] = "--------------------------------------------------";
 
 }  // namespace
 
@@ -46,7 +47,7 @@ std::string CMessage::Text() const {
 }
 
 void CReporter::Report(const char* kind, const CMessage& message, const CMessage& detail) {
-    std::string out = kRule + "\n";
+    std::string out = std::string(kRule) + "\n";
     if (m.m_reader.IsOpen()) {
         auto positions = m.m_reader.Positions();
         for (std::size_t i = 0; i < positions.size(); ++i) {
@@ -57,7 +58,7 @@ void CReporter::Report(const char* kind, const CMessage& message, const CMessage
     }
     out += m.m_line + "\n";
     out += std::string(kind) + " : " + message.Text() + " " + detail.Text() + "\n";
-    out += kRule + "\n";
+    out += std::string(kRule) + "\n";
     m.m_err << out;
 }
 

@@ -35,6 +35,8 @@ public:
     void Discard();
     bool IsOpen() const { return m_open; }
     bool IsFile() const { return m_open && m_isFile; }
+    // The file of a file slot, for renaming it together with others once it is finished.
+    plat::CAtomicFile& File() { return m_file; }
     const std::string& Name() const { return m_name; }
     unsigned Lines() const { return m_lines; }
 

@@ -34,6 +34,10 @@ const char kCannotWrite[] = "Erreur ; ne peut ouvrir le fichier %s en ecriture :
 // After an error: the images of the last good run are all as they were.
 const char kNothingWritten[] = "Erreur ; aucun fichier ecrit\n";
 
+void ReportOutOfMemory(std::ostream& err) {
+    err << "Erreur ; memoire insuffisante : " << std::strerror(ENOMEM) << '\n';
+}
+
 }  // namespace
 
 CTulbar::CTulbar(std::ostream& out, std::ostream& err, std::filesystem::path folder)
@@ -115,6 +119,21 @@ void CTulbar::FlushOut() {
     if (!m_out.flush()) m_outError = errno;
 }
 
+int CTulbar::Main(int argc, char** argv, std::ostream& out, std::ostream& err) {
+    // Without the room no exception could be made to say that memory ran out.
+    if (plat::KeepRoomToReportOutOfMemory()) {
+        try {
+            const std::vector<std::string> args(argv + 1, argv + argc);
+            return CTulbar(out, err).Run(args);
+        } catch (const std::bad_alloc&) {
+            // Before Run: in the copy of the arguments or in the tables the run starts with.
+        }
+    }
+    ReportOutOfMemory(err);
+    err << kNothingWritten;
+    return kExitFailure;
+}
+
 int CTulbar::Run(const std::vector<std::string>& args) {
     int code = 0;
     try {
@@ -125,7 +144,7 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         code = Link();
     } catch (const std::bad_alloc&) {
         // The images being made are thrown away as the stack unwinds.
-        m_err << "Erreur ; memoire insuffisante : " << std::strerror(ENOMEM) << '\n';
+        ReportOutOfMemory(m_err);
         code = kExitFailure;
     }
     if (code != 0 && !m_wroteImage) m_err << kNothingWritten;
@@ -245,13 +264,15 @@ int CTulbar::WriteImages() {
             return kExitFailure;
         }
     }
-    // Only renames are left, which a folder that took the new files does not refuse.
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!files[k]->PutInPlace()) {
-            ReportOpenFailure(kCannotWrite, names[k], files[k]->Error());
-            return kExitFailure;
-        }
-        m_wroteImage = true;
+    // Only renames are left, which a folder that took the new files does not refuse, and
+    // a signal does not come between them: Ctrl+C leaves all the old images or all the new.
+    std::vector<plat::CAtomicFile*> finished;
+    for (const std::unique_ptr<plat::CAtomicFile>& file : files) finished.push_back(file.get());
+    const std::size_t renamed = plat::PutInPlaceTogether(finished);
+    if (renamed > 0) m_wroteImage = true;
+    if (renamed < files.size()) {
+        ReportOpenFailure(kCannotWrite, names[renamed], files[renamed]->Error());
+        return kExitFailure;
     }
     return 0;
 }

@@ -33,6 +33,9 @@ public:
     // After an error no image is written (nor sent to standard output), and the images of
     // the last good run stay as they were.
     int Run(const std::vector<std::string>& args);
+    // The program's whole run over argv: also memory that runs out before Run begins (in
+    // the copy of the arguments) ends with the message of a run out of memory.
+    static int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
 
     // Returns 1, or 0 when the usage text must be shown.
     int ParseCommandLine(const std::vector<std::string>& args);

@@ -48,6 +48,25 @@ TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
     EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
 }
 
+// SIGINT right after the object is renamed, as a Ctrl+C that lands between the renames of
+// the object and the listing: the run ends as the signal ends a program, with both outputs
+// new or both old, never one of each, and no temporary file.
+TEST_F(EndOfRun, ASignalBetweenTheRenamesLeavesTheOutputsAllOldOrAllNew) {
+    WriteFile("a.gpl", "  DATA 1\n");
+    WriteFile("a.obj", "old object\n");
+    WriteFile("a.lst", "old listing\n");
+    const int status = test_children::RunInterruptedAfterFirstRename(
+        MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"}, m_dir.string(), "stderr.txt");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << ReadFile("stderr.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+    const std::string object = ReadFile("a.obj"), listing = ReadFile("a.lst");
+    const bool allOld = object == "old object\n" && listing == "old listing\n";
+    // Renamed whole: an output that is not the old one is the new one.
+    const bool allNew = object.starts_with("00002") && listing.find("Liste des Macros") != std::string::npos;
+    EXPECT_TRUE(allOld || allNew) << "object: " << object << "\nlisting: " << listing;
+}
+
 // A shell's limit on the size of a file (ulimit -f) ends the program with SIGXFSZ as it
 // writes beyond it: the run ends so, and neither temporary file is left.
 TEST_F(EndOfRun, AFileSizeLimitLeavesNoTemporaryFileAndTheOldOutputs) {
@@ -102,6 +121,39 @@ TEST_F(EndOfRun, OutOfMemoryEndsWithAMessageAndCodeTwo) {
         EXPECT_EQ(ReadFile("big.obj"), "old object\n");
         EXPECT_EQ(ReadFile("big.lst"), "old listing\n");
     }
+}
+
+// From the least memory in which Morsk starts at all up to enough for the run: memory that
+// runs out anywhere, in the copy of the arguments and the tables made before the run too,
+// gives the message and exit code 2, no temporary file and the old outputs; never an abort.
+TEST_F(EndOfRun, TooLittleMemoryToBeginEndsWithTheSameMessage) {
+    if (!test_children::kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    WriteFile("a.gpl", "  DATA 1\n");
+    int outOfMemory = 0;
+    const bool ended = test_children::RunFromTheLowestLimitThatStarts(
+        MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"}, m_dir.string(), "stderr.txt",
+        [&] {
+            WriteFile("a.obj", "old object\n");
+            WriteFile("a.lst", "old listing\n");
+        },
+        [&](rlim_t bytes, int status) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+            SCOPED_TRACE(std::to_string(bytes) + " bytes");
+            ++outOfMemory;
+            const std::string err = ReadFile("stderr.txt");
+            ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+            EXPECT_EQ(WEXITSTATUS(status), 2);
+            // Of memory or of a table, whichever allocation failed first.
+            EXPECT_NE(err.find("Erreur allocation "), std::string::npos) << err;
+            EXPECT_TRUE(err.ends_with(": " + std::string(std::strerror(ENOMEM)) + "\nErreur : aucun fichier ecrit\n"))
+                << err;
+            EXPECT_EQ(Hidden(), std::vector<std::string>{});
+            EXPECT_EQ(ReadFile("a.obj"), "old object\n");
+            EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
+        });
+    EXPECT_TRUE(ended) << "no limit gave a whole run";
+    EXPECT_GT(outOfMemory, 0) << "no limit ran out of memory";
 }
 
 }  // namespace

@@ -28,6 +28,20 @@ std::vector<std::string> Hidden(const std::filesystem::path& folder) {
     return names;
 }
 
+// A run out of memory, its standard error in stderr.txt: the message, exit code 5 as for
+// a file that cannot be written, no temporary file, the old image as it was.
+void ExpectOutOfMemory(const ScratchFolder& folder, int status) {
+    const std::string err = folder.ReadText("stderr.txt");
+    ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+    EXPECT_EQ(WEXITSTATUS(status), 5);
+    EXPECT_NE(err.find("Erreur ; memoire insuffisante : " + std::string(std::strerror(ENOMEM)) +
+                       "\nErreur ; aucun fichier ecrit\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+    EXPECT_EQ(folder.ReadText("out"), "old image");
+}
+
 // SIGTERM while the first of two images is being made: the run ends as the signal ends a
 // program, without a temporary file, both old images as they were.
 TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
@@ -51,10 +65,29 @@ TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
     EXPECT_EQ(folder.ReadText("out.2"), "old second image");
 }
 
+// SIGINT right after the first of two images is renamed, as a Ctrl+C that lands between
+// the renames: the run ends as the signal ends a program, with the images all new or all
+// old, never one of each, and no temporary file.
+TEST(TulbarEndOfRun, ASignalBetweenTheRenamesLeavesTheImagesAllOldOrAllNew) {
+    ScratchFolder folder;
+    folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
+    folder.Write("out", "old image");
+    folder.Write("out.2", "old second image");
+    const int status = test_children::RunInterruptedAfterFirstRename(
+        TULBAR_EXECUTABLE, {"two.obj", "-m", "EA", "-o", "out"}, folder.Path().string(), "stderr.txt");
+    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << folder.ReadText("stderr.txt");
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+    const std::string first = folder.ReadText("out"), second = folder.ReadText("out.2");
+    const bool allOld = first == "old image" && second == "old second image";
+    const bool allNew = first == std::string("\0\1\xA0\0\0\2\x11\x11", 8) && second == std::string("\0\0\x20\0\0\2\x22\x22", 8);
+    EXPECT_TRUE(allOld || allNew) << "out: " << ::testing::PrintToString(first)
+                                  << "\nout.2: " << ::testing::PrintToString(second);
+}
+
 // A definition file of a million symbols, and an object file of one line longer than the
-// memory, in 32 MB of address space: a message, exit code 5 as for a file that cannot be
-// written, no temporary file, the old image as it was.  The long line runs out of memory
-// inside the stream, which would otherwise only take it for the end of the file.
+// memory, in 32 MB of address space: ended as a run out of memory.  The long line runs out
+// of memory inside the stream, which would otherwise only take it for the end of the file.
 TEST(TulbarEndOfRun, OutOfMemoryEndsWithAMessageAndCodeFive) {
     if (!test_children::kAddressSpaceLimitWorks)
         GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
@@ -72,18 +105,31 @@ TEST(TulbarEndOfRun, OutOfMemoryEndsWithAMessageAndCodeFive) {
          {std::vector<std::string>{"a.obj", "-d", "big.def", "-o", "out"}, std::vector<std::string>{"long.obj", "-o", "out"}}) {
         SCOPED_TRACE(args[0] + " " + args[1]);
         folder.Write("out", "old image");
-        const int status =
-            test_children::RunWithMemoryLimit(TULBAR_EXECUTABLE, args, folder.Path().string(), "stderr.txt", 32u << 20);
-        ASSERT_TRUE(WIFEXITED(status)) << status;
-        EXPECT_EQ(WEXITSTATUS(status), 5);
-        const std::string err = folder.ReadText("stderr.txt");
-        EXPECT_NE(err.find("Erreur ; memoire insuffisante : " + std::string(std::strerror(ENOMEM)) +
-                           "\nErreur ; aucun fichier ecrit\n"),
-                  std::string::npos)
-            << err;
-        EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
-        EXPECT_EQ(folder.ReadText("out"), "old image");
+        ExpectOutOfMemory(folder, test_children::RunWithMemoryLimit(TULBAR_EXECUTABLE, args, folder.Path().string(),
+                                                                    "stderr.txt", 32u << 20));
     }
+}
+
+// From the least memory in which Tulbar starts at all up to enough for the run: memory that
+// runs out anywhere, in the copy of the arguments too, gives the message and exit code 5,
+// no temporary file and the old image; never an abort.
+TEST(TulbarEndOfRun, TooLittleMemoryToBeginEndsWithTheSameMessage) {
+    if (!test_children::kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit leaves";
+    ScratchFolder folder;
+    folder.Write("a.obj", "00002A       B1234F\n:\n");
+    int outOfMemory = 0;
+    const bool ended = test_children::RunFromTheLowestLimitThatStarts(
+        TULBAR_EXECUTABLE, {"a.obj", "-o", "out"}, folder.Path().string(), "stderr.txt",
+        [&] { folder.Write("out", "old image"); },
+        [&](rlim_t bytes, int status) {
+            if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+            SCOPED_TRACE(std::to_string(bytes) + " bytes");
+            ++outOfMemory;
+            ExpectOutOfMemory(folder, status);
+        });
+    EXPECT_TRUE(ended) << "no limit gave a whole run";
+    EXPECT_GT(outOfMemory, 0) << "no limit ran out of memory";
 }
 
 // A file whose reading breaks off (an input-output error at once) is not taken for a
