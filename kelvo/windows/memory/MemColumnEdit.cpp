@@ -1,5 +1,7 @@
 #include "kelvo/windows/memory/MemColumnEdit.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
@@ -18,10 +20,8 @@ bool IsLineEnd(QChar c) {
     return c == '\n' || c == '\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
-bool IsHexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
-}
+// toLatin1 gives 0 for a character beyond Latin-1, which is no digit either.
+bool IsHexDigit(QChar c) { return strings::IsHex(c.toLatin1()); }
 
 }  // namespace
 

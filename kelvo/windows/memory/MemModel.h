@@ -17,6 +17,8 @@ class CArchive;
 class CMemModel {
 public:
     static constexpr int kMinLines = 1, kMaxLines = 48;
+    // The character column's character for a byte that has none (the TI's character 149).
+    static constexpr unsigned char kPlaceholder = 149;
     enum Space { spCpu, spVdp, spGrom };
 
     CMemModel(CDebuggerApp& app, CSimulator& sim);
@@ -75,6 +77,10 @@ public:
 
     // GetNumber in the window's variant: -2 for "Curr" and "Any".
     static int Number(std::string& text, const std::string& restore);
+    // The bytes of a text of hexadecimal digits (either case): two digits make a byte, and
+    // so does one digit followed by any other character, which is otherwise passed over;
+    // so "5 12" gives >05, >12, "ABCD" gives >AB, >CD, and a text without digits none.
+    static std::vector<std::uint8_t> HexBytes(const std::string& text);
 
     // Workspace record after the frame's.
     void Serialize(plat::CArchive& ar);

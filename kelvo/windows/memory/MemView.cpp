@@ -22,8 +22,7 @@ namespace kelvo {
 
 namespace {
 
-constexpr char16_t kPlaceholderShown = 0x2022;  // the character 149 of the TI's text column
-constexpr unsigned char kPlaceholder = 149;
+constexpr char16_t kPlaceholderShown = 0x2022;  // how the edits show the placeholder
 
 // The column texts hold CR LF line ends and 8-bit characters; the edits hold Unicode.
 QString ToColumn(const std::string& s) {
@@ -32,7 +31,7 @@ QString ToColumn(const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-        out += c == kPlaceholder ? QChar(kPlaceholderShown) : QChar(c);
+        out += c == CMemModel::kPlaceholder ? QChar(kPlaceholderShown) : QChar(c);
     }
     return out;
 }
@@ -42,7 +41,7 @@ std::string FromColumn(const QString& q) {
     for (QChar ch : q) {
         if (ch == '\n') out += "\r\n";
         else if (ch.unicode() < 128) out += static_cast<char>(ch.unicode());
-        else out += static_cast<char>(kPlaceholder);
+        else out += static_cast<char>(CMemModel::kPlaceholder);
     }
     return out;
 }
