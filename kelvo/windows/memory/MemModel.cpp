@@ -441,6 +441,10 @@ CMemModel::SetResult CMemModel::WriteBack() {
     if (!m_read.valid) return SetResult::notRead;
     if (!PlaceChange().empty()) return SetResult::placeChanged;
     if (!fits) return SetResult::lineMismatch;
+    // A character column refused when it lost the focus still shows what was typed there,
+    // which the bytes do not hold: that is said too, rather than read over.
+    std::vector<std::vector<int>> rows;
+    if (!ColumnBytes(m_charText, false, rows)) return SetResult::lineMismatch;
     // Only the bytes that were read have a place to go back to.
     const int count = static_cast<int>(std::min(m_bytes.size(), m_read.bytes.size()));
     SetResult result = SetResult::nothingChanged;

@@ -62,7 +62,8 @@ public:
     // What "Set" did. Only the bytes that differ from what the last read found are written,
     // each run of them logged, and only to where they were read: a box changed since then
     // (system, space, address, device, page) writes nothing and names the box.
-    // The hex column is taken first; a column refused (ParseHexText) writes nothing either.
+    // The hex column is taken first; a column refused (ParseHexText, or the character
+    // column when it lost the focus) writes nothing either.
     enum class SetResult { written, nothingChanged, placeChanged, lineMismatch, notRead, failed };
     SetResult WriteBack();
     // The one line that tells why a "Set" was refused: empty while the place is the read's.

@@ -320,8 +320,8 @@ TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
 }
 
 // A column whose lines moved by other means than the keys (here its text set whole, a line
-// taken out): the lost focus leaves it as it is, "Set" writes and logs nothing and names the
-// row, and "=" reads the bytes again.
+// taken out or a place added): the lost focus leaves it as it is, "Set" writes and logs
+// nothing and names the row, whichever column it is, and "=" reads the bytes again.
 TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
     CMemView* mem = Open<CMemView>("Memory");
     ASSERT_TRUE(mem);
@@ -329,41 +329,55 @@ TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
         sim->WriteDeviceMemory({static_cast<std::uint8_t>(i)}, spaceCpu, kShown + i, 1, 0, -1);
     ReadAt(mem, "8300");
     QPlainTextEdit* hex = mem->HexColumn();
-    const QString read = hex->toPlainText();
+    QPlainTextEdit* chars = mem->CharColumn();
+    const QString read = hex->toPlainText(), readChars = chars->toPlainText();
     const ByteString before = Shown();
     const std::size_t logged = PatchEdits().size();
+    const QString digitMore = QString(read).insert(HexAt(21), "7");
     struct {
         const char* what;
+        QPlainTextEdit* column;
         QString text;
         std::string said;
     } const cases[] = {
-        {"a line lost", QString(read).remove(49, 49),
+        {"a line lost", hex, QString(read).remove(49, 49),
          "The hexadecimal column holds 7 lines where 8 were read, from the line at >8310 on: nothing was written. "
          "Type over the bytes, or press \"=\" to read them again."},
-        {"a digit more", QString(read).insert(HexAt(21), "7"),
+        {"a digit more", hex, digitMore,
          "The line at >8310 of the hexadecimal column holds 17 bytes where 16 bytes were read: nothing was written. "
          "Type over the bytes, or press \"=\" to read them again."},
+        {"a line of characters lost", chars, QString(readChars).remove(17, 17),
+         "The character column holds 7 lines where 8 were read, from the line at >8310 on: nothing was written. "
+         "Type over the bytes, or press \"=\" to read them again."},
+        {"a character more", chars, QString(readChars).insert(CharAt(37), "x"),
+         "The line at >8320 of the character column holds 17 characters where 16 bytes were read: nothing was "
+         "written. Type over the bytes, or press \"=\" to read them again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hex->setPlainText(c.text);
-        LoseFocus(hex);
-        EXPECT_EQ(hex->toPlainText(), c.text);
+        QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+        ASSERT_EQ(hex->toPlainText(), read);
+        ASSERT_EQ(chars->toPlainText(), readChars);
+        c.column->setPlainText(c.text);
+        LoseFocus(c.column);
+        EXPECT_EQ(c.column->toPlainText(), c.text);
         prompt.asked.clear();
         QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text, c.said);
-        EXPECT_EQ(hex->toPlainText(), c.text) << "the text stays for the user to mend";
+        EXPECT_EQ(c.column->toPlainText(), c.text) << "the text stays for the user to mend";
         EXPECT_EQ(Shown(), before);
         EXPECT_TRUE(NewEdits(logged).empty());
     }
     // Another text mode shows the characters of the bytes as read; the hex column stays.
-    const QString ascii = mem->CharColumn()->toPlainText();
+    QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+    hex->setPlainText(digitMore);
+    LoseFocus(hex);
     ChooseInCombo(mem->TextModeCombo(), "Biased");
-    EXPECT_EQ(hex->toPlainText(), cases[1].text);
-    EXPECT_NE(mem->CharColumn()->toPlainText(), ascii);
+    EXPECT_EQ(hex->toPlainText(), digitMore);
+    EXPECT_NE(chars->toPlainText(), readChars);
     ChooseInCombo(mem->TextModeCombo(), "Ascii");
-    EXPECT_EQ(mem->CharColumn()->toPlainText(), ascii);
+    EXPECT_EQ(chars->toPlainText(), readChars);
     QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     EXPECT_EQ(hex->toPlainText(), read);
 }
