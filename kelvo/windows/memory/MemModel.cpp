@@ -221,6 +221,7 @@ int CMemModel::PageArgument(std::string text) const {
 }
 
 void CMemModel::Refresh(int step) {
+    ++m_reads;
     m_bytes.clear();
     m_read = ReadPlace{};
     int address = ResolveStart(step);

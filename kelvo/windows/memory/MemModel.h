@@ -36,6 +36,9 @@ public:
     std::string m_addressText, m_hexText, m_charText;
     std::string m_currentDevice = "Current device", m_currentPage = "Page #";
     std::vector<std::string> m_deviceList, m_pageList, m_addressList;
+    // Counts the reads: what was typed before the last one has no place to go back to, not
+    // even by undoing.
+    int m_reads = 0;
 
     // Refills the device, page and address lists for the space; resets the device.
     void FillLists();

@@ -205,6 +205,13 @@ void CMemView::Push() {
     setColumn(m_addresses, m_model.m_addressText);
     setColumn(m_hex, m_model.m_hexText);
     setColumn(m_chars, m_model.m_charText);
+    // A read ends what can be undone: an older text brought back would be written over the
+    // bytes read since. The text is not always set again (the same bytes read again), so
+    // the history would outlive the read.
+    if (m_model.m_reads != m_shownReads) {
+        m_shownReads = m_model.m_reads;
+        for (QPlainTextEdit* e : {m_hex, m_chars}) e->document()->clearUndoRedoStacks();
+    }
 }
 
 void CMemView::Scroll(int step) {

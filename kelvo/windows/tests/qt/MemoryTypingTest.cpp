@@ -475,6 +475,51 @@ TEST_F(MemoryTyping, AnInputMethodAndAPasteTypeOverTheSamePlaces) {
     }
 }
 
+// What was typed and written, then read again (by "Set" itself, or by "=" after it), cannot
+// be undone, with the keys or the context menu: the text read before would come back, and
+// "Set" write it over the bytes read since. The read finds the same bytes, so the columns'
+// texts are not set again: their history has to end all the same.
+TEST_F(MemoryTyping, UndoEndsAtARead) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    QPlainTextEdit* hex = mem->HexColumn();
+    QPlainTextEdit* chars = mem->CharColumn();
+    const struct {
+        const char* what;
+        QPlainTextEdit* column;
+        const char* typed;  // at the byte at >8305
+        int place;
+        int byte;
+        bool readAgain;  // "=" after "Set"
+    } cases[] = {
+        {"hex, Set", hex, "77", HexAt(5), 0x77, false},
+        {"hex, Set and =", hex, "77", HexAt(5), 0x77, true},
+        {"characters, Set", chars, "H", CharAt(5), 'H', false},
+        {"characters, Set and =", chars, "H", CharAt(5), 'H', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAt(mem, "8300");
+        const ByteString before = Shown();
+        ClickBefore(c.column, c.place);
+        QTest::keyClicks(c.column, c.typed);
+        LoseFocus(c.column);
+        SetWrites(mem, before, {{5, c.byte}}, PatchEdits().size(), {"Edit simulation CPU mem: >8305-8305"});
+        if (c.readAgain) QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+        const ByteString now = Shown();
+        const QString hexRead = hex->toPlainText(), charsRead = chars->toPlainText();
+        const std::size_t logged = PatchEdits().size();
+        QTest::keyClick(c.column, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(c.column->toPlainText(), c.column == hex ? hexRead : charsRead);
+        EXPECT_FALSE(ContextMenuClick(c.column, "edit-undo").enabled);
+        EXPECT_EQ(hex->toPlainText(), hexRead);
+        EXPECT_EQ(chars->toPlainText(), charsRead);
+        LoseFocus(c.column);
+        SetWrites(mem, now, {}, logged, {});
+        PutBack(before);
+    }
+}
+
 // The same typing on the remote console: the internal mode, the console being the
 // simulation that runs the hook.
 class MemoryTypingOnConsole : public OnHookConsole<MemoryTyping> {
