@@ -14,8 +14,6 @@
 
 namespace {
 
-using strings::HexDigit;
-
 // Device list indexes of "All CRUs" and the cards it runs over, by space.
 constexpr int kCpuAllCrus = 29, kCpuFirstCru = 13, kCpuLastCru = 28;
 constexpr int kGromAllCrus = 23, kGromFirstCru = 7, kGromLastCru = 22;
@@ -283,19 +281,8 @@ ByteString CCopyFindModel::ParsePattern(const std::string& text, int format) {
         for (char c : text) out.push_back(static_cast<std::uint8_t>(static_cast<unsigned char>(c) + 0x60));
         return out;
     }
-    int digits = 0, value = 0;
-    for (char c : text + " ") {
-        const int d = HexDigit(c);
-        if (d >= 0) {
-            value = value * 16 + d;
-            ++digits;
-        }
-        if (digits == 2 || (d < 0 && digits == 1)) {
-            out.push_back(static_cast<std::uint8_t>(value));
-            digits = value = 0;
-        }
-    }
-    return out;
+    // The hex column's reading, over the whole text: its line ends are characters like any.
+    return CMemModel::HexBytes(text);
 }
 
 CCopyFindModel::Walk CCopyFindModel::Search(const ByteString& pattern) {

@@ -1,5 +1,7 @@
 #include "kelvo/windows/memory/MemColumnEdit.h"
 
+#include "kelvo/common/Strings.h"
+
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QInputMethodEvent>
@@ -18,9 +20,14 @@ bool IsLineEnd(QChar c) {
     return c == '\n' || c == '\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
 }
 
-bool IsHexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
+// toLatin1 gives 0 for a character beyond Latin-1, which is no digit either.
+bool IsHexDigit(QChar c) { return strings::IsHex(c.toLatin1()); }
+
+// The edit's own commands that a key with a character may stand for: none of them moves a
+// byte (Paste comes back to this column's typing over).
+bool IsKeptCommand(const QKeyEvent* e) {
+    return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Undo) ||
+           e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll);
 }
 
 }  // namespace
@@ -133,37 +140,34 @@ void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
-    // Any key that gives a character types over; the moves, selections, Copy, Paste and
-    // Undo go to the edit as usual.
+    // A key that gives a character types it over, or does nothing: the edit would insert
+    // some of them (the tab that Ctrl+Alt+I gives, a character held with Meta, a format
+    // character with Ctrl+Shift) over a digit or at a line end, and so change a byte or
+    // move the bytes after it. With a character, only the edit's own commands that keep
+    // every byte at its place reach it.
     const QString text = e->text();
-    const Qt::KeyboardModifiers mods = e->modifiers();
-    const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
-    if (!text.isEmpty() && text.at(0).unicode() >= 32 && text.at(0).unicode() != 127) {
-        if (!shortcut) {
-            QString typed;
+    if (!text.isEmpty() && !IsKeptCommand(e)) {
+        const Qt::KeyboardModifiers mods = e->modifiers();
+        const bool shortcut = (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+        QString typed;
+        if (!shortcut)
             for (QChar c : text)
                 if (!Accepted(c).isNull()) typed += c;
-            if (!typed.isEmpty()) TypeOver(typed);
-            e->accept();
-            return;
-        }
-        // A character with Ctrl or Meta held types nothing. The edit would insert one held
-        // with Meta (or a format character with Ctrl+Shift), at a line end or over a
-        // selection, and so move the bytes after it: only its own commands reach it.
-        if (!e->matches(QKeySequence::Copy) && !e->matches(QKeySequence::Paste) && !e->matches(QKeySequence::Undo) &&
-            !e->matches(QKeySequence::Redo) && !e->matches(QKeySequence::SelectAll)) {
+        if (typed.isEmpty()) {
             e->ignore();
             return;
         }
+        TypeOver(typed);
+        e->accept();
+        return;
     }
     QPlainTextEdit::keyPressEvent(e);
 }
 
 void CMemColumnEdit::inputMethodEvent(QInputMethodEvent* e) {
-    QString typed;
-    for (QChar c : e->commitString())
-        if (!Accepted(c).isNull()) typed += c;
-    if (!typed.isEmpty()) TypeOver(typed);
+    // What an input method commits is typed over as a paste is, its characters that give
+    // no byte passing over theirs.
+    TypeOver(e->commitString());
     e->accept();
 }
 

@@ -2,7 +2,8 @@
 // A data column of the Memory window: an edit that is typed over as in a hex editor. Each
 // byte keeps its place in the text, and so its address: a typed hex digit replaces the digit
 // under the cursor (the blanks and line ends between bytes are skipped), a typed character
-// replaces the character under the cursor, and a paste is typed over in the same way.
+// replaces the character under the cursor, and a paste or an input method's text is typed
+// over in the same way; any other key that gives a character does nothing.
 // Nothing is inserted and nothing removed: Backspace moves back one place, Delete and Cut
 // take nothing away, Return goes to the next line, and there is nothing to type past the
 // last byte on show.

@@ -20,8 +20,6 @@ using strings::Has;
 using strings::Hex4;
 using strings::HexDigit;
 
-constexpr char kPlaceholder = static_cast<char>(149);
-
 // The VDP tables that the address field takes by name, in the order they are tested.
 struct VdpTable {
     const char* fragment;
@@ -223,6 +221,7 @@ int CMemModel::PageArgument(std::string text) const {
 }
 
 void CMemModel::Refresh(int step) {
+    ++m_reads;
     m_bytes.clear();
     m_read = ReadPlace{};
     int address = ResolveStart(step);
@@ -266,7 +265,7 @@ void CMemModel::FormatDump() {
             std::snprintf(b, sizeof b, "%02X ", m_bytes[at]);
             m_hexText += b;
             const int c = m_bytes[at] - bias;
-            m_charText += c < 32 || c > 127 ? kPlaceholder : static_cast<char>(c);
+            m_charText += static_cast<char>(c < 32 || c > 127 ? kPlaceholder : c);
         }
         if (i + 1 < m_lines) {
             m_addressText += "\r\n";
@@ -292,26 +291,6 @@ std::vector<std::string> ColumnLines(const std::string& text) {
     }
 }
 
-// The bytes of one line of the hex column: two digits make a byte, and so does one digit
-// followed by anything else, so "5 12" gives >05, >12 and "ABCD" gives >AB, >CD.
-std::vector<int> HexLine(const std::string& line) {
-    std::vector<int> bytes;
-    int digits = 0, value = 0;
-    for (char c : line + " ") {
-        const int d = HexDigit(c);
-        if (d >= 0) {
-            value = value * 16 + d;
-            ++digits;
-        }
-        if (digits == 2 || (d < 0 && digits == 1)) {
-            bytes.push_back(value);
-            digits = 0;
-            value = 0;
-        }
-    }
-    return bytes;
-}
-
 // The bytes of one line of the character column: a printable character gives its byte
 // (with the bias of the text mode), any other character keeps the byte under it (-1).
 std::vector<int> CharLine(const std::string& line, int bias) {
@@ -325,6 +304,24 @@ std::vector<int> CharLine(const std::string& line, int bias) {
 
 }  // namespace
 
+std::vector<std::uint8_t> CMemModel::HexBytes(const std::string& text) {
+    std::vector<std::uint8_t> bytes;
+    int digits = 0, value = 0;
+    for (char c : text + " ") {
+        const int d = HexDigit(c);
+        if (d >= 0) {
+            value = value * 16 + d;
+            ++digits;
+        }
+        if (digits == 2 || (d < 0 && digits == 1)) {
+            bytes.push_back(static_cast<std::uint8_t>(value));
+            digits = 0;
+            value = 0;
+        }
+    }
+    return bytes;
+}
+
 int CMemModel::BytesOnRow(int row) const {
     return std::clamp(static_cast<int>(m_bytes.size()) - 16 * row, 0, 16);
 }
@@ -332,7 +329,14 @@ int CMemModel::BytesOnRow(int row) const {
 bool CMemModel::ColumnBytes(const std::string& text, bool hex, std::vector<std::vector<int>>& rows) {
     m_lineMismatch.clear();
     rows.clear();
-    for (const std::string& line : ColumnLines(text)) rows.push_back(hex ? HexLine(line) : CharLine(line, Bias()));
+    for (const std::string& line : ColumnLines(text)) {
+        if (!hex) {
+            rows.push_back(CharLine(line, Bias()));
+            continue;
+        }
+        const std::vector<std::uint8_t> bytes = HexBytes(line);
+        rows.emplace_back(bytes.begin(), bytes.end());
+    }
     const int count = static_cast<int>(rows.size());
     const char* column = hex ? "hexadecimal" : "character";
     const char* what = hex ? "bytes" : "characters";
@@ -438,6 +442,10 @@ CMemModel::SetResult CMemModel::WriteBack() {
     if (!m_read.valid) return SetResult::notRead;
     if (!PlaceChange().empty()) return SetResult::placeChanged;
     if (!fits) return SetResult::lineMismatch;
+    // A character column refused when it lost the focus still shows what was typed there,
+    // which the bytes do not hold: that is said too, rather than read over.
+    std::vector<std::vector<int>> rows;
+    if (!ColumnBytes(m_charText, false, rows)) return SetResult::lineMismatch;
     // Only the bytes that were read have a place to go back to.
     const int count = static_cast<int>(std::min(m_bytes.size(), m_read.bytes.size()));
     SetResult result = SetResult::nothingChanged;

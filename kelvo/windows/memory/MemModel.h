@@ -17,6 +17,8 @@ class CArchive;
 class CMemModel {
 public:
     static constexpr int kMinLines = 1, kMaxLines = 48;
+    // The character column's character for a byte that has none (the TI's character 149).
+    static constexpr unsigned char kPlaceholder = 149;
     enum Space { spCpu, spVdp, spGrom };
 
     CMemModel(CDebuggerApp& app, CSimulator& sim);
@@ -34,6 +36,9 @@ public:
     std::string m_addressText, m_hexText, m_charText;
     std::string m_currentDevice = "Current device", m_currentPage = "Page #";
     std::vector<std::string> m_deviceList, m_pageList, m_addressList;
+    // Counts the reads: what was typed before the last one has no place to go back to, not
+    // even by undoing.
+    int m_reads = 0;
 
     // Refills the device, page and address lists for the space; resets the device.
     void FillLists();
@@ -60,7 +65,8 @@ public:
     // What "Set" did. Only the bytes that differ from what the last read found are written,
     // each run of them logged, and only to where they were read: a box changed since then
     // (system, space, address, device, page) writes nothing and names the box.
-    // The hex column is taken first; a column refused (ParseHexText) writes nothing either.
+    // The hex column is taken first; a column refused (ParseHexText, or the character
+    // column when it lost the focus) writes nothing either.
     enum class SetResult { written, nothingChanged, placeChanged, lineMismatch, notRead, failed };
     SetResult WriteBack();
     // The one line that tells why a "Set" was refused: empty while the place is the read's.
@@ -75,6 +81,10 @@ public:
 
     // GetNumber in the window's variant: -2 for "Curr" and "Any".
     static int Number(std::string& text, const std::string& restore);
+    // The bytes of a text of hexadecimal digits (either case): two digits make a byte, and
+    // so does one digit followed by any other character, which is otherwise passed over;
+    // so "5 12" gives >05, >12, "ABCD" gives >AB, >CD, and a text without digits none.
+    static std::vector<std::uint8_t> HexBytes(const std::string& text);
 
     // Workspace record after the frame's.
     void Serialize(plat::CArchive& ar);

@@ -22,8 +22,7 @@ namespace kelvo {
 
 namespace {
 
-constexpr char16_t kPlaceholderShown = 0x2022;  // the character 149 of the TI's text column
-constexpr unsigned char kPlaceholder = 149;
+constexpr char16_t kPlaceholderShown = 0x2022;  // how the edits show the placeholder
 
 // The column texts hold CR LF line ends and 8-bit characters; the edits hold Unicode.
 QString ToColumn(const std::string& s) {
@@ -32,7 +31,7 @@ QString ToColumn(const std::string& s) {
     for (std::size_t i = 0; i < s.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
         if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') continue;
-        out += c == kPlaceholder ? QChar(kPlaceholderShown) : QChar(c);
+        out += c == CMemModel::kPlaceholder ? QChar(kPlaceholderShown) : QChar(c);
     }
     return out;
 }
@@ -42,7 +41,7 @@ std::string FromColumn(const QString& q) {
     for (QChar ch : q) {
         if (ch == '\n') out += "\r\n";
         else if (ch.unicode() < 128) out += static_cast<char>(ch.unicode());
-        else out += static_cast<char>(kPlaceholder);
+        else out += static_cast<char>(CMemModel::kPlaceholder);
     }
     return out;
 }
@@ -206,6 +205,13 @@ void CMemView::Push() {
     setColumn(m_addresses, m_model.m_addressText);
     setColumn(m_hex, m_model.m_hexText);
     setColumn(m_chars, m_model.m_charText);
+    // A read ends what can be undone: an older text brought back would be written over the
+    // bytes read since. The text is not always set again (the same bytes read again), so
+    // the history would outlive the read.
+    if (m_model.m_reads != m_shownReads) {
+        m_shownReads = m_model.m_reads;
+        for (QPlainTextEdit* e : {m_hex, m_chars}) e->document()->clearUndoRedoStacks();
+    }
 }
 
 void CMemView::Scroll(int step) {

@@ -78,6 +78,8 @@ private:
     QPlainTextEdit* m_addresses = nullptr;
     QPlainTextEdit* m_hex = nullptr;
     QPlainTextEdit* m_chars = nullptr;
+    // The model's read count when the columns last showed a read.
+    int m_shownReads = -1;
 };
 
 }  // namespace kelvo

@@ -66,6 +66,44 @@ protected:
         EXPECT_EQ(NewEdits(logged), edits);
         return want;
     }
+    // A Memory window, with bytes of its own at the place shown, all printable, so that
+    // every change shows.
+    CMemView* OpenOnPrintableBytes() {
+        for (int i = 0; i < kShownBytes; ++i)
+            sim->WriteDeviceMemory({static_cast<std::uint8_t>(0x30 + i % 0x40)}, spaceCpu, kShown + i, 1, 0, -1);
+        return Open<CMemView>("Memory");
+    }
+    // The bytes shown put back as they were before a case.
+    void PutBack(const ByteString& before) { sim->WriteDeviceMemory(before, spaceCpu, kShown, kShownBytes, 0, -1); }
+    // A right click on the column at its cursor, then a click on the item of the menu that
+    // opens (by its name: "edit-paste", "edit-undo"...), when it is there and enabled, else
+    // the menu closed. The items the menu offered, and whether the one named was enabled.
+    struct Offered {
+        QStringList items;
+        bool enabled = false;
+    };
+    static Offered ContextMenuClick(QPlainTextEdit* column, const QString& item) {
+        // Held by the timer too, should the menu not come and the timer fire after the test.
+        const auto offered = std::make_shared<Offered>();
+        QTimer::singleShot(0, [offered, item] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            QAction* chosen = nullptr;
+            for (QAction* a : menu->actions()) {
+                if (a->isSeparator()) continue;
+                offered->items << a->text().section('\t', 0, 0).remove('&');
+                if (a->objectName() == item) chosen = a;
+            }
+            offered->enabled = chosen && chosen->isEnabled();
+            if (offered->enabled) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+            else menu->close();
+        });
+        // What a right click gives the column (a click sent to the widget brings no menu).
+        const QPoint at = column->cursorRect().center();
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(column->viewport(), &right);
+        return *offered;
+    }
     // The line lengths of a column: what typing over must keep.
     static std::vector<qsizetype> Shape(QPlainTextEdit* column) {
         std::vector<qsizetype> lengths;
@@ -120,13 +158,10 @@ TEST_F(MemoryTyping, TheReportedTypingWritesOnlyTheByteTypedOver) {
 // paste, typing at the end) each leave every byte at its place: "Set" writes what was
 // typed over and nothing else.
 TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
-    CMemView* mem = Open<CMemView>("Memory");
+    CMemView* mem = OpenOnPrintableBytes();
     ASSERT_TRUE(mem);
     QPlainTextEdit* hex = mem->HexColumn();
     QPlainTextEdit* chars = mem->CharColumn();
-    // Bytes of their own, all printable, so that every change shows.
-    for (int i = 0; i < kShownBytes; ++i)
-        sim->WriteDeviceMemory({static_cast<std::uint8_t>(0x30 + i % 0x40)}, spaceCpu, kShown + i, 1, 0, -1);
     const struct Case {
         const char* what;
         std::function<void()> keys;
@@ -204,14 +239,8 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
              committed.setCommitString("ab", -3, 3);  // in place of the three characters before
              QApplication::sendEvent(hex, &committed);
              LoseFocus(hex);
-             ClickBefore(chars, CharAt(40));
-             QInputMethodEvent word;
-             word.setCommitString(QString("z") + QChar(0xE9) + "w");  // no byte for the accented letter
-             QApplication::sendEvent(chars, &word);
-             LoseFocus(chars);
          },
-         {{20, 0xAB}, {40, 'z'}, {41, 'w'}},
-         {"Edit simulation CPU mem: >8314-8314", "Edit simulation CPU mem: >8328-8329"}},
+         {{20, 0xAB}}, {"Edit simulation CPU mem: >8314-8314"}},
         {"a paste", [&] {
              QApplication::clipboard()->setText("12 34\n5 6x");
              ClickBefore(hex, HexAt(14));
@@ -271,8 +300,7 @@ TEST_F(MemoryTyping, NoKeyMovesABytePlace) {
         EXPECT_EQ(Shape(hex), hexShape);
         EXPECT_EQ(Shape(chars), charShape);
         SetWrites(mem, before, c.written, logged, std::vector<std::string>(c.logged.begin(), c.logged.end()));
-        // Put the bytes back for the next case.
-        sim->WriteDeviceMemory(before, spaceCpu, kShown, kShownBytes, 0, -1);
+        PutBack(before);
     }
 }
 
@@ -287,31 +315,13 @@ TEST_F(MemoryTyping, TheContextMenuHasNoCutOrDeleteAndPastesOver) {
     const std::size_t logged = PatchEdits().size();
     QApplication::clipboard()->setText("AB CD");
     ClickBefore(hex, HexAt(2));
-    // Held by the timer too, should the menu not come and the timer fire after the test.
-    const auto offered = std::make_shared<QStringList>();
-    QTimer::singleShot(0, [offered] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) return;
-        QAction* paste = nullptr;
-        for (QAction* a : menu->actions()) {
-            if (a->isSeparator()) continue;
-            *offered << a->text().section('\t', 0, 0).remove('&');
-            if (a->objectName() == "edit-paste") paste = a;
-        }
-        if (paste) QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
-        else menu->close();
-    });
-    // What a right click gives the column (a click sent to the widget brings no menu).
-    const QPoint at = hex->cursorRect().center();
-    QContextMenuEvent right(QContextMenuEvent::Mouse, at, hex->viewport()->mapToGlobal(at));
-    QApplication::sendEvent(hex->viewport(), &right);
-    EXPECT_EQ(*offered, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
+    EXPECT_EQ(ContextMenuClick(hex, "edit-paste").items, (QStringList{"Undo", "Redo", "Copy", "Paste", "Select All"}));
     SetWrites(mem, before, {{2, 0xAB}, {3, 0xCD}}, logged, {"Edit simulation CPU mem: >8302-8303"});
 }
 
 // A column whose lines moved by other means than the keys (here its text set whole, a line
-// taken out): the lost focus leaves it as it is, "Set" writes and logs nothing and names the
-// row, and "=" reads the bytes again.
+// taken out or a place added): the lost focus leaves it as it is, "Set" writes and logs
+// nothing and names the row, whichever column it is, and "=" reads the bytes again.
 TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
     CMemView* mem = Open<CMemView>("Memory");
     ASSERT_TRUE(mem);
@@ -319,43 +329,195 @@ TEST_F(MemoryTyping, AColumnWithALineLostIsRefusedAndKeptAsTyped) {
         sim->WriteDeviceMemory({static_cast<std::uint8_t>(i)}, spaceCpu, kShown + i, 1, 0, -1);
     ReadAt(mem, "8300");
     QPlainTextEdit* hex = mem->HexColumn();
-    const QString read = hex->toPlainText();
+    QPlainTextEdit* chars = mem->CharColumn();
+    const QString read = hex->toPlainText(), readChars = chars->toPlainText();
     const ByteString before = Shown();
     const std::size_t logged = PatchEdits().size();
+    const QString digitMore = QString(read).insert(HexAt(21), "7");
     struct {
         const char* what;
+        QPlainTextEdit* column;
         QString text;
         std::string said;
     } const cases[] = {
-        {"a line lost", QString(read).remove(49, 49),
+        {"a line lost", hex, QString(read).remove(49, 49),
          "The hexadecimal column holds 7 lines where 8 were read, from the line at >8310 on: nothing was written. "
          "Type over the bytes, or press \"=\" to read them again."},
-        {"a digit more", QString(read).insert(HexAt(21), "7"),
+        {"a digit more", hex, digitMore,
          "The line at >8310 of the hexadecimal column holds 17 bytes where 16 bytes were read: nothing was written. "
          "Type over the bytes, or press \"=\" to read them again."},
+        {"a line of characters lost", chars, QString(readChars).remove(17, 17),
+         "The character column holds 7 lines where 8 were read, from the line at >8310 on: nothing was written. "
+         "Type over the bytes, or press \"=\" to read them again."},
+        {"a character more", chars, QString(readChars).insert(CharAt(37), "x"),
+         "The line at >8320 of the character column holds 17 characters where 16 bytes were read: nothing was "
+         "written. Type over the bytes, or press \"=\" to read them again."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        hex->setPlainText(c.text);
-        LoseFocus(hex);
-        EXPECT_EQ(hex->toPlainText(), c.text);
+        QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+        ASSERT_EQ(hex->toPlainText(), read);
+        ASSERT_EQ(chars->toPlainText(), readChars);
+        c.column->setPlainText(c.text);
+        LoseFocus(c.column);
+        EXPECT_EQ(c.column->toPlainText(), c.text);
         prompt.asked.clear();
         QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
         ASSERT_EQ(prompt.asked.size(), 1u);
         EXPECT_EQ(prompt.asked[0].text, c.said);
-        EXPECT_EQ(hex->toPlainText(), c.text) << "the text stays for the user to mend";
+        EXPECT_EQ(c.column->toPlainText(), c.text) << "the text stays for the user to mend";
         EXPECT_EQ(Shown(), before);
         EXPECT_TRUE(NewEdits(logged).empty());
     }
     // Another text mode shows the characters of the bytes as read; the hex column stays.
-    const QString ascii = mem->CharColumn()->toPlainText();
+    QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+    hex->setPlainText(digitMore);
+    LoseFocus(hex);
     ChooseInCombo(mem->TextModeCombo(), "Biased");
-    EXPECT_EQ(hex->toPlainText(), cases[1].text);
-    EXPECT_NE(mem->CharColumn()->toPlainText(), ascii);
+    EXPECT_EQ(hex->toPlainText(), digitMore);
+    EXPECT_NE(chars->toPlainText(), readChars);
     ChooseInCombo(mem->TextModeCombo(), "Ascii");
-    EXPECT_EQ(mem->CharColumn()->toPlainText(), ascii);
+    EXPECT_EQ(chars->toPlainText(), readChars);
     QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
     EXPECT_EQ(hex->toPlainText(), read);
+}
+
+// A key that gives a control character, with Ctrl+Alt held (Ctrl+Alt+I gives a tab), with
+// Ctrl alone or with nothing, over a byte or at a line's end of either column: the text
+// stays as it was and "Set" writes nothing.
+TEST_F(MemoryTyping, AControlCharacterTypesNothing) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    const struct {
+        Qt::Key key;
+        const char* text;
+        Qt::KeyboardModifiers mods;
+    } keys[] = {
+        {Qt::Key_I, "\t", Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_I, "\t", Qt::ControlModifier},
+        {Qt::Key_unknown, "\t", Qt::NoModifier},
+        {Qt::Key_M, "\r", Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_J, "\n", Qt::ControlModifier},
+        {Qt::Key_Question, "\x7f", Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_A, "\x01", Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_BracketLeft, "\x1b", Qt::ControlModifier},
+    };
+    QPlainTextEdit* hex = mem->HexColumn();
+    QPlainTextEdit* chars = mem->CharColumn();
+    const struct {
+        const char* what;
+        QPlainTextEdit* column;
+        int place;
+    } places[] = {
+        {"over a digit", hex, HexAt(5) + 1},
+        {"at a hex line's end", hex, HexAt(15) + 3},
+        {"over a character", chars, CharAt(5)},
+        {"at a character line's end", chars, CharAt(15) + 1},
+    };
+    for (const auto& p : places)
+        for (const auto& k : keys) {
+            SCOPED_TRACE(std::string(p.what) + ", key text " + std::to_string(static_cast<int>(k.text[0])) +
+                         ", modifiers " + std::to_string(k.mods.toInt()));
+            ReadAt(mem, "8300");
+            const ByteString before = Shown();
+            const QString hexRead = hex->toPlainText(), charsRead = chars->toPlainText();
+            const std::size_t logged = PatchEdits().size();
+            ClickBefore(p.column, p.place);
+            QTest::sendKeyEvent(QTest::Click, p.column, k.key, QString::fromLatin1(k.text), k.mods);
+            EXPECT_EQ(hex->toPlainText(), hexRead);
+            EXPECT_EQ(chars->toPlainText(), charsRead);
+            LoseFocus(p.column);
+            SetWrites(mem, before, {}, logged, {});
+            PutBack(before);
+        }
+}
+
+// Text from an input method and the same text pasted, by the keys or the context menu, are
+// typed over the same places: a character that gives no byte (the accented letter) passes
+// over the one under the cursor, as the placeholder does.
+TEST_F(MemoryTyping, AnInputMethodAndAPasteTypeOverTheSamePlaces) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    QPlainTextEdit* chars = mem->CharColumn();
+    const QString word = QString("z") + QChar(0xE9) + "w";
+    const struct {
+        const char* what;
+        std::function<void()> type;
+    } roads[] = {
+        {"an input method's commit",
+         [&] {
+             QInputMethodEvent committed;
+             committed.setCommitString(word);
+             QApplication::sendEvent(chars, &committed);
+         }},
+        {"Ctrl+V",
+         [&] {
+             QApplication::clipboard()->setText(word);
+             QTest::keyClick(chars, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"the context menu's Paste",
+         [&] {
+             QApplication::clipboard()->setText(word);
+             EXPECT_TRUE(ContextMenuClick(chars, "edit-paste").enabled);
+         }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.what);
+        ReadAt(mem, "8300");
+        const ByteString before = Shown();
+        const std::size_t logged = PatchEdits().size();
+        ClickBefore(chars, CharAt(40));
+        r.type();
+        LoseFocus(chars);
+        SetWrites(mem, before, {{40, 'z'}, {42, 'w'}}, logged,
+                  {"Edit simulation CPU mem: >8328-8328", "Edit simulation CPU mem: >832A-832A"});
+        PutBack(before);
+    }
+}
+
+// What was typed and written, then read again (by "Set" itself, or by "=" after it), cannot
+// be undone, with the keys or the context menu: the text read before would come back, and
+// "Set" write it over the bytes read since. The read finds the same bytes, so the columns'
+// texts are not set again: their history has to end all the same.
+TEST_F(MemoryTyping, UndoEndsAtARead) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    QPlainTextEdit* hex = mem->HexColumn();
+    QPlainTextEdit* chars = mem->CharColumn();
+    const struct {
+        const char* what;
+        QPlainTextEdit* column;
+        const char* typed;  // at the byte at >8305
+        int place;
+        int byte;
+        bool readAgain;  // "=" after "Set"
+    } cases[] = {
+        {"hex, Set", hex, "77", HexAt(5), 0x77, false},
+        {"hex, Set and =", hex, "77", HexAt(5), 0x77, true},
+        {"characters, Set", chars, "H", CharAt(5), 'H', false},
+        {"characters, Set and =", chars, "H", CharAt(5), 'H', true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAt(mem, "8300");
+        const ByteString before = Shown();
+        ClickBefore(c.column, c.place);
+        QTest::keyClicks(c.column, c.typed);
+        LoseFocus(c.column);
+        SetWrites(mem, before, {{5, c.byte}}, PatchEdits().size(), {"Edit simulation CPU mem: >8305-8305"});
+        if (c.readAgain) QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+        const ByteString now = Shown();
+        const QString hexRead = hex->toPlainText(), charsRead = chars->toPlainText();
+        const std::size_t logged = PatchEdits().size();
+        QTest::keyClick(c.column, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(c.column->toPlainText(), c.column == hex ? hexRead : charsRead);
+        EXPECT_FALSE(ContextMenuClick(c.column, "edit-undo").enabled);
+        EXPECT_EQ(hex->toPlainText(), hexRead);
+        EXPECT_EQ(chars->toPlainText(), charsRead);
+        LoseFocus(c.column);
+        SetWrites(mem, now, {}, logged, {});
+        PutBack(before);
+    }
 }
 
 // The same typing on the remote console: the internal mode, the console being the
