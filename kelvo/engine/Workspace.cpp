@@ -3,6 +3,7 @@
 #include "kelvo/engine/DebuggerApp.h"
 
 #include "kelvo/engine/RemoteOptions.h"
+#include "kelvo/engine/WindowSection.h"
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 #include "platform/Archive.h"
@@ -14,15 +15,9 @@
 namespace {
 
 constexpr const char* kMagic = "KelvoWrk1.1";
-constexpr const char* kEnd = "End";
-constexpr const char* kGroupEnd = ".";
 // The file keeps at most this many names of each recent-file list.
 constexpr std::uint32_t kListEntries = 10;
 constexpr int kCruTableEntries = 16;
-
-// The registered window types in their order, each with a group of its own.
-constexpr const char* kWindowTypes[] = {"Regs",  "Gpl",    "Assm", "Memory", "Breakpoints",
-                                        "Watch", "Screen", "Bus",  "Trace",  "Hitmap"};
 
 void Complain(const std::string& text) { plat::Prompt().Tell(text, "Kelvo", plat::PromptIcon::Warning); }
 
@@ -35,21 +30,14 @@ void TransferPlacement(plat::CArchive& ar, CFramePlacement& p) {
 
 bool SerializeNoWindows(plat::CArchive& ar) {
     if (ar.IsStoring()) {
-        for (const char* type : kWindowTypes) {
+        for (const char* type : WindowTypeWords()) {
             ar.WriteString(type);
-            ar.WriteString(kGroupEnd);
+            ar.WriteString(kWindowGroupEnd);
         }
         return true;
     }
-    for (;;) {
-        const std::string type = ar.ReadString();
-        if (ar.Failed()) return false;
-        if (type == kEnd) return ar.AtEnd();
-        // Without windows nothing can read a window's record, so only empty groups pass.
-        if (std::find(std::begin(kWindowTypes), std::end(kWindowTypes), type) == std::end(kWindowTypes))
-            return false;
-        if (ar.ReadString() != kGroupEnd || ar.Failed()) return false;
-    }
+    // Without windows no type can read a window's record, so only empty groups pass.
+    return WalkWindowSection(ar, {});
 }
 
 bool CAppShell::SerializeWindows(plat::CArchive& ar, const std::filesystem::path&, int* loading) {
@@ -90,7 +78,7 @@ int CDebuggerApp::SaveWorkspace(const std::filesystem::path& path) {
     TransferPlacement(ar, placement);
     if (m_shell) m_shell->SerializeWindows(ar, m_workingFolder, nullptr);
     else SerializeNoWindows(ar);
-    ar.WriteString(kEnd);
+    ar.WriteString(kWindowSectionEnd);
     if (!ar.SaveToFile(file)) {
         Complain("Can't create file " + file.string());
         return 0;

@@ -1,6 +1,7 @@
 #include "kelvo/ui/DocManager.h"
 
 #include "kelvo/common/Strings.h"
+#include "kelvo/engine/WindowSection.h"
 #include "kelvo/ui/ChildFrame.h"
 #include "kelvo/ui/Document.h"
 #include "kelvo/ui/View.h"
@@ -36,14 +37,6 @@ const CTemplateStrings kWindowTypes[] = {
     {205, "Hitmap", "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view",
      "/HitmapWnd.htm"},
 };
-
-// A window type that this build does not offer yet passes when its group is empty.
-// Otherwise the groups hold no lengths: nothing that follows can be placed.
-bool ReadEmptyGroupOfTypeNotOffered(plat::CArchive& ar, const std::string& type) {
-    const bool known = std::any_of(std::begin(kWindowTypes), std::end(kWindowTypes),
-                                   [&](const CTemplateStrings& s) { return s.typeWord == type; });
-    return known && ar.ReadString() == "." && !ar.Failed();
-}
 
 }  // namespace
 
@@ -181,7 +174,7 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
                     ar.WriteString(d->GetTitle());
                     if (HasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
                 }
-            ar.WriteString(".");
+            ar.WriteString(kWindowGroupEnd);
         };
         // Every type of the window table has its group, registered yet or not, so that
         // the file's layout does not depend on which windows this build offers.
@@ -192,62 +185,47 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
     }
     CloseAllDocuments();
     if (loading) *loading = 1;
-    bool whole = false;
-    while (!ar.Failed()) {
-        std::string type = ar.ReadString();
-        if (ar.Failed()) break;
-        if (type == "End") {
-            whole = true;
-            break;
-        }
-        CDocTemplate* t = FindByType(type);
-        if (!t) {
-            if (ReadEmptyGroupOfTypeNotOffered(ar, type)) continue;
-            break;
-        }
+    CDocTemplate* t = nullptr;
+    WindowSectionReader reader;
+    reader.group = [&](const std::string& type) {
+        t = FindByType(type);
+        return t ? WindowSectionReader::Group::windows : WindowSectionReader::Group::none;
+    };
+    reader.window = [&](plat::CArchive& in, const std::string& title) {
         const std::string& ext = t->Strings().extension;
-        for (;;) {
-            std::string title = ar.ReadString();
-            if (ar.Failed() || title == ".") break;
-            std::size_t at = ext.empty() ? std::string::npos : title.find(ext, 1);
-            std::filesystem::path file = folder / title;
-            std::error_code ec;
-            CDocument* d = nullptr;
-            if (at != std::string::npos && std::filesystem::is_regular_file(file, ec))
-                d = t->OpenDocument(m_area, &file);
-            if (!d) {
-                d = t->OpenDocument(m_area);
-                t->KeepUntitledTitle(d, title);
-            }
-            if (d && HasRecord(t) && d->FirstView()) d->FirstView()->Serialize(ar);
+        std::size_t at = ext.empty() ? std::string::npos : title.find(ext, 1);
+        std::filesystem::path file = folder / title;
+        std::error_code ec;
+        CDocument* d = nullptr;
+        if (at != std::string::npos && std::filesystem::is_regular_file(file, ec))
+            d = t->OpenDocument(m_area, &file);
+        if (!d) {
+            d = t->OpenDocument(m_area);
+            t->KeepUntitledTitle(d, title);
         }
-    }
+        if (d && HasRecord(t) && d->FirstView()) d->FirstView()->Serialize(in);
+    };
+    const bool whole = WalkWindowSection(ar, reader);
     if (loading) *loading = 0;
-    return whole && !ar.Failed() && ar.AtEnd();
+    return whole;
 }
 
 bool CDocManager::CheckWindows(plat::CArchive& ar) const {
-    for (;;) {
-        const std::string type = ar.ReadString();
-        if (ar.Failed()) return false;
-        if (type == "End") return ar.AtEnd();
-        CDocTemplate* t = FindByType(type);
-        if (!t) {
-            if (ReadEmptyGroupOfTypeNotOffered(ar, type)) continue;
-            return false;
-        }
-        if (HasRecord(t) && !t->GetRecordSkipper()) return true;
-        for (;;) {
-            const std::string title = ar.ReadString();
-            if (ar.Failed()) return false;
-            if (title == ".") break;
-            if (!HasRecord(t)) continue;
-            std::uint8_t frame[CChildFrame::kRecordBytes];
-            ar.Read(frame, sizeof frame);
-            t->GetRecordSkipper()(ar);
-            if (ar.Failed()) return false;
-        }
-    }
+    const CDocTemplate* t = nullptr;
+    WindowSectionReader reader;
+    reader.group = [&](const std::string& type) {
+        t = FindByType(type);
+        if (!t) return WindowSectionReader::Group::none;
+        if (HasRecord(t) && !t->GetRecordSkipper()) return WindowSectionReader::Group::unchecked;
+        return WindowSectionReader::Group::windows;
+    };
+    reader.window = [&](plat::CArchive& in, const std::string&) {
+        if (!HasRecord(t)) return;
+        std::uint8_t frame[CChildFrame::kRecordBytes];
+        in.Read(frame, sizeof frame);
+        t->GetRecordSkipper()(in);
+    };
+    return WalkWindowSection(ar, reader);
 }
 
 std::string CDocManager::OpenFilters() const {

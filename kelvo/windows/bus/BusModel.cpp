@@ -5,6 +5,7 @@
 #include "kelvo/windows/bus/BusText.h"
 
 #include "kelvo/common/Number.h"
+#include "platform/Archive.h"
 
 #include <algorithm>
 
@@ -70,6 +71,25 @@ void CBusModel::Initialize() {
     m_savedRows.fill(0);
     m_lastFrameNs = 0;
     WidenToLeastWidths();
+}
+
+void CBusModel::Record::Serialize(plat::CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar.WriteValue<std::int32_t>(lines);
+        ar.WriteValue<std::int32_t>(tab);
+        for (const Widths& t : widths)
+            for (int w : t) ar.WriteValue<std::int32_t>(w);
+        return;
+    }
+    const int l = ar.ReadValue<std::int32_t>();
+    const int t = ar.ReadValue<std::int32_t>();
+    auto w = widths;
+    for (Widths& row : w)
+        for (int& v : row) v = std::clamp(ar.ReadValue<std::int32_t>(), 0, 2000);
+    if (ar.Failed()) return;
+    lines = std::clamp(l, kMinLines, kMaxLines);
+    tab = std::clamp(t, 0, kTabs - 1);
+    widths = w;
 }
 
 void CBusModel::WidenToLeastWidths() {

@@ -15,6 +15,10 @@ class CUsbDcChip;
 class CRS232Card;
 class CSimulator;
 
+namespace plat {
+class CArchive;
+}
+
 // What the Bus window talks to: the simulation's present time and its two devices (null
 // when the machine has none).
 class IBusDevices {
@@ -50,6 +54,16 @@ public:
     enum { cData = 3, cCts = 4, cDcd = 5, cDtr = 6 };
 
     explicit CBusModel(IBusDevices& devices);
+
+    // The window's own part of its workspace record: line count, current tab and the
+    // column widths of every tab.  A record read whole is taken, clamped to what the
+    // window can show; one cut short leaves this as it was.
+    struct Record {
+        int lines = 10;
+        int tab = 0;
+        std::array<std::array<int, BusFile::kColumns>, BusFile::kTabs> widths{};
+        void Serialize(plat::CArchive& ar);
+    };
 
     // --- rows and tabs -----------------------------------------------------------
     // The initial update's part: stored widths, line count, tabs, rows and time; the list

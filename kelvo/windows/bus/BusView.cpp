@@ -288,25 +288,15 @@ void CBusView::OnUpdate() {
 
 void CBusView::Serialize(plat::CArchive& ar) {
     CView::Serialize(ar);
-    if (ar.IsStoring()) {
-        ShowTab(m_model.m_tab, true);
-        ar.WriteValue<std::int32_t>(m_lines);
-        ar.WriteValue<std::int32_t>(m_model.m_tab);
-        for (const auto& tab : m_model.m_widths)
-            for (int w : tab) ar.WriteValue<std::int32_t>(w);
-        return;
-    }
-    const int lines = ar.ReadValue<std::int32_t>();
-    const int tab = ar.ReadValue<std::int32_t>();
-    auto widths = m_model.m_widths;
-    for (auto& t : widths)
-        for (int& w : t) w = std::clamp(ar.ReadValue<std::int32_t>(), 0, 2000);
-    if (ar.Failed()) return;
-    m_lines = std::clamp(lines, CBusModel::kMinLines, CBusModel::kMaxLines);
+    if (ar.IsStoring()) ShowTab(m_model.m_tab, true);
+    CBusModel::Record record{m_lines, m_model.m_tab, m_model.m_widths};
+    record.Serialize(ar);
+    if (ar.IsStoring() || ar.Failed()) return;
+    m_lines = record.lines;
     m_model.m_lines = m_lines;
-    m_model.m_widths = widths;
+    m_model.m_widths = record.widths;
     m_model.WidenToLeastWidths();
-    m_model.m_tab = std::clamp(tab, 0, BusFile::kTabs - 1);
+    m_model.m_tab = record.tab;
     const CChildFrame* f = GetParentFrame();
     if (!f || !f->isMinimized())
         m_list->setFixedSize(std::max(100, width() - kLinesMargin), CBusModel::ListHeight(m_lines));

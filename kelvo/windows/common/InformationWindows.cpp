@@ -93,28 +93,37 @@ const ScreenItem kScreenItems[] = {
     {"Zoom", "Fit window", [](CScreenView& v) { v.OnFitWindow(); }},
 };
 
-// The view's own part of each type's workspace record, after the frame's: a workspace is
-// checked whole with these before any of it is applied.  A record with a string, or fields
-// of other sizes, is read by its own reader into a value that no window shows; the others
-// are rows of 32-bit fields, counted here as their views' Serialize reads them.
-void SetRecordSkippers(CDocManager& docs) {
-    auto fields = [](std::size_t n) {
-        return [n](plat::CArchive& ar) {
-            for (std::size_t i = 0; i < n; ++i) ar.ReadValue<std::int32_t>();
-        };
+// Passes a record as long as the one the model's writer gives a fresh model.
+template <class Model>
+CDocTemplate::RecordSkipper PassWrittenLength(CDebuggerApp& app) {
+    return [&app](plat::CArchive& ar) {
+        plat::CArchive fresh;
+        Model(app, app.Simulator()).Serialize(fresh);
+        std::vector<std::uint8_t> record(fresh.Data().size());
+        ar.Read(record.data(), record.size());
     };
+}
+
+// The view's own part of each type's workspace record, after the frame's: a workspace is
+// checked whole with these before any of it is applied.  Each reads the record with its
+// window's own reader, into a model that no window shows, so that the fields are counted
+// in the reader alone.  The Memory and Disassembly readers read the memory at the stored
+// place as they take a record, over the link for the remote console, which a check must
+// not do; their records are rows of numbers of one length, so these two pass the length
+// that their own writer gives.
+void SetRecordSkippers(CDocManager& docs, CDebuggerApp& app) {
     const struct {
         const char* type;
         CDocTemplate::RecordSkipper skip;
     } records[] = {
-        {"Regs", fields(0)},
-        {"Gpl", fields(1)},
-        {"Assm", fields(6)},
-        {"Memory", fields(7)},
-        {"Breakpoints", fields(1 + CBpModel::boxCount)},
-        {"Watch", fields(1)},
+        {"Regs", [](plat::CArchive&) {}},  // the frame's part is the whole record
+        {"Gpl", [&app](plat::CArchive& ar) { CGplModel(app).SerializeLines(ar); }},
+        {"Assm", PassWrittenLength<CAssmModel>(app)},
+        {"Memory", PassWrittenLength<CMemModel>(app)},
+        {"Breakpoints", [&app](plat::CArchive& ar) { CBpModel(app).Serialize(ar); }},
+        {"Watch", [&app](plat::CArchive& ar) { CWatchModel(app, app.Simulator()).Serialize(ar); }},
         {"Screen", [](plat::CArchive& ar) { CScreenModel().Serialize(ar); }},
-        {"Bus", fields(2 + BusFile::kTabs * BusFile::kColumns)},
+        {"Bus", [](plat::CArchive& ar) { CBusModel::Record().Serialize(ar); }},
         {"Trace", [](plat::CArchive& ar) { TraceSettings().Serialize(ar); }},
         {"Hitmap", [](plat::CArchive& ar) { CHitmapModel().Serialize(ar); }},
     };
@@ -155,7 +164,7 @@ void RegisterInformationWindows(CDocManager& docs, CDebuggerApp& app) {
                      [&app, &docs] { return new CHitmapView(app, docs); });
     CDocTemplate* screen = docs.AddTemplate("Screen", [&app] { return std::make_unique<CScreenDoc>(app); },
                                             [&app] { return new CScreenView(app); });
-    SetRecordSkippers(docs);
+    SetRecordSkippers(docs, app);
     if (!screen) return;
     screen->SetMenuHook([manager](QMenuBar& bar) {
         // Both popups go to the end of the View menu, "Monitor" first.

@@ -1,0 +1,100 @@
+// Each window type's workspace record against the skipper that the trial read of a
+// workspace passes it with: the skipper must take exactly what the window's own writer
+// wrote, or the check refuses good files or passes damaged ones.
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/windows/hitmap/HitmapView.h"
+#include "kelvo/windows/trace/TraceFilterDlg.h"
+
+#include <QTabBar>
+
+namespace {
+
+using namespace demo_kelvo;
+using Bytes = std::vector<std::uint8_t>;
+
+struct RecordCase {
+    const char* type;
+    // A setting of the first window that a fresh window does not have, so that the read
+    // back shows that the reader took it; none where the frame's part is the whole record.
+    std::function<void(CView&)> change;
+};
+
+void MoreLines(CView& v) { v.ApplyLineCount(v.GetLineCount() == 3 ? 4 : 3, false); }
+
+const RecordCase kRecordCases[] = {
+    {"Regs", nullptr},
+    {"Gpl", MoreLines},
+    {"Assm", MoreLines},
+    {"Memory", MoreLines},
+    {"Breakpoints", MoreLines},
+    {"Watch", MoreLines},
+    {"Screen", [](CView& v) { dynamic_cast<CScreenView&>(v).SetZoom(0.5); }},
+    {"Bus", MoreLines},
+    {"Trace", MoreLines},
+    {"Hitmap", [](CView& v) { dynamic_cast<CHitmapView&>(v).Tabs()->setCurrentIndex(1); }},
+};
+
+class WindowRecords : public WindowsOnDemo {
+protected:
+    // A Trace window asks for its display filter when it opens and when it reads its
+    // record; the filter it has is kept.
+    static void KeepTraceFilter(const char* type) {
+        if (std::string(type) == "Trace") OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+    }
+    CView* OpenWindow(const char* type) {
+        KeepTraceFilter(type);
+        CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
+        return d ? d->FirstView() : nullptr;
+    }
+    static Bytes OwnPart(const Bytes& record) {
+        return Bytes(record.begin() + static_cast<std::ptrdiff_t>(CChildFrame::kRecordBytes), record.end());
+    }
+    static void SkipWhole(plat::CArchive& ar, const CDocTemplate& t) {
+        std::uint8_t frame[CChildFrame::kRecordBytes];
+        ar.Read(frame, sizeof frame);
+        t.GetRecordSkipper()(ar);
+    }
+};
+
+TEST_F(WindowRecords, EachTypesSkipperTakesExactlyWhatItsWindowWritesAndTheWindowReadsItBack) {
+    ASSERT_EQ(std::size(kRecordCases), std::size(WindowTypes()));
+    for (const RecordCase& c : kRecordCases) {
+        CDocTemplate* t = kelvo->Docs().FindByType(c.type);
+        ASSERT_TRUE(t && t->GetRecordSkipper()) << c.type;
+        CView* first = OpenWindow(c.type);
+        ASSERT_TRUE(first) << c.type;
+        if (c.change) c.change(*first);
+        plat::CArchive out;
+        first->Serialize(out);
+        const Bytes record = out.Data();
+        ASSERT_GE(record.size(), CChildFrame::kRecordBytes) << c.type;
+
+        plat::CArchive skipped(record);
+        SkipWhole(skipped, *t);
+        EXPECT_FALSE(skipped.Failed()) << c.type;
+        EXPECT_TRUE(skipped.AtEnd()) << c.type << ": " << skipped.Remaining() << " bytes left";
+        if (record.size() > CChildFrame::kRecordBytes) {
+            plat::CArchive cut(Bytes(record.begin(), record.end() - 1));
+            SkipWhole(cut, *t);
+            EXPECT_TRUE(cut.Failed()) << c.type << ": a record cut short passes";
+        }
+
+        CView* second = OpenWindow(c.type);
+        ASSERT_TRUE(second) << c.type;
+        plat::CArchive fresh;
+        second->Serialize(fresh);
+        if (c.change) {
+            EXPECT_NE(OwnPart(fresh.Data()), OwnPart(record)) << c.type << ": the change is not in the record";
+        }
+        plat::CArchive in(record);
+        KeepTraceFilter(c.type);
+        second->Serialize(in);
+        EXPECT_FALSE(in.Failed()) << c.type;
+        EXPECT_TRUE(in.AtEnd()) << c.type;
+        plat::CArchive again;
+        second->Serialize(again);
+        EXPECT_EQ(OwnPart(again.Data()), OwnPart(record)) << c.type;
+    }
+}
+
+}  // namespace
