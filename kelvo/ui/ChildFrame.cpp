@@ -69,34 +69,33 @@ QRect CChildFrame::ClampedToArea(std::int64_t left, std::int64_t top, std::int64
     return QRect(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
 }
 
+void CChildFrame::Record::Serialize(plat::CArchive& ar) {
+    Record r = *this;
+    for (std::int32_t* v : {&r.show, &r.minX, &r.minY, &r.maxX, &r.maxY, &r.left, &r.top, &r.right, &r.bottom, &r.rank})
+        ar.Transfer(*v);
+    if (ar.IsLoading() && !ar.Failed()) *this = r;
+}
+
 void CChildFrame::Serialize(plat::CArchive& ar) {
+    Record record;
     if (ar.IsStoring()) {
-        std::int32_t show = isMaximized() ? ShowMaximized : isMinimized() ? ShowMinimized : ShowNormal;
-        QRect r = NormalGeometry();
-        ar.WriteValue<std::int32_t>(show);
-        ar.WriteValue<std::int32_t>(-1);  // minimised position: let the area place icons
-        ar.WriteValue<std::int32_t>(-1);
-        ar.WriteValue<std::int32_t>(-1);  // maximised position
-        ar.WriteValue<std::int32_t>(-1);
-        ar.WriteValue<std::int32_t>(r.x());
-        ar.WriteValue<std::int32_t>(r.y());
-        ar.WriteValue<std::int32_t>(r.x() + r.width());
-        ar.WriteValue<std::int32_t>(r.y() + r.height());
-        ar.WriteValue<std::int32_t>(RankFromTop());
+        const QRect r = NormalGeometry();
+        record.show = isMaximized() ? ShowMaximized : isMinimized() ? ShowMinimized : ShowNormal;
+        record.left = r.x();
+        record.top = r.y();
+        record.right = r.x() + r.width();
+        record.bottom = r.y() + r.height();
+        record.rank = RankFromTop();
+        record.Serialize(ar);
         return;
     }
-    std::int32_t show = ar.ReadValue<std::int32_t>();
-    for (int i = 0; i < 4; ++i) ar.ReadValue<std::int32_t>();
-    std::int32_t left = ar.ReadValue<std::int32_t>();
-    std::int32_t top = ar.ReadValue<std::int32_t>();
-    std::int32_t right = ar.ReadValue<std::int32_t>();
-    std::int32_t bottom = ar.ReadValue<std::int32_t>();
-    std::int32_t rank = ar.ReadValue<std::int32_t>();
+    record.Serialize(ar);
     if (ar.Failed()) return;  // a cut-short record changes nothing
+    const std::int32_t rank = record.rank;
     m_stackingRank = rank;
-    if (right > left && bottom > top) {
+    if (record.right > record.left && record.bottom > record.top) {
         showNormal();
-        setGeometry(ClampedToArea(left, top, right, bottom));
+        setGeometry(ClampedToArea(record.left, record.top, record.right, record.bottom));
         m_normal = geometry();
         // The view takes its size in the frame now: the views that size their lists from
         // their width read it as the workspace loads, before a frame not shown yet (or
@@ -106,8 +105,8 @@ void CChildFrame::Serialize(plat::CArchive& ar) {
             frame->activate();
         }
     }
-    if (show == ShowMaximized) showMaximized();
-    else if (show == ShowMinimized) showMinimized();
+    if (record.show == ShowMaximized) showMaximized();
+    else if (record.show == ShowMinimized) showMinimized();
 
     QMdiArea* area = mdiArea();
     if (!area || rank <= 0) return;

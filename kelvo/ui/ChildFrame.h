@@ -3,7 +3,6 @@
 #include <QMdiSubWindow>
 #include <QRect>
 
-#include <cstddef>
 #include <cstdint>
 
 namespace plat {
@@ -20,9 +19,17 @@ public:
     // Placement show states as the workspace stores them.
     enum ShowState { ShowNormal = 1, ShowMinimized = 2, ShowMaximized = 3 };
     static constexpr int kInitialWidth = 370;
-    // The frame's part of a workspace settings record: show state, the minimised and
-    // maximised positions, the normal rectangle and the rank from the top, 32 bits each.
-    static constexpr std::size_t kRecordBytes = 10 * 4;
+    // The frame's part of a workspace settings record, as the file holds it.  Reading one
+    // takes only the fields, so that a workspace can be checked without a frame; a record
+    // cut short leaves this as it was.
+    struct Record {
+        std::int32_t show = ShowNormal;
+        // Written as -1, which lets the area place icons and maximised windows; not read.
+        std::int32_t minX = -1, minY = -1, maxX = -1, maxY = -1;
+        std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+        std::int32_t rank = 0;
+        void Serialize(plat::CArchive& ar);
+    };
 
     explicit CChildFrame(QWidget* parent = nullptr);
 

@@ -221,8 +221,7 @@ bool CDocManager::CheckWindows(plat::CArchive& ar) const {
     };
     reader.window = [&](plat::CArchive& in, const std::string&) {
         if (!HasRecord(t)) return;
-        std::uint8_t frame[CChildFrame::kRecordBytes];
-        in.Read(frame, sizeof frame);
+        CChildFrame::Record().Serialize(in);
         t->GetRecordSkipper()(in);
     };
     return WalkWindowSection(ar, reader);

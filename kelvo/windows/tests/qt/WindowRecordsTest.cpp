@@ -46,12 +46,15 @@ protected:
         CDocument* d = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(type));
         return d ? d->FirstView() : nullptr;
     }
+    // What follows the frame's part; empty where the record is cut inside that part.
     static Bytes OwnPart(const Bytes& record) {
-        return Bytes(record.begin() + static_cast<std::ptrdiff_t>(CChildFrame::kRecordBytes), record.end());
+        plat::CArchive ar(record);
+        CChildFrame::Record().Serialize(ar);
+        if (ar.Failed()) return {};
+        return Bytes(record.end() - static_cast<std::ptrdiff_t>(ar.Remaining()), record.end());
     }
     static void SkipWhole(plat::CArchive& ar, const CDocTemplate& t) {
-        std::uint8_t frame[CChildFrame::kRecordBytes];
-        ar.Read(frame, sizeof frame);
+        CChildFrame::Record().Serialize(ar);
         t.GetRecordSkipper()(ar);
     }
 };
@@ -67,17 +70,14 @@ TEST_F(WindowRecords, EachTypesSkipperTakesExactlyWhatItsWindowWritesAndTheWindo
         plat::CArchive out;
         first->Serialize(out);
         const Bytes record = out.Data();
-        ASSERT_GE(record.size(), CChildFrame::kRecordBytes) << c.type;
 
         plat::CArchive skipped(record);
         SkipWhole(skipped, *t);
         EXPECT_FALSE(skipped.Failed()) << c.type;
         EXPECT_TRUE(skipped.AtEnd()) << c.type << ": " << skipped.Remaining() << " bytes left";
-        if (record.size() > CChildFrame::kRecordBytes) {
-            plat::CArchive cut(Bytes(record.begin(), record.end() - 1));
-            SkipWhole(cut, *t);
-            EXPECT_TRUE(cut.Failed()) << c.type << ": a record cut short passes";
-        }
+        plat::CArchive cut(Bytes(record.begin(), record.end() - 1));
+        SkipWhole(cut, *t);
+        EXPECT_TRUE(cut.Failed()) << c.type << ": a record cut short passes";
 
         CView* second = OpenWindow(c.type);
         ASSERT_TRUE(second) << c.type;
