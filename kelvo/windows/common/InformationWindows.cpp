@@ -93,24 +93,12 @@ const ScreenItem kScreenItems[] = {
     {"Zoom", "Fit window", [](CScreenView& v) { v.OnFitWindow(); }},
 };
 
-// Passes a record as long as the one the model's writer gives a fresh model.
-template <class Model>
-CDocTemplate::RecordSkipper PassWrittenLength(CDebuggerApp& app) {
-    return [&app](plat::CArchive& ar) {
-        plat::CArchive fresh;
-        Model(app, app.Simulator()).Serialize(fresh);
-        std::vector<std::uint8_t> record(fresh.Data().size());
-        ar.Read(record.data(), record.size());
-    };
-}
-
 // The view's own part of each type's workspace record, after the frame's: a workspace is
 // checked whole with these before any of it is applied.  Each reads the record with its
 // window's own reader, into a model that no window shows, so that the fields are counted
-// in the reader alone.  The Memory and Disassembly readers read the memory at the stored
-// place as they take a record, over the link for the remote console, which a check must
-// not do; their records are rows of numbers of one length, so these two pass the length
-// that their own writer gives.
+// in the reader alone.  The Memory and Disassembly windows read memory at the stored
+// place when they apply a record, over the link for the remote console, which a check
+// must never do: their skippers read the record's fields and apply nothing.
 void SetRecordSkippers(CDocManager& docs, CDebuggerApp& app) {
     const struct {
         const char* type;
@@ -118,8 +106,8 @@ void SetRecordSkippers(CDocManager& docs, CDebuggerApp& app) {
     } records[] = {
         {"Regs", [](plat::CArchive&) {}},  // the frame's part is the whole record
         {"Gpl", [&app](plat::CArchive& ar) { CGplModel(app).SerializeLines(ar); }},
-        {"Assm", PassWrittenLength<CAssmModel>(app)},
-        {"Memory", PassWrittenLength<CMemModel>(app)},
+        {"Assm", [](plat::CArchive& ar) { CAssmModel::Record().Serialize(ar); }},
+        {"Memory", [](plat::CArchive& ar) { CMemModel::Record().Serialize(ar); }},
         {"Breakpoints", [&app](plat::CArchive& ar) { CBpModel(app).Serialize(ar); }},
         {"Watch", [&app](plat::CArchive& ar) { CWatchModel(app, app.Simulator()).Serialize(ar); }},
         {"Screen", [](plat::CArchive& ar) { CScreenModel().Serialize(ar); }},

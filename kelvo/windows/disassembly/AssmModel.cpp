@@ -215,34 +215,39 @@ void CAssmModel::Fill(int delta) {
     else FillGpl(start, page);
 }
 
-void CAssmModel::Serialize(plat::CArchive& ar) {
-    if (ar.IsStoring()) {
-        std::string address = m_address, page = m_page;
-        ar.WriteValue<std::int32_t>(m_lines);
-        ar.WriteValue<std::int32_t>(m_target);
-        ar.WriteValue<std::int32_t>(m_language);
-        ar.WriteValue<std::int32_t>(Number(address, address));
-        ar.WriteValue<std::int32_t>(m_device);
-        ar.WriteValue<std::int32_t>(Number(page, page));
-        return;
-    }
-    const int lines = ar.ReadValue<std::int32_t>();
-    const int target = ar.ReadValue<std::int32_t>();
-    const int language = ar.ReadValue<std::int32_t>();
-    const int address = ar.ReadValue<std::int32_t>();
-    const int device = ar.ReadValue<std::int32_t>();
-    const int page = ar.ReadValue<std::int32_t>();
-    if (ar.Failed()) return;
-    SetLines(lines);
-    m_target = target == 1 ? 1 : 0;
-    m_language = language >= lang9900 && language <= langLoopDec ? language : lang9900;
-    m_address = address < 0 ? std::string("Curr") : Hex4(address);
-    m_device = device;
+void CAssmModel::Record::Serialize(plat::CArchive& ar) {
+    Record r = *this;
+    for (std::int32_t* v : {&r.lines, &r.target, &r.language, &r.address, &r.device, &r.page}) ar.Transfer(*v);
+    if (ar.IsLoading() && !ar.Failed()) *this = r;
+}
+
+CAssmModel::Record CAssmModel::GetRecord() const {
+    std::string address = m_address, page = m_page;
+    return {.lines = m_lines, .target = m_target, .language = m_language, .address = Number(address, address),
+            .device = m_device, .page = Number(page, page)};
+}
+
+void CAssmModel::ApplyRecord(const Record& record) {
+    SetLines(record.lines);
+    m_target = record.target == 1 ? 1 : 0;
+    m_language = record.language >= lang9900 && record.language <= langLoopDec ? record.language : lang9900;
+    m_address = record.address < 0 ? std::string("Curr") : Hex4(record.address);
+    m_device = record.device;
     LanguageChange();
-    if (page >= 0) {
-        m_page = Hex4(page);
+    if (record.page >= 0) {
+        m_page = Hex4(record.page);
         Fill(0);
     }
+}
+
+void CAssmModel::Serialize(plat::CArchive& ar) {
+    if (ar.IsStoring()) {
+        GetRecord().Serialize(ar);
+        return;
+    }
+    Record record;
+    record.Serialize(ar);
+    if (!ar.Failed()) ApplyRecord(record);
 }
 
 std::string CAssmModel::Listing() const {

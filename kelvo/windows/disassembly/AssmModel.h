@@ -85,8 +85,17 @@ public:
     // Start of the list for delta, or -1 when none can be found.
     int ResolveStart(int delta);
 
-    // Workspace record after the frame's: line count, target, language, address, device,
-    // page or base.
+    // The window's own part of its workspace record, after the frame's, as the file holds
+    // it: the address and the page or base as GetNumber reads their texts.  Reading one
+    // takes only the fields; a record cut short leaves this as it was.
+    struct Record {
+        std::int32_t lines = 20, target = 0, language = lang9900, address = -1, device = 0, page = -1;
+        void Serialize(plat::CArchive& ar);
+    };
+    Record GetRecord() const;
+    // Resizes to the line count and shows the stored place, reading the memory there.
+    void ApplyRecord(const Record& record);
+    // The record written from the fields on show, or read and applied.
     void Serialize(plat::CArchive& ar);
 
     // GetNumber in the window's variant: "Curr" and "Any" give -1.

@@ -467,29 +467,33 @@ CMemModel::SetResult CMemModel::WriteBack() {
     return result;
 }
 
+void CMemModel::Record::Serialize(plat::CArchive& ar) {
+    Record r = *this;
+    for (std::int32_t* v : {&r.lines, &r.target, &r.space, &r.address, &r.device, &r.page, &r.textMode})
+        ar.Transfer(*v);
+    if (ar.IsLoading() && !ar.Failed()) *this = r;
+}
+
+CMemModel::Record CMemModel::GetRecord() const {
+    std::string address = m_address, page = m_page;
+    return {.lines = m_lines, .target = m_target, .space = m_space, .address = Number(address, address),
+            .device = m_device, .page = page.empty() ? -1 : Number(page, page), .textMode = m_textMode};
+}
+
+void CMemModel::ApplyRecord(const Record& record) {
+    SetLines(record.lines);
+    m_textMode = record.textMode == 1 ? 1 : 0;
+    ShowMemory(record.target == 1 ? 1 : 0, record.space, record.address, record.device, record.page);
+}
+
 void CMemModel::Serialize(plat::CArchive& ar) {
     if (ar.IsStoring()) {
-        std::string address = m_address, page = m_page;
-        ar.WriteValue<std::int32_t>(m_lines);
-        ar.WriteValue<std::int32_t>(m_target);
-        ar.WriteValue<std::int32_t>(m_space);
-        ar.WriteValue<std::int32_t>(Number(address, address));
-        ar.WriteValue<std::int32_t>(m_device);
-        ar.WriteValue<std::int32_t>(page.empty() ? -1 : Number(page, page));
-        ar.WriteValue<std::int32_t>(m_textMode);
+        GetRecord().Serialize(ar);
         return;
     }
-    const int lines = ar.ReadValue<std::int32_t>();
-    const int target = ar.ReadValue<std::int32_t>();
-    const int space = ar.ReadValue<std::int32_t>();
-    const int address = ar.ReadValue<std::int32_t>();
-    const int device = ar.ReadValue<std::int32_t>();
-    const int page = ar.ReadValue<std::int32_t>();
-    const int textMode = ar.ReadValue<std::int32_t>();
-    if (ar.Failed()) return;
-    SetLines(lines);
-    m_textMode = textMode == 1 ? 1 : 0;
-    ShowMemory(target == 1 ? 1 : 0, space, address, device, page);
+    Record record;
+    record.Serialize(ar);
+    if (!ar.Failed()) ApplyRecord(record);
 }
 
 std::string CMemModel::SaveText() const {

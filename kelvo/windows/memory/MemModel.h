@@ -86,7 +86,17 @@ public:
     // so "5 12" gives >05, >12, "ABCD" gives >AB, >CD, and a text without digits none.
     static std::vector<std::uint8_t> HexBytes(const std::string& text);
 
-    // Workspace record after the frame's.
+    // The window's own part of its workspace record, after the frame's, as the file holds
+    // it: the address and the page as GetNumber reads their texts.  Reading one takes only
+    // the fields; a record cut short leaves this as it was.
+    struct Record {
+        std::int32_t lines = 8, target = 0, space = spCpu, address = 0, device = 0, page = 0, textMode = 0;
+        void Serialize(plat::CArchive& ar);
+    };
+    Record GetRecord() const;
+    // Resizes to the line count and shows the stored place, reading the memory there.
+    void ApplyRecord(const Record& record);
+    // The record written from the fields on show, or read and applied.
     void Serialize(plat::CArchive& ar);
     // The window saved as text: header, empty line, the hex column.
     std::string SaveText() const;

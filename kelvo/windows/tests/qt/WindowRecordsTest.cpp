@@ -2,7 +2,11 @@
 // workspace passes it with: the skipper must take exactly what the window's own writer
 // wrote, or the check refuses good files or passes damaged ones.
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/engine/WindowSection.h"
+#include "kelvo/target/tests/RecordingLink.h"
+#include "kelvo/windows/disassembly/AssmModel.h"
 #include "kelvo/windows/hitmap/HitmapView.h"
+#include "kelvo/windows/memory/MemModel.h"
 #include "kelvo/windows/trace/TraceFilterDlg.h"
 
 #include <QTabBar>
@@ -94,6 +98,82 @@ TEST_F(WindowRecords, EachTypesSkipperTakesExactlyWhatItsWindowWritesAndTheWindo
         plat::CArchive again;
         second->Serialize(again);
         EXPECT_EQ(OwnPart(again.Data()), OwnPart(record)) << c.type;
+    }
+}
+
+// The remote console behind a link that records every byte sent: a Memory or Disassembly
+// window of the console reads it when it applies its record, and the check of a
+// workspace, which applies nothing, must not send it a byte.
+class WindowRecordsOnRecordingLink : public WindowRecords {
+protected:
+    void SetUp() override {
+        console.SetLink(&link);
+        remote = &console;
+        WindowRecords::SetUp();
+    }
+
+    CRecordingLink link;
+    CRemoteSystem console;
+};
+
+TEST_F(WindowRecordsOnRecordingLink, CheckingAWorkspaceWithWindowsOfTheRemoteConsoleSendsNothing) {
+    const fs::path saved = folder / "None.wrk";
+    ASSERT_EQ(app->SaveWorkspace(saved), 1);
+    Bytes file;
+    ASSERT_TRUE(plat::ReadWholeFile(saved, file));
+    plat::CArchive none;
+    SerializeNoWindows(none);
+    none.WriteString(kWindowSectionEnd);
+    ASSERT_GT(file.size(), none.Data().size());
+    file.resize(file.size() - none.Data().size());
+
+    const struct {
+        const char* type;
+        std::function<void(plat::CArchive&)> writeOwnPart;
+    } cases[] = {
+        {"Memory",
+         [](plat::CArchive& ar) {
+             CMemModel::Record r;
+             r.target = 1;
+             r.address = 0x6000;
+             r.Serialize(ar);
+         }},
+        {"Assm",
+         [](plat::CArchive& ar) {
+             CAssmModel::Record r;
+             r.target = 1;
+             r.address = 0x6000;
+             r.page = 0;
+             r.Serialize(ar);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        plat::CArchive section;
+        section.WriteString(c.type);
+        section.WriteString(std::string(c.type) + "1");
+        CChildFrame::Record().Serialize(section);
+        c.writeOwnPart(section);
+        section.WriteString(kWindowGroupEnd);
+        section.WriteString(kWindowSectionEnd);
+        link.sent.clear();
+        plat::CArchive check(section.Data());
+        EXPECT_TRUE(kelvo->Docs().CheckWindows(check));
+        EXPECT_TRUE(link.sent.empty()) << link.sent.size() << " bytes sent";
+
+        // A workspace damaged after that window is refused by the check alone, before
+        // anything of it is applied.
+        Bytes damaged = file;
+        damaged.insert(damaged.end(), section.Data().begin(), section.Data().end());
+        damaged.push_back(0);
+        const fs::path wrk = folder / "Damaged.wrk";
+        ASSERT_TRUE(plat::WriteFileAtomic(wrk, damaged));
+        prompt.asked.clear();
+        EXPECT_EQ(app->LoadWorkspace(wrk), 0);
+        ASSERT_EQ(prompt.asked.size(), 1u);
+        EXPECT_EQ(prompt.asked[0].text, "Wrong file format " + wrk.string());
+        EXPECT_TRUE(link.sent.empty()) << link.sent.size() << " bytes sent";
+        EXPECT_TRUE(kelvo->Docs().FindByType(c.type)->Documents().empty());
     }
 }
 
