@@ -6,16 +6,11 @@
 
 namespace {
 
-constexpr const char* kTypeWords[] = {"Regs",  "Gpl",    "Assm", "Memory", "Breakpoints",
-                                      "Watch", "Screen", "Bus",  "Trace",  "Hitmap"};
-
 bool IsWindowType(const std::string& type) {
-    return std::find(std::begin(kTypeWords), std::end(kTypeWords), type) != std::end(kTypeWords);
+    return std::find(std::begin(kWindowTypeWords), std::end(kWindowTypeWords), type) != std::end(kWindowTypeWords);
 }
 
 }  // namespace
-
-std::span<const char* const> WindowTypeWords() { return kTypeWords; }
 
 bool WalkWindowSection(plat::CArchive& ar, const WindowSectionReader& reader) {
     using Group = WindowSectionReader::Group;

@@ -16,7 +16,9 @@ inline constexpr const char* kWindowSectionEnd = "End";
 inline constexpr const char* kWindowGroupEnd = ".";
 
 // The type words of the ten information window types, in the order of their groups.
-std::span<const char* const> WindowTypeWords();
+inline constexpr const char* kWindowTypeWords[] = {"Regs",  "Gpl",    "Assm", "Memory", "Breakpoints",
+                                                   "Watch", "Screen", "Bus",  "Trace",  "Hitmap"};
+inline constexpr std::span<const char* const> WindowTypeWords() { return kWindowTypeWords; }
 
 // What a walk does with what it meets.
 struct WindowSectionReader {

@@ -17,32 +17,49 @@ namespace kelvo {
 
 namespace {
 
-const CTemplateStrings kWindowTypes[] = {
-    {129, "Regs", "Registers", "Registers (*.rgs)", ".rgs", "Kelvo.Registers", "Kelvo Registers",
-     "/RegistersWnd.htm"},
-    {137, "Gpl", "Gpl", "GPL registers (*.gpr)", ".gpr", "Kelvo.Gpl", "Kelvo GPL view",
-     "/GplWnd.htm"},
-    {132, "Assm", "Disassembly", "Disassembly comments (*.cmt)", ".cmt", "Kelvo.Assembly",
-     "Kelvo Disassembly", "/DisassWnd.htm"},
-    {130, "Memory", "Memory", "", "", "Kelvo.Memory", "Kelvo Memory window", "/MemoryWnd.htm"},
-    {133, "Breakpoints", "Breakpoints", "Breakpoint list (*.bps)", ".bps", "Kelvo.Breakpoints",
-     "Kelvo Breakpoints list", "/BreakpointWnd.htm"},
-    {134, "Watch", "Watch", "Watch list (*.wtc)", ".wtc", "Kelvo.Watch", "Kelvo Watch window",
-     "/WatchWnd.htm"},
-    {135, "Screen", "Screen", "Screen bitmap (*.bmp)", ".bmp", "Kelvo.Screen",
-     "Kelvo Screen image", "/ScreenWnd.htm"},
-    {248, "Bus", "Bus", "Bus log (*.bus)", ".bus", "Kelvo.bus", "Kelvo Bus view", "/BusWnd.htm"},
-    {136, "Trace", "Trace", "Trace log (*.txt)", ".txt", "Kelvo.Trace", "Kelvo Trace view",
-     "/TraceWnd.htm"},
-    {205, "Hitmap", "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view",
-     "/HitmapWnd.htm"},
+// The strings of each window type but its type word, row for row in the order of the
+// workspace's type words, which the rows take from there.
+struct TypeStrings {
+    int resourceId;
+    const char* newName;
+    const char* filterName;
+    const char* extension;
+    const char* fileTypeId;
+    const char* fileTypeName;
+    const char* helpPage;
 };
+const TypeStrings kTypeStrings[] = {
+    {129, "Registers", "Registers (*.rgs)", ".rgs", "Kelvo.Registers", "Kelvo Registers", "/RegistersWnd.htm"},
+    {137, "Gpl", "GPL registers (*.gpr)", ".gpr", "Kelvo.Gpl", "Kelvo GPL view", "/GplWnd.htm"},
+    {132, "Disassembly", "Disassembly comments (*.cmt)", ".cmt", "Kelvo.Assembly", "Kelvo Disassembly",
+     "/DisassWnd.htm"},
+    {130, "Memory", "", "", "Kelvo.Memory", "Kelvo Memory window", "/MemoryWnd.htm"},
+    {133, "Breakpoints", "Breakpoint list (*.bps)", ".bps", "Kelvo.Breakpoints", "Kelvo Breakpoints list",
+     "/BreakpointWnd.htm"},
+    {134, "Watch", "Watch list (*.wtc)", ".wtc", "Kelvo.Watch", "Kelvo Watch window", "/WatchWnd.htm"},
+    {135, "Screen", "Screen bitmap (*.bmp)", ".bmp", "Kelvo.Screen", "Kelvo Screen image", "/ScreenWnd.htm"},
+    {248, "Bus", "Bus log (*.bus)", ".bus", "Kelvo.bus", "Kelvo Bus view", "/BusWnd.htm"},
+    {136, "Trace", "Trace log (*.txt)", ".txt", "Kelvo.Trace", "Kelvo Trace view", "/TraceWnd.htm"},
+    {205, "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view", "/HitmapWnd.htm"},
+};
+static_assert(std::size(kTypeStrings) == std::size(kWindowTypeWords));
 
 }  // namespace
 
 CDocManager* CDocManager::s_instance = nullptr;
 
-std::span<const CTemplateStrings> WindowTypes() { return kWindowTypes; }
+std::span<const CTemplateStrings> WindowTypes() {
+    static const std::vector<CTemplateStrings> types = [] {
+        std::vector<CTemplateStrings> all;
+        for (std::size_t i = 0; i < std::size(kTypeStrings); ++i) {
+            const TypeStrings& s = kTypeStrings[i];
+            all.push_back({s.resourceId, kWindowTypeWords[i], s.newName, s.filterName, s.extension, s.fileTypeId,
+                           s.fileTypeName, s.helpPage});
+        }
+        return all;
+    }();
+    return types;
+}
 
 CDocManager::CDocManager() {
     if (!s_instance) s_instance = this;
@@ -53,13 +70,14 @@ CDocManager::~CDocManager() {
 }
 
 int CDocManager::Rank(const CDocTemplate* t) const {
-    for (std::size_t i = 0; i < std::size(kWindowTypes); ++i)
-        if (kWindowTypes[i].typeWord == t->TypeWord()) return static_cast<int>(i);
-    return static_cast<int>(std::size(kWindowTypes));
+    const std::span<const CTemplateStrings> types = WindowTypes();
+    for (std::size_t i = 0; i < types.size(); ++i)
+        if (types[i].typeWord == t->TypeWord()) return static_cast<int>(i);
+    return static_cast<int>(types.size());
 }
 
 bool CDocManager::HasRecord(const CDocTemplate* t) const {
-    return Rank(t) < static_cast<int>(std::size(kWindowTypes));
+    return Rank(t) < static_cast<int>(WindowTypes().size());
 }
 
 CDocTemplate* CDocManager::AddTemplate(std::unique_ptr<CDocTemplate> t) {
@@ -72,7 +90,7 @@ CDocTemplate* CDocManager::AddTemplate(std::unique_ptr<CDocTemplate> t) {
 CDocTemplate* CDocManager::AddTemplate(const std::string& typeWord,
                                        CDocTemplate::DocFactory makeDoc,
                                        CDocTemplate::ViewFactory makeView) {
-    for (const CTemplateStrings& s : kWindowTypes)
+    for (const CTemplateStrings& s : WindowTypes())
         if (s.typeWord == typeWord)
             return AddTemplate(std::make_unique<CDocTemplate>(s, std::move(makeDoc),
                                                               std::move(makeView)));
@@ -178,7 +196,7 @@ bool CDocManager::SerializeWindows(plat::CArchive& ar, const std::filesystem::pa
         };
         // Every type of the window table has its group, registered yet or not, so that
         // the file's layout does not depend on which windows this build offers.
-        for (const CTemplateStrings& s : kWindowTypes) group(s.typeWord, FindByType(s.typeWord));
+        for (const CTemplateStrings& s : WindowTypes()) group(s.typeWord, FindByType(s.typeWord));
         for (CDocTemplate* t : Templates())
             if (!HasRecord(t)) group(t->TypeWord(), t);
         return true;
