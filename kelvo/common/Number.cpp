@@ -2,8 +2,8 @@
 
 #include "kelvo/common/Strings.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 namespace {
 
@@ -99,23 +99,16 @@ NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string
     }
     TrimLeft(work);
 
+    // A full stop anywhere makes the number decimal.  A number too long for 32 bits
+    // reads as its lower 32 bits, as one longer than the field shows gives its lower digits.
     std::int32_t value = -1;
-    char following = 0;
     bool gotFollowing = false;
-    if (work.find('.') != std::string::npos) {
-        int v = -1;
-        char c = 0;
-        int n = std::sscanf(work.c_str(), "%d%c", &v, &c);
-        if (n >= 1) value = v;
-        if (n >= 2) { following = c; gotFollowing = true; }
-    } else {
-        unsigned int v = 0;
-        char c = 0;
-        int n = std::sscanf(work.c_str(), "%x%c", &v, &c);
-        if (n >= 1) value = static_cast<std::int32_t>(v);
-        if (n >= 2) { following = c; gotFollowing = true; }
+    const std::string_view scanned = work.c_str();  // up to a NUL, where the C scan ended
+    const ScannedNumber n = ScanNumber(scanned, work.find('.') != std::string::npos ? 10 : 16);
+    if (n.read) {
+        value = static_cast<std::int32_t>(n.low);
+        gotFollowing = n.end < scanned.size();
     }
-    (void)following;
 
     if (value == -1 && !gotFollowing) {
         out.text = rule.keepUnreadable ? text : restoreCopy;
@@ -156,23 +149,43 @@ std::int32_t ParseNumber(std::string& text) {
     return f.value;
 }
 
-int PlainHexWord(const std::string& text) {
+ScannedNumber ScanNumber(std::string_view text, int base) {
+    ScannedNumber n;
     std::size_t i = 0;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    // The "0" of a "0x" is a digit of its own: "0x" alone reads as 0.
-    bool digits = false;
-    if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) {
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) n.negative = text[i++] == '-';
+    const bool prefix = i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X');
+    if (base == 0) base = prefix ? 16 : i < text.size() && text[i] == '0' ? 8 : 10;
+    if (base == 16 && prefix) {
         i += 2;
-        digits = true;
+        n.read = true;
     }
-    // Only the lower 16 bits are kept from digit to digit, so no length of text overflows.
-    std::uint32_t v = 0;
-    for (int d; i < text.size() && (d = strings::HexDigit(text[i])) >= 0; ++i) {
-        v = (v << 4 | static_cast<std::uint32_t>(d)) & 0xFFFFu;
-        digits = true;
+    // The lower 32 bits wrap from digit to digit; the magnitude stops growing just past
+    // them, so no length of text overflows either.
+    constexpr std::uint64_t kPast32Bits = 0x100000000u;
+    const auto b = static_cast<std::uint32_t>(base);
+    std::uint32_t low = 0;
+    for (int d; i < text.size() && (d = strings::HexDigit(text[i])) >= 0 && d < base; ++i) {
+        n.magnitude = std::min<std::uint64_t>(n.magnitude * b + static_cast<std::uint32_t>(d), kPast32Bits);
+        low = low * b + static_cast<std::uint32_t>(d);
+        n.read = true;
     }
-    if (!digits || i != text.size()) return -1;
-    return static_cast<int>((negative ? 0u - v : v) & 0xFFFFu);
+    n.end = i;
+    n.low = n.negative ? 0u - low : low;
+    return n;
+}
+
+bool WholeDecimal(std::string_view text, int& value) {
+    const ScannedNumber n = ScanNumber(text, 10);
+    if (!n.read || !n.FitsInt()) return false;
+    for (std::size_t i = n.end; i < text.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(text[i]))) return false;
+    value = static_cast<int>(n.low);
+    return true;
+}
+
+int PlainHexWord(const std::string& text) {
+    const ScannedNumber n = ScanNumber(text, 16);
+    if (!n.read || n.end != text.size()) return -1;
+    return static_cast<int>(n.low & 0xFFFFu);
 }

@@ -44,6 +44,28 @@ NumberField GetNumber(NumberVariant variant, std::string_view typed, std::string
 // rewritten in place ("%04X"); "Curr" reads as >000C, since it knows no key words.
 std::int32_t ParseNumber(std::string& text);
 
+// One number at the start of a text, read as the C library's formatted scans read one
+// ("%d", "%x", "%i"), but with a defined result for a number of any length: white space,
+// one "+" or "-", then the digits.  Base 16 takes a "0x" in front; base 0 reads a number
+// behind "0x" as hexadecimal, one that begins with "0" as octal and any other as decimal.
+// The "0" of a "0x" is a digit of its own: "0x" with no digit behind it reads as 0 and
+// ends behind the "x", as the scans have it.
+struct ScannedNumber {
+    bool read = false;            // a digit was read
+    std::size_t end = 0;          // the first character behind the number
+    bool negative = false;
+    std::uint64_t magnitude = 0;  // the digits' value, held at >100000000 once it is larger
+    std::uint32_t low = 0;        // the lower 32 bits of the signed value
+    bool FitsUnsigned() const { return magnitude <= 0xFFFFFFFFu; }
+    bool FitsInt() const { return magnitude <= (negative ? 0x80000000u : 0x7FFFFFFFu); }
+};
+ScannedNumber ScanNumber(std::string_view text, int base);
+
+// A text that is one decimal integer with nothing but white space around it, as the
+// status-bit fields take it (" %d %c" reading one number): false for any other text and
+// for a number too large for an int.
+bool WholeDecimal(std::string_view text, int& value);
+
 // A text that is one hexadecimal number and nothing behind it, as the windows read back
 // the values they showed themselves: its lower 16 bits, -1 for any other text.  White
 // space, one "+" or "-" and a "0x" may stand in front, as a C scan of "%x" takes them;

@@ -1,5 +1,7 @@
 #include "kelvo/devicepages/CruPageModel.h"
 
+#include "kelvo/common/Number.h"
+
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 
@@ -82,12 +84,14 @@ void CCruPageModel::OnStep(int step) {
 }
 
 bool CCruPageModel::ReadWord(const std::string& field, int& value) const {
-    unsigned v = 0;
-    if (std::sscanf(field.c_str(), "%X", &v) != 1) {
+    // A number longer than a word gives its lower 16 bits, as the field shows them once it
+    // has lost the focus.
+    const ScannedNumber n = ScanNumber(field, 16);
+    if (!n.read) {
         Tell("Illegal value");
         return false;
     }
-    value = static_cast<int>(v & 0xFFFF);
+    value = static_cast<int>(n.low & 0xFFFF);
     return true;
 }
 

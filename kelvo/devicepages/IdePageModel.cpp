@@ -5,6 +5,9 @@
 #include "kelvo/target/RemoteSystem.h"
 #include "kelvo/target/Simulator.h"
 
+#include <climits>
+#include <cstdlib>
+
 namespace {
 
 constexpr int kDevice = 2;
@@ -238,7 +241,9 @@ int CIdePageModel::FieldNumber(int field) {
     const std::string& text = m_field[field];
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
-    return end == text.c_str() ? -1 : static_cast<int>(v);
+    // A number too large for an int is none: cut to an int it would set a made-up value.
+    if (end == text.c_str() || v < INT_MIN || v > INT_MAX) return -1;
+    return static_cast<int>(v);
 }
 
 void CIdePageModel::SetClock() {

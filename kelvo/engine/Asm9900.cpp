@@ -1,9 +1,9 @@
 #include "kelvo/engine/Asm9900.h"
 
+#include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -106,20 +106,13 @@ int ParseRegisterNumber(std::string_view text) {
     if (auto p = text.find('('); p != std::string_view::npos) text = text.substr(0, p);
     if (auto r = text.find('R'); r != std::string_view::npos) text = text.substr(r + 1);
 
-    std::string s(text);
-    long long value = 0;
-    const char* start;
-    char* end = nullptr;
-    if (auto gt = s.find('>'); gt != std::string::npos) {
-        start = s.c_str() + gt + 1;
-        value = std::strtoll(start, &end, 16);
-        if (gt > 0 && s[gt - 1] == '-') value = -value;
-    } else {
-        start = s.c_str();
-        value = std::strtoll(start, &end, 0);
-    }
-    if (end == start) return -1;
-    return static_cast<int>(static_cast<unsigned long long>(value) & 0xFFFF);
+    // A number of any length gives its lower 16 bits, as one of five digits does.
+    const auto gt = text.find('>');
+    const bool hex = gt != std::string_view::npos;
+    const ScannedNumber n = ScanNumber(hex ? text.substr(gt + 1) : text, hex ? 16 : 0);
+    if (!n.read) return -1;
+    const std::uint32_t value = hex && gt > 0 && text[gt - 1] == '-' ? 0u - n.low : n.low;
+    return static_cast<int>(value & 0xFFFF);
 }
 
 int ParseTms9900Operand(std::string_view text, int& word, int& extraWords) {

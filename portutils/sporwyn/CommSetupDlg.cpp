@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 
+#include <climits>
+
 namespace sporwyn {
 
 CCommSetupDlg::CCommSetupDlg(QWidget* parent) : QDialog(parent) {
@@ -45,7 +47,9 @@ void CCommSetupDlg::Load(const portio::CTransferSettings& s) {
 
 void CCommSetupDlg::Store(portio::CTransferSettings& s) const {
     long v = 0;
-    if (portio::ReadInteger(m_portField->currentText().toStdString(), v)) s.m_port = std::uint16_t(v);
+    // The port is read as an int: one too large for it is no number and keeps the base.
+    if (portio::ReadInteger(m_portField->currentText().toStdString(), v) && v >= INT_MIN && v <= INT_MAX)
+        s.m_port = std::uint16_t(v);
     // A time-out field that holds no number, or a negative one, keeps the time-out.
     if (portio::ReadInteger(m_timeoutField->text().toStdString(), v) && v >= 0 && v <= 4'000'000)
         s.m_timeout = unsigned(v) * 1000;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "kelvo/common/Number.h"
 #include "kelvo/common/Types.h"
 
@@ -95,6 +97,81 @@ const Row kRows[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Variants, GetNumberTable, ::testing::ValuesIn(kRows));
+
+struct FormCase {
+    const char* what;
+    const char* typed;
+    std::int32_t value;
+    const char* shown;  // in a width-8 device-page field that showed 00000010
+};
+
+void ExpectForms(const FormCase* begin, const FormCase* end) {
+    for (const FormCase* c = begin; c != end; ++c) {
+        const NumberField f = GetNumber(V::CardPage, c->typed, "00000010", 8, true);
+        EXPECT_EQ(f.value, c->value) << c->what;
+        EXPECT_EQ(f.text, c->shown) << c->what;
+    }
+}
+
+// Every form of a typed number that fits its 32 bits, hexadecimal and decimal: what the
+// scan takes in front of the digits, where it stops, and what "-1" means.  These results
+// are what the fields have always given and must not move.
+TEST(GetNumber, EveryFormOfANumberThatFitsIn32Bits) {
+    const FormCase cases[] = {
+        {"hex digits", "1f", 0x1F, "0000001F"},
+        {"prefix", "0x1F", 0x1F, "0000001F"},
+        {"prefix alone", "0x", 0, "00000000"},
+        {"prefix and junk", "0xG", 0, "00000000"},
+        {"prefix after a digit", "00x5", 0, "00000000"},
+        {"TI marker and prefix", ">0X1f", 0x1F, "0000001F"},
+        {"minus and prefix", "-0x5", -5, "FFFFFFFB"},
+        {"blank after minus", "- 5", -5, "FFFFFFFB"},
+        {"minus after plus", "+-5", -5, "FFFFFFFB"},
+        {"two minus signs", "--5", 5, "00000005"},
+        {"invert minus one", "~-1", -1, "00000010"},
+        {"two plus signs", "++5", 5, "00000005"},
+        {"three signs", "+++5", -1, "00000010"},
+        {"marker alone", ">", -1, "00000010"},
+        {"sign alone", "+", -1, "00000010"},
+        {"blanks and junk behind", " \t1F G", 0x1F, "0000001F"},
+        {"largest 32-bit value", "FFFFFFFF", -1, "00000010"},
+        {"largest 32-bit value and junk", "FFFFFFFFG", -1, "FFFFFFFF"},
+        {"minus the largest 32-bit value", "-FFFFFFFF", -1, "00000010"},
+        {"sign bit", "80000000", INT32_MIN, "80000000"},
+        {"many leading zeros", "00000000000000000000001234", 0x1234, "00001234"},
+        {"decimal", "12.", 12, "0000000C"},
+        {"decimal and a second full stop", "1.2.3", 1, "00000001"},
+        {"decimal minus", "-12.", -12, "FFFFFFF4"},
+        {"decimal second minus", "+-12.", -12, "FFFFFFF4"},
+        {"decimal without digits", ".5", -1, "00000010"},
+        {"decimal stops at a prefix", "0x1F.", 0, "00000000"},
+        {"decimal stops at a hex digit", "1F.", 1, "00000001"},
+        {"largest int", "2147483647.", INT32_MAX, "7FFFFFFF"},
+        {"smallest int", "+-2147483648.", INT32_MIN, "80000000"},
+        {"decimal minus one", "+-1.", -1, "FFFFFFFF"},
+    };
+    ExpectForms(std::begin(cases), std::end(cases));
+}
+
+// A number too long for 32 bits is still a number: the field takes its lower 32 bits, as
+// it takes the lower digits of one longer than it shows; all ones is no number, as ever.
+TEST(GetNumber, ANumberTooLongFor32BitsGivesItsLower32Bits) {
+    const FormCase cases[] = {
+        {"nine digits", "123456789", 0x23456789, "23456789"},
+        {"twenty-one digits", "123456789ABCDEF012345", static_cast<std::int32_t>(0xEF012345u), "EF012345"},
+        {"past 64 bits, zero below", "100000000000000000000", 0, "00000000"},
+        {"past 64 bits, all ones below", "1FFFFFFFFFFFFFFFFFFFF", -1, "00000010"},
+        {"past 64 bits, negated", "-10000000000000000001", -1, "FFFFFFFF"},
+        {"decimal past 64 bits", "99999999999999999999.", 0x630FFFFF, "630FFFFF"},
+        {"decimal past 64 bits, negative", "+-99999999999999999999.", static_cast<std::int32_t>(0x9CF00001u),
+         "9CF00001"},
+        {"decimal one past int", "2147483648.", INT32_MIN, "80000000"},
+    };
+    ExpectForms(std::begin(cases), std::end(cases));
+    const NumberField f = GetNumber(V::RegView, "12345678901234567890ABCD", "83E0");
+    EXPECT_EQ(f.value, 0x7890ABCD);
+    EXPECT_EQ(f.text, "ABCD");
+}
 
 TEST(ParseNumber, RewritesTheTextInPlace) {
     std::string t = "Curr";

@@ -129,4 +129,48 @@ TEST(CruPageModel, WordsOnTheSimulation) {
     EXPECT_EQ(rig.Take(), Log{});
 }
 
+// The word fields read one hexadecimal number at their start, whatever stands behind it,
+// and write its lower 16 bits; a longer number than a word, of any length, gives its lower
+// 16 bits as well, as the field itself shows them once it loses the focus.
+TEST(CruPageModel, AWordIsTheLowerSixteenBitsOfTheNumberItBeginsWith) {
+    const struct {
+        const char* typed;
+        const char* written;  // empty: "Illegal value" and nothing written
+    } cases[] = {
+        {"5", "5"},
+        {"0x1f", "1F"},
+        {"  abcd", "ABCD"},
+        {"12G", "12"},
+        {"0xG", "0"},
+        {"-1", "FFFF"},
+        {"+-1", ""},
+        {"12345678", "5678"},
+        {"FFFFFFFF", "FFFF"},
+        {"", ""},
+        {">12", ""},
+        {"- 1", ""},
+        {"123456789ABCDEF0123456789", "6789"},
+        {"-10000000000000000000000001", "FFFF"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PageRig rig;
+        CCruPageModel page(*rig.app);
+        page.m_address = "1E00";
+        page.OnRead();
+        rig.Take();
+        page.m_outWord = c.typed;
+        page.OnSetOutWord();
+        const Log asked = rig.Asked();
+        const Log writes = rig.Take();
+        if (*c.written) {
+            EXPECT_EQ(asked, Log{});
+            EXPECT_EQ(writes, Log{std::string("sim out >1E00=") + c.written + "/16"});
+        } else {
+            EXPECT_EQ(asked, Log{"Illegal value"});
+            EXPECT_EQ(writes, Log{});
+        }
+    }
+}
+
 }  // namespace

@@ -321,4 +321,26 @@ TEST(IdePageModel, SetClockFramesForEachChip) {
     }
 }
 
+// A decimal time field gives its number as a byte; a field without a number, a negative
+// one or one too large for an int leaves the chip's value as it is.
+TEST(IdePageModel, ATimeFieldWritesTheByteOfItsNumber) {
+    const struct {
+        const char* typed;
+        int hours;  // -1: unchanged
+    } cases[] = {
+        {"21", 21}, {" 7", 7}, {"+9", 9}, {"12abc", 12}, {"300", 300 & 0xFF}, {"2147483647", 0xFF},
+        {"-5", -1}, {"x", -1}, {"", -1}, {"2147483648", -1}, {"4294967317", -1}, {"99999999999999999999", -1},
+    };
+    for (const auto& c : cases) {
+        IdeRig rig;
+        rig.card.m_clockType = CIdeCard::clockBq4842;
+        rig.card.m_pcClock = 0;
+        rig.page.OnSetActive();
+        rig.card.m_hours = 3;
+        rig.page.m_field[M::fHours] = c.typed;
+        rig.page.SetClock();
+        EXPECT_EQ(rig.card.m_hours, c.hours < 0 ? 3 : c.hours) << c.typed;
+    }
+}
+
 }  // namespace

@@ -113,6 +113,10 @@ TEST(ParseRegisterNumber, NumberNotations) {
         {"R5", 5}, {"5", 5}, {">1F", 0x1F}, {"->1", 0xFFFF}, {"-2", 0xFFFE},
         {"0x10", 16}, {"010", 8}, {"09", 0}, {"12AB", 12}, {">8300(R1)", 0x8300},
         {"", -1}, {"X", -1}, {"@5", -1}, {">", -1}, {"70000", 70000 & 0xFFFF},
+        {">0x", 0}, {"0x", 0}, {">-2", 0xFFFE}, {"->-2", 2}, {" +7", 7}, {"->-8000000000000000", 0},
+        // A number past 64 bits gives its lower 16 bits, as a number past 16 bits does.
+        {">10000000000000001234", 0x1234}, {"R18446744073709551616", 0}, {"->-10000000000000001234", 0x1234},
+        {"-18446744073709551617", 0xFFFF},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseRegisterNumber(c.text), c.value) << c.text;
 }

@@ -219,8 +219,9 @@ void CAssmCommands::RunToHere(int row) {
     if (m_model.m_page == "Any" || m_model.m_page == "Curr") {
         pageValue = -1;
     } else {
-        unsigned v = 0;
-        if (std::sscanf(m_model.m_page.c_str(), "%x", &v) == 1) pageValue = static_cast<int>(v & 0xFFF);
+        // A number of any length gives its lower bits, as the page field shows them.
+        const ScannedNumber n = ScanNumber(m_model.m_page, 16);
+        if (n.read) pageValue = static_cast<int>(n.low & 0xFFF);
     }
     const int type = remote ? CBp::tRemotePc : Gpl() ? CBp::tGplPc : CBp::tPc;
     const std::uint32_t key = remote ? static_cast<std::uint32_t>(a & 0xFFFE) : NewKey(a, pageValue);

@@ -1,5 +1,7 @@
 #include "kelvo/windows/disassembly/AssmCommentFile.h"
 
+#include "kelvo/common/Number.h"
+
 #include <cstdio>
 
 std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comments) {
@@ -27,9 +29,11 @@ bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::strin
             for (auto& [key, comment] : read) comments[key] = std::move(comment);
             return true;
         }
-        unsigned key = 0;
-        // A line without a key of its own names no comment; the lines after it still do.
-        if (std::sscanf(line.c_str(), "%x", &key) != 1) continue;
+        // A line without a key of its own names no comment, nor does one whose number is
+        // longer than a key: the lines after it still do.
+        const ScannedNumber scanned = ScanNumber(line, 16);
+        if (!scanned.read || !scanned.FitsUnsigned()) continue;
+        const std::uint32_t key = scanned.low;
         std::string comment = line.size() > 9 ? line.substr(9) : std::string();
         std::size_t first = comment.find_first_not_of(" \t\r\n\v\f");
         comment = first == std::string::npos ? std::string() : comment.substr(first);

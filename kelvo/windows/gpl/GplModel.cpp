@@ -52,8 +52,7 @@ void CGplModel::StFromBits() {
 
 bool CGplModel::CheckBit(const std::string& text, int& value) {
     int v = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), " %d %c", &v, &extra) != 1 || v < 0 || v > 1) return false;
+    if (!WholeDecimal(text, v) || v < 0 || v > 1) return false;
     value = v;
     return true;
 }

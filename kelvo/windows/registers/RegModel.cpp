@@ -59,9 +59,7 @@ void CRegModel::StFromBits() {
 
 bool CRegModel::CheckBit(Bit bit, const std::string& text, int& value) {
     int v = 0;
-    char extra = 0;
-    int n = std::sscanf(text.c_str(), " %d %c", &v, &extra);
-    if (n != 1 || v < 0 || v > BitMax(bit)) return false;
+    if (!WholeDecimal(text, v) || v < 0 || v > BitMax(bit)) return false;
     value = v;
     return true;
 }

@@ -319,6 +319,25 @@ TEST_F(AssmCommandsTest, JumpHereAndRunToHereOnTheSimulation) {
     EXPECT_EQ(bp->m_active, 1);
 }
 
+// Run to here on a named device takes the page that the page field begins with, in 12
+// bits; one longer than any number gives its lower 12 bits, as the field shows them.
+TEST_F(AssmCommandsTest, RunToHereTakesThePageFieldsNumber) {
+    const struct {
+        const char* page;
+        std::uint32_t bits;
+    } cases[] = {
+        {"0002", 2}, {"7FF", 0x7FF}, {"12345", 0x345}, {"0x1F", 0x1F}, {" 5G", 5}, {"zz", 0},
+        {"123456789ABCDEF01234", 0x234}, {"-1000000000000000000000001", 0xFFF},
+    };
+    model.m_device = 3;
+    for (const auto& c : cases) {
+        model.m_page = c.page;
+        commands.RunToHere(RowOf(0xA004));
+        ASSERT_NE(w.app->m_pTempBp, nullptr) << c.page;
+        EXPECT_EQ(w.app->m_pTempBp->m_key, 0xA004u | 3u << 16 | c.bits << 20) << c.page;
+    }
+}
+
 // The same commands on a console that runs our hook routine.
 class RemoteAssmCommandsTest : public AssmOnHookConsole {
 protected:

@@ -282,4 +282,36 @@ TEST_F(AssmModelTest, CruEntriesStandForTheCardAtThatBase) {
     EXPECT_EQ(model.KeyDevice(), 9);
 }
 
+// The key of a comment line, read from its start as a hexadecimal number; a line whose
+// number is longer than the 32 bits of a key names no comment, as a line without one.
+TEST(CommentFile, EachLineTakesTheKeyItBeginsWith) {
+    const struct {
+        const char* line;
+        bool named;
+        std::uint32_t key;
+        const char* comment;
+    } cases[] = {
+        {"0000A000; plain", true, 0xA000u, "plain"},
+        {"0000a00a; lower case", true, 0xA00Au, "lower case"},
+        {"0x00A004; prefix", true, 0xA004u, "prefix"},
+        {" 0000A002; lead blank", true, 0xA002u, "; lead blank"},
+        {"-0000001; minus", true, 0xFFFFFFFFu, "minus"},
+        {"FFFFFFFF; top", true, 0xFFFFFFFFu, "top"},
+        {"0000000000A008; long zeros", true, 0xA008u, "0A008; long zeros"},
+        {"A006", true, 0xA006u, ""},
+        {"X0000001; none", false, 0, ""},
+        {"; none", false, 0, ""},
+        {"100000000; nine", false, 0, ""},
+        {"FFFFFFFFFFFFFFFFFFFF; long", false, 0, ""},
+        {"-100000001; minus long", false, 0, ""},
+    };
+    for (const auto& c : cases) {
+        std::map<std::uint32_t, std::string> read;
+        EXPECT_TRUE(ReadCommentFile(std::string(c.line) + "\r\n_\r\n", read)) << c.line;
+        const std::map<std::uint32_t, std::string> expected =
+            c.named ? std::map<std::uint32_t, std::string>{{c.key, c.comment}} : std::map<std::uint32_t, std::string>{};
+        EXPECT_EQ(read, expected) << c.line;
+    }
+}
+
 }  // namespace

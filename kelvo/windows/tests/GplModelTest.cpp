@@ -153,6 +153,10 @@ TEST_F(GplModel, StatusBitsAndStTextGoBothWays) {
     int v = 0;
     EXPECT_TRUE(CGplModel::CheckBit("1", v));
     EXPECT_FALSE(CGplModel::CheckBit("2", v));
+    // One decimal number with blanks around it; one too large for an int is out of range.
+    for (const char* typed : {" 0 ", "+1", "\t01\n"}) EXPECT_TRUE(CGplModel::CheckBit(typed, v)) << typed;
+    for (const char* typed : {"1 1", "1x", "0x1", "", "-1", "4294967297", "-4294967295", "18446744073709551617"})
+        EXPECT_FALSE(CGplModel::CheckBit(typed, v)) << typed;
 }
 
 TEST_F(GplModel, FmtFlagAndSwitchFollowThePc) {

@@ -99,11 +99,21 @@ TEST(RegModel, BitFieldsAcceptOnlyTheirRange) {
     } cases[] = {
         {CRegModel::bC, "1", true},   {CRegModel::bC, "2", false},  {CRegModel::bIm, "F", false},
         {CRegModel::bIm, "15", true}, {CRegModel::bIm, "16", false}, {CRegModel::bL, "-1", false},
+        // One decimal number with blanks around it and nothing else.
+        {CRegModel::bC, " 1 ", true}, {CRegModel::bIm, "\t+15\n", true}, {CRegModel::bC, "01", true},
+        {CRegModel::bC, "1 2", false}, {CRegModel::bC, "1x", false}, {CRegModel::bC, "0x1", false},
+        {CRegModel::bC, "", false}, {CRegModel::bC, "- 1", false},
+        // A number too large for an int is out of range, whatever its lower bits are.
+        {CRegModel::bC, "4294967297", false}, {CRegModel::bC, "-4294967295", false},
+        {CRegModel::bIm, "99999999999999999999", false}, {CRegModel::bIm, "18446744073709551617", false},
     };
     for (const Case& c : cases) {
         int v = -1;
         EXPECT_EQ(CRegModel::CheckBit(c.bit, c.typed, v), c.accepted) << c.typed;
     }
+    int v = -1;
+    EXPECT_TRUE(CRegModel::CheckBit(CRegModel::bIm, "\t+15\n", v));
+    EXPECT_EQ(v, 15);
 }
 
 TEST(RegModel, BaseTakesOnlyGromPortBasesAndPcLosesBitZero) {

@@ -701,4 +701,42 @@ TEST_F(WatchModelTest, TheLineCountIsTheViewRecord) {
     EXPECT_EQ(other.m_lines, CWatchModel::kMaxLines);
 }
 
+// A display spec read back from a .wtc file: three numbers as "%i" reads them (decimal,
+// "0x" hexadecimal, "0" octal), each behind its comma; the reading stops at the first
+// that is no number or not behind its comma, and the rest stay 0.  A number too large for
+// an int is no number either: a damaged spec makes up no display type or size.
+TEST(WatchSpec, ReadsThreeNumbersUpToTheFirstThatIsNone) {
+    const struct {
+        const char* spec;
+        int type, size, use;
+    } cases[] = {
+        {"2,4,1", 2, 4, 1},
+        {"0x1F,0x100,1", 15, 0, 1},
+        {"010,010,010", 8, 8, 8},
+        {"08,5,1", 0, 0, 0},
+        {" 3, 4, 1", 3, 4, 1},
+        {"3 ,4,1", 3, 0, 0},
+        {"-1,-1,-1", 15, 255, -1},
+        {"+7,+8,+1", 7, 8, 1},
+        {"0x,5,1", 0, 5, 1},
+        {"3,,1", 3, 0, 0},
+        {"3,4", 3, 4, 0},
+        {"3,4,1,9", 3, 4, 1},
+        {"2147483647,-2147483648,1", 15, 0, 1},
+        {"", 0, 0, 0},
+        {"x", 0, 0, 0},
+        {"99999999999,2,1", 0, 0, 0},
+        {"3,0x100000000,1", 3, 0, 0},
+        {"3,4,4294967297", 3, 4, 0},
+        {"3,4,-2147483649", 3, 4, 0},
+    };
+    for (const auto& c : cases) {
+        int type = -9, size = -9, use = -9;
+        CWatchModel::ReadSpec(c.spec, type, size, use);
+        EXPECT_EQ(type, c.type) << c.spec;
+        EXPECT_EQ(size, c.size) << c.spec;
+        EXPECT_EQ(use, c.use) << c.spec;
+    }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // edit, the dialog's data and the workspace record.
 #include "kelvo/windows/watch/WatchModel.h"
 
+#include "kelvo/common/Number.h"
 #include "kelvo/common/Types.h"
 #include "kelvo/engine/DebuggerApp.h"
 #include "kelvo/common/Strings.h"
@@ -21,7 +22,21 @@ std::string CWatchModel::MakeSpec(int type, int size, int use) {
 
 void CWatchModel::ReadSpec(const std::string& spec, int& type, int& size, int& use) {
     type = size = use = 0;
-    std::sscanf(spec.c_str(), "%i,%i,%i", &type, &size, &use);
+    // "%i,%i,%i" as the scan reads it, up to a NUL: it stops at the first field that is no
+    // number or stands behind no comma.  A number too large for an int stops it as well,
+    // so that a damaged file makes up no display type or size.
+    std::string_view rest = spec.c_str();
+    int* fields[] = {&type, &size, &use};
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            if (rest.empty() || rest.front() != ',') break;
+            rest.remove_prefix(1);
+        }
+        const ScannedNumber n = ScanNumber(rest, 0);
+        if (!n.read || !n.FitsInt()) break;
+        *fields[k] = static_cast<int>(n.low);
+        rest.remove_prefix(n.end);
+    }
     type &= 0xF;
     size &= 0xFF;
 }

@@ -215,6 +215,10 @@ TEST_F(SporwynTest, SetupDialogReadsPortTimeoutAndLines) {
     };
     const Case cases[] = {
         {"888", "2", 0x378, 2000}, {"0x278", "0", 0x278, 0}, {"lpt", "x", 0x3BC, 5000}, {"0x3bc", "-1", 0x3BC, 5000},
+        {"0x10278", "1", 0x278, 1000}, {"-1", "1", 0xFFFF, 1000}, {"2147483647", "1", 0xFFFF, 1000},
+        // A number too large for an int is no number: the base stays.
+        {"4294967296", "1", 0x3BC, 1000}, {"99999999999999999999", "1", 0x3BC, 1000},
+        {"-2147483649", "1", 0x3BC, 1000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.port);
