@@ -166,8 +166,9 @@ void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
 
 void CMemColumnEdit::inputMethodEvent(QInputMethodEvent* e) {
     // What an input method commits is typed over as a paste is, its characters that give
-    // no byte passing over theirs.
-    TypeOver(e->commitString());
+    // no byte passing over theirs. While it composes it commits nothing, and the cursor
+    // and the selection stay.
+    if (!e->commitString().isEmpty()) TypeOver(e->commitString());
     e->accept();
 }
 

@@ -475,6 +475,34 @@ TEST_F(MemoryTyping, AnInputMethodAndAPasteTypeOverTheSamePlaces) {
     }
 }
 
+// While an input method composes (a dead key pressed, say), it sends only the text it shows
+// and none to type: the cursor and the selection stay where the user put them.
+TEST_F(MemoryTyping, ComposingMovesNothing) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    const struct {
+        int place;
+        int selected;  // Shift+Right after the click
+        QPlainTextEdit* column;
+        const char* what;
+    } cases[] = {
+        {HexAt(5), 5, mem->HexColumn(), "two bytes selected"},
+        {HexAt(15) + 3, 0, mem->HexColumn(), "the cursor at a hex line's end"},
+        {CharAt(3), 2, mem->CharColumn(), "characters selected"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ReadAt(mem, "8300");
+        ClickBefore(c.column, c.place);
+        for (int i = 0; i < c.selected; ++i) QTest::keyClick(c.column, Qt::Key_Right, Qt::ShiftModifier);
+        const QTextCursor before = c.column->textCursor();
+        QInputMethodEvent composing(QString(QChar(0x00B4)), {});
+        QApplication::sendEvent(c.column, &composing);
+        EXPECT_EQ(c.column->textCursor().anchor(), before.anchor());
+        EXPECT_EQ(c.column->textCursor().position(), before.position());
+    }
+}
+
 // What was typed and written, then read again (by "Set" itself, or by "=" after it), cannot
 // be undone, with the keys or the context menu: the text read before would come back, and
 // "Set" write it over the bytes read since. The read finds the same bytes, so the columns'
