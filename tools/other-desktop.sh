@@ -54,7 +54,7 @@ echo "Tests again with other fonts ($monospace for monospace) and an empty HOME 
 cd "$BUILD"
 env -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u XDG_DATA_HOME -u XDG_STATE_HOME -u XDG_RUNTIME_DIR \
   HOME="$home" FONTCONFIG_FILE="$conf" QT_QPA_PLATFORM=offscreen \
-  ctest --output-on-failure -j "$(nproc)" "$@"
+  ctest --output-on-failure --timeout 600 -j "$(nproc)" "$@"
 
 left="$(cd "$home" && find . -mindepth 1 | head -n 20)"
 if [ -n "$left" ]; then
