@@ -210,9 +210,10 @@ void CTraceView::Serialize(plat::CArchive& ar) {
     CView::Serialize(ar);
     m_settings.Serialize(ar);
     if (ar.IsStoring() || ar.Failed()) return;
+    // The control takes the line count in the frame the record placed; the frame keeps
+    // the size it was stored with, as every other window's does.
     CChildFrame* f = GetParentFrame();
     ApplyLineCount(m_settings.lines, f && f->isMinimized());
-    if (f) f->FitToView();
     Reload();
 }
 

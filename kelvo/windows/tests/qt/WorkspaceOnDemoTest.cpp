@@ -10,6 +10,7 @@
 #include "kelvo/windows/memory/MemView.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/screen/ScreenView.h"
+#include "kelvo/windows/trace/TraceFilterDlg.h"
 #include "kelvo/windows/watch/WatchView.h"
 #include "platform/Files.h"
 
@@ -22,6 +23,7 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 namespace {
@@ -226,6 +228,69 @@ TEST_F(WorkspaceOnDemo, AWideWatchWindowComesBackWithItsListAsWideAndTheValueCol
     AnswerFileDialog(stored);
     F().Action(cmd::OpenWorkspace)->trigger();
     check("opened");
+}
+
+// One window of every type, each at its own place and size, the Screen window minimised:
+// after the next start, and once the event loop has run, every window is still there,
+// where and as large as it was stored, in its stacking order, and the exit after that
+// stores them all again.
+TEST_F(WorkspaceOnDemo, EveryWindowTypeComesBackWhereAndAsLargeAsItWasAndStays) {
+    app->m_options.m_saveWorkspace = 1;  // "Always"
+    F().setGeometry(40, 30, 1160, 860);
+    const std::map<std::string, QRect> places = {
+        {"Regs", QRect(10, 10, 288, 216)},     {"Gpl", QRect(310, 12, 288, 300)},
+        {"Assm", QRect(20, 240, 400, 320)},    {"Memory", QRect(610, 14, 420, 300)},
+        {"Breakpoints", QRect(430, 250, 360, 280)}, {"Watch", QRect(60, 300, 340, 220)},
+        {"Screen", QRect(500, 320, 300, 260)}, {"Bus", QRect(300, 120, 420, 300)},
+        {"Trace", QRect(120, 60, 460, 332)},   {"Hitmap", QRect(560, 200, 458, 428)},
+    };
+    std::vector<CChildFrame*> frames;
+    for (const CTemplateStrings& s : WindowTypes()) {
+        if (s.typeWord == "Trace") demo_kelvo::OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+        frames.push_back(OpenAt(s.typeWord.c_str(), places.at(s.typeWord)));
+    }
+    // A stacking order other than the opening one: every other window brought forward.
+    for (std::size_t i = 0; i < frames.size(); i += 2) F().Area()->setActiveSubWindow(frames[i]);
+    auto typeOf = [](QMdiSubWindow* w) {
+        return qobject_cast<CChildFrame*>(w)->GetView()->GetDocument()->GetDocTemplate()->TypeWord();
+    };
+    auto order = [&] {
+        std::vector<std::string> out;
+        for (QMdiSubWindow* w : F().Area()->subWindowList(QMdiArea::StackingOrder)) out.push_back(typeOf(w));
+        return out;
+    };
+    auto placed = [&] {
+        std::map<std::string, QRect> out;
+        for (QMdiSubWindow* w : F().Area()->subWindowList())
+            out[typeOf(w)] = qobject_cast<CChildFrame*>(w)->NormalGeometry();
+        return out;
+    };
+    QTest::qWait(20);
+    std::map<std::string, QRect> before = placed();
+    for (const auto& [type, r] : places) {
+        if (type != "Screen") ASSERT_EQ(before[type], r) << type;
+    }
+    CChildFrame* screen = frames[6];
+    ASSERT_EQ(typeOf(screen), "Screen");
+    screen->showMinimized();
+    QTest::qWait(20);
+    const std::vector<std::string> stack = order();
+    Exit();
+
+    demo_kelvo::OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+    Start();
+    QTest::qWait(100);
+    EXPECT_EQ(placed(), before);
+    EXPECT_EQ(order(), stack);
+    for (QMdiSubWindow* w : F().Area()->subWindowList())
+        EXPECT_EQ(w->isMinimized(), typeOf(w) == "Screen") << typeOf(w);
+
+    // The exit after that stores every window again.
+    Exit();
+    demo_kelvo::OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+    Start();
+    QTest::qWait(100);
+    EXPECT_EQ(placed(), before);
 }
 
 TEST_F(WorkspaceOnDemo, SaveWorkspaceAsThenExitWritesTheDefaultWorkspaceNotTheNewFile) {
