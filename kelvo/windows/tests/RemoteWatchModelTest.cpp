@@ -26,6 +26,19 @@ protected:
         local.m.Put(0xB000, {0x9999});
     }
     void TearDown() override { local.app->SetRemote(nullptr); }
+    // A row of one hex word at the address, read once.
+    void AddWordRow(const char* address) {
+        CWatchModel::Row r;
+        r.address = address;
+        r.spec = CWatchModel::MakeSpec(CWatchModel::tHexWords, 2, 0);
+        model.m_rows.push_back(r);
+        model.RefreshRow(static_cast<int>(model.m_rows.size()) - 1);
+    }
+    // The console stops answering: the link no longer runs it, and waits one poll.
+    void SilenceConsole() {
+        remote.m_link.SetSimulator(nullptr);
+        remote.m_link.m_timeout = 1;
+    }
     TestMachine console;
     CRemoteSystem remote;
     WindowTestApp local;
@@ -90,19 +103,14 @@ TEST_F(RemoteWatchModel, CruWritesReachTheConsoleAndInputBitsRefuse) {
 }
 
 TEST_F(RemoteWatchModel, AStoreWritesTheConsoleAndASilentOneFails) {
-    CWatchModel::Row r;
-    r.address = "@>B000";
-    r.spec = CWatchModel::MakeSpec(CWatchModel::tHexWords, 2, 0);
-    model.m_rows.push_back(r);
-    model.RefreshRow(0);
+    AddWordRow("@>B000");
     EXPECT_EQ(model.m_rows[0].value, ">1234");
     EXPECT_EQ(model.StoreInput(0, ">BEEF", false), 2);
     EXPECT_EQ(console.Word(0xB000), 0xBEEF);
     EXPECT_EQ(model.m_rows[0].value, ">BEEF");
     EXPECT_TRUE(prompt.asked.empty());
 
-    remote.m_link.SetSimulator(nullptr);
-    remote.m_link.m_timeout = 1;
+    SilenceConsole();
     EXPECT_EQ(model.StoreInput(0, ">1111", false), 2);
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text, "Writing failed");
@@ -113,15 +121,10 @@ TEST_F(RemoteWatchModel, AStoreWritesTheConsoleAndASilentOneFails) {
 // not a row that leads elsewhere now: "Writing failed", nothing waits for a second Set.
 TEST_F(RemoteWatchModel, AConsoleSilentAtSetFailsTheWriteOfAnIndirectRow) {
     console.Put(remote.m_wp + 6, {0xB000});  // R3 points at >B000
-    CWatchModel::Row r;
-    r.address = "*R3";
-    r.spec = CWatchModel::MakeSpec(CWatchModel::tHexWords, 2, 0);
-    model.m_rows.push_back(r);
-    model.RefreshRow(0);
+    AddWordRow("*R3");
     ASSERT_EQ(model.m_rows[0].value, ">1234");
     ASSERT_TRUE(model.BeginEdit(0, CWatchModel::cValue));
-    remote.m_link.SetSimulator(nullptr);
-    remote.m_link.m_timeout = 1;
+    SilenceConsole();
     EXPECT_TRUE(model.CommitEdit(">BEEF"));
     ASSERT_EQ(prompt.asked.size(), 1u);
     EXPECT_EQ(prompt.asked[0].text, "Writing failed");

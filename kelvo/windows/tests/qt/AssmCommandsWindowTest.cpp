@@ -45,6 +45,36 @@ protected:
         return (a->isEnabled() ? "" : "(greyed) ") + a->text();
     }
     std::uint16_t Word(int a) { return static_cast<std::uint16_t>(sim->ReadMemory(a, nullptr)); }
+    // Values typed by mouse and keys on the first row at >A000, then another device chosen
+    // in its box ("32K memory", which acts at the next fill), then "Set" clicked: what the
+    // memory and the patch log held before that Set, and the boxes to go on with.
+    struct RefusedSet {
+        CAssmView* assm = nullptr;
+        QLineEdit* editor = nullptr;
+        QComboBox* device = nullptr;
+        std::uint16_t before = 0;
+        std::string log;
+    };
+    RefusedSet SetAfterAnotherDevice() {
+        RefusedSet r;
+        r.assm = OpenAssm("A000");
+        QTreeWidget* list = r.assm->List();
+        if (list->topLevelItemCount() < 2) {
+            ADD_FAILURE() << "no rows at >A000";
+            return r;
+        }
+        r.before = Word(0xA000);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
+        r.editor = r.assm->Commands()->Editor();
+        EXPECT_TRUE(r.editor->isVisible());
+        r.editor->selectAll();
+        QTest::keyClicks(r.editor, "0460 A000");
+        r.device = r.assm->DeviceCombo();
+        r.device->setCurrentIndex(6);
+        r.log = PatchLog();
+        QTest::mouseClick(r.assm->Button("Set"), Qt::LeftButton);
+        return r;
+    }
 };
 
 TEST_F(AssmCommandsWindow, SetAndClearFromTheMenuMarkTheRowThenNothing) {
@@ -108,28 +138,18 @@ TEST_F(AssmCommandsWindow, ValuesTypedIntoTheCellWriteFourBytesAndAPatchLine) {
 // Values typed on a row, then another device chosen in its box: "Set" by mouse writes
 // nothing, says so and keeps the typed text over the row; with the box put back it lands.
 TEST_F(AssmCommandsWindow, ASetAfterAnotherDeviceWasChosenWritesNothing) {
-    CAssmView* assm = OpenAssm("A000");
-    QTreeWidget* list = assm->List();
-    ASSERT_GT(list->topLevelItemCount(), 1);
-    const std::uint16_t before = Word(0xA000);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
-    QLineEdit* editor = assm->Commands()->Editor();
-    ASSERT_TRUE(editor->isVisible());
-    editor->selectAll();
-    QTest::keyClicks(editor, "0460 A000");
-    QComboBox* device = assm->DeviceCombo();
-    device->setCurrentIndex(6);  // "32K memory", which acts at the next fill
-    const std::string log = PatchLog();
-    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
-    EXPECT_EQ(Word(0xA000), before);
-    EXPECT_EQ(PatchLog(), log);
+    const RefusedSet r = SetAfterAnotherDevice();
+    QLineEdit* editor = r.editor;
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(Word(0xA000), r.before);
+    EXPECT_EQ(PatchLog(), r.log);
     ASSERT_FALSE(prompt.asked.empty());
     EXPECT_EQ(prompt.asked.back().text, "The device changed since the rows were read: press \"=\" to read there first.");
     EXPECT_TRUE(editor->isVisible());
     EXPECT_EQ(editor->text(), "0460 A000");
 
-    device->setCurrentIndex(0);
-    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    r.device->setCurrentIndex(0);
+    QTest::mouseClick(r.assm->Button("Set"), Qt::LeftButton);
     EXPECT_EQ(Word(0xA000), 0x0460);
     EXPECT_NE(PatchLog().find("Patch >A000"), std::string::npos);
 }
@@ -137,29 +157,19 @@ TEST_F(AssmCommandsWindow, ASetAfterAnotherDeviceWasChosenWritesNothing) {
 // The text a refused "Set" keeps over its row is the user's to drop: Escape in its box
 // forgets it, and a "Set" after that writes nothing, with the boxes put back or not.
 TEST_F(AssmCommandsWindow, ARefusedSetIsDroppedByEscapeInItsBox) {
-    CAssmView* assm = OpenAssm("A000");
-    QTreeWidget* list = assm->List();
-    ASSERT_GT(list->topLevelItemCount(), 1);
-    const std::uint16_t before = Word(0xA000);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellPoint(list, 0, CAssmCommands::cValues));
-    QLineEdit* editor = assm->Commands()->Editor();
-    ASSERT_TRUE(editor->isVisible());
-    editor->selectAll();
-    QTest::keyClicks(editor, "0460 A000");
-    QComboBox* device = assm->DeviceCombo();
-    device->setCurrentIndex(6);  // "32K memory", which acts at the next fill
-    const std::string log = PatchLog();
-    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
+    const RefusedSet r = SetAfterAnotherDevice();
+    QLineEdit* editor = r.editor;
+    ASSERT_NE(editor, nullptr);
     ASSERT_TRUE(editor->isVisible());
     ASSERT_EQ(editor->text(), "0460 A000");
 
     QTest::keyClick(editor, Qt::Key_Escape);
     EXPECT_FALSE(editor->isVisible());
-    device->setCurrentIndex(0);
+    r.device->setCurrentIndex(0);
     prompt.asked.clear();
-    QTest::mouseClick(assm->Button("Set"), Qt::LeftButton);
-    EXPECT_EQ(Word(0xA000), before);
-    EXPECT_EQ(PatchLog(), log);
+    QTest::mouseClick(r.assm->Button("Set"), Qt::LeftButton);
+    EXPECT_EQ(Word(0xA000), r.before);
+    EXPECT_EQ(PatchLog(), r.log);
     EXPECT_TRUE(prompt.asked.empty());
     EXPECT_FALSE(editor->isVisible());
 }
