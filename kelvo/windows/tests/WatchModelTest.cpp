@@ -257,6 +257,109 @@ TEST_F(WatchModelTest, ParseInputByTypeEndsOnEveryText) {
             EXPECT_LE(CWatchModel::ParseInput(text, type).size(), 2 * std::strlen(text)) << text << type;
 }
 
+// Hexadecimal and decimal items, byte and word, as a user may type them: the number as the
+// C library's scans read one (a sign, a "0x", the lower bits of a number too long), blanks
+// and marks around it, lists and what ends them.
+TEST_F(WatchModelTest, ParseInputReadsNumberItemsAsTheScansDo) {
+    struct Case {
+        const char* text;
+        int type;
+        Bytes bytes;
+    } cases[] = {
+        {"12", 0, {0x12}},
+        {">12", 0, {0x12}},
+        {"> 12", 0, {}},
+        {">   12", 0, {}},
+        {" >12 ", 0, {0x12}},
+        {"12,34", 0, {0x12, 0x34}},
+        {"12 34", 0, {0x12}},
+        {"12, 34", 0, {0x12, 0x34}},
+        {"12 ,34", 0, {0x12, 0x34}},
+        {">12,>34", 0, {0x12, 0x34}},
+        {">12, > 34", 0, {0x12}},
+        {"12,> 34", 0, {0x12}},
+        {"12>34", 0, {0x12, 0x34}},
+        {"0x12", 0, {0x12}},
+        {">0x12", 0, {0x12}},
+        {"> 0x12", 0, {}},
+        {"0X1F", 0, {0x1F}},
+        {"0x", 0, {0x00}},
+        {"0x,5", 0, {0x00}},
+        {"0xg", 0, {0x00}},
+        {"0x5,6", 0, {0x05, 0x06}},
+        {"-1", 0, {0xFF}},
+        {"+7F", 0, {0x7F}},
+        {">-1", 0, {0xFF}},
+        {"> -1", 0, {}},
+        {"- 1", 0, {}},
+        {"1-2", 0, {0x01, 0xFE}},
+        {"12,,34", 0, {0x12}},
+        {",12", 0, {}},
+        {"12,", 0, {0x12}},
+        {"", 0, {}},
+        {" ", 0, {}},
+        {">", 0, {}},
+        {">>12", 0, {}},
+        {"> >12", 0, {}},
+        {"12zz", 0, {0x12}},
+        {"12z,34", 0, {0x12}},
+        {"123", 0, {0x23}},
+        {"1FF", 0, {0xFF}},
+        {"FFFFFFFFFF", 0, {0xFF}},
+        {"123456789", 0, {0x89}},
+        {"ab,CD", 0, {0xAB, 0xCD}},
+        {"g1", 0, {}},
+        {"12\t", 0, {0x12}},
+        {"\t12", 0, {}},
+        {"12,\t34", 0, {0x12}},
+        {">\t12", 0, {}},
+        {"12\t34", 0, {0x12}},
+        {"1234", 1, {0x12, 0x34}},
+        {">1234", 1, {0x12, 0x34}},
+        {"> 1234", 1, {}},
+        {"12345", 1, {0x23, 0x45}},
+        {"1,2", 1, {0x00, 0x01, 0x00, 0x02}},
+        {"> -1", 1, {}},
+        {"0x1234", 1, {0x12, 0x34}},
+        {"1234 5678", 1, {0x12, 0x34}},
+        {"-8000", 1, {0x80, 0x00}},
+        {">1234,>ABCD", 1, {0x12, 0x34, 0xAB, 0xCD}},
+        {">12, > 34", 1, {0x00, 0x12}},
+        {"FFFFFFFFFFFFFFFFFFFF", 1, {0xFF, 0xFF}},
+        {"18", 2, {0x12}},
+        {"255", 2, {0xFF}},
+        {"256", 2, {0x00}},
+        {"300", 2, {0x2C}},
+        {"-1", 2, {0xFF}},
+        {"+5", 2, {0x05}},
+        {"12 34", 2, {0x0C}},
+        {"12,34", 2, {0x0C, 0x22}},
+        {"> 12", 2, {}},
+        {">12", 2, {}},
+        {"12,>34", 2, {0x0C}},
+        {"12>34", 2, {0x0C}},
+        {"0x12", 2, {0x00}},
+        {"4294967296", 2, {0x00}},
+        {"99999999999", 2, {0xFF}},
+        {"a", 2, {}},
+        {" 7 ", 2, {0x07}},
+        {"\t7", 2, {}},
+        {"4660", 3, {0x12, 0x34}},
+        {"65535", 3, {0xFF, 0xFF}},
+        {"65536", 3, {0x00, 0x00}},
+        {"-1", 3, {0xFF, 0xFF}},
+        {"1,2", 3, {0x00, 0x01, 0x00, 0x02}},
+        {"> 4660", 3, {}},
+        {"4660 1", 3, {0x12, 0x34}},
+        {"0012", 3, {0x00, 0x0C}},
+        {"1-2", 3, {0x00, 0x01, 0xFF, 0xFE}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + std::string(c.text) + "\" as type " + std::to_string(c.type));
+        EXPECT_EQ(CWatchModel::ParseInput(c.text, c.type), c.bytes);
+    }
+}
+
 TEST_F(WatchModelTest, StoreInputWritesLogsAndReadsBack) {
     w.app->m_traceLog.m_on = 1;
     w.app->m_traceLog.SetSwitch(tsManualChanges, 1);
