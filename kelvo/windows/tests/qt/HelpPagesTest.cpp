@@ -12,6 +12,10 @@
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/tests/qt/HelpPageCheck.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/gpl/GplView.h"
+#include "kelvo/windows/watch/WatchDlg.h"
+#include "kelvo/windows/watch/WatchView.h"
+#include "platform/Archive.h"
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
@@ -26,6 +30,7 @@
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <QTreeWidget>
 
 #include <map>
 #include <set>
@@ -296,6 +301,100 @@ TEST_F(HelpPages, TheTracePageSaysWhatALogWithNoEventKindSays) {
         const QString said = kelvo->Frame().MessagePaneText();
         EXPECT_TRUE(said.startsWith("No event kind is selected")) << item << ": " << said.toStdString();
         EXPECT_TRUE(page.contains(said)) << said.toStdString();
+    }
+}
+
+// The pages that list the windows whose values are logged as manual changes name exactly
+// those that log them: a value is set in each window as a user sets it, and the patch log
+// tells which wrote a "Modified" line.
+TEST_F(HelpPages, ThePagesNameTheWindowsWhoseChangesAreLogged) {
+    auto modifiedLines = [this] {
+        app->m_patchLog.Flush();
+        std::vector<std::uint8_t> bytes;
+        plat::ReadWholeFile(folder / "Patch.txt", bytes);
+        const std::string log(bytes.begin(), bytes.end());
+        int n = 0;
+        for (std::size_t at = log.find("Modified "); at != std::string::npos; at = log.find("Modified ", at + 1)) ++n;
+        return n;
+    };
+    auto typeInto = [](QLineEdit* edit, const QString& text) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    };
+    std::map<QString, bool> logs;  // by the name the pages give the window
+    int before = modifiedLines();
+
+    // Registers: a PC typed, the first Set.
+    auto* regs = Open<CRegView>("Regs");
+    ASSERT_TRUE(regs);
+    typeInto(regs->Edit(CRegModel::tPc), "A100");
+    LoseFocus(regs->Edit(CRegModel::tPc));
+    QTest::mouseClick(regs->SetStatusButton(), Qt::LeftButton);
+    ASSERT_EQ(sim->m_pc, 0xA100);
+    logs["Registers"] = modifiedLines() > before;
+    before = modifiedLines();
+
+    // GPL: the status bit L typed, Set.
+    sim->WriteMemory(0x837C, 0x0000, nullptr);
+    auto* gpl = Open<CGplView>("Gpl");
+    ASSERT_TRUE(gpl);
+    typeInto(gpl->BitEdit(CGplModel::bL), "1");
+    QTest::mouseClick(gpl->SetButton(), Qt::LeftButton);
+    ASSERT_EQ(sim->ReadMemory(0x837C, nullptr) >> 8, 0x80u);
+    logs["GPL"] = modifiedLines() > before;
+    before = modifiedLines();
+
+    // Watch: a row added through New, its value typed in place and Enter.
+    auto* watch = Open<CWatchView>("Watch");
+    ASSERT_TRUE(watch);
+    WhenModal<CWatchDlg>([&](CWatchDlg& d) {
+        typeInto(d.AddressEdit(), "@>8380");
+        QTest::mouseClick(d.OkButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(watch->Button("New"), Qt::LeftButton);
+    QTreeWidget* list = watch->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    const QRect cell = list->visualItemRect(list->topLevelItem(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      QPoint(list->header()->sectionViewportPosition(CWatchModel::cValue) + 4, cell.center().y()));
+    ASSERT_TRUE(watch->InPlaceEdit()->isVisible());
+    typeInto(watch->InPlaceEdit(), ">4321");
+    QTest::keyClick(watch->InPlaceEdit(), Qt::Key_Return);
+    ASSERT_EQ(sim->ReadMemory(0x8380, nullptr), 0x4321u);
+    logs["Watch"] = modifiedLines() > before;
+    before = modifiedLines();
+
+    // Memory: bytes typed over, Set.
+    auto* mem = Open<CMemView>("Memory");
+    ASSERT_TRUE(mem);
+    mem->ShowMemory(0, 0, 0x8300, 0, -1);
+    QPlainTextEdit* hex = mem->HexColumn();
+    QTest::mouseClick(hex->viewport(), Qt::LeftButton, {}, hex->cursorRect(hex->textCursor()).center());
+    QTest::keyClick(hex, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(hex, "5AA5");
+    QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+    ASSERT_EQ(sim->ReadMemory(0x8300, nullptr), 0x5AA5u);
+    logs["Memory"] = modifiedLines() > before;
+
+    // Where each page lists them.
+    const struct {
+        const char* page;
+        const char* list;  // the list of windows is its first group
+    } claims[] = {
+        {"Tracing.htm", R"(the values set in the ([^(]*) windows \("Mo" lines)"},
+        {"TraceSetupDlg.htm", R"(Manual changes \(([^)]*) windows\))"},
+        {"TraceFilterDlg.htm", R"(Manual changes\s*values set in the ([^.]*) windows)"},
+    };
+    for (const auto& claim : claims) {
+        SCOPED_TRACE(claim.page);
+        const QRegularExpressionMatch m = QRegularExpression(claim.list).match(PlainPage(claim.page));
+        ASSERT_TRUE(m.hasMatch()) << "the page no longer lists the windows this way";
+        const QString named = m.captured(1);
+        for (const auto& [window, logged] : logs)
+            EXPECT_EQ(named.contains(QRegularExpression("\\b" + window + "\\b")), logged)
+                << window.toStdString() << (logged ? " logs its changes" : " logs nothing") << "; the page names \""
+                << named.toStdString() << "\"";
     }
 }
 
