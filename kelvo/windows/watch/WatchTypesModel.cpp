@@ -2,36 +2,12 @@
 // text as the bytes it stands for.
 #include "kelvo/windows/watch/WatchModel.h"
 
-#include "kelvo/common/Strings.h"
+#include "kelvo/common/Number.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace {
-
-using strings::HexDigit;
-using strings::IsHex;
-
-// A number as the C library's "%x" or "%u" scans it: an optional sign, for hexadecimal an
-// optional "0x", then digits, kept modulo 2^32.  Returns the characters taken, 0 when no
-// digit was found.
-std::size_t ScanNumber(const std::string& t, std::size_t pos, bool hex, std::uint32_t& value) {
-    std::size_t p = pos;
-    bool negative = false;
-    if (p < t.size() && (t[p] == '+' || t[p] == '-')) negative = t[p++] == '-';
-    if (hex && p + 1 < t.size() && t[p] == '0' && (t[p + 1] == 'x' || t[p + 1] == 'X') && p + 2 < t.size() &&
-        IsHex(t[p + 2]))
-        p += 2;
-    const std::size_t digits = p;
-    std::uint32_t v = 0;
-    while (p < t.size() && (hex ? IsHex(t[p]) : (t[p] >= '0' && t[p] <= '9'))) {
-        v = v * (hex ? 16u : 10u) + static_cast<std::uint32_t>(hex ? HexDigit(t[p]) : t[p] - '0');
-        ++p;
-    }
-    if (p == digits) return 0;
-    value = negative ? 0u - v : v;
-    return p - pos;
-}
 
 void AppendItem(CWatchModel::Bytes& out, std::uint32_t v, bool word) {
     if (word) out.push_back(static_cast<std::uint8_t>(v >> 8));
@@ -126,19 +102,26 @@ CWatchModel::Bytes CWatchModel::ParseInput(const std::string& text, int type) {
             if (pos == start) break;
             AppendItem(out, v, word);
         } else {
+            // An optional ">", then the number as the C library's "%x" or "%u" reads
+            // it: white space, a sign, for hexadecimal a "0x", the digits, the lower
+            // 32 bits kept.  So "> 12" is >12.
             const bool hex = type == tHexBytes || type == tHexWords;
             std::size_t itemStart = pos;
-            if (hex && text[pos] == '>') itemStart = ++pos;
-            std::uint32_t v = 0;
-            const std::size_t taken = ScanNumber(text, itemStart, hex, v);
-            if (taken == 0) break;
-            AppendItem(out, v, word);
+            if (text[pos] == '>') itemStart = ++pos;
+            const ScannedNumber n = ScanNumber(std::string_view(text).substr(itemStart), hex ? 16 : 10);
+            if (!n.read) break;
+            AppendItem(out, n.low, word);
             // The item's characters, blanks included, are skipped: "12 34" is one item.
+            // A "0x" with no digit behind it reads as 0, and its "x" ends the item as
+            // any letter would.
+            std::size_t end = itemStart + n.end;
+            if (text[end - 1] == 'x' || text[end - 1] == 'X') --end;
             const char* skip = hex ? "0123456789abcdefABCDEF " : "0123456789 ";
             std::size_t run = text.find_first_not_of(skip, itemStart);
             if (run == std::string::npos) run = text.size();
-            // A sign is taken by the scan but lies outside the run: move past both.
-            pos = std::max(run, itemStart + taken);
+            // A sign or white space other than blanks is taken by the scan but lies
+            // outside the run: move past both.
+            pos = std::max(run, end);
         }
         if (pos < text.size() && text[pos] == ',') ++pos;
     }

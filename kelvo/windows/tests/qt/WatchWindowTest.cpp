@@ -155,6 +155,31 @@ TEST_F(WatchWindow, AValueTypedInPlaceWritesMemory) {
     app->m_patchLog.Flush();
 }
 
+// A hexadecimal byte typed in place with a blank behind its ">", as the value shows
+// it and as one types it: "> 12" writes >12, and the row shows it.
+TEST_F(WatchWindow, AHexByteTypedWithABlankBehindItsMarkIsWritten) {
+    sim->WriteMemory(0x8380, 0x0000, nullptr);
+    CWatchView* watch = NewWatchWindow();
+    ASSERT_TRUE(watch);
+    AddRow(watch, "", "@>8380", false, CWatchModel::tHexBytes);
+    QTreeWidget* list = watch->List();
+    ASSERT_EQ(list->topLevelItem(0)->text(3), ">00,>00");
+    ClickCell(list, 0, CWatchModel::cValue);
+    QLineEdit* edit = watch->InPlaceEdit();
+    ASSERT_TRUE(edit->isVisible());
+    Type(edit, "> 12, > 34");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(sim->ReadMemory(0x8380, nullptr), 0x1234u);
+    EXPECT_EQ(list->topLevelItem(0)->text(3), ">12,>34");
+    // One byte, committed with Set by mouse.
+    ClickCell(list, 0, CWatchModel::cValue);
+    ASSERT_TRUE(edit->isVisible());
+    Type(edit, ">  5A");
+    Click(watch->Button("Set"));
+    EXPECT_EQ(sim->ReadMemory(0x8380, nullptr), 0x5A34u);
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
 // "Set" by mouse on a value left as shown writes nothing over what the program did
 // since; in the dialog, a value read at one address is not written to another: the
 // dialog says so and opens again with what the user typed.
