@@ -262,7 +262,8 @@ bool CAtomicFile::Rename() {
     return true;
 }
 
-std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files) {
+std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files,
+                               const std::function<void(std::size_t failed)>& reportFailure) {
     CSignalsHeld held(CSignalsHeld::every);
     std::size_t renamed = 0;
     while (renamed < files.size() && files[renamed]->Rename()) ++renamed;
@@ -281,6 +282,9 @@ std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files) {
             ::close(dir);
         }
     }
+    // Still held: a Ctrl+C that came during the renames acts only once the file that was
+    // not put in place has been named.
+    if (renamed < files.size() && reportFailure) reportFailure(renamed);
     return renamed;
 }
 

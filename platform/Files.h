@@ -3,6 +3,7 @@
 // the same folder and renamed over the old one, so a failed write leaves the old file.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ public:
     int Error() const { return m_error; }
 
 private:
-    friend std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files);
+    friend std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files,
+                                          const std::function<void(std::size_t failed)>& reportFailure);
 
     // Keeps errno as the first failure's cause; always false.
     bool Fail();
@@ -78,9 +80,15 @@ private:
 // from the first rename until the last one is done and the folders have reached the disk
 // (each once), so that no signal ends the program with some of the files new and the
 // others old: one that came meanwhile acts only then, and finds no temporary file left.
+// SIGKILL and SIGSTOP cannot be held by any program: they act where they land.
 // Returns how many were put in place: the first that could not be renamed stops the
-// step, Error tells why, and it and the files after it keep their old contents.
-std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files);
+// step, Error tells why, and it and the files after it keep their old contents, while the
+// ones before it stay new (nothing takes a rename back).  reportFailure, when given, is
+// called with that file's index while the signals are still held, so that the message
+// naming it is out before a signal that came meanwhile ends the program; it is not called
+// when every file was put in place.
+std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files,
+                               const std::function<void(std::size_t failed)>& reportFailure = {});
 
 // A file that text is appended to, for a writer whose job is to add to the user's file.
 // A target the user may not write (UserMayWrite) is refused at Open, as CAtomicFile

@@ -13,6 +13,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_children {
@@ -102,13 +103,41 @@ inline int SignalChildAtMark(const std::string& mark, int signal, const std::fun
     return status;
 }
 
+// The environment of this process with the settings of env ("NAME=value") put in, for a
+// child to be started with: made before fork, since a child of a program that may have other
+// threads can do only what is safe in a signal handler (no setenv, no malloc) until it execs.
+inline std::vector<std::string> EnvironmentWith(const std::vector<std::string>& env) {
+    std::vector<std::string> merged;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view text(*entry);
+        const std::string_view name = text.substr(0, text.find('='));
+        bool replaced = false;
+        for (const std::string& setting : env)
+            replaced = replaced || std::string_view(setting).substr(0, setting.find('=')) == name;
+        if (!replaced) merged.emplace_back(text);
+    }
+    merged.insert(merged.end(), env.begin(), env.end());
+    return merged;
+}
+
 // Runs program with args in folder, its standard error into errFile (in folder) and
-// standard output to /dev/null, after setUp in the child; returns the wait status (a run
-// that never ends is killed after a minute).  The signals that a limit sends (SIGXFSZ,
-// SIGXCPU) and SIGINT are at their default and not held, as in a shell, whatever the test
-// program inherited, and no core is dumped.
+// standard output to /dev/null, with the settings of env added to its environment
+// (EnvironmentWith), after setUp in the child; returns the wait status (a run that never
+// ends is killed after a minute).  setUp runs between fork and exec: it may only make system
+// calls (setrlimit) and _exit.  The signals that a limit sends (SIGXFSZ, SIGXCPU) and SIGINT
+// are at their default and not held, as in a shell, whatever the test program inherited,
+// and no core is dumped.
 inline int RunProgram(const std::string& program, const std::vector<std::string>& args, const std::string& folder,
-                      const std::string& errFile, const std::function<void()>& setUp) {
+                      const std::string& errFile, const std::function<void()>& setUp,
+                      const std::vector<std::string>& env = {}) {
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    const std::vector<std::string> environment = EnvironmentWith(env);
+    std::vector<char*> envp;
+    for (const std::string& setting : environment) envp.push_back(const_cast<char*>(setting.c_str()));
+    envp.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid == 0) {
         if (::chdir(folder.c_str()) != 0) ::_exit(126);
@@ -127,11 +156,7 @@ inline int RunProgram(const std::string& program, const std::vector<std::string>
         const rlimit noCore{0, 0};
         ::setrlimit(RLIMIT_CORE, &noCore);
         setUp();
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
+        ::execve(program.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     return pid > 0 ? WaitBounded(pid) : -1;
@@ -184,13 +209,22 @@ inline bool RunFromTheLowestLimitThatStarts(const std::string& program, const st
     return false;
 }
 
-// The library that sends SIGINT right after the first rename of a program it is loaded
-// into (preload/RenameThenSignal.cpp).
-#ifdef RENAME_THEN_SIGNAL
-// RunProgram with that library: the program is interrupted between its renames.
-inline int RunInterruptedAfterFirstRename(const std::string& program, const std::vector<std::string>& args,
-                                          const std::string& folder, const std::string& errFile) {
-    return RunProgram(program, args, folder, errFile, [] { ::setenv("LD_PRELOAD", RENAME_THEN_SIGNAL, 1); });
+// The library that troubles the renames of a program it is loaded into
+// (preload/RenameTrouble.cpp).
+#ifdef RENAME_TROUBLE
+// What it does: the rename that fails with EIO, counted from 1 (0: none fails), and the
+// signal sent right after the first rename that succeeds (0: none).
+struct RenameTrouble {
+    int failing = 0;
+    int signal = 0;
+};
+
+// RunProgram with that library.
+inline int RunWithRenameTrouble(const std::string& program, const std::vector<std::string>& args,
+                                const std::string& folder, const std::string& errFile, RenameTrouble trouble) {
+    return RunProgram(program, args, folder, errFile, [] {},
+                      {"LD_PRELOAD=" RENAME_TROUBLE, "RENAME_TROUBLE_FAIL=" + std::to_string(trouble.failing),
+                       "RENAME_TROUBLE_SIGNAL=" + std::to_string(trouble.signal)});
 }
 #endif
 

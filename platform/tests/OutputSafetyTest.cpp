@@ -172,13 +172,63 @@ TEST_F(OutputSafety, FilesPutInPlaceTogetherStopAtTheFirstRenameThatFails) {
         fs::remove(dir / "b");
         fs::create_directories(dir / "b" / "in");
         plat::CAtomicFile* const together[] = {&files[0], &files[1], &files[2]};
-        EXPECT_EQ(plat::PutInPlaceTogether(together), 1u);
+        std::vector<std::size_t> reported;
+        EXPECT_EQ(plat::PutInPlaceTogether(together, [&](std::size_t failed) { reported.push_back(failed); }), 1u);
+        EXPECT_EQ(reported, std::vector<std::size_t>{1});
         EXPECT_EQ(files[1].Error(), EISDIR) << std::strerror(files[1].Error());
         EXPECT_EQ(files[2].Error(), 0);
     }
     EXPECT_EQ(Read(dir / "a"), "new a");
     EXPECT_TRUE(fs::is_directory(dir / "b" / "in"));
     EXPECT_EQ(Read(dir / "c"), "old c");
+    EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+// The report of a rename that fails comes while every signal is still held: a Ctrl+C that
+// came during the renames ends the program only once the file has been named, the one
+// before it new, no temporary file left.  Files that all go in place report nothing.
+TEST_F(OutputSafety, AFailedRenameIsReportedBeforeAHeldSignalActs) {
+    const fs::path reportName = dir / "report";
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::signal(SIGINT, SIG_DFL);
+        sigset_t interrupt;
+        ::sigemptyset(&interrupt);
+        ::sigaddset(&interrupt, SIGINT);
+        ::sigprocmask(SIG_UNBLOCK, &interrupt, nullptr);
+        plat::RemoveTemporariesOnSignal();
+        std::ofstream report(reportName);
+        plat::CAtomicFile files[2];
+        for (const char* name : {"a", "b"}) {
+            std::ofstream(dir / name) << "old " << name;
+            plat::CAtomicFile& file = files[*name - 'a'];
+            if (!file.Open(dir / name) || !file.Write(std::string("new ") + name) || !file.Finish()) ::_exit(1);
+        }
+        plat::CAtomicFile* const first[] = {&files[0]};
+        plat::PutInPlaceTogether(first, [&](std::size_t) { report << "success reported\n"; });
+        fs::remove(dir / "b");
+        fs::create_directories(dir / "b" / "in");
+        plat::CAtomicFile* const second[] = {&files[1]};
+        plat::PutInPlaceTogether(second, [&](std::size_t failed) {
+            ::raise(SIGINT);
+            sigset_t held, pending;
+            ::pthread_sigmask(SIG_BLOCK, nullptr, &held);
+            ::sigpending(&pending);
+            report << "failed " << failed << (::sigismember(&held, SIGINT) ? " held" : " free")
+                   << (::sigismember(&held, SIGVTALRM) ? " held" : " free")
+                   << (::sigismember(&pending, SIGINT) ? " pending" : "") << "\n";
+            report.flush();
+        });
+        report << "went on after the signal\n";
+        report.flush();
+        ::_exit(0);
+    }
+    const int status = test_children::WaitBounded(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << Read(reportName);
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(Read(reportName), "failed 0 held held pending\n");
+    EXPECT_EQ(Read(dir / "a"), "new a");
+    EXPECT_TRUE(fs::is_directory(dir / "b" / "in"));
     EXPECT_EQ(Hidden(), std::vector<std::string>{});
 }
 

@@ -266,12 +266,18 @@ void CMorsk::CloseAll() {
         files.push_back(&m_slots[slot].File());
         fileSlots.push_back(slot);
     }
-    const std::size_t renamed = plat::PutInPlaceTogether(files);
-    if (renamed < files.size()) {
-        m_err << "Erreur ecriture fichier " << names[fileSlots[renamed]] << " : "
-              << std::strerror(files[renamed]->Error()) << "\n";
-        m_outputFailed = true;
-    }
+    // Standard output has had the object by now.
+    bool streamed = false;
+    for (const CSlot& slot : m_slots) streamed = streamed || (slot.IsOpen() && !slot.IsFile());
+    // A rename that fails stops there: the files renamed before it stay new.  It is named
+    // before a Ctrl+C that came during the renames ends the run.
+    const std::size_t renamed = plat::PutInPlaceTogether(files, [&](std::size_t failed) {
+        m_err << "Erreur ecriture fichier " << names[fileSlots[failed]] << " : "
+              << std::strerror(files[failed]->Error()) << "\n";
+        if (failed == 0 && !streamed) m_err << kNothingWritten;
+        m_err.flush();
+    });
+    if (renamed < files.size()) m_outputFailed = true;
     // Closes them; a file that was not renamed keeps its old contents.
     for (CSlot& slot : m_slots) slot.Discard();
 }

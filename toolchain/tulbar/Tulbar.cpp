@@ -264,17 +264,17 @@ int CTulbar::WriteImages() {
             return kExitFailure;
         }
     }
-    // Only renames are left, which a folder that took the new files does not refuse, and
-    // a signal does not come between them: Ctrl+C leaves all the old images or all the new.
+    // Only renames are left, and a signal does not come between them: Ctrl+C leaves all
+    // the new images.  A rename that fails (a disk error) stops there, the images before
+    // it new, and is named before a signal that came meanwhile ends the run.
     std::vector<plat::CAtomicFile*> finished;
     for (const std::unique_ptr<plat::CAtomicFile>& file : files) finished.push_back(file.get());
-    const std::size_t renamed = plat::PutInPlaceTogether(finished);
+    const std::size_t renamed = plat::PutInPlaceTogether(finished, [&](std::size_t failed) {
+        ReportOpenFailure(kCannotWrite, names[failed], files[failed]->Error());
+        m_err.flush();
+    });
     if (renamed > 0) m_wroteImage = true;
-    if (renamed < files.size()) {
-        ReportOpenFailure(kCannotWrite, names[renamed], files[renamed]->Error());
-        return kExitFailure;
-    }
-    return 0;
+    return renamed < files.size() ? kExitFailure : 0;
 }
 
 }  // namespace tulbar

@@ -48,23 +48,55 @@ TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
     EXPECT_EQ(ReadFile("a.lst"), "old listing\n");
 }
 
-// SIGINT right after the object is renamed, as a Ctrl+C that lands between the renames of
-// the object and the listing: the run ends as the signal ends a program, with both outputs
-// new or both old, never one of each, and no temporary file.
-TEST_F(EndOfRun, ASignalBetweenTheRenamesLeavesTheOutputsAllOldOrAllNew) {
+// The object and the listing are renamed one after the other.  A Ctrl+C right after the
+// object's rename waits for the listing's: the run ends as the signal ends a program, with
+// both new.  A rename that fails stops there, the object new when it was the listing's; the
+// message names the file that was not put in place, before a Ctrl+C that came meanwhile
+// ends the run.  Never a temporary file left.
+TEST_F(EndOfRun, TheRenamesLeaveTheOutputsAllNewOrStopAtTheOneThatFails) {
+    const std::string ioError = std::strerror(EIO);
+    struct Case {
+        const char* what;
+        test_children::RenameTrouble trouble;
+        int code;  // the exit code, or -1: ended by SIGINT
+        bool objectNew, listingNew;
+        std::string errEnd;
+    };
+    const Case cases[] = {
+        {"Ctrl+C after the object's rename", {0, SIGINT}, -1, true, true, "Passe no 2\n"},
+        {"the listing's rename fails", {2, 0}, 1, true, false, "Erreur ecriture fichier a.lst : " + ioError + "\n"},
+        {"the listing's rename fails after a Ctrl+C", {2, SIGINT}, -1, true, false,
+         "Erreur ecriture fichier a.lst : " + ioError + "\n"},
+        {"the object's rename fails", {1, 0}, 1, false, false,
+         "Erreur ecriture fichier a.obj : " + ioError + "\nErreur : aucun fichier ecrit\n"},
+    };
     WriteFile("a.gpl", "  DATA 1\n");
-    WriteFile("a.obj", "old object\n");
-    WriteFile("a.lst", "old listing\n");
-    const int status = test_children::RunInterruptedAfterFirstRename(
-        MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"}, m_dir.string(), "stderr.txt");
-    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << ReadFile("stderr.txt");
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(Hidden(), std::vector<std::string>{});
-    const std::string object = ReadFile("a.obj"), listing = ReadFile("a.lst");
-    const bool allOld = object == "old object\n" && listing == "old listing\n";
-    // Renamed whole: an output that is not the old one is the new one.
-    const bool allNew = object.starts_with("00002") && listing.find("Liste des Macros") != std::string::npos;
-    EXPECT_TRUE(allOld || allNew) << "object: " << object << "\nlisting: " << listing;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile("a.obj", "old object\n");
+        WriteFile("a.lst", "old listing\n");
+        const int status = test_children::RunWithRenameTrouble(
+            MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"}, m_dir.string(), "stderr.txt", c.trouble);
+        const std::string err = ReadFile("stderr.txt");
+        if (c.code < 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << err;
+            EXPECT_EQ(WTERMSIG(status), SIGINT);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+            EXPECT_EQ(WEXITSTATUS(status), c.code);
+        }
+        EXPECT_TRUE(err.ends_with(c.errEnd)) << err;
+        EXPECT_EQ(Hidden(), std::vector<std::string>{});
+        const std::string object = ReadFile("a.obj"), listing = ReadFile("a.lst");
+        if (c.objectNew)
+            EXPECT_TRUE(object.starts_with("00002        B0001F\n:")) << object;
+        else
+            EXPECT_EQ(object, "old object\n");
+        if (c.listingNew)
+            EXPECT_NE(listing.find("0000 00 01                DATA 1"), std::string::npos) << listing;
+        else
+            EXPECT_EQ(listing, "old listing\n");
+    }
 }
 
 // A shell's limit on the size of a file (ulimit -f) ends the program with SIGXFSZ as it

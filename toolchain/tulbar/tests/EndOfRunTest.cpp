@@ -65,24 +65,53 @@ TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
     EXPECT_EQ(folder.ReadText("out.2"), "old second image");
 }
 
-// SIGINT right after the first of two images is renamed, as a Ctrl+C that lands between
-// the renames: the run ends as the signal ends a program, with the images all new or all
-// old, never one of each, and no temporary file.
-TEST(TulbarEndOfRun, ASignalBetweenTheRenamesLeavesTheImagesAllOldOrAllNew) {
+// The images are renamed one after the other.  A Ctrl+C right after the first rename waits
+// for the second: the run ends as the signal ends a program, with both images new.  A
+// rename that fails stops there, out new when it was out.2's; the message names the image
+// that was not put in place, before a Ctrl+C that came meanwhile ends the run.  Never a
+// temporary file left.
+TEST(TulbarEndOfRun, TheRenamesLeaveTheImagesAllNewOrStopAtTheOneThatFails) {
+    const std::string ioError = std::strerror(EIO);
+    const std::string newFirst("\0\1\xA0\0\0\2\x11\x11", 8), newSecond("\0\0\x20\0\0\2\x22\x22", 8);
+    struct Case {
+        const char* what;
+        test_children::RenameTrouble trouble;
+        int code;  // the exit code, or -1: ended by SIGINT
+        bool firstNew, secondNew;
+        std::string errEnd;
+    };
+    const Case cases[] = {
+        {"Ctrl+C after the first rename", {0, SIGINT}, -1, true, true, "Fichier out.2 = >2000 (2 octets)\n"},
+        {"the second rename fails", {2, 0}, 5, true, false,
+         "Erreur ; ne peut ouvrir le fichier out.2 en ecriture : " + ioError + "\n"},
+        {"the second rename fails after a Ctrl+C", {2, SIGINT}, -1, true, false,
+         "Erreur ; ne peut ouvrir le fichier out.2 en ecriture : " + ioError + "\n"},
+        {"the first rename fails", {1, 0}, 5, false, false,
+         "Erreur ; ne peut ouvrir le fichier out en ecriture : " + ioError + "\nErreur ; aucun fichier ecrit\n"},
+    };
     ScratchFolder folder;
     folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
-    folder.Write("out", "old image");
-    folder.Write("out.2", "old second image");
-    const int status = test_children::RunInterruptedAfterFirstRename(
-        TULBAR_EXECUTABLE, {"two.obj", "-m", "EA", "-o", "out"}, folder.Path().string(), "stderr.txt");
-    ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << folder.ReadText("stderr.txt");
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
-    const std::string first = folder.ReadText("out"), second = folder.ReadText("out.2");
-    const bool allOld = first == "old image" && second == "old second image";
-    const bool allNew = first == std::string("\0\1\xA0\0\0\2\x11\x11", 8) && second == std::string("\0\0\x20\0\0\2\x22\x22", 8);
-    EXPECT_TRUE(allOld || allNew) << "out: " << ::testing::PrintToString(first)
-                                  << "\nout.2: " << ::testing::PrintToString(second);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("out", "old image");
+        folder.Write("out.2", "old second image");
+        const int status = test_children::RunWithRenameTrouble(
+            TULBAR_EXECUTABLE, {"two.obj", "-m", "EA", "-o", "out"}, folder.Path().string(), "stderr.txt", c.trouble);
+        const std::string err = folder.ReadText("stderr.txt");
+        if (c.code < 0) {
+            ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << err;
+            EXPECT_EQ(WTERMSIG(status), SIGINT);
+        } else {
+            ASSERT_TRUE(WIFEXITED(status)) << status << "\n" << err;
+            EXPECT_EQ(WEXITSTATUS(status), c.code);
+        }
+        EXPECT_TRUE(err.ends_with(c.errEnd)) << err;
+        EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
+        EXPECT_EQ(::testing::PrintToString(folder.ReadText("out")),
+                  ::testing::PrintToString(c.firstNew ? newFirst : std::string("old image")));
+        EXPECT_EQ(::testing::PrintToString(folder.ReadText("out.2")),
+                  ::testing::PrintToString(c.secondNew ? newSecond : std::string("old second image")));
+    }
 }
 
 // A definition file of a million symbols, and an object file of one line longer than the
