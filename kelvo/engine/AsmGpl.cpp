@@ -1,11 +1,11 @@
 #include "kelvo/engine/AsmGpl.h"
 
+#include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
 
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -87,10 +87,19 @@ bool IsGeneral(std::string_view s) { return StartsWith(s, '@') || StartsWith(s, 
 // Errors travel as the message text; an empty text means success.
 using Error = std::string;
 
+// A number for an operand that holds max at most.  A negative number stands for its low
+// bits, as far as its magnitude fits as well; a number beyond an int reads at the end of
+// the range and so never fits.
+Error Fitting(std::string_view text, int max, int& value, const char* none = kSyntax) {
+    value = ParseGplNumber(text);
+    if (value == -1) return none;
+    if (value > max || value < -max) return kTooBig;
+    return {};
+}
+
 Error ByteValue(std::string_view text, std::vector<std::uint8_t>& out) {
-    const int v = ParseGplNumber(text);
-    if (v == -1) return kSyntax;
-    if (v >= 0x100) return kTooBig;
+    int v = 0;
+    if (Error e = Fitting(text, 0xFF, v); !e.empty()) return e;
     out.push_back(static_cast<std::uint8_t>(v));
     return {};
 }
@@ -106,8 +115,7 @@ Error Count(std::string_view text, int max, int& count) {
 Error GromAddress(std::string_view text, int& value) {
     if (StartsWith(text, 'G')) text.remove_prefix(1);
     if (StartsWith(text, '@')) text.remove_prefix(1);
-    value = ParseGplNumber(text);
-    return value == -1 ? kSyntax : Error();
+    return Fitting(text, 0xFFFF, value);
 }
 
 // The index after the first "(": a scratch-pad offset, or an address of the scratch pad
@@ -115,8 +123,7 @@ Error GromAddress(std::string_view text, int& value) {
 Error Index(std::string_view text, int& index) {
     text = text.substr(text.find('(') + 1);
     if (StartsWith(text, '@')) text.remove_prefix(1);
-    index = ParseGplNumber(text);
-    if (index == -1) return kSyntaxOperand;
+    if (Error e = Fitting(text, 0xFFFF, index, kSyntaxOperand); !e.empty()) return e;
     // A negative index has no byte to stand for.
     if (index < 0 || (index > 0xFF && (index < 0x8000 || index > 0x83FF))) return kIllegalIndex;
     index &= 0xFF;
@@ -152,8 +159,8 @@ Error Move(std::string_view count, std::string_view src, std::string_view dst, i
     if (IsGeneral(count)) {
         if (Error e = Operand(count, countBytes); !e.empty()) return e;
     } else {
-        const int v = ParseGplNumber(count);
-        if (v == -1) return kSyntax;
+        int v = 0;
+        if (Error e = Fitting(count, 0xFFFF, v); !e.empty()) return e;
         opcode |= 0x01;
         Word(countBytes, v);
     }
@@ -205,19 +212,12 @@ Error Text(std::string_view text, std::vector<std::uint8_t>& out, int& opcode) {
 
 int ParseGplNumber(std::string_view text) {
     text = TrimLeft(text);
-    std::string s(text);
-    const char* start = s.c_str();
-    int base = 0;
-    if (StartsWith(text, '>')) {
-        ++start;
-        base = 16;
-    }
-    char* end = nullptr;
-    long long v = std::strtoll(start, &end, base);
-    if (end == start) return -1;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    const bool hex = StartsWith(text, '>');
+    if (hex) text.remove_prefix(1);
+    const ScannedNumber n = ScanNumber(text, hex ? 16 : 0);
+    if (!n.read) return -1;
+    if (!n.FitsInt()) return n.negative ? INT_MIN : INT_MAX;
+    return static_cast<int>(n.low);
 }
 
 bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std::string& error) {
@@ -227,9 +227,9 @@ bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std:
     if (StartsWith(text, '@')) text.remove_prefix(1);
     else if (StartsWith(text, '*')) indirect = true, text.remove_prefix(1);
 
-    const int address = ParseGplNumber(text);
-    if (address == -1) {
-        error = kSyntaxOperand;
+    int address = 0;
+    if (Error e = Fitting(text, 0xFFFF, address, kSyntaxOperand); !e.empty()) {
+        error = e;
         return false;
     }
     int index = 0;
@@ -302,11 +302,10 @@ std::string AssembleGpl(std::string line, int /*address*/, int& fmtFlag, std::ve
             e = Operand(ops[0], src);
         } else {
             opcode |= 0x02;
-            const int v = ParseGplNumber(ops[0]);
-            if (v == -1) e = kSyntax;
-            else if (word) Word(src, v);
-            else if (v >= 0x100) e = kTooBig;
-            else src.push_back(static_cast<std::uint8_t>(v));
+            int v = 0;
+            e = Fitting(ops[0], word ? 0xFFFF : 0xFF, v);
+            if (e.empty() && word) Word(src, v);
+            else if (e.empty()) src.push_back(static_cast<std::uint8_t>(v));
         }
         if (e.empty()) e = Operand(ops[1], out);
         out.insert(out.end(), src.begin(), src.end());
