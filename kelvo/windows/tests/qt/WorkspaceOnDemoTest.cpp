@@ -268,7 +268,9 @@ TEST_F(WorkspaceOnDemo, EveryWindowTypeComesBackWhereAndAsLargeAsItWasAndStays) 
     QTest::qWait(20);
     std::map<std::string, QRect> before = placed();
     for (const auto& [type, r] : places) {
-        if (type != "Screen") ASSERT_EQ(before[type], r) << type;
+        if (type != "Screen") {
+            ASSERT_EQ(before[type], r) << type;
+        }
     }
     CChildFrame* screen = frames[6];
     ASSERT_EQ(typeOf(screen), "Screen");
