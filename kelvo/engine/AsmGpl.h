@@ -23,5 +23,5 @@ std::string AssembleGpl(std::string line, int address, int& fmtFlag,
 bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std::string& error);
 
 // The number the text begins with, or -1 when it begins with none.  A number beyond an
-// int reads as INT_MAX or INT_MIN, which no operand takes: it is "Number too big".
+// int reads as INT_MAX or INT_MIN, which no operand takes.
 int ParseGplNumber(std::string_view text);
