@@ -87,25 +87,34 @@ bool IsGeneral(std::string_view s) { return StartsWith(s, '@') || StartsWith(s, 
 // Errors travel as the message text; an empty text means success.
 using Error = std::string;
 
-// A number for an operand that holds max at most.  A negative number stands for its low
-// bits, as far as its magnitude fits as well; a number beyond an int reads at the end of
-// the range and so never fits.
-Error Fitting(std::string_view text, int max, int& value, const char* none = kSyntax) {
-    value = ParseGplNumber(text);
-    if (value == -1) return none;
-    if (value > max || value < -max) return kTooBig;
+// The number an operand begins with.  The operands keep the low bits of what they read, so
+// a number is taken as long as an int holds it; one beyond that has no low bits anybody
+// meant and is too big for every operand.
+ScannedNumber ReadGplNumber(std::string_view text) {
+    text = TrimLeft(text);
+    const bool hex = StartsWith(text, '>');
+    if (hex) text.remove_prefix(1);
+    return ScanNumber(text, hex ? 16 : 0);
+}
+
+Error Number(std::string_view text, int& value, const char* none = kSyntax) {
+    const ScannedNumber n = ReadGplNumber(text);
+    value = n.read && n.FitsInt() ? static_cast<int>(n.low) : -1;
+    if (!n.read || (n.FitsInt() && value == -1)) return none;
+    if (!n.FitsInt()) return kTooBig;
     return {};
 }
 
 Error ByteValue(std::string_view text, std::vector<std::uint8_t>& out) {
     int v = 0;
-    if (Error e = Fitting(text, 0xFF, v); !e.empty()) return e;
+    if (Error e = Number(text, v); !e.empty()) return e;
+    if (v >= 0x100) return kTooBig;
     out.push_back(static_cast<std::uint8_t>(v));
     return {};
 }
 
 Error Count(std::string_view text, int max, int& count) {
-    count = ParseGplNumber(text);
+    if (Error e = Number(text, count); !e.empty()) return e;
     if (count < 1) return kSyntax;
     if (count > max) return kTooBig;
     return {};
@@ -115,7 +124,7 @@ Error Count(std::string_view text, int max, int& count) {
 Error GromAddress(std::string_view text, int& value) {
     if (StartsWith(text, 'G')) text.remove_prefix(1);
     if (StartsWith(text, '@')) text.remove_prefix(1);
-    return Fitting(text, 0xFFFF, value);
+    return Number(text, value);
 }
 
 // The index after the first "(": a scratch-pad offset, or an address of the scratch pad
@@ -123,7 +132,8 @@ Error GromAddress(std::string_view text, int& value) {
 Error Index(std::string_view text, int& index) {
     text = text.substr(text.find('(') + 1);
     if (StartsWith(text, '@')) text.remove_prefix(1);
-    if (Error e = Fitting(text, 0xFFFF, index, kSyntaxOperand); !e.empty()) return e;
+    index = ParseGplNumber(text);
+    if (index == -1) return kSyntaxOperand;
     // A negative index has no byte to stand for.
     if (index < 0 || (index > 0xFF && (index < 0x8000 || index > 0x83FF))) return kIllegalIndex;
     index &= 0xFF;
@@ -160,7 +170,7 @@ Error Move(std::string_view count, std::string_view src, std::string_view dst, i
         if (Error e = Operand(count, countBytes); !e.empty()) return e;
     } else {
         int v = 0;
-        if (Error e = Fitting(count, 0xFFFF, v); !e.empty()) return e;
+        if (Error e = Number(count, v); !e.empty()) return e;
         opcode |= 0x01;
         Word(countBytes, v);
     }
@@ -211,10 +221,7 @@ Error Text(std::string_view text, std::vector<std::uint8_t>& out, int& opcode) {
 }  // namespace
 
 int ParseGplNumber(std::string_view text) {
-    text = TrimLeft(text);
-    const bool hex = StartsWith(text, '>');
-    if (hex) text.remove_prefix(1);
-    const ScannedNumber n = ScanNumber(text, hex ? 16 : 0);
+    const ScannedNumber n = ReadGplNumber(text);
     if (!n.read) return -1;
     if (!n.FitsInt()) return n.negative ? INT_MIN : INT_MAX;
     return static_cast<int>(n.low);
@@ -228,7 +235,7 @@ bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std:
     else if (StartsWith(text, '*')) indirect = true, text.remove_prefix(1);
 
     int address = 0;
-    if (Error e = Fitting(text, 0xFFFF, address, kSyntaxOperand); !e.empty()) {
+    if (Error e = Number(text, address, kSyntaxOperand); !e.empty()) {
         error = e;
         return false;
     }
@@ -303,8 +310,9 @@ std::string AssembleGpl(std::string line, int /*address*/, int& fmtFlag, std::ve
         } else {
             opcode |= 0x02;
             int v = 0;
-            e = Fitting(ops[0], word ? 0xFFFF : 0xFF, v);
+            e = Number(ops[0], v);
             if (e.empty() && word) Word(src, v);
+            else if (e.empty() && v >= 0x100) e = kTooBig;
             else if (e.empty()) src.push_back(static_cast<std::uint8_t>(v));
         }
         if (e.empty()) e = Operand(ops[1], out);
@@ -377,7 +385,9 @@ std::string AssembleGpl(std::string line, int /*address*/, int& fmtFlag, std::ve
             opcode = 0xFD;
             e = Operand(ops[0], out);
         } else {
-            const int v = ParseGplNumber(ops[0]);
+            int v = 0;
+            e = Number(ops[0], v);
+            if (!e.empty()) break;
             if (v < 1) e = kSyntax;
             else if (v > 0xFF) e = kTooBig;
             else out.push_back(static_cast<std::uint8_t>(v));

@@ -203,16 +203,17 @@ TEST_F(BreakpointsWindow, AnOpcodeTypedWithATextCharacterAssemblesItsConsoleByte
     EXPECT_EQ(shown.toStdString(), "HTEX \"\u00e9\"");
 }
 
-// A GPL instruction typed into "Assemble:" whose GROM address does not fit in a word is
-// refused when the user leaves the field: the value's box says so, and takes no value;
-// the largest address that fits still gives the opcode's word.
-TEST_F(BreakpointsWindow, AGromAddressTooBigForAWordIsRefusedByTheAssembleField) {
+// A GPL instruction typed into "Assemble:" whose GROM address is beyond any number it could
+// mean is refused when the user leaves the field: the value's box says so, and takes no
+// value; an address that an int holds still gives the opcode's word.
+TEST_F(BreakpointsWindow, AGromAddressBeyondAnyNumberIsRefusedByTheAssembleField) {
     CBpView* view = OpenBp();
     ASSERT_NE(view, nullptr);
     const struct { const char* typed; const char* value; } cases[] = {
         {"B G@>FFFF", "05FF"},
         {"B G@99999999999", "Syntax error"},
-        {"CALL G@>10000", "Syntax error"},
+        {"CALL G@>10000", "0600"},
+        {"CALL G@-99999999999", "Syntax error"},
     };
     std::vector<std::string> shown;
     CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
