@@ -1,11 +1,11 @@
 #include "kelvo/engine/AsmGpl.h"
 
+#include "kelvo/common/Number.h"
 #include "kelvo/common/Strings.h"
 
 #include <cctype>
 #include <climits>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -87,16 +87,34 @@ bool IsGeneral(std::string_view s) { return StartsWith(s, '@') || StartsWith(s, 
 // Errors travel as the message text; an empty text means success.
 using Error = std::string;
 
+// The number an operand begins with.  The operands keep the low bits of what they read, so
+// a number is taken as long as an int holds it; one beyond that has no low bits anybody
+// meant and is too big for every operand.
+ScannedNumber ReadGplNumber(std::string_view text) {
+    text = TrimLeft(text);
+    const bool hex = StartsWith(text, '>');
+    if (hex) text.remove_prefix(1);
+    return ScanNumber(text, hex ? 16 : 0);
+}
+
+Error Number(std::string_view text, int& value, const char* none = kSyntax) {
+    const ScannedNumber n = ReadGplNumber(text);
+    value = n.read && n.FitsInt() ? static_cast<int>(n.low) : -1;
+    if (!n.read || (n.FitsInt() && value == -1)) return none;
+    if (!n.FitsInt()) return kTooBig;
+    return {};
+}
+
 Error ByteValue(std::string_view text, std::vector<std::uint8_t>& out) {
-    const int v = ParseGplNumber(text);
-    if (v == -1) return kSyntax;
+    int v = 0;
+    if (Error e = Number(text, v); !e.empty()) return e;
     if (v >= 0x100) return kTooBig;
     out.push_back(static_cast<std::uint8_t>(v));
     return {};
 }
 
 Error Count(std::string_view text, int max, int& count) {
-    count = ParseGplNumber(text);
+    if (Error e = Number(text, count); !e.empty()) return e;
     if (count < 1) return kSyntax;
     if (count > max) return kTooBig;
     return {};
@@ -106,8 +124,7 @@ Error Count(std::string_view text, int max, int& count) {
 Error GromAddress(std::string_view text, int& value) {
     if (StartsWith(text, 'G')) text.remove_prefix(1);
     if (StartsWith(text, '@')) text.remove_prefix(1);
-    value = ParseGplNumber(text);
-    return value == -1 ? kSyntax : Error();
+    return Number(text, value);
 }
 
 // The index after the first "(": a scratch-pad offset, or an address of the scratch pad
@@ -152,8 +169,8 @@ Error Move(std::string_view count, std::string_view src, std::string_view dst, i
     if (IsGeneral(count)) {
         if (Error e = Operand(count, countBytes); !e.empty()) return e;
     } else {
-        const int v = ParseGplNumber(count);
-        if (v == -1) return kSyntax;
+        int v = 0;
+        if (Error e = Number(count, v); !e.empty()) return e;
         opcode |= 0x01;
         Word(countBytes, v);
     }
@@ -204,20 +221,10 @@ Error Text(std::string_view text, std::vector<std::uint8_t>& out, int& opcode) {
 }  // namespace
 
 int ParseGplNumber(std::string_view text) {
-    text = TrimLeft(text);
-    std::string s(text);
-    const char* start = s.c_str();
-    int base = 0;
-    if (StartsWith(text, '>')) {
-        ++start;
-        base = 16;
-    }
-    char* end = nullptr;
-    long long v = std::strtoll(start, &end, base);
-    if (end == start) return -1;
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
+    const ScannedNumber n = ReadGplNumber(text);
+    if (!n.read) return -1;
+    if (!n.FitsInt()) return n.negative ? INT_MIN : INT_MAX;
+    return static_cast<int>(n.low);
 }
 
 bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std::string& error) {
@@ -227,9 +234,9 @@ bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std:
     if (StartsWith(text, '@')) text.remove_prefix(1);
     else if (StartsWith(text, '*')) indirect = true, text.remove_prefix(1);
 
-    const int address = ParseGplNumber(text);
-    if (address == -1) {
-        error = kSyntaxOperand;
+    int address = 0;
+    if (Error e = Number(text, address, kSyntaxOperand); !e.empty()) {
+        error = e;
         return false;
     }
     int index = 0;
@@ -302,11 +309,11 @@ std::string AssembleGpl(std::string line, int /*address*/, int& fmtFlag, std::ve
             e = Operand(ops[0], src);
         } else {
             opcode |= 0x02;
-            const int v = ParseGplNumber(ops[0]);
-            if (v == -1) e = kSyntax;
-            else if (word) Word(src, v);
-            else if (v >= 0x100) e = kTooBig;
-            else src.push_back(static_cast<std::uint8_t>(v));
+            int v = 0;
+            e = Number(ops[0], v);
+            if (e.empty() && word) Word(src, v);
+            else if (e.empty() && v >= 0x100) e = kTooBig;
+            else if (e.empty()) src.push_back(static_cast<std::uint8_t>(v));
         }
         if (e.empty()) e = Operand(ops[1], out);
         out.insert(out.end(), src.begin(), src.end());
@@ -378,7 +385,9 @@ std::string AssembleGpl(std::string line, int /*address*/, int& fmtFlag, std::ve
             opcode = 0xFD;
             e = Operand(ops[0], out);
         } else {
-            const int v = ParseGplNumber(ops[0]);
+            int v = 0;
+            e = Number(ops[0], v);
+            if (!e.empty()) break;
             if (v < 1) e = kSyntax;
             else if (v > 0xFF) e = kTooBig;
             else out.push_back(static_cast<std::uint8_t>(v));

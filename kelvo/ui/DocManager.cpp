@@ -12,14 +12,16 @@
 #include <QMdiArea>
 
 #include <algorithm>
+#include <string_view>
 
 namespace kelvo {
 
 namespace {
 
-// The strings of each window type but its type word, row for row in the order of the
-// workspace's type words, which the rows take from there.
+// The strings of each window type, found by its type word: the workspace's list of type
+// words gives the order, and each word must name exactly one row.
 struct TypeStrings {
+    const char* typeWord;
     int resourceId;
     const char* newName;
     const char* filterName;
@@ -28,21 +30,39 @@ struct TypeStrings {
     const char* fileTypeName;
     const char* helpPage;
 };
-const TypeStrings kTypeStrings[] = {
-    {129, "Registers", "Registers (*.rgs)", ".rgs", "Kelvo.Registers", "Kelvo Registers", "/RegistersWnd.htm"},
-    {137, "Gpl", "GPL registers (*.gpr)", ".gpr", "Kelvo.Gpl", "Kelvo GPL view", "/GplWnd.htm"},
-    {132, "Disassembly", "Disassembly comments (*.cmt)", ".cmt", "Kelvo.Assembly", "Kelvo Disassembly",
+constexpr TypeStrings kTypeStrings[] = {
+    {"Regs", 129, "Registers", "Registers (*.rgs)", ".rgs", "Kelvo.Registers", "Kelvo Registers",
+     "/RegistersWnd.htm"},
+    {"Gpl", 137, "Gpl", "GPL registers (*.gpr)", ".gpr", "Kelvo.Gpl", "Kelvo GPL view", "/GplWnd.htm"},
+    {"Assm", 132, "Disassembly", "Disassembly comments (*.cmt)", ".cmt", "Kelvo.Assembly", "Kelvo Disassembly",
      "/DisassWnd.htm"},
-    {130, "Memory", "", "", "Kelvo.Memory", "Kelvo Memory window", "/MemoryWnd.htm"},
-    {133, "Breakpoints", "Breakpoint list (*.bps)", ".bps", "Kelvo.Breakpoints", "Kelvo Breakpoints list",
-     "/BreakpointWnd.htm"},
-    {134, "Watch", "Watch list (*.wtc)", ".wtc", "Kelvo.Watch", "Kelvo Watch window", "/WatchWnd.htm"},
-    {135, "Screen", "Screen bitmap (*.bmp)", ".bmp", "Kelvo.Screen", "Kelvo Screen image", "/ScreenWnd.htm"},
-    {248, "Bus", "Bus log (*.bus)", ".bus", "Kelvo.bus", "Kelvo Bus view", "/BusWnd.htm"},
-    {136, "Trace", "Trace log (*.txt)", ".txt", "Kelvo.Trace", "Kelvo Trace view", "/TraceWnd.htm"},
-    {205, "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view", "/HitmapWnd.htm"},
+    {"Memory", 130, "Memory", "", "", "Kelvo.Memory", "Kelvo Memory window", "/MemoryWnd.htm"},
+    {"Breakpoints", 133, "Breakpoints", "Breakpoint list (*.bps)", ".bps", "Kelvo.Breakpoints",
+     "Kelvo Breakpoints list", "/BreakpointWnd.htm"},
+    {"Watch", 134, "Watch", "Watch list (*.wtc)", ".wtc", "Kelvo.Watch", "Kelvo Watch window", "/WatchWnd.htm"},
+    {"Screen", 135, "Screen", "Screen bitmap (*.bmp)", ".bmp", "Kelvo.Screen", "Kelvo Screen image",
+     "/ScreenWnd.htm"},
+    {"Bus", 248, "Bus", "Bus log (*.bus)", ".bus", "Kelvo.bus", "Kelvo Bus view", "/BusWnd.htm"},
+    {"Trace", 136, "Trace", "Trace log (*.txt)", ".txt", "Kelvo.Trace", "Kelvo Trace view", "/TraceWnd.htm"},
+    {"Hitmap", 205, "Hitmap", "Hit list(*.hit)", ".hit", "Kelvo.hitmap", "Kelvo Hitmap view", "/HitmapWnd.htm"},
 };
-static_assert(std::size(kTypeStrings) == std::size(kWindowTypeWords));
+
+constexpr const TypeStrings* RowOf(std::string_view typeWord) {
+    for (const TypeStrings& s : kTypeStrings)
+        if (typeWord == s.typeWord) return &s;
+    return nullptr;
+}
+
+constexpr bool EachWordNamesOneRow() {
+    if (std::size(kTypeStrings) != std::size(kWindowTypeWords)) return false;
+    for (const char* word : kWindowTypeWords) {
+        int rows = 0;
+        for (const TypeStrings& s : kTypeStrings) rows += std::string_view(s.typeWord) == word ? 1 : 0;
+        if (rows != 1) return false;
+    }
+    return true;
+}
+static_assert(EachWordNamesOneRow(), "every window type word needs exactly one row of strings");
 
 }  // namespace
 
@@ -51,9 +71,9 @@ CDocManager* CDocManager::s_instance = nullptr;
 std::span<const CTemplateStrings> WindowTypes() {
     static const std::vector<CTemplateStrings> types = [] {
         std::vector<CTemplateStrings> all;
-        for (std::size_t i = 0; i < std::size(kTypeStrings); ++i) {
-            const TypeStrings& s = kTypeStrings[i];
-            all.push_back({s.resourceId, kWindowTypeWords[i], s.newName, s.filterName, s.extension, s.fileTypeId,
+        for (const char* word : kWindowTypeWords) {
+            const TypeStrings& s = *RowOf(word);
+            all.push_back({s.resourceId, s.typeWord, s.newName, s.filterName, s.extension, s.fileTypeId,
                            s.fileTypeName, s.helpPage});
         }
         return all;

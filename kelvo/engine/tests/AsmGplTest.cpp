@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 
 #include "kelvo/engine/DisasmGpl.h"
@@ -116,6 +117,79 @@ INSTANTIATE_TEST_SUITE_P(FmtWords, AssembleGplLine, testing::Values(
     GplLine{"ROW 3", ">FE,>03", 1},
     GplLine{"COL >1F", ">FF,>1F", 1}));
 
+// Each kind of operand at the largest number it holds, one past it, a number past 32 bits
+// (which must not wrap or stop at the end of a range into a value that fits) and, where
+// negative numbers stand for their low bits, the smallest of those and one past it.
+// Every operand keeps the low bits of a number an int holds, as the word forms and the
+// addresses always did; a number beyond an int is too big for any operand, where it used
+// to end at the int's limit and give >FFFF.
+INSTANTIATE_TEST_SUITE_P(OperandLimits, AssembleGplLine, testing::Values(
+    // Byte values and byte immediates: >100 and up is too big, a negative gives its low byte.
+    GplLine{"RND >FF", ">02,>FF", 0},
+    GplLine{"RND >100", "Number too big", 0},
+    GplLine{"RND 2147483647", "Number too big", 0},
+    GplLine{"RND 99999999999", "Number too big", 0},
+    GplLine{"RND >-FF", ">02,>01", 0},
+    GplLine{"RND >-100", ">02,>00", 0},
+    GplLine{"RND -2147483648", ">02,>00", 0},
+    GplLine{"RND -99999999999", "Number too big", 0},
+    GplLine{"BYTE >100000014", "Number too big", 0},
+    GplLine{"ADD 255,@>8300", ">A2,>00,>FF", 0},
+    GplLine{"ADD -256,@>8300", ">A2,>00,>00", 0},
+    GplLine{"ADD >100000001,@>8300", "Number too big", 0},
+    GplLine{"ADD -99999999999,@>8300", "Number too big", 0},
+    GplLine{"VCHA 1,>FF", ">60,>FF", 1},
+    GplLine{"VCHA 1,99999999999", "Number too big", 1},
+    // Word immediates and "MOVE" counts: the low 16 bits.
+    GplLine{"DADD >FFFF,@>8300", ">A3,>00,>FF,>FF", 0},
+    GplLine{"DADD >12345,@>8300", ">A3,>00,>23,>45", 0},
+    GplLine{"DADD >-FFFF,@>8300", ">A3,>00,>00,>01", 0},
+    GplLine{"DADD 2147483647,@>8300", ">A3,>00,>FF,>FF", 0},
+    GplLine{"DADD 99999999999,@>8300", "Number too big", 0},
+    GplLine{"DADD -99999999999,@>8300", "Number too big", 0},
+    GplLine{"MOVE >10001,G@>6000,V@>0", ">31,>00,>01,>A0,>00,>60,>00", 0},
+    GplLine{"MOVE 99999999999,G@>6000,V@>0", "Number too big", 0},
+    // GROM addresses.
+    GplLine{"B G@>FFFF", ">05,>FF,>FF", 0},
+    GplLine{"B G@>16010", ">05,>60,>10", 0},
+    GplLine{"B G@2147483647", ">05,>FF,>FF", 0},
+    GplLine{"B G@99999999999", "Number too big", 0},
+    GplLine{"B >100006010", "Number too big", 0},
+    GplLine{"CALL -99999999999", "Number too big", 0},
+    GplLine{"LOOP >16010", ">FB,>60,>10", 1},
+    GplLine{"LOOP 99999999999", "Number too big", 1},
+    GplLine{"BR G@>FFFF", ">5F,>FF", 0},
+    GplLine{"BS 99999999999", "Number too big", 0},
+    GplLine{"MOVE 1,G@>16000,V@>0", ">31,>00,>01,>A0,>00,>60,>00", 0},
+    GplLine{"MOVE 1,G@99999999999,V@>0", "Number too big", 0},
+    GplLine{"MOVE 1,V@>0,G@99999999999", "Number too big", 0},
+    // CPU, VDP and indirect addresses of general-address operands: modulo >10000.
+    GplLine{"CLR @>FFFF", ">86,>8F,>7C,>FF", 0},
+    GplLine{"CLR @>18310", ">86,>80,>10", 0},
+    GplLine{"CLR @99999999999", "Number too big", 0},
+    GplLine{"CLR V@>10EFE", ">86,>AE,>FE", 0},
+    GplLine{"CLR V@99999999999", "Number too big", 0},
+    GplLine{"CLR V*-99999999999", "Number too big", 0},
+    GplLine{"CLR *99999999999", "Number too big", 0},
+    GplLine{"ST 1,@99999999999", "Number too big", 0},
+    GplLine{"HSTR 1,V@99999999999", "Number too big", 1},
+    GplLine{"SCRO V@99999999999", "Number too big", 1},
+    // Indexes: anything but a scratch-pad offset or address is an illegal index.
+    GplLine{"CLR @>8300(>FFFF)", "Illegal index ", 0},
+    GplLine{"CLR @>8300(>18304)", "Illegal index ", 0},
+    GplLine{"CLR @>8300(>100008304)", "Illegal index ", 0},
+    GplLine{"MOVE 1,G@>6000(99999999999),V@>0", "Illegal index ", 0},
+    // Counts, "SCRO" values and VDP registers.
+    GplLine{"ICOL 32", ">9F", 1},
+    GplLine{"ICOL 33", "Number too big", 1},
+    GplLine{"ICOL 99999999999", "Number too big", 1},
+    GplLine{"ICOL -5", "Syntax error", 1},
+    GplLine{"ICOL -99999999999", "Number too big", 1},
+    GplLine{"HSTR 99999999999,@>8300", "Number too big", 1},
+    GplLine{"SCRO 99999999999", "Number too big", 1},
+    GplLine{"SCRO -99999999999", "Number too big", 1},
+    GplLine{"MOVE 1,G@>6000,#99999999999", "Bad VDP register", 0}));
+
 INSTANTIATE_TEST_SUITE_P(Errors, AssembleGplLine, testing::Values(
     GplLine{"ADD >100,@>8300", "Number too big", 0},
     GplLine{"ADD @X,@>8300", "Syntax error ", 0},
@@ -153,6 +227,8 @@ TEST(ParseGplNumber, Notations) {
     struct { const char* text; int value; } cases[] = {
         {">1F", 0x1F}, {" >-2", -2}, {">0x10", 16}, {"0x1F", 31}, {"0X1f", 31}, {"017", 15},
         {"-5", -5}, {"12)", 12}, {"", -1}, {">", -1}, {"G", -1}, {"-1", -1},
+        {"0x", 0}, {">7FFFFFFF", 0x7FFFFFFF}, {">-80000000", INT_MIN},
+        {">80000000", INT_MAX}, {"99999999999999999999", INT_MAX}, {">-100000001", INT_MIN},
     };
     for (const auto& c : cases) EXPECT_EQ(ParseGplNumber(c.text), c.value) << c.text;
 }

@@ -203,6 +203,34 @@ TEST_F(BreakpointsWindow, AnOpcodeTypedWithATextCharacterAssemblesItsConsoleByte
     EXPECT_EQ(shown.toStdString(), "HTEX \"\u00e9\"");
 }
 
+// A GPL instruction typed into "Assemble:" whose GROM address is beyond any number it could
+// mean is refused when the user leaves the field: the value's box says so, and takes no
+// value; an address that an int holds still gives the opcode's word.
+TEST_F(BreakpointsWindow, AGromAddressBeyondAnyNumberIsRefusedByTheAssembleField) {
+    CBpView* view = OpenBp();
+    ASSERT_NE(view, nullptr);
+    const struct { const char* typed; const char* value; } cases[] = {
+        {"B G@>FFFF", "05FF"},
+        {"B G@99999999999", "Syntax error"},
+        {"CALL G@>10000", "0600"},
+        {"CALL G@-99999999999", "Syntax error"},
+    };
+    std::vector<std::string> shown;
+    CBreakpointDlg::SetDriver([&](CBreakpointDlg& d) {
+        ChooseType(d, CBp::tGplOpcode);
+        for (const auto& c : cases) {
+            Type(d.AssembleEdit(), c.typed);
+            QTest::mouseClick(d.CountEdit(), Qt::LeftButton);  // leaving the field assembles it
+            shown.push_back(d.AddressCombo()->currentText().toStdString());
+        }
+        d.reject();
+    });
+    QTest::mouseClick(view->Button("New"), Qt::LeftButton);
+    CBreakpointDlg::SetDriver({});
+    ASSERT_EQ(shown.size(), std::size(cases));
+    for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], cases[i].value) << cases[i].typed;
+}
+
 // The address box is an editable list, whose edit field hands the focus to the list: a
 // user who clicks or tabs into it, types and leaves it by a click or by Tab has it read
 // then, as every field is; and the dialog closed afterwards goes without a crash.
