@@ -24,10 +24,9 @@ bool IsLineEnd(QChar c) {
 bool IsHexDigit(QChar c) { return strings::IsHex(c.toLatin1()); }
 
 // The edit's own commands that a key with a character may stand for: none of them moves a
-// byte (Paste comes back to this column's typing over).
+// byte (Paste comes back to this column's typing over; Undo and Redo are taken first).
 bool IsKeptCommand(const QKeyEvent* e) {
-    return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::Undo) ||
-           e->matches(QKeySequence::Redo) || e->matches(QKeySequence::SelectAll);
+    return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::SelectAll);
 }
 
 }  // namespace
@@ -37,6 +36,12 @@ CMemColumnEdit::CMemColumnEdit(Kind kind, QWidget* parent) : QPlainTextEdit(pare
     setOverwriteMode(true);
     setTabChangesFocus(true);
     setAcceptDrops(false);
+    // The text's own history would undo one column and leave the other as it was.
+    document()->setUndoRedoEnabled(false);
+}
+
+void CMemColumnEdit::UndoOrRedo(bool redo) {
+    if (m_history.undo) m_history.undo(redo);
 }
 
 bool CMemColumnEdit::IsPlace(int position) const {
@@ -74,6 +79,7 @@ void CMemColumnEdit::MoveTo(int position) {
 void CMemColumnEdit::TypeOver(const QString& text) {
     QTextCursor c = textCursor();
     int at = c.selectionStart();
+    bool changed = false;
     c.beginEditBlock();
     for (QChar ch : text) {
         const QChar put = Accepted(ch);
@@ -81,6 +87,8 @@ void CMemColumnEdit::TypeOver(const QString& text) {
         const int place = PlaceFrom(at);
         if (place < 0) break;
         if (!put.isNull() && document()->characterAt(place) != put) {
+            if (!changed && m_history.beforeEdit) m_history.beforeEdit();
+            changed = true;
             c.setPosition(place);
             c.setPosition(place + 1, QTextCursor::KeepAnchor);
             c.insertText(QString(put));
@@ -99,6 +107,12 @@ void CMemColumnEdit::NextLine() {
 }
 
 void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
+    // Before the keys below: Alt+Shift+Backspace redoes too.
+    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
+        UndoOrRedo(e->matches(QKeySequence::Redo));
+        e->accept();
+        return;
+    }
     // Cut would take bytes out of the column: it copies only.
     if (e->matches(QKeySequence::Cut)) {
         copy();
@@ -191,8 +205,22 @@ void CMemColumnEdit::contextMenuEvent(QContextMenuEvent* e) {
     // Only the commands that keep every byte at its place: Cut and Delete take text out, and
     // the menu of control characters offered for right-to-left languages inserts one.
     static const QStringList kept = {"edit-undo", "edit-redo", "edit-copy", "edit-paste", "select-all"};
-    for (QAction* a : menu->actions())
-        if (!a->isSeparator() && !kept.contains(a->objectName())) menu->removeAction(a);
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (!kept.contains(a->objectName())) {
+            menu->removeAction(a);
+            continue;
+        }
+        // Undo and Redo as the keys do them, in place of the text's own.
+        const bool redo = a->objectName() == "edit-redo";
+        if (!redo && a->objectName() != "edit-undo") continue;
+        auto* own = new QAction(a->icon(), a->text(), menu);
+        own->setObjectName(a->objectName());
+        own->setEnabled(m_history.can && m_history.can(redo));
+        connect(own, &QAction::triggered, this, [this, redo] { UndoOrRedo(redo); });
+        menu->insertAction(a, own);
+        menu->removeAction(a);
+    }
     menu->exec(e->globalPos());
     delete menu;
 }

@@ -7,7 +7,10 @@
 // Nothing is inserted and nothing removed: Backspace moves back one place, Delete and Cut
 // take nothing away, Return goes to the next line, and there is nothing to type past the
 // last byte on show.
+// Undo and Redo are the window's: they work on both data columns together (SetHistory).
 #include <QPlainTextEdit>
+
+#include <functional>
 
 namespace kelvo {
 
@@ -20,6 +23,16 @@ public:
     // in the hex column, a line end) is passed over, and in the character column a character
     // that gives no byte (the placeholder) passes over the character under the cursor.
     void TypeOver(const QString& text);
+
+    // Where the column's edits are kept and undone: beforeEdit is told before a key or a
+    // paste changes the text, undo does Undo (false) or Redo (true) for the keys and the
+    // context menu, and can tells whether there is one to do.
+    struct History {
+        std::function<void()> beforeEdit;
+        std::function<void(bool redo)> undo;
+        std::function<bool(bool redo)> can;
+    };
+    void SetHistory(History history) { m_history = std::move(history); }
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -45,7 +58,10 @@ private:
     void NextLine();
     void MoveTo(int position);
 
+    void UndoOrRedo(bool redo);
+
     Kind m_kind;
+    History m_history;
 };
 
 }  // namespace kelvo

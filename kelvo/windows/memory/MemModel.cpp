@@ -221,7 +221,7 @@ int CMemModel::PageArgument(std::string text) const {
 }
 
 void CMemModel::Refresh(int step) {
-    ++m_reads;
+    ClearEdits();
     m_bytes.clear();
     m_read = ReadPlace{};
     int address = ResolveStart(step);
@@ -382,6 +382,7 @@ int CMemModel::ParseHexText() { return ParseColumn(m_hexText, true); }
 int CMemModel::ParseTextColumn() { return ParseColumn(m_charText, false); }
 
 void CMemModel::TakeColumn(bool hex) {
+    m_untaken.reset();
     const std::string hexTyped = m_hexText, charTyped = m_charText;
     // The other column was taken when it lost the focus; if it was refused then, it stays
     // as typed too. Its check comes first, so that the reason kept is this column's.
@@ -391,6 +392,39 @@ void CMemModel::TakeColumn(bool hex) {
     FormatDump();
     if (!(hex ? fits : otherFits)) m_hexText = hexTyped;
     if (!(hex ? otherFits : fits)) m_charText = charTyped;
+}
+
+void CMemModel::TextModeChosen() {
+    TakeHexColumn();
+    ClearEdits();
+}
+
+CMemModel::Shown CMemModel::Now() const { return {m_hexText, m_charText, m_bytes, m_untaken}; }
+
+void CMemModel::BeginEdit(Column column) {
+    m_undo.push_back(Now());
+    m_redo.clear();
+    m_untaken = column;
+}
+
+bool CMemModel::Step(std::vector<Shown>& from, std::vector<Shown>& to) {
+    if (from.empty()) return false;
+    to.push_back(Now());
+    Shown back = std::move(from.back());
+    from.pop_back();
+    m_hexText = std::move(back.hexText);
+    m_charText = std::move(back.charText);
+    m_bytes = std::move(back.bytes);
+    m_untaken.reset();
+    // What was typed then and not yet taken is taken now, as the lost focus would have.
+    if (back.untaken) TakeColumn(*back.untaken == Column::hex);
+    return true;
+}
+
+void CMemModel::ClearEdits() {
+    m_undo.clear();
+    m_redo.clear();
+    m_untaken.reset();
 }
 
 bool CMemModel::SameAddress(const std::string& a, const std::string& b) const {

@@ -4,6 +4,7 @@
 // come back from the hex and character columns, the write-back with its log lines, and
 // the text file of the window.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,6 @@ public:
     std::string m_addressText, m_hexText, m_charText;
     std::string m_currentDevice = "Current device", m_currentPage = "Page #";
     std::vector<std::string> m_deviceList, m_pageList, m_addressList;
-    // Counts the reads: what was typed before the last one has no place to go back to, not
-    // even by undoing.
-    int m_reads = 0;
 
     // Refills the device, page and address lists for the space; resets the device.
     void FillLists();
@@ -61,6 +59,25 @@ public:
     // keeps its text as typed, so that the user sees the line and can mend it.
     void TakeHexColumn() { TakeColumn(true); }
     void TakeCharColumn() { TakeColumn(false); }
+    // Another text mode was chosen: the hex column is taken and the characters shown anew.
+    void TextModeChosen();
+
+    // The edits of the two data columns are undone and redone together, whichever column
+    // the command comes from: each step keeps both texts and the bytes as they were before
+    // it, so that what a lost focus took from one column into the other goes back out of
+    // both, and a placeholder brought back stands for the byte it stood for then. After an
+    // undo or a redo the column typed in is taken as at a lost focus, so that the two
+    // columns show the same bytes, those "Set" writes. A read ends the history (what was
+    // typed before it has no place to go back to), and so does another text mode (the
+    // characters kept would stand for other bytes).
+    enum class Column { hex, chars };
+    // A key or a paste is about to change the column: the texts and bytes now are a step.
+    void BeginEdit(Column column);
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    // False when there is nothing to undo or redo.
+    bool Undo() { return Step(m_undo, m_redo); }
+    bool Redo() { return Step(m_redo, m_undo); }
 
     // What "Set" did. Only the bytes that differ from what the last read found are written,
     // each run of them logged, and only to where they were read: a box changed since then
@@ -111,6 +128,19 @@ private:
     };
     ReadPlace m_read;
     std::string m_lineMismatch;
+    // What the two data columns showed, and which of them held typing not yet taken.
+    struct Shown {
+        std::string hexText, charText;
+        std::vector<std::uint8_t> bytes;
+        std::optional<Column> untaken;
+    };
+    std::vector<Shown> m_undo, m_redo;
+    Shown Now() const;
+    // Takes the last state from one history, and leaves the state now on the other.
+    bool Step(std::vector<Shown>& from, std::vector<Shown>& to);
+    void ClearEdits();
+    // The column typed in since its text was last taken, if any.
+    std::optional<Column> m_untaken;
     // A column's lines as byte values, -1 where a character keeps the byte (the character
     // column's placeholder); false, with the reason in m_lineMismatch, when they do not match
     // the rows of the bytes on show.

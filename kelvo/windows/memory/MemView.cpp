@@ -113,8 +113,12 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
 
     m_addresses = MakeColumn(new QPlainTextEdit(this), 56);
     m_addresses->setReadOnly(true);
-    m_hex = MakeColumn(new CMemColumnEdit(CMemColumnEdit::hexDigits, this), 400);
-    m_chars = MakeColumn(new CMemColumnEdit(CMemColumnEdit::characters, this), 150);
+    auto* hex = new CMemColumnEdit(CMemColumnEdit::hexDigits, this);
+    auto* chars = new CMemColumnEdit(CMemColumnEdit::characters, this);
+    m_hex = MakeColumn(hex, 400);
+    m_chars = MakeColumn(chars, 150);
+    KeepHistory(hex, CMemModel::Column::hex);
+    KeepHistory(chars, CMemModel::Column::chars);
     auto* panes = new QHBoxLayout;
     panes->setSpacing(4);
     panes->addWidget(m_addresses);
@@ -138,7 +142,7 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
     });
     connect(m_textMode, &QComboBox::activated, this, [this] {
         Pull();
-        m_model.TakeHexColumn();
+        m_model.TextModeChosen();
         Push();
     });
     connect(m_set, &QPushButton::clicked, this, [this] { OnSet(); });
@@ -173,8 +177,47 @@ void CMemView::Pull() {
     m_model.m_device = m_device->currentIndex();
     m_model.m_page = FieldText(m_page);
     m_model.m_textMode = m_textMode->currentIndex();
+    PullColumns();
+}
+
+void CMemView::PullColumns() {
     m_model.m_hexText = FromColumn(m_hex->toPlainText());
     m_model.m_charText = FromColumn(m_chars->toPlainText());
+}
+
+void CMemView::KeepHistory(CMemColumnEdit* column, CMemModel::Column kind) {
+    CMemColumnEdit::History history;
+    history.beforeEdit = [this, kind] {
+        PullColumns();
+        m_model.BeginEdit(kind);
+    };
+    history.undo = [this, column](bool redo) {
+        PullColumns();
+        if (redo ? m_model.Redo() : m_model.Undo()) ShowUndone(column);
+    };
+    history.can = [this](bool redo) { return redo ? m_model.CanRedo() : m_model.CanUndo(); };
+    column->SetHistory(std::move(history));
+}
+
+void CMemView::ShowUndone(QPlainTextEdit* column) {
+    for (QPlainTextEdit* e : {m_hex, m_chars}) {
+        const QString was = e->toPlainText();
+        const QString now = ToColumn(e == m_hex ? m_model.m_hexText : m_model.m_charText);
+        if (was == now) continue;
+        // The column undone from shows where its text changed; the other keeps its place.
+        qsizetype at = e->textCursor().position();
+        if (e == column) {
+            at = 0;
+            while (at < was.size() && at < now.size() && was[at] == now[at]) ++at;
+        }
+        {
+            QSignalBlocker block(e);
+            e->setPlainText(now);
+        }
+        QTextCursor c = e->textCursor();
+        c.setPosition(static_cast<int>(std::min(at, now.size())));
+        e->setTextCursor(c);
+    }
 }
 
 void CMemView::Push() {
@@ -205,13 +248,6 @@ void CMemView::Push() {
     setColumn(m_addresses, m_model.m_addressText);
     setColumn(m_hex, m_model.m_hexText);
     setColumn(m_chars, m_model.m_charText);
-    // A read ends what can be undone: an older text brought back would be written over the
-    // bytes read since. The text is not always set again (the same bytes read again), so
-    // the history would outlive the read.
-    if (m_model.m_reads != m_shownReads) {
-        m_shownReads = m_model.m_reads;
-        for (QPlainTextEdit* e : {m_hex, m_chars}) e->document()->clearUndoRedoStacks();
-    }
 }
 
 void CMemView::Scroll(int step) {

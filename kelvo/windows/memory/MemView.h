@@ -13,6 +13,8 @@ class QPushButton;
 
 namespace kelvo {
 
+class CMemColumnEdit;
+
 class CMemView : public CView {
     Q_OBJECT
 public:
@@ -61,6 +63,12 @@ private:
     void SizeColumns();
     int LineHeight() const;
     void Scroll(int step);
+    // The two data columns' texts into the model, and back after an undo or a redo done
+    // from the column given.
+    void PullColumns();
+    void ShowUndone(QPlainTextEdit* column);
+    // The column's typing, Undo and Redo go to the model's history of both columns.
+    void KeepHistory(CMemColumnEdit* column, CMemModel::Column kind);
 
     CDebuggerApp& m_app;
     CMemModel m_model;
@@ -78,8 +86,6 @@ private:
     QPlainTextEdit* m_addresses = nullptr;
     QPlainTextEdit* m_hex = nullptr;
     QPlainTextEdit* m_chars = nullptr;
-    // The model's read count when the columns last showed a read.
-    int m_shownReads = -1;
 };
 
 }  // namespace kelvo

@@ -5,6 +5,7 @@
 // console (the internal mode, the simulation running the hook).
 #include "DemoConsole.h"
 
+#include "kelvo/common/Strings.h"
 #include "kelvo/ui/tests/FormClick.h"
 
 #include <QClipboard>
@@ -544,6 +545,196 @@ TEST_F(MemoryTyping, UndoEndsAtARead) {
         EXPECT_EQ(chars->toPlainText(), charsRead);
         LoseFocus(c.column);
         SetWrites(mem, now, {}, logged, {});
+        PutBack(before);
+    }
+}
+
+// An undo, a redo or a lost focus leaves the two columns showing the same bytes, and those
+// are what "Set" writes: an edit of one column taken into the other at the lost focus is
+// undone and redone in both, whichever column the keys or the context menu undo it from,
+// and a placeholder brought back stands for the byte as it was before the edit (here, as
+// it was read), not for the byte that the undone character gave the hex column. The focus
+// moves by clicks, as the user moves it.
+TEST_F(MemoryTyping, UndoAndRedoLeaveBothColumnsShowingWhatSetWrites) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    QPlainTextEdit* hex = mem->HexColumn();
+    QPlainTextEdit* chars = mem->CharColumn();
+    // Two bytes without a character: the character column shows them as placeholders.
+    sim->WriteDeviceMemory({0x01, 0x02}, spaceCpu, kShown + 1, 2, 0, -1);
+    // The clicks move the focus in the active window only (a context menu takes it away).
+    auto activate = [&] {
+        kelvo->Frame().activateWindow();
+        QApplication::setActiveWindow(&kelvo->Frame());
+    };
+    auto clickIn = [](QPlainTextEdit* column, int place) {
+        ClickBefore(column, place);
+        EXPECT_TRUE(column->hasFocus());
+    };
+    auto undo = [](QPlainTextEdit* column) { QTest::keyClick(column, Qt::Key_Z, Qt::ControlModifier); };
+    auto redo = [](QPlainTextEdit* column) {
+        QTest::keyClick(column, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    };
+    auto redoY = [](QPlainTextEdit* column) { QTest::keyClick(column, Qt::Key_Y, Qt::ControlModifier); };
+    auto menu = [&](QPlainTextEdit* column, const char* item) {
+        EXPECT_TRUE(ContextMenuClick(column, item).enabled) << item;
+        activate();
+    };
+    const struct Case {
+        const char* what;
+        std::function<void()> keys;
+        std::map<int, int> written;  // offset: byte
+    } cases[] = {
+        {"the report: a character over a placeholder, the focus lost and back, undone",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "Q");
+             clickIn(hex, HexAt(40));
+             clickIn(chars, CharAt(40));
+             undo(chars);
+             EXPECT_EQ(chars->textCursor().position(), CharAt(1)) << "on the character undone";
+         },
+         {}},
+        {"the same, then redone",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "Q");
+             clickIn(hex, HexAt(40));
+             clickIn(chars, CharAt(1));
+             undo(chars);
+             redo(chars);
+         },
+         {{1, 'Q'}}},
+        {"undone, the focus lost and back, redone with Ctrl+Y",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "Q");
+             clickIn(hex, HexAt(40));
+             clickIn(chars, CharAt(1));
+             undo(chars);
+             clickIn(hex, HexAt(40));
+             clickIn(chars, CharAt(1));
+             redoY(chars);
+         },
+         {{1, 'Q'}}},
+        {"undone with the focus kept",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "Q");
+             undo(chars);
+         },
+         {}},
+        {"two characters, the second undone with the focus kept",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "QR");
+             undo(chars);
+         },
+         {{1, 'Q'}}},
+        {"the character undone from the hex column's context menu, and redone",
+         [&] {
+             clickIn(chars, CharAt(2));
+             QTest::keyClicks(chars, "Q");
+             clickIn(hex, HexAt(2));
+             menu(hex, "edit-undo");
+             clickIn(chars, CharAt(5));
+             menu(chars, "edit-redo");
+             menu(chars, "edit-undo");
+         },
+         {}},
+        {"the hex column undone after the character column changed its byte",
+         [&] {
+             clickIn(hex, HexAt(2));
+             QTest::keyClicks(hex, "41");
+             clickIn(chars, CharAt(2));
+             QTest::keyClicks(chars, "B");
+             clickIn(hex, HexAt(2));
+             undo(hex);
+         },
+         {{2, 0x41}}},
+        {"the same, then the digits undone one by one",
+         [&] {
+             clickIn(hex, HexAt(2));
+             QTest::keyClicks(hex, "41");
+             clickIn(chars, CharAt(2));
+             QTest::keyClicks(chars, "B");
+             clickIn(hex, HexAt(2));
+             undo(hex);
+             undo(hex);
+             EXPECT_EQ(hex->toPlainText().mid(HexAt(2), 2), "42");
+             EXPECT_EQ(chars->toPlainText().mid(CharAt(2), 1), "B");
+             undo(hex);
+         },
+         {}},
+        {"the hex column undone after the character column showed its byte",
+         [&] {
+             clickIn(hex, HexAt(1));
+             QTest::keyClicks(hex, "41");
+             clickIn(chars, CharAt(6));
+             clickIn(hex, HexAt(1));
+             undo(hex);
+         },
+         {}},
+        {"a character typed after an undo leaves nothing to redo",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "Q");
+             clickIn(hex, HexAt(40));
+             clickIn(chars, CharAt(1));
+             undo(chars);
+             QTest::keyClicks(chars, "R");
+             clickIn(hex, HexAt(40));
+             clickIn(chars, CharAt(1));
+             redo(chars);
+         },
+         {{1, 'R'}}},
+        {"another text mode: its characters are not the ones to undo",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "Q");
+             clickIn(hex, HexAt(40));
+             ChooseInCombo(mem->TextModeCombo(), "Biased");
+             ChooseInCombo(mem->TextModeCombo(), "Ascii");
+             activate();
+             clickIn(chars, CharAt(1));
+             undo(chars);
+         },
+         {{1, 'Q'}}},
+    };
+    // The texts the columns show for the bytes.
+    auto hexOf = [](const ByteString& b) {
+        QString t;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            t += QString("%1 ").arg(b[i], 2, 16, QChar('0')).toUpper() + (i % 16 == 15 && i + 1 < b.size() ? "\n" : "");
+        return t;
+    };
+    auto charsOf = [](const ByteString& b) {
+        QString t;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            t += (b[i] < 32 || b[i] > 127 ? QChar(0x2022) : QChar(b[i])) +
+                 QString(i % 16 == 15 && i + 1 < b.size() ? "\n" : "");
+        return t;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        activate();
+        ReadAt(mem, "8300");
+        const ByteString before = Shown();
+        ASSERT_EQ(chars->toPlainText(), charsOf(before));
+        const std::size_t logged = PatchEdits().size();
+        c.keys();
+        ByteString want = before;
+        std::vector<std::string> edits;
+        for (auto [offset, byte] : c.written) {
+            want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
+            edits.push_back("Edit simulation CPU mem: >" + strings::Hex4(kShown + offset) + "-" +
+                            strings::Hex4(kShown + offset));
+        }
+        EXPECT_EQ(hex->toPlainText().toStdString(), hexOf(want).toStdString());
+        EXPECT_EQ(chars->toPlainText().toStdString(), charsOf(want).toStdString());
+        SetWrites(mem, before, c.written, logged, edits);
+        EXPECT_EQ(hex->toPlainText().toStdString(), hexOf(want).toStdString());
+        EXPECT_EQ(chars->toPlainText().toStdString(), charsOf(want).toStdString());
         PutBack(before);
     }
 }
