@@ -18,10 +18,10 @@ std::string AssembleGpl(std::string line, int address, int& fmtFlag,
                         std::vector<std::uint8_t>* bytes = nullptr);
 
 // The bytes of one general-address operand; on failure false, with error set to
-// "Syntax error ", "Illegal index " or "Number too big" (an address or an index beyond
-// 16 bits).
+// "Syntax error ", "Illegal index " or "Number too big" (an address beyond what an int
+// holds; one that an int holds is taken modulo >10000).
 bool ParseGplOperand(std::string_view text, std::vector<std::uint8_t>& out, std::string& error);
 
 // The number the text begins with, or -1 when it begins with none.  A number beyond an
-// int reads as INT_MAX or INT_MIN, which no operand takes.
+// int reads as INT_MAX or INT_MIN; the operands that keep low bits refuse it instead.
 int ParseGplNumber(std::string_view text);
