@@ -19,6 +19,9 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QFile>
 #include <QDir>
 #include <QGroupBox>
@@ -28,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QTreeWidget>
@@ -494,3 +498,152 @@ TEST(HelpLinks, EveryLinkBetweenPagesResolves) {
 }
 
 }  // namespace
+
+namespace {
+
+// The menu bar as a tree of labels: each path ("", "File", "Trace > Setup") with the
+// labels of the items under it.
+using MenuTree = std::map<QString, std::set<QString>>;
+
+void AddMenuTree(const QString& path, const QMenu* menu, MenuTree& tree) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        const QString label = Label(a->text());
+        if (label.isEmpty()) continue;
+        tree[path].insert(label);
+        if (a->menu()) AddMenuTree(path + " > " + label, a->menu(), tree);
+    }
+}
+
+void AddMenuBarTree(const QMenuBar* bar, MenuTree& tree) {
+    for (QAction* a : bar->actions()) {
+        const QString label = Label(a->text());
+        tree[""].insert(label);
+        if (a->menu()) AddMenuTree(label, a->menu(), tree);
+    }
+}
+
+bool IsWordCharacter(QChar c) { return c.isLetterOrNumber(); }
+
+// The menu paths a page names ("Trace > Setup > Execution...", "File > New > Watch",
+// "Setup > "CRU map...""): each step after a menu's name must begin with the label of one
+// of its items, the "..." of a dialog's item may be left out. The paths that do not lead
+// to an item, as the page writes them.
+std::vector<QString> StraySteps(const QString& text, const MenuTree& tree) {
+    std::vector<QString> stray;
+    auto fits = [&text](qsizetype pos, const QString& word) {
+        return text.mid(pos).startsWith(word) &&
+               (pos + word.size() >= text.size() || !IsWordCharacter(text[pos + word.size()]) ||
+                !IsWordCharacter(word.back()));
+    };
+    // Whether the steps from pos on lead to an item, from the menu at path.
+    auto leads = [&](QString path, qsizetype pos) {
+        for (;;) {
+            const bool quoted = pos < text.size() && text[pos] == '"';
+            if (quoted) ++pos;
+            const auto items = tree.find(path);
+            QString step;
+            qsizetype length = 0;
+            if (items != tree.end())
+                for (const QString& label : items->second) {
+                    QString written = label;
+                    if (!fits(pos, written) && written.endsWith("...")) written.chop(3);
+                    if (fits(pos, written) && written.size() > length) {
+                        step = label;
+                        length = written.size();
+                    }
+                }
+            if (step.isEmpty()) return false;
+            path += " > " + step;
+            pos += length;
+            if (quoted && pos < text.size() && text[pos] == '"') ++pos;
+            if (!text.mid(pos).startsWith(" > ")) return true;
+            pos += 3;
+        }
+    };
+    for (const QString& top : tree.at("")) {
+        const QString start = top + " > ";
+        for (qsizetype at = text.indexOf(start); at >= 0; at = text.indexOf(start, at + 1)) {
+            // A menu's name inside a path ("Trace > Setup > ...") is a step of that path.
+            if (at > 0 && IsWordCharacter(text[at - 1])) continue;
+            if (at >= 2 && text.mid(at - 2, 2) == "> ") continue;
+            // From the menu bar, or from a submenu of the same name ("Setup > Execution..."
+            // where the contents page goes through the Trace menu's items).
+            bool found = false;
+            for (const auto& entry : tree)
+                if (!found && (entry.first == top || entry.first.endsWith(" > " + top)))
+                    found = leads(entry.first, at + start.size());
+            if (!found) stray.push_back(text.mid(at, start.size() + 24));
+        }
+    }
+    return stray;
+}
+
+}  // namespace
+
+// Every menu path a page names leads to an item of the program's menus, with the window
+// whose commands they are in front: "File > New > " to a window type File > New offers.
+TEST_F(HelpPages, TheMenuPathsThePagesNameAreInTheMenus) {
+    MenuTree tree;
+    AddMenuBarTree(kelvo->Frame().menuBar(), tree);
+    for (const WindowRow& row : kWindows) {
+        QMdiSubWindow* sub = OpenWindow(row.type);
+        ASSERT_TRUE(sub) << row.type;
+        AddMenuBarTree(kelvo->Frame().menuBar(), tree);
+        sub->close();
+        QTest::qWait(10);
+    }
+    // File > New asks for the window type by the names of the templates.
+    for (CDocTemplate* t : kelvo->Docs().Templates())
+        tree["File > New"].insert(QString::fromStdString(t->Strings().newName));
+    ASSERT_TRUE(tree.count("File") && tree.at("File").count("New"));
+
+    const QStringList pages = QDir(HelpDir()).entryList({"*.htm"}, QDir::Files);
+    ASSERT_GE(pages.size(), 40);
+    int paths = 0;
+    for (const QString& page : pages) {
+        const QString text = PlainPage(page);
+        for (const QString& top : tree.at("")) paths += static_cast<int>(text.count(top + " > "));
+        for (const QString& s : StraySteps(text, tree))
+            ADD_FAILURE() << page.toStdString() << ": \"" << s.toStdString() << "...\" names no menu item";
+    }
+    EXPECT_GT(paths, 100);  // the pages were read and do name their menus
+}
+
+// What the Options page says a number field holds at first is what the sheet shows in it
+// in a new simulation folder, written as the field writes it.
+TEST_F(HelpPages, TheOptionsPageGivesTheFirstValuesOfItsFields) {
+    const QString page = PlainPage("OptionsDlg.htm");
+    const char* const labels[] = {"Jog (simulation):", "Jog (remote):", "Hook routine location:",
+                                  "Hook routine workspace:"};
+    std::map<QString, QString> shown;
+    WhenModal<QDialog>([&](QDialog& d) {
+        // Each tab by a click, as a user looks at its fields.
+        auto* tabs = d.findChild<QTabWidget*>();
+        ASSERT_TRUE(tabs);
+        for (int i = 0; i < tabs->count(); ++i) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, {}, tabs->tabBar()->tabRect(i).center());
+            for (QFormLayout* form : tabs->widget(i)->findChildren<QFormLayout*>())
+                for (int r = 0; r < form->rowCount(); ++r) {
+                    QLayoutItem* caption = form->itemAt(r, QFormLayout::LabelRole);
+                    QLayoutItem* field = form->itemAt(r, QFormLayout::FieldRole);
+                    auto* label = caption ? qobject_cast<QLabel*>(caption->widget()) : nullptr;
+                    if (!label || !field) continue;
+                    QWidget* w = field->widget();
+                    if (!w && field->layout() && field->layout()->count() > 0) w = field->layout()->itemAt(0)->widget();
+                    if (auto* edit = qobject_cast<QLineEdit*>(w)) shown[Label(label->text())] = edit->text();
+                }
+        }
+        d.reject();
+    });
+    kelvo->Frame().RunCommand(cmd::Options);
+    for (int i = 0; i < 100 && shown.empty(); ++i) QTest::qWait(10);
+    for (const char* label : labels) {
+        SCOPED_TRACE(label);
+        ASSERT_TRUE(shown.count(label)) << "the sheet has no such field";
+        const QRegularExpressionMatch m =
+            QRegularExpression(QRegularExpression::escape(label) + R"([^()]*\(>?([0-9A-F]+)[^)]*at first)").match(page);
+        ASSERT_TRUE(m.hasMatch()) << "the page no longer gives the first value this way";
+        EXPECT_EQ(m.captured(1).toStdString(), shown[label].toStdString()) << "the page says >" << m.captured(1).toStdString();
+    }
+}
