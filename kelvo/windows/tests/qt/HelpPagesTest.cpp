@@ -12,6 +12,8 @@
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/tests/qt/HelpPageCheck.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/breakpoints/BpModel.h"
+#include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchView.h"
@@ -646,4 +648,53 @@ TEST_F(HelpPages, TheOptionsPageGivesTheFirstValuesOfItsFields) {
         ASSERT_TRUE(m.hasMatch()) << "the page no longer gives the first value this way";
         EXPECT_EQ(m.captured(1).toStdString(), shown[label].toStdString()) << "the page says >" << m.captured(1).toStdString();
     }
+}
+
+// The counts the pages give as examples fire at the hit they say, typed into a
+// breakpoint's Count cell; the cell shows what the page says it shows.
+TEST_F(HelpPages, TheCountsThePagesQuoteFireAtTheHitTheySay) {
+    auto* view = Open<CBpView>("Breakpoints");
+    ASSERT_TRUE(view);
+    auto made = std::make_unique<CBp>();
+    made->m_type = CBp::tPc;
+    made->m_key = 0xFFF00000u | 0x00A8u;
+    made->m_size = 1;
+    made->m_active = 1;
+    CBp* bp = app->m_bpMaps[0].Add(std::move(made));
+    ASSERT_TRUE(bp);
+    QTest::mouseClick(view->Button("Refresh"), Qt::LeftButton);
+    QTreeWidget* list = view->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+
+    const std::map<QString, int> hits = {{"next", 1}, {"second", 2}, {"third", 3}, {"fourth", 4}, {"fifth", 5}};
+    const QRegularExpression example(
+        R"re("([^"]+)"(?:,? \(?shown as "([^"]+)"\)?,?)? fires at the (next|second|third|fourth|fifth) hit)re");
+    int examples = 0;
+    for (const char* page : {"BreakpointWnd.htm", "BreakpointDlg.htm", "Running.htm"}) {
+        SCOPED_TRACE(page);
+        auto m = example.globalMatch(PlainPage(page));
+        ASSERT_TRUE(m.hasNext()) << "the page no longer gives a count this way";
+        while (m.hasNext()) {
+            const QRegularExpressionMatch c = m.next();
+            const QString typed = c.captured(1);
+            SCOPED_TRACE(typed.toStdString());
+            ++examples;
+            const QRect cell = list->visualItemRect(list->topLevelItem(0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              QPoint(list->header()->sectionViewportPosition(CBpModel::cCount) + 4, cell.center().y()));
+            ASSERT_TRUE(view->Editor()->isVisible());
+            view->Editor()->selectAll();
+            QTest::keyClicks(view->Editor(), typed);
+            QTest::keyClick(view->Editor(), Qt::Key_Return);
+            if (!c.captured(2).isEmpty()) {
+                EXPECT_EQ(list->topLevelItem(0)->text(CBpModel::cCount), c.captured(2));
+            }
+            ASSERT_EQ(bp->m_counting, 1);
+            int fired = 0;
+            for (int hit = 1; hit <= 10 && !fired; ++hit)
+                if (bp->Test(0, 0, nullptr)) fired = hit;
+            EXPECT_EQ(fired, hits.at(c.captured(3))) << "fired at hit " << fired << " (0: not in ten hits)";
+        }
+    }
+    EXPECT_GE(examples, 3);
 }
