@@ -213,7 +213,7 @@ inline bool RunFromTheLowestLimitThatStarts(const std::string& program, const st
 // (preload/RenameTrouble.cpp).
 #ifdef RENAME_TROUBLE
 // What it does: the rename that fails with EIO, counted from 1 (0: none fails), and the
-// signal sent right after the first rename that succeeds (0: none).
+// signal sent right after the first rename, whether it worked or not (0: none).
 struct RenameTrouble {
     int failing = 0;
     int signal = 0;

@@ -147,7 +147,7 @@ int CTulbar::Run(const std::vector<std::string>& args) {
         ReportOutOfMemory(m_err);
         code = kExitFailure;
     }
-    if (code != 0 && !m_wroteImage) m_err << kNothingWritten;
+    if (code != 0 && !m_wroteImage && !m_saidNothingWritten) m_err << kNothingWritten;
     return code;
 }
 
@@ -271,6 +271,12 @@ int CTulbar::WriteImages() {
     for (const std::unique_ptr<plat::CAtomicFile>& file : files) finished.push_back(file.get());
     const std::size_t renamed = plat::PutInPlaceTogether(finished, [&](std::size_t failed) {
         ReportOpenFailure(kCannotWrite, names[failed], files[failed]->Error());
+        // The first rename failed and no image went out: that is said too before a held
+        // Ctrl+C ends the run.
+        if (failed == 0 && !m_wroteImage) {
+            m_err << kNothingWritten;
+            m_saidNothingWritten = true;
+        }
         m_err.flush();
     });
     if (renamed > 0) m_wroteImage = true;

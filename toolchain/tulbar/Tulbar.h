@@ -75,6 +75,7 @@ private:
     std::string m_output;
     bool m_hasOutput = false;
     bool m_wroteImage = false;  // an image went out: to a file, or down standard output
+    bool m_saidNothingWritten = false;  // the run's last line is out already
     std::string m_model;
     bool m_definitionFiles = false;
     CMemoryModels m_models;

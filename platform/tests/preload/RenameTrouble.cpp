@@ -1,6 +1,7 @@
 // Loaded into a program under test with LD_PRELOAD, for what no test can do to a program
 // from outside at the right moment: RENAME_TROUBLE_SIGNAL=n sends signal n right after the
-// program's first rename that succeeds, as a Ctrl+C that lands between two renames, and
+// program's first rename, whether it worked or not, as a Ctrl+C that lands between two
+// renames, and
 // RENAME_TROUBLE_FAIL=k makes its k-th rename (from 1) fail with EIO, renaming nothing, as
 // a disk that fails.
 #include <dlfcn.h>
@@ -34,7 +35,7 @@ bool Fails() {
 
 int AfterRename(int result) {
     static const int signal = Setting("RENAME_TROUBLE_SIGNAL");
-    if (result == 0 && signal > 0 && !g_signalled.exchange(true)) ::kill(::getpid(), signal);
+    if (signal > 0 && !g_signalled.exchange(true)) ::kill(::getpid(), signal);
     return result;
 }
 
@@ -44,7 +45,7 @@ extern "C" int rename(const char* from, const char* to) {
     static const auto next = Next<int (*)(const char*, const char*)>("rename");
     if (Fails()) {
         errno = EIO;
-        return -1;
+        return AfterRename(-1);
     }
     return AfterRename(next(from, to));
 }
@@ -53,7 +54,7 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     static const auto next = Next<int (*)(int, const char*, int, const char*)>("renameat");
     if (Fails()) {
         errno = EIO;
-        return -1;
+        return AfterRename(-1);
     }
     return AfterRename(next(fromDir, from, toDir, to));
 }

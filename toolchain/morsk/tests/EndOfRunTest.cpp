@@ -69,6 +69,8 @@ TEST_F(EndOfRun, TheRenamesLeaveTheOutputsAllNewOrStopAtTheOneThatFails) {
          "Erreur ecriture fichier a.lst : " + ioError + "\n"},
         {"the object's rename fails", {1, 0}, 1, false, false,
          "Erreur ecriture fichier a.obj : " + ioError + "\nErreur : aucun fichier ecrit\n"},
+        {"the object's rename fails after a Ctrl+C", {1, SIGINT}, -1, false, false,
+         "Erreur ecriture fichier a.obj : " + ioError + "\nErreur : aucun fichier ecrit\n"},
     };
     WriteFile("a.gpl", "  DATA 1\n");
     for (const Case& c : cases) {

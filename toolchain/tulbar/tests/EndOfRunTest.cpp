@@ -88,6 +88,8 @@ TEST(TulbarEndOfRun, TheRenamesLeaveTheImagesAllNewOrStopAtTheOneThatFails) {
          "Erreur ; ne peut ouvrir le fichier out.2 en ecriture : " + ioError + "\n"},
         {"the first rename fails", {1, 0}, 5, false, false,
          "Erreur ; ne peut ouvrir le fichier out en ecriture : " + ioError + "\nErreur ; aucun fichier ecrit\n"},
+        {"the first rename fails after a Ctrl+C", {1, SIGINT}, -1, false, false,
+         "Erreur ; ne peut ouvrir le fichier out en ecriture : " + ioError + "\nErreur ; aucun fichier ecrit\n"},
     };
     ScratchFolder folder;
     folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
