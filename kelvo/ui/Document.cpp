@@ -40,13 +40,17 @@ bool CDocument::OnOpenDocument(const std::filesystem::path& path) {
         plat::Prompt().Tell("Cannot open file " + path.string(), "Kelvo", plat::PromptIcon::Error);
         return false;
     }
+    m_refused = false;
+    m_partNote.clear();
     Serialize(ar);
+    if (m_refused) return false;
     // Every format ends with its last record or its end line: bytes the reader left over
     // belong to no record and mean the file is not what its name says.
     if (ar.Failed() || !ar.AtEnd()) {
         TellDamaged(path);
         return false;
     }
+    if (!m_partNote.empty()) m_partFile = path;
     m_modified = false;
     return true;
 }
@@ -56,6 +60,14 @@ void CDocument::TellDamaged(const std::filesystem::path& path) {
 }
 
 bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!m_partNote.empty() && std::filesystem::equivalent(path, m_partFile, ec) &&
+        plat::Prompt().Ask(path.string() + " was loaded only in part (" + m_partNote +
+                               ").\nSaving replaces the whole file with what the window holds, "
+                               "and the rest of it is lost.\nReplace it?",
+                           "Kelvo", plat::PromptButtons::YesNo,
+                           plat::PromptIcon::Warning) != plat::PromptAnswer::Yes)
+        return false;
     m_savingPath = path;
     plat::CArchive ar;
     Serialize(ar);
@@ -63,6 +75,8 @@ bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
         plat::Prompt().Tell("Cannot open file " + path.string(), "Kelvo", plat::PromptIcon::Error);
         return false;
     }
+    // The file now holds what the window holds.
+    m_partNote.clear();
     m_modified = false;
     return true;
 }

@@ -36,8 +36,12 @@ public:
     virtual bool OnOpenDocument(const std::filesystem::path& path);
     // "Unexpected file format." with the path: the one message for a damaged file.
     static void TellDamaged(const std::filesystem::path& path);
+    // Whether the window took only part of the file it was read from; a save over that
+    // file asks first.
+    bool ReadInPart() const { return !m_partNote.empty(); }
     // Writes through Serialize into a temporary file that replaces the old one.  Serialize
-    // learns the name written from SavingAs.
+    // learns the name written from SavingAs.  Over a file the window took only part of,
+    // it asks first; No writes nothing and answers false.
     virtual bool OnSaveDocument(const std::filesystem::path& path);
     // Asks "Save changes to %s?" for a modified document; false when the user cancels
     // or the save fails.
@@ -57,6 +61,13 @@ public:
     static bool PathHasExtension(const std::filesystem::path& path, const std::string& ext);
 
 protected:
+    // For a Serialize that loads.  RefuseFile: the file is not of the window's kind; the
+    // reader has said why, so no window opens and nothing more is said.  TookPart: the
+    // window holds only part of the file, what says which ("its first 53 variables"):
+    // a save over that file would lose the rest, so it asks first.
+    void RefuseFile() { m_refused = true; }
+    void TookPart(std::string what) { m_partNote = std::move(what); }
+
     // Whether the file of the last save holds ext, for a Serialize that writes its own
     // format only under its own extension (and a text report otherwise).
     bool SavingAs(const std::string& ext) const { return PathHasExtension(m_savingPath, ext); }
@@ -67,6 +78,10 @@ private:
     std::string m_title;
     std::filesystem::path m_path;
     std::filesystem::path m_savingPath;
+    // The file read in part and what of it the window took; empty once saved.
+    std::filesystem::path m_partFile;
+    std::string m_partNote;
+    bool m_refused = false;
     bool m_modified = false;
     CDocTemplate* m_template = nullptr;
     std::vector<CView*> m_views;

@@ -234,6 +234,9 @@ bool CKelvoShell::ChooseWorkspaceFile(bool save, const std::filesystem::path& fo
     dlg.setObjectName("WorkspaceFileDialog");
     dlg.setNameFilters({"Workspace files (*.wrk)", "All Files (*)"});
     dlg.setDefaultSuffix("wrk");
+    // Qt's own dialog adds the extension before it asks whether to replace a file; a
+    // desktop's native one may ask about the name as typed.
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     const bool ok = dlg.exec() == QDialog::Accepted && !dlg.selectedFiles().isEmpty();

@@ -122,25 +122,44 @@ bool CMainFrame::FileSave(bool askName) {
     return true;
 }
 
+namespace {
+
+// Save As of a window type.  A name without an extension under the type's own filter gets
+// the type's extension, so that the file is written in the type's format and opens again;
+// under "All Files" the name stays as typed (a text report).  The extension is settled
+// when the name is accepted, before the dialog asks whether to replace a file, so that
+// its question is about the file that will be written.  Qt's own dialog, because a
+// desktop's native one may ask about the name as typed.
+class CSaveAsDialog : public QFileDialog {
+public:
+    CSaveAsDialog(QWidget* parent, const QString& start, const QString& filter, const QString& suffix)
+        : QFileDialog(parent, "Save As", start), m_filter(filter), m_suffix(suffix) {
+        setObjectName("SaveAsDialog");
+        setOption(QFileDialog::DontUseNativeDialog);
+        QStringList filters;
+        if (!m_suffix.isEmpty() && !m_filter.isEmpty()) filters << m_filter;
+        filters << "All Files (*)";
+        setNameFilters(filters);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+    }
+    void accept() override {
+        setDefaultSuffix(!m_suffix.isEmpty() && selectedNameFilter() == m_filter ? m_suffix : QString());
+        QFileDialog::accept();
+    }
+
+private:
+    QString m_filter, m_suffix;
+};
+
+}  // namespace
+
 std::filesystem::path CMainFrame::AskSavePath(CDocument& d) {
     const CTemplateStrings& s = d.GetDocTemplate()->Strings();
-    QFileDialog dlg(this, "Save As", QString::fromStdString(d.GetTitle()));
-    dlg.setObjectName("SaveAsDialog");
-    QStringList filters;
-    if (!s.extension.empty() && !s.filterName.empty()) filters << QString::fromStdString(s.filterName);
-    filters << "All Files (*)";
-    dlg.setNameFilters(filters);
-    dlg.setAcceptMode(QFileDialog::AcceptSave);
-    dlg.setFileMode(QFileDialog::AnyFile);
+    CSaveAsDialog dlg(this, QString::fromStdString(d.GetTitle()), QString::fromStdString(s.filterName),
+                      QString::fromStdString(s.extension).mid(1));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return {};
-    std::filesystem::path path = dlg.selectedFiles().front().toStdString();
-    // A name without an extension under the type's own filter gets the type's extension,
-    // so that the file is written in the type's format and opens again; under "All Files"
-    // the name stays as typed (a text report).
-    if (!s.extension.empty() && dlg.selectedNameFilter() == QString::fromStdString(s.filterName) &&
-        !path.filename().has_extension())
-        path += s.extension;
-    return path;
+    return dlg.selectedFiles().front().toStdString();
 }
 
 }  // namespace kelvo

@@ -6,6 +6,7 @@
 #include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/screen/ScreenView.h"
 #include "platform/Archive.h"
+#include "platform/UserPrompt.h"
 
 namespace kelvo {
 
@@ -29,6 +30,14 @@ void CScreenDoc::Serialize(plat::CArchive& ar) {
         ar.SetFailed();
         return;
     }
+    // A file of another kind gets the reader's message before any window is made for it,
+    // so that no window ever stands for a file it cannot save back.
+    if (const std::string refusal = CScreenModel::Refusal(file); !refusal.empty()) {
+        plat::Prompt().Tell(refusal, "Kelvo", plat::PromptIcon::Warning);
+        RefuseFile();
+        return;
+    }
+    if (std::string part = CScreenModel::PartTaken(file); !part.empty()) TookPart(std::move(part));
     if (!sim.m_vdp) return;  // no picture to put it in; the file itself is not at fault
     if (view) view->LoadBitmap(file);
     else m_pending = std::move(file);

@@ -156,10 +156,22 @@ bool CScreenModel::Damaged(const std::vector<std::uint8_t>& file) {
     return width <= 0 || file.size() < kHeaderSize + static_cast<std::size_t>(width) * 96;
 }
 
+std::string CScreenModel::Refusal(const std::vector<std::uint8_t>& file) {
+    if (file.size() < 2 || file[0] != 'B' || file[1] != 'M') return "This is not a bitmap file";
+    if (file.size() < 30 || Get16(file, 28) != 4) return "Wrong file format: must include 16-color palette";
+    return {};
+}
+
+std::string CScreenModel::PartTaken(const std::vector<std::uint8_t>& file) {
+    if (Damaged(file) || !Refusal(file).empty()) return {};
+    const int width = PixelWidth(file);
+    if (Get32(file, 18) <= 256 && file.size() == kHeaderSize + static_cast<std::size_t>(width) * 96) return {};
+    return "its first " + std::to_string(width) + " x 192 pixels";
+}
+
 std::string CScreenModel::ReadBitmap(const std::vector<std::uint8_t>& file, CVdpCard& vdp) {
     if (Damaged(file)) return "Unexpected file format.";
-    if (file[0] != 'B' || file[1] != 'M') return "This is not a bitmap file";
-    if (Get16(file, 28) != 4) return "Wrong file format: must include 16-color palette";
+    if (std::string refusal = Refusal(file); !refusal.empty()) return refusal;
     const int width = PixelWidth(file);
     if (width == 256) vdp.m_regs[1] &= static_cast<std::uint8_t>(~kTextBit);
     else if (width == 240) vdp.m_regs[1] = static_cast<std::uint8_t>((vdp.m_regs[1] | kTextBit) & ~kMultiBit);

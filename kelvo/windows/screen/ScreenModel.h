@@ -55,6 +55,13 @@ public:
     // messages are for files of another kind whose headers are whole, since it reads
     // nothing of them beyond.
     static bool Damaged(const std::vector<std::uint8_t>& file);
+    // The reader's message for a file of another kind (not a bitmap, or not of 16
+    // colours), "" for a 16-colour bitmap.  Such a file changes nothing.
+    static std::string Refusal(const std::vector<std::uint8_t>& file);
+    // What the reader takes of a whole 16-colour bitmap when it leaves part of it out (a
+    // picture wider than 256 pixels or taller than 192 rows, anything else after the
+    // pixels it takes): "its first 256 x 192 pixels"; "" when it takes the whole file.
+    static std::string PartTaken(const std::vector<std::uint8_t>& file);
     // Reads a bitmap into the palette and the VDP's pixels; "" when done, else the message
     // to show (nothing has changed then).  A damaged file changes nothing either; its
     // caller, who knows the path, tests Damaged first.

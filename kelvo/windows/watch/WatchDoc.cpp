@@ -8,7 +8,9 @@ namespace kelvo {
 
 void CWatchDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
-        m_rows = WatchFile::Read(ar);
+        bool dropped = false;
+        m_rows = WatchFile::Read(ar, &dropped);
+        if (dropped) TookPart("its first 53 variables");
         return;
     }
     auto* view = dynamic_cast<CWatchView*>(FirstView());

@@ -13,7 +13,8 @@ void WatchFile::Write(plat::CArchive& ar, const std::vector<CWatchModel::Row>& r
     }
 }
 
-std::vector<CWatchModel::Row> WatchFile::Read(plat::CArchive& ar) {
+std::vector<CWatchModel::Row> WatchFile::Read(plat::CArchive& ar, bool* dropped) {
+    if (dropped) *dropped = false;
     // The smallest entry: three empty strings and the key.
     constexpr std::size_t kLeastEntry = 3 + 4;
     std::vector<CWatchModel::Row> rows;
@@ -30,8 +31,10 @@ std::vector<CWatchModel::Row> WatchFile::Read(plat::CArchive& ar) {
         if (i < kCapacity) rows.push_back(std::move(r));
     }
     if (ar.Failed()) return {};
-    if (n > kCapacity)
+    if (n > kCapacity) {
         plat::Prompt().Tell("Can only load the first 53 variables.", "Kelvo", plat::PromptIcon::Warning);
+        if (dropped) *dropped = true;
+    }
     return rows;
 }
 

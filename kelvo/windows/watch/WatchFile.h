@@ -20,7 +20,8 @@ public:
     // The first kCapacity rows (saying so when the file holds more).  A damaged file (a
     // negative count, a count the file cannot hold, an entry cut short) gives no rows and
     // leaves the archive failed; bytes after the last entry are left in the archive.
-    static std::vector<CWatchModel::Row> Read(plat::CArchive& ar);
+    // dropped, when given, tells whether rows past the capacity were left out.
+    static std::vector<CWatchModel::Row> Read(plat::CArchive& ar, bool* dropped = nullptr);
     // One line per row: the name (six blanks when empty), a tab, the address, a tab, the
     // value as shown, CR LF.
     static std::string Report(const std::vector<CWatchModel::Row>& rows);

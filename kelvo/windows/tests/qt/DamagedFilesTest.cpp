@@ -258,43 +258,6 @@ TEST_F(DamagedFiles, ADamagedWorkspaceWindowSectionKeepsTheOpenWindows) {
     }
 }
 
-// File > Open as a user works it: the file's name typed into the dialog, "Open" clicked.
-// The dialog starts in the current folder, the one the program was started in: here
-// the test's own, as a user starts the program in the folder of their files.
-void OpenByMouse(QMenuBar* menus, const fs::path& file) {
-    struct Cwd {
-        fs::path was = fs::current_path();
-        explicit Cwd(const fs::path& to) { fs::current_path(to); }
-        ~Cwd() {
-            std::error_code ec;
-            fs::current_path(was, ec);
-        }
-    } cwd(file.parent_path());
-    WhenModal<QFileDialog>([file](QFileDialog& dlg) {
-        auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
-        auto* buttons = dlg.findChild<QDialogButtonBox*>("buttonBox");
-        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
-        if (!name || !open) {
-            ADD_FAILURE() << "no file name or Open in the dialog";
-            dlg.reject();
-            return;
-        }
-        QTest::mouseClick(name, Qt::LeftButton);
-        QTest::keyClicks(name, QString::fromStdString(file.filename().string()));
-        if (!open->isEnabled()) {
-            ADD_FAILURE() << "Open stays disabled for " << name->text().toStdString();
-            dlg.reject();
-            return;
-        }
-        QTest::mouseClick(open, Qt::LeftButton);
-        if (dlg.isVisible()) {
-            ADD_FAILURE() << "Open left the dialog open";
-            dlg.reject();
-        }
-    });
-    ClickMenuItem(menus, "&File", "&Open...");
-}
-
 TEST_F(DamagedFiles, DamagedFilesOpenedByMouseSayTheirPathAndOpenNoWindow) {
     const fs::path files[] = {Write("damaged.wtc", Random(3000)),
                               Write("damaged.bmp", Head(Bmp(false), 118 + 100))};

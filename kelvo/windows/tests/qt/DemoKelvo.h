@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
@@ -252,6 +253,46 @@ void WhenModal(std::function<void(D&)> act) {
         act(*dlg);
     };
     QTimer::singleShot(0, *attempt);
+}
+
+// File > Open as a user works it: the file's name typed into the dialog, "Open" clicked.
+// The dialog starts in the current folder, the one the program was started in: here
+// the test's own, as a user starts the program in the folder of their files.
+inline void OpenByMouse(QMenuBar* menus, const fs::path& file) {
+    struct Cwd {
+        fs::path was = fs::current_path();
+        explicit Cwd(const fs::path& to) { fs::current_path(to); }
+        ~Cwd() {
+            std::error_code ec;
+            fs::current_path(was, ec);
+        }
+    } cwd(file.parent_path());
+    WhenModal<QFileDialog>([file](QFileDialog& dlg) {
+        auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = dlg.findChild<QDialogButtonBox*>("buttonBox");
+        QPushButton* open = buttons ? buttons->button(QDialogButtonBox::Open) : nullptr;
+        if (!name || !open) {
+            ADD_FAILURE() << "no file name or Open in the dialog";
+            dlg.reject();
+            return;
+        }
+        // The dialog starts in the folder it last showed, which an earlier test may have
+        // left: the user goes to the file's folder first.
+        dlg.setDirectory(QString::fromStdString(file.parent_path().string()));
+        QTest::mouseClick(name, Qt::LeftButton);
+        QTest::keyClicks(name, QString::fromStdString(file.filename().string()));
+        if (!open->isEnabled()) {
+            ADD_FAILURE() << "Open stays disabled for " << name->text().toStdString();
+            dlg.reject();
+            return;
+        }
+        QTest::mouseClick(open, Qt::LeftButton);
+        if (dlg.isVisible()) {
+            ADD_FAILURE() << "Open left the dialog open";
+            dlg.reject();
+        }
+    });
+    ClickMenuItem(menus, "&File", "&Open...");
 }
 
 }  // namespace demo_kelvo

@@ -1,0 +1,259 @@
+// The user's files that Kelvo must not write over unasked: a file refused on opening, a
+// name typed without its extension in Save As, a file read only in part, and a document
+// shown in a second window.  Each road ends with the file as it was, byte for byte, or
+// with a question the user answered.
+#include "kelvo/target/VdpCard.h"
+#include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/screen/ScreenModel.h"
+#include "kelvo/windows/tests/qt/DemoKelvo.h"
+#include "kelvo/windows/trace/TraceFilterDlg.h"
+#include "kelvo/windows/watch/WatchView.h"
+#include "platform/Archive.h"
+
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+
+namespace {
+
+using namespace demo_kelvo;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Random(std::size_t n) {
+    std::mt19937 gen(7);  // the same bytes every run
+    Bytes b(n);
+    for (auto& c : b) c = static_cast<std::uint8_t>(gen());
+    return b;
+}
+
+// A screen bitmap as the window writes it, claiming another depth when bits is not 4.
+Bytes Bmp(bool textMode, int bits = 4) {
+    CVdpCard vdp;
+    vdp.m_regs[1] = textMode ? 0x10 : 0x00;
+    Bytes b = CScreenModel().WriteBitmap(vdp);
+    b[28] = static_cast<std::uint8_t>(bits);
+    return b;
+}
+
+// A watch list of n rows, as the window writes it.
+Bytes WatchList(int n) {
+    std::vector<CWatchModel::Row> rows;
+    for (int i = 0; i < n; ++i) {
+        CWatchModel::Row r;
+        char address[8];
+        std::snprintf(address, sizeof address, "@>%04X", 0x8300 + 2 * i);
+        r.name = "V" + std::to_string(i);
+        r.address = address;
+        r.spec = "1,2,0";
+        rows.push_back(r);
+    }
+    plat::CArchive ar;
+    ar.WriteValue<std::int32_t>(static_cast<std::int32_t>(rows.size()));
+    for (const auto& r : rows) {
+        ar.WriteString(r.name);
+        ar.WriteString(r.address);
+        ar.WriteString(r.spec);
+        ar.WriteValue<std::uint32_t>(r.key);
+    }
+    return ar.Data();
+}
+
+class FilesKept : public WindowsOnDemo {
+protected:
+    fs::path Write(const std::string& name, const Bytes& bytes) {
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    static Bytes Read(const fs::path& file) {
+        Bytes b;
+        plat::ReadWholeFile(file, b);
+        return b;
+    }
+    std::size_t Documents() {
+        std::size_t n = 0;
+        for (CDocTemplate* t : kelvo->Docs().Templates()) n += t->Documents().size();
+        return n;
+    }
+    bool InRecentList(const fs::path& file) {
+        for (const QString& f : kelvo->Frame().RecentFiles())
+            if (f.endsWith(QString::fromStdString(file.filename().string()))) return true;
+        return false;
+    }
+    void Choose(const QString& item) { ChooseMenu("&File", {item}); }
+};
+
+// The Save As dialog as a user works it: the name typed into its name box and "Save"
+// clicked.  The dialog's question about replacing a file gets `replace`; after a No the
+// dialog, still open, is cancelled.  What the question said comes back in question.
+void SaveAsByMouse(const fs::path& file, QMessageBox::StandardButton replace, QString* question) {
+    WhenModal<QFileDialog>([file, replace, question](QFileDialog& dlg) {
+        auto* name = dlg.findChild<QLineEdit*>("fileNameEdit");
+        auto* buttons = dlg.findChild<QDialogButtonBox*>("buttonBox");
+        QPushButton* save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+        if (!name || !save) {
+            ADD_FAILURE() << "no file name or Save in the dialog";
+            dlg.reject();
+            return;
+        }
+        WhenModal<QMessageBox>([replace, question](QMessageBox& box) {
+            *question = box.text();
+            QTest::mouseClick(box.button(replace), Qt::LeftButton);
+        });
+        // The user goes to the file's folder and types its name.
+        dlg.setDirectory(QString::fromStdString(file.parent_path().string()));
+        QTest::mouseClick(name, Qt::LeftButton);
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(file.filename().string()));
+        QTest::mouseClick(save, Qt::LeftButton);
+        if (dlg.isVisible()) QTest::mouseClick(buttons->button(QDialogButtonBox::Cancel), Qt::LeftButton);
+    });
+}
+
+TEST_F(FilesKept, ABitmapRefusedOnOpeningOpensNoWindowAndIsNeverWritten) {
+    Bytes notBmp = Random(3000);
+    notBmp[0] = 'x';
+    const struct {
+        const char* name;
+        Bytes bytes;
+        std::string message;
+    } cases[] = {
+        {"notabitmap.bmp", notBmp, "This is not a bitmap file"},
+        {"photo.bmp", Bmp(false, 24), "Wrong file format: must include 16-color palette"},
+    };
+    sim->m_vdp->m_pixels.fill(5);
+    sim->m_vdp->m_regs[1] = 0xE8;
+    const auto pixels = sim->m_vdp->m_pixels;
+    const auto regs = sim->m_vdp->m_regs;
+    for (bool screenOpen : {false, true}) {
+        CScreenView* screen = screenOpen ? Open<CScreenView>("Screen") : nullptr;
+        CScreenModel::Palette palette{};
+        if (screen) palette = screen->Model().m_palette;
+        const std::size_t windows = screenOpen ? 1 : 0;
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (screenOpen ? " beside a Screen window" : ""));
+            const fs::path file = Write(c.name, c.bytes);
+            prompt.asked.clear();
+            OpenByMouse(kelvo->Frame().menuBar(), file);
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].text, c.message);
+            EXPECT_EQ(static_cast<std::size_t>(kelvo->Frame().Area()->subWindowList().size()), windows);
+            EXPECT_EQ(Documents(), windows);
+            EXPECT_FALSE(InRecentList(file));
+            EXPECT_EQ(sim->m_vdp->m_pixels, pixels);
+            EXPECT_EQ(sim->m_vdp->m_regs, regs);
+            if (screen) {
+                EXPECT_EQ(screen->Model().m_palette, palette);
+            } else {
+                // File > Save (Ctrl+S) finds no window of that file to save.
+                kelvo->Frame().RunCommand(cmd::FileSave);
+            }
+            EXPECT_EQ(Read(file), c.bytes);
+        }
+    }
+}
+
+// Every window type with a file extension: "victim" typed under the type's own filter is
+// saved as victim plus the extension, and the dialog asks before it replaces that file.
+TEST_F(FilesKept, SaveAsWithTheExtensionLeftOffAsksBeforeReplacingTheFileItWrites) {
+    const Bytes users(31, 'u');
+    for (const CTemplateStrings& s : WindowTypes()) {
+        if (s.extension.empty()) continue;
+        SCOPED_TRACE(s.typeWord);
+        const fs::path victim = Write("victim" + s.extension, users);
+        if (s.typeWord == "Trace") OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+        CDocument* doc = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(s.typeWord));
+        ASSERT_TRUE(doc && doc->FirstView());
+        const std::string title = doc->GetTitle();
+        QString question;
+        SaveAsByMouse(folder / "victim", QMessageBox::No, &question);
+        Choose("Save &As...");
+        EXPECT_TRUE(question.contains(QString::fromStdString("victim" + s.extension)))
+            << question.toStdString();
+        EXPECT_EQ(Read(victim), users);
+        EXPECT_FALSE(fs::exists(folder / "victim"));
+        EXPECT_EQ(doc->GetTitle(), title);
+        doc->FirstView()->GetParentFrame()->close();
+    }
+
+    // Yes replaces it, with the window's own format.
+    const fs::path victim = folder / "victim.wtc";
+    CWatchView* watch = Open<CWatchView>("Watch");
+    ASSERT_TRUE(watch);
+    QString question;
+    SaveAsByMouse(folder / "victim", QMessageBox::Yes, &question);
+    Choose("Save &As...");
+    EXPECT_FALSE(question.isEmpty());
+    EXPECT_EQ(Read(victim), WatchList(0));
+    EXPECT_EQ(watch->GetDocument()->GetTitle(), "victim.wtc");
+}
+
+TEST_F(FilesKept, TheSaveThatExitAsksForAsksBeforeReplacingTheFileItWrites) {
+    const Bytes users(31, 'u');
+    const fs::path victim = Write("victim.wtc", users);
+    CWatchView* watch = Open<CWatchView>("Watch");
+    ASSERT_TRUE(watch);
+    watch->GetDocument()->SetModifiedFlag();
+    prompt.Queue(plat::PromptAnswer::Yes);  // "Save changes to Watch1?"
+    QString question;
+    SaveAsByMouse(folder / "victim", QMessageBox::No, &question);
+    Choose("E&xit");
+    EXPECT_TRUE(question.contains("victim.wtc")) << question.toStdString();
+    EXPECT_EQ(Read(victim), users);
+    // The save did not happen, so the program did not end.
+    EXPECT_TRUE(kelvo->Frame().isVisible());
+    ASSERT_FALSE(prompt.asked.empty());
+    EXPECT_EQ(prompt.asked.back().text, "Save changes to " + watch->GetDocument()->GetTitle() + "?");
+}
+
+TEST_F(FilesKept, AWatchListReadInPartIsReplacedOnlyWhenTheUserSaysSo) {
+    const Bytes sixty = WatchList(60);
+    const fs::path file = Write("vars.wtc", sixty);
+    prompt.asked.clear();
+    OpenByMouse(kelvo->Frame().menuBar(), file);
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].text, "Can only load the first 53 variables.");
+    ASSERT_EQ(Documents(), 1u);
+    CDocument* doc = kelvo->Docs().FindByType("Watch")->FirstDocument();
+    ASSERT_TRUE(doc);
+    auto* watch = dynamic_cast<CWatchView*>(doc->FirstView());
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->List()->topLevelItemCount(), 53);
+
+    // A plain Save, nothing edited: asked, and No keeps the file.
+    prompt.asked.clear();
+    prompt.Queue(plat::PromptAnswer::No);
+    Choose("&Save");
+    ASSERT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(prompt.asked[0].buttons, plat::PromptButtons::YesNo);
+    EXPECT_EQ(prompt.asked[0].text.rfind(file.string(), 0), 0u) << prompt.asked[0].text;
+    EXPECT_NE(prompt.asked[0].text.find("first 53 variables"), std::string::npos) << prompt.asked[0].text;
+    EXPECT_EQ(Read(file), sixty);
+
+    // The same at exit for a window with changes.
+    doc->SetModifiedFlag();
+    prompt.asked.clear();
+    prompt.Queue(plat::PromptAnswer::Yes);  // "Save changes to vars.wtc?"
+    prompt.Queue(plat::PromptAnswer::No);
+    Choose("E&xit");
+    EXPECT_EQ(prompt.asked.size(), 2u);
+    EXPECT_EQ(Read(file), sixty);
+    EXPECT_TRUE(kelvo->Frame().isVisible());
+
+    // Yes writes what the window holds, and after that the file is the window's own.
+    prompt.asked.clear();
+    prompt.Queue(plat::PromptAnswer::Yes);
+    Choose("&Save");
+    EXPECT_EQ(prompt.asked.size(), 1u);
+    EXPECT_EQ(Read(file), WatchList(53));
+    prompt.asked.clear();
+    Choose("&Save");
+    EXPECT_TRUE(prompt.asked.empty());
+}
+
+}  // namespace
