@@ -46,6 +46,7 @@ CDocument* CDocTemplate::OpenDocument(QMdiArea* area, const std::filesystem::pat
 CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     CView* view = m_makeView ? m_makeView() : new CView;
     view->m_document = d;
+    const bool another = !d->m_views.empty();
     d->m_views.push_back(view);
     auto* frame = new CChildFrame;
     frame->SetView(view);
@@ -53,6 +54,7 @@ CView* CDocTemplate::OpenView(QMdiArea* area, CDocument* d) {
     if (area) area->addSubWindow(frame);
     frame->resize(CChildFrame::kInitialWidth, frame->height());
     frame->show();
+    if (another) d->OnAddingView(*view);
     view->OnInitialUpdate();
     frame->KeepInsideArea();
     OrderTabsByPlace(view);

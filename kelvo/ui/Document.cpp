@@ -62,9 +62,9 @@ void CDocument::TellDamaged(const std::filesystem::path& path) {
 bool CDocument::OnSaveDocument(const std::filesystem::path& path) {
     std::error_code ec;
     if (!m_partNote.empty() && std::filesystem::equivalent(path, m_partFile, ec) &&
-        plat::Prompt().Ask(path.string() + " was loaded only in part (" + m_partNote +
-                               ").\nSaving replaces the whole file with what the window holds, "
-                               "and the rest of it is lost.\nReplace it?",
+        plat::Prompt().Ask(path.string() + "\nThe window could not take all of this file: " + m_partNote +
+                               ".\nSaving replaces the file with what the window holds, and the "
+                               "rest is lost.\nReplace it?",
                            "Kelvo", plat::PromptButtons::YesNo,
                            plat::PromptIcon::Warning) != plat::PromptAnswer::Yes)
         return false;
@@ -100,6 +100,8 @@ bool CDocument::SaveModified() {
         return false;
     }
 }
+
+void CDocument::OnAddingView(CView&) {}
 
 void CDocument::UpdateAllViews(CView* sender) {
     // A view's update may open or close nothing, but copy anyway so that a view removed

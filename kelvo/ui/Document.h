@@ -47,6 +47,12 @@ public:
     // or the save fails.
     virtual bool SaveModified();
 
+    // Window > New Window: a view is being added to a document that has one already, and
+    // gets its initial update next.  A document whose window data lives in its view hands
+    // the first view's data on here, as it hands on a file's, so that the new window shows
+    // what the document holds and a save from it writes that.
+    virtual void OnAddingView(CView& added);
+
     // Refreshes every view except sender.
     void UpdateAllViews(CView* sender = nullptr);
     const std::vector<CView*>& Views() const { return m_views; }
@@ -63,8 +69,8 @@ public:
 protected:
     // For a Serialize that loads.  RefuseFile: the file is not of the window's kind; the
     // reader has said why, so no window opens and nothing more is said.  TookPart: the
-    // window holds only part of the file, what says which ("its first 53 variables"):
-    // a save over that file would lose the rest, so it asks first.
+    // window holds only part of the file, what says which ("it loaded only the first 53
+    // variables"): a save over that file would lose the rest, so it asks first.
     void RefuseFile() { m_refused = true; }
     void TookPart(std::string what) { m_partNote = std::move(what); }
 

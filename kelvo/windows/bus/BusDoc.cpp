@@ -25,4 +25,19 @@ void CBusDoc::Serialize(plat::CArchive& ar) {
     ar.Write(text.data(), text.size());
 }
 
+void CBusDoc::OnAddingView(CView&) {
+    auto* first = dynamic_cast<CBusView*>(FirstView());
+    if (!first) return;
+    first->Pull();
+    // The shown tab's cells as a file's rows arrive, an empty marker first, so that the new
+    // window takes them as it takes a file's; the cells go over whole, commas and all.
+    const CBusModel& model = first->Model();
+    m_tab = model.m_tab;
+    m_rows.clear();
+    for (const BusFile::Row& row : model.m_rows) {
+        m_rows.emplace_back();
+        for (int c = 1; c < model.ColumnCount(); ++c) m_rows.push_back(row[static_cast<std::size_t>(c)]);
+    }
+}
+
 }  // namespace kelvo

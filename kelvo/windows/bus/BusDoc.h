@@ -11,6 +11,8 @@ namespace kelvo {
 class CBusDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
+    // The new window starts with the tab and rows the first one shows, as from a file.
+    void OnAddingView(CView& added) override;
 
     // The tab the file named, -1 when none was read; per row its tab's count of cells.
     int m_tab = -1;

@@ -9,6 +9,8 @@ namespace kelvo {
 class CGplDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
+    // The new window starts with the values the first one shows, as from a file.
+    void OnAddingView(CView& added) override;
 
     // 1 between reading a file and the view's initial update.
     int m_loaded = 0;

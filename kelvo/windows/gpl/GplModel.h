@@ -20,6 +20,8 @@ public:
     enum Stack { sSub, sData, stackCount };
 
     static constexpr int kRows = 16;
+    // The most characters a field of the window holds.
+    static constexpr int kFieldLength = 8;
     static constexpr int kMinLines = 1, kMaxLines = 16;
     // Positions of the "Sub:" and "Data:" spin buttons are addresses divided by 2.
     static constexpr int kSpinMin = 0x417F, kSpinMax = 0x41FF;

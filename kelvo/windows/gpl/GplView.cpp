@@ -41,7 +41,7 @@ int ListHeight(int lines) { return RowHeight() * lines + 8; }
 QLineEdit* MakeEdit(QWidget* parent, int width, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setFixedWidth(width);
-    e->setMaxLength(8);
+    e->setMaxLength(CGplModel::kFieldLength);
     e->setObjectName(name);
     return e;
 }

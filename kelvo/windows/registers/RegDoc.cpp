@@ -22,4 +22,12 @@ void CRegDoc::Serialize(plat::CArchive& ar) {
     }
 }
 
+void CRegDoc::OnAddingView(CView&) {
+    auto* first = dynamic_cast<CRegView*>(FirstView());
+    if (!first) return;
+    first->Pull();
+    m_texts = first->Model().m_texts;
+    m_loaded = 1;
+}
+
 }  // namespace kelvo

@@ -9,6 +9,8 @@ namespace kelvo {
 class CRegDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
+    // The new window starts with the texts the first one shows, as from a file.
+    void OnAddingView(CView& added) override;
 
     int m_loaded = 0;
     CRegModel::Texts m_texts;

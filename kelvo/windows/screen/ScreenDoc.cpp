@@ -37,10 +37,16 @@ void CScreenDoc::Serialize(plat::CArchive& ar) {
         RefuseFile();
         return;
     }
-    if (std::string part = CScreenModel::PartTaken(file); !part.empty()) TookPart(std::move(part));
+    if (std::string part = CScreenModel::TakenInPart(file); !part.empty()) TookPart(std::move(part));
     if (!sim.m_vdp) return;  // no picture to put it in; the file itself is not at fault
     if (view) view->LoadBitmap(file);
     else m_pending = std::move(file);
+}
+
+void CScreenDoc::OnAddingView(CView& added) {
+    auto* first = dynamic_cast<CScreenView*>(FirstView());
+    auto* view = dynamic_cast<CScreenView*>(&added);
+    if (first && view) view->Model() = first->Model();
 }
 
 }  // namespace kelvo

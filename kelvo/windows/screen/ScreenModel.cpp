@@ -162,11 +162,14 @@ std::string CScreenModel::Refusal(const std::vector<std::uint8_t>& file) {
     return {};
 }
 
-std::string CScreenModel::PartTaken(const std::vector<std::uint8_t>& file) {
+std::string CScreenModel::TakenInPart(const std::vector<std::uint8_t>& file) {
     if (Damaged(file) || !Refusal(file).empty()) return {};
-    const int width = PixelWidth(file);
-    if (Get32(file, 18) <= 256 && file.size() == kHeaderSize + static_cast<std::size_t>(width) * 96) return {};
-    return "its first " + std::to_string(width) + " x 192 pixels";
+    const std::int32_t width = Get32(file, 18);
+    if ((width == 256 || width == 240) && Get32(file, 22) == -192 && Get32(file, 10) == kHeaderSize &&
+        file.size() == kHeaderSize + static_cast<std::size_t>(width) * 96)
+        return {};
+    return "its picture is not one of 256 x 192 or 240 x 192 pixels, top row first, right after the colour "
+           "table";
 }
 
 std::string CScreenModel::ReadBitmap(const std::vector<std::uint8_t>& file, CVdpCard& vdp) {

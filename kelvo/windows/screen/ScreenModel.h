@@ -58,10 +58,11 @@ public:
     // The reader's message for a file of another kind (not a bitmap, or not of 16
     // colours), "" for a 16-colour bitmap.  Such a file changes nothing.
     static std::string Refusal(const std::vector<std::uint8_t>& file);
-    // What the reader takes of a whole 16-colour bitmap when it leaves part of it out (a
-    // picture wider than 256 pixels or taller than 192 rows, anything else after the
-    // pixels it takes): "its first 256 x 192 pixels"; "" when it takes the whole file.
-    static std::string PartTaken(const std::vector<std::uint8_t>& file);
+    // Why a save would not give a whole 16-colour bitmap back as it was, "" when it would:
+    // the reader takes 192 rows of 256 or 240 pixels, top row first, right after the
+    // colour table, and the window writes just that.  Any other picture (another size,
+    // rows from the bottom up, pixels elsewhere, more bytes after them) is taken in part.
+    static std::string TakenInPart(const std::vector<std::uint8_t>& file);
     // Reads a bitmap into the palette and the VDP's pixels; "" when done, else the message
     // to show (nothing has changed then).  A damaged file changes nothing either; its
     // caller, who knows the path, tests Damaged first.

@@ -10,7 +10,7 @@ void CWatchDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         bool dropped = false;
         m_rows = WatchFile::Read(ar, &dropped);
-        if (dropped) TookPart("its first 53 variables");
+        if (dropped) TookPart("it loaded only the first 53 variables");
         return;
     }
     auto* view = dynamic_cast<CWatchView*>(FirstView());
@@ -23,6 +23,14 @@ void CWatchDoc::Serialize(plat::CArchive& ar) {
         const std::string report = WatchFile::Report(rows);
         ar.Write(report.data(), report.size());
     }
+}
+
+void CWatchDoc::OnAddingView(CView&) {
+    auto* first = dynamic_cast<CWatchView*>(FirstView());
+    if (!first) return;
+    first->Pull();
+    m_rows = first->Model().m_rows;
+    for (CWatchModel::Row& r : m_rows) r.selected = false;
 }
 
 }  // namespace kelvo

@@ -11,6 +11,8 @@ namespace kelvo {
 class CWatchDoc : public CDocument {
 public:
     void Serialize(plat::CArchive& ar) override;
+    // The new window starts with the rows the first one shows, as from a file.
+    void OnAddingView(CView& added) override;
 
     std::vector<CWatchModel::Row> m_rows;
 };

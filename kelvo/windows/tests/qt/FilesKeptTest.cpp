@@ -4,6 +4,8 @@
 // with a question the user answered.
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/bus/BusView.h"
+#include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/screen/ScreenModel.h"
 #include "kelvo/windows/tests/qt/DemoKelvo.h"
 #include "kelvo/windows/trace/TraceFilterDlg.h"
@@ -12,6 +14,7 @@
 
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -37,6 +40,31 @@ Bytes Bmp(bool textMode, int bits = 4) {
     Bytes b = CScreenModel().WriteBitmap(vdp);
     b[28] = static_cast<std::uint8_t>(bits);
     return b;
+}
+
+// A 16-colour bitmap of the window's layout with these header fields changed, and extra
+// bytes after its pixels.
+Bytes BmpWith(std::int32_t width, std::int32_t height = -192, std::int32_t pixelsAt = 118, std::size_t extra = 0) {
+    Bytes b = Bmp(false);
+    auto put = [&b](std::size_t at, std::int32_t v) {
+        for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    put(18, width);
+    put(22, height);
+    put(10, pixelsAt);
+    b.resize(118 + static_cast<std::size_t>(std::max(width, 0)) * 96 + extra, 0x12);
+    put(2, static_cast<std::int32_t>(b.size()));
+    return b;
+}
+
+// A ".gpr" file whose GPL address text is the one given.
+Bytes Gpr(const std::string& gplText) {
+    CGplModel::File f;
+    for (auto& t : f.texts) t = "0000";
+    f.texts[CGplModel::tGpl] = gplText;
+    plat::CArchive ar;
+    CGplModel::WriteFile(ar, f);
+    return ar.Data();
 }
 
 // A watch list of n rows, as the window writes it.
@@ -211,6 +239,87 @@ TEST_F(FilesKept, TheSaveThatExitAsksForAsksBeforeReplacingTheFileItWrites) {
     EXPECT_EQ(prompt.asked.back().text, "Save changes to " + watch->GetDocument()->GetTitle() + "?");
 }
 
+// Window > New Window on a file of every type, the first window closed, File > Save in the
+// second: the file stays as it was.
+TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
+    app->m_comments[0x7FF0A000u] = "kept";
+    app->m_hitCounts.SetEnabled(true);
+    app->m_hitCounts.CountCpu(0x8300, true, 0x6000);
+    const struct {
+        const char* type;
+        const char* ext;
+        // Puts into a new window of the type what a user gives it, or writes the file itself.
+        std::function<void(CView&, const fs::path&)> fill;
+    } types[] = {
+        {"Regs", ".rgs", [](CView& v, const fs::path&) {
+             // The registers' values are read from the machine again at every opening;
+             // the workspace box keeps what the file gave it.
+             dynamic_cast<CRegView&>(v).WorkspaceCombo()->setEditText("8300");
+         }},
+        {"Gpl", ".gpr", [](CView& v, const fs::path&) {
+             dynamic_cast<CGplView&>(v).Edit(CGplModel::tGpl)->setText("6543");
+         }},
+        {"Assm", ".cmt", nullptr},
+        {"Breakpoints", ".bps", nullptr},
+        {"Watch", ".wtc", [](CView& v, const fs::path&) {
+             auto& watch = dynamic_cast<CWatchView&>(v);
+             for (const char* a : {"@>8300", "@>8302", "V>0300"}) {
+                 CWatchModel::Row r;
+                 r.address = a;
+                 r.spec = "1,2,0";
+                 watch.Model().m_rows.push_back(r);
+             }
+             watch.OnUpdate();
+         }},
+        {"Screen", ".bmp", [](CView& v, const fs::path&) {
+             dynamic_cast<CScreenView&>(v).Model().m_palette = CScreenModel::kGrey;
+         }},
+        {"Bus", ".bus", [](CView&, const fs::path& file) {
+             const std::vector<BusFile::Row> rows = {{">>", "", "Wr", "41", "", "", "", "", "", ""},
+                                                     {"", "", "Rd", "42", "", "", "", "", "", ""}};
+             std::ofstream(file, std::ios::binary) << BusFile::Write(BusFile::tPio, rows);
+         }},
+        {"Trace", ".txt", [](CView&, const fs::path& file) {
+             std::ofstream(file, std::ios::binary) << ">6000 LI R0,>1234\r\n>6004 B *R11\r\n";
+         }},
+        {"Hitmap", ".hit", nullptr},
+    };
+    for (const auto& c : types) {
+        SCOPED_TRACE(c.type);
+        const bool trace = std::string(c.type) == "Trace";
+        const fs::path file = folder / (std::string("second") + c.ext);
+        if (trace) OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+        CDocument* made = kelvo->Docs().OpenNew(kelvo->Docs().FindByType(c.type));
+        ASSERT_TRUE(made && made->FirstView());
+        if (c.fill) c.fill(*made->FirstView(), file);
+        if (!fs::exists(file)) {
+            ASSERT_TRUE(made->OnSaveDocument(file));
+        }
+        made->FirstView()->GetParentFrame()->close();
+        const Bytes saved = Read(file);
+        ASSERT_FALSE(saved.empty());
+
+        if (trace) OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+        OpenByMouse(kelvo->Frame().menuBar(), file);
+        CDocument* doc = kelvo->Docs().FindByType(c.type)->FirstDocument();
+        ASSERT_TRUE(doc && doc->FirstView());
+        CView* first = doc->FirstView();
+        if (trace) OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
+        ChooseMenu("&Window", {"&New Window"});
+        ASSERT_EQ(doc->Views().size(), 2u);
+        first->GetParentFrame()->close();
+        QTest::qWait(5);
+        ASSERT_EQ(doc->Views().size(), 1u);
+        kelvo->Frame().Area()->setActiveSubWindow(doc->FirstView()->GetParentFrame());
+        prompt.asked.clear();
+        Choose("&Save");
+        EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        EXPECT_EQ(Read(file), saved);
+        doc->FirstView()->GetParentFrame()->close();
+        QTest::qWait(5);
+    }
+}
+
 TEST_F(FilesKept, AWatchListReadInPartIsReplacedOnlyWhenTheUserSaysSo) {
     const Bytes sixty = WatchList(60);
     const fs::path file = Write("vars.wtc", sixty);
@@ -254,6 +363,61 @@ TEST_F(FilesKept, AWatchListReadInPartIsReplacedOnlyWhenTheUserSaysSo) {
     prompt.asked.clear();
     Choose("&Save");
     EXPECT_TRUE(prompt.asked.empty());
+}
+
+// Each reader that takes only part of a file it opens: a save over that file asks, No keeps
+// it byte for byte, Yes writes the window's own file, and after that a save asks nothing.
+// Files whole in the window's own form are saved without a question.
+TEST_F(FilesKept, AnyFileTakenInPartIsReplacedOnlyWhenTheUserSaysSo) {
+    const struct {
+        const char* what;
+        const char* ext;
+        Bytes bytes;
+        bool inPart;
+    } cases[] = {
+        {"a watch list of 60 rows", ".wtc", WatchList(60), true},
+        {"a watch list of 53 rows", ".wtc", WatchList(53), false},
+        {"a bitmap 320 pixels wide", ".bmp", BmpWith(320), true},
+        {"a bitmap 128 pixels wide", ".bmp", BmpWith(128), true},
+        {"a bitmap of 384 rows", ".bmp", BmpWith(256, -384), true},
+        {"a bitmap with its rows from the bottom up", ".bmp", BmpWith(256, 192), true},
+        {"a bitmap with its pixels further on", ".bmp", BmpWith(256, -192, 122, 4), true},
+        {"a bitmap with bytes after its pixels", ".bmp", BmpWith(256, -192, 118, 10), true},
+        {"a bitmap of 256 x 192 in the window's form", ".bmp", Bmp(false), false},
+        {"a bitmap of 240 x 192 in the window's form", ".bmp", Bmp(true), false},
+        {"a GPL file with a text of 9 characters", ".gpr", Gpr("123456789"), true},
+        {"a GPL file with texts of 8 characters", ".gpr", Gpr("12345678"), false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = Write("part" + std::to_string(n++) + c.ext, c.bytes);
+        OpenByMouse(kelvo->Frame().menuBar(), file);
+        ASSERT_EQ(Documents(), 1u);
+        prompt.asked.clear();
+        if (c.inPart) prompt.Queue(plat::PromptAnswer::No);
+        Choose("&Save");
+        if (!c.inPart) {
+            EXPECT_TRUE(prompt.asked.empty()) << prompt.asked.front().text;
+        } else {
+            ASSERT_EQ(prompt.asked.size(), 1u);
+            EXPECT_EQ(prompt.asked[0].buttons, plat::PromptButtons::YesNo);
+            EXPECT_EQ(prompt.asked[0].text.rfind(file.string() + "\nThe window could not take all of this file: ", 0), 0u)
+                << prompt.asked[0].text;
+            EXPECT_EQ(Read(file), c.bytes);
+            prompt.asked.clear();
+            prompt.Queue(plat::PromptAnswer::Yes);
+            Choose("&Save");
+            EXPECT_EQ(prompt.asked.size(), 1u);
+            EXPECT_NE(Read(file), c.bytes);
+            prompt.asked.clear();
+            Choose("&Save");
+            EXPECT_TRUE(prompt.asked.empty());
+        }
+        for (QMdiSubWindow* w : kelvo->Frame().Area()->subWindowList()) w->close();
+        QTest::qWait(5);
+        ASSERT_EQ(Documents(), 0u);
+    }
 }
 
 }  // namespace
