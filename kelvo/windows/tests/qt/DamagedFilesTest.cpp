@@ -140,17 +140,6 @@ std::vector<Damaged> DamagedInputs() {
 
 class DamagedFiles : public WindowsOnDemo {
 protected:
-    fs::path Write(const std::string& name, const Bytes& bytes) {
-        const fs::path file = folder / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
-    std::size_t Documents() {
-        std::size_t n = 0;
-        for (CDocTemplate* t : kelvo->Docs().Templates()) n += t->Documents().size();
-        return n;
-    }
 };
 
 TEST_F(DamagedFiles, EachReaderSaysSoAndOpensNoWindowNorChangesWhatIsThere) {

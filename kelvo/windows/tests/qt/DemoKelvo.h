@@ -47,6 +47,7 @@
 #include <cstring>
 #include <optional>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,19 @@ protected:
             if (QString::fromStdString(t->Strings().newName) == type)
                 for (CDocument* d : t->Documents()) made = dynamic_cast<V*>(d->FirstView());
         return made;
+    }
+    // A file of the test's folder with these bytes.
+    fs::path Write(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        const fs::path file = folder / name;
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                   static_cast<std::streamsize>(bytes.size()));
+        return file;
+    }
+    // The documents open, of every window type.
+    std::size_t Documents() {
+        std::size_t n = 0;
+        for (CDocTemplate* t : kelvo->Docs().Templates()) n += t->Documents().size();
+        return n;
     }
     // The patch log as it stands on disk.
     std::string PatchLog() {

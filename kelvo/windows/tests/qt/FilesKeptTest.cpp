@@ -92,21 +92,10 @@ Bytes WatchList(int n) {
 
 class FilesKept : public WindowsOnDemo {
 protected:
-    fs::path Write(const std::string& name, const Bytes& bytes) {
-        const fs::path file = folder / name;
-        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                   static_cast<std::streamsize>(bytes.size()));
-        return file;
-    }
     static Bytes Read(const fs::path& file) {
         Bytes b;
         plat::ReadWholeFile(file, b);
         return b;
-    }
-    std::size_t Documents() {
-        std::size_t n = 0;
-        for (CDocTemplate* t : kelvo->Docs().Templates()) n += t->Documents().size();
-        return n;
     }
     bool InRecentList(const fs::path& file) {
         for (const QString& f : kelvo->Frame().RecentFiles())
