@@ -163,6 +163,7 @@ bool UserMayWrite(const std::filesystem::path& path, unsigned mode, bool root) {
 bool CAtomicFile::Open(const std::filesystem::path& path) {
     Discard();
     m_failed = false;
+    m_written = false;
     m_error = 0;
     m_target = FollowLinks(path);
     struct stat st {};
@@ -215,6 +216,8 @@ bool CAtomicFile::Write(const void* data, std::size_t size) {
             m_failed = true;
             return Fail();
         }
+        // A device or a pipe has it now; a temporary file only once it is renamed.
+        m_written = m_written || m_inPlace;
         p += k;
         size -= static_cast<std::size_t>(k);
     }
@@ -259,6 +262,7 @@ bool CAtomicFile::Rename() {
     }
     DropPending(std::exchange(m_pending, -1));
     m_temp.clear();
+    m_written = true;
     return true;
 }
 
@@ -286,6 +290,37 @@ std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files,
     // not put in place has been named.
     if (renamed < files.size() && reportFailure) reportFailure(renamed);
     return renamed;
+}
+
+std::size_t CRunOutputs::PutInPlace(const std::function<void(std::size_t failed)>& reportFailure) {
+    return PutInPlaceTogether(m_files, reportFailure);
+}
+
+bool CRunOutputs::Written() const {
+    for (const CAtomicFile* file : m_files)
+        if (file->Written()) return true;
+    for (const CStreamOutput* stream : m_streams)
+        if (stream->Written()) return true;
+    return false;
+}
+
+void CStreamOutput::Open(std::ostream& out) {
+    m_out = &out;
+    m_error = 0;
+    m_written = false;
+}
+
+bool CStreamOutput::Write(std::string_view data) {
+    if (!m_out) return false;
+    // A stream that failed before takes nothing more.
+    if (!*m_out) return false;
+    errno = 0;
+    m_out->write(data.data(), static_cast<std::streamsize>(data.size()));
+    m_out->flush();
+    m_written = m_written || !data.empty();
+    if (*m_out) return true;
+    if (m_error == 0) m_error = errno;
+    return false;
 }
 
 bool CAtomicFile::Fail() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ public:
     // The system's error number of the first failure since Open: of Open, Write, Finish
     // or the renaming (Commit, PutInPlace, PutInPlaceTogether); 0 when none failed.
     int Error() const { return m_error; }
+    // Whether any of the new contents has reached the target, where nothing takes it back:
+    // a file once it is put in place, a device or a pipe as soon as a write gave it bytes,
+    // even when the file is thrown away later.  Open starts anew; Discard leaves it.
+    bool Written() const { return m_written; }
 
 private:
     friend std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files,
@@ -67,6 +72,7 @@ private:
     bool m_inPlace = false;
     bool m_failed = false;
     bool m_finished = false;
+    bool m_written = false;
     int m_pending = -1;  // the temporary's entry among those a signal removes
     int m_error = 0;
     bool m_hadTarget = false;
@@ -89,6 +95,55 @@ private:
 // when every file was put in place.
 std::size_t PutInPlaceTogether(std::span<CAtomicFile* const> files,
                                const std::function<void(std::size_t failed)>& reportFailure = {});
+
+// A stream that takes one of a run's outputs and that the program cannot take anything back
+// from: standard output, or whatever the caller hands in its place.
+class CStreamOutput {
+public:
+    CStreamOutput() = default;
+    explicit CStreamOutput(std::ostream& out) { Open(out); }
+
+    void Open(std::ostream& out);
+    bool IsOpen() const { return m_out != nullptr; }
+    // Hands data to the stream and flushes it; false when the stream refused any of it, now
+    // or before.
+    bool Write(std::string_view data);
+    // The stream is no longer this output's; Written stays as it is.
+    void Close() { m_out = nullptr; }
+    // The system's error number of the first refusal since Open; 0 when there was none, or
+    // when the stream gave no cause.
+    int Error() const { return m_error; }
+    // Whether bytes have been handed to the stream while it was still good.  One that then
+    // refuses them may have taken some (a disk that fills up halfway), which no stream tells:
+    // they count as written all the same.
+    bool Written() const { return m_written; }
+
+private:
+    std::ostream* m_out = nullptr;
+    int m_error = 0;
+    bool m_written = false;
+};
+
+// The outputs of one run of a tool: the files that are put in place together at its end,
+// in the order they were added, and the streams that take the others.  It answers whether
+// anything at all has been written to any of them, which a failed run says.  The outputs
+// stay the caller's and must outlive this.
+class CRunOutputs {
+public:
+    void Add(CAtomicFile& file) { m_files.push_back(&file); }
+    void Add(CStreamOutput& stream) { m_streams.push_back(&stream); }
+    // PutInPlaceTogether over the files, which must all be finished; the index given to
+    // reportFailure counts them in the order they were added, and Written already tells
+    // what the renames before the failed one did.
+    std::size_t PutInPlace(const std::function<void(std::size_t failed)>& reportFailure = {});
+    // Whether anything has reached any of the outputs (CAtomicFile::Written,
+    // CStreamOutput::Written).  False: every output is as it was before the run.
+    bool Written() const;
+
+private:
+    std::vector<CAtomicFile*> m_files;
+    std::vector<CStreamOutput*> m_streams;
+};
 
 // A file that text is appended to, for a writer whose job is to add to the user's file.
 // A target the user may not write (UserMayWrite) is refused at Open, as CAtomicFile

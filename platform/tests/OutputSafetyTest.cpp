@@ -3,12 +3,14 @@
 // their inputs.
 #include "platform/Files.h"
 #include "platform/tests/ChildProcess.h"
+#include "platform/tests/FifoReader.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -230,6 +232,126 @@ TEST_F(OutputSafety, AFailedRenameIsReportedBeforeAHeldSignalActs) {
     EXPECT_EQ(Read(dir / "a"), "new a");
     EXPECT_TRUE(fs::is_directory(dir / "b" / "in"));
     EXPECT_EQ(Hidden(), std::vector<std::string>{});
+}
+
+// Whether anything went to an output: a file once it is put in place, a FIFO or a device
+// once a write gave it bytes (and still after the file is thrown away), a stream once it
+// was handed bytes while good.  Open starts anew.
+TEST_F(OutputSafety, WrittenTellsWhetherAnythingReachedAnOutput) {
+    {
+        std::ofstream(dir / "a") << "old a";
+        plat::CAtomicFile file;
+        ASSERT_TRUE(file.Open(dir / "a"));
+        ASSERT_TRUE(file.Write(std::string_view("new a")));
+        ASSERT_TRUE(file.Finish());
+        EXPECT_FALSE(file.Written()) << "whole on the disk, not in place";
+        ASSERT_TRUE(file.PutInPlace());
+        EXPECT_TRUE(file.Written());
+        file.Discard();
+        EXPECT_TRUE(file.Written());
+        ASSERT_TRUE(file.Open(dir / "a"));
+        EXPECT_FALSE(file.Written());
+        // A rename that fails puts nothing in place.
+        ASSERT_TRUE(file.Write(std::string_view("newer a")) && file.Finish());
+        fs::remove(dir / "a");
+        fs::create_directories(dir / "a");
+        EXPECT_FALSE(file.PutInPlace());
+        EXPECT_FALSE(file.Written());
+    }
+    {
+        test_fifos::CFifoReader reader(dir / "pipe");
+        ASSERT_TRUE(reader.IsOpen());
+        plat::CAtomicFile file;
+        ASSERT_TRUE(file.Open(dir / "pipe"));
+        EXPECT_TRUE(file.Write(std::string_view()));
+        EXPECT_FALSE(file.Written());
+        EXPECT_TRUE(file.Write(std::string_view("sent")));
+        EXPECT_TRUE(file.Written());
+        file.Discard();
+        EXPECT_TRUE(file.Written()) << "nothing takes it back";
+        EXPECT_EQ(reader.Received(), "sent");
+    }
+    if (fs::exists("/dev/full")) {
+        plat::CAtomicFile file;
+        ASSERT_TRUE(file.Open("/dev/full"));
+        EXPECT_FALSE(file.Write(std::string_view("refused")));
+        EXPECT_FALSE(file.Written());
+    }
+    {
+        std::ostringstream text;
+        plat::CStreamOutput stream(text);
+        EXPECT_TRUE(stream.Write(""));
+        EXPECT_FALSE(stream.Written());
+        EXPECT_TRUE(stream.Write("sent"));
+        EXPECT_TRUE(stream.Written());
+        stream.Close();
+        EXPECT_TRUE(stream.Written());
+        stream.Open(text);
+        EXPECT_FALSE(stream.Written());
+        // A stream that failed before is handed nothing.
+        text.setstate(std::ios::badbit);
+        EXPECT_FALSE(stream.Write("lost"));
+        EXPECT_FALSE(stream.Written());
+        EXPECT_EQ(text.str(), "sent");
+    }
+    if (fs::exists("/dev/full")) {
+        // It may have taken some before it refused the rest: no stream tells.
+        std::ofstream full("/dev/full", std::ios::binary);
+        plat::CStreamOutput stream(full);
+        EXPECT_FALSE(stream.Write("refused"));
+        EXPECT_EQ(stream.Error(), ENOSPC) << std::strerror(stream.Error());
+        EXPECT_TRUE(stream.Written());
+    }
+}
+
+// The outputs of a run put their files in place together, and say whether anything at all
+// went out: at the report of a failed rename, the files renamed before it, a FIFO that had
+// bytes and a stream that had some count; a file that is not yet in place does not.
+TEST_F(OutputSafety, TheOutputsOfARunTellWhetherAnyOfThemWasWritten) {
+    enum class Kind { file, failing, fifo, stream, emptyStream };
+    using enum Kind;
+    struct Case {
+        const char* what;
+        std::vector<Kind> outputs;
+        std::size_t renamed;
+        bool writtenAtTheReport;
+    };
+    const Case cases[] = {
+        {"the first file fails", {failing, file}, 0, false},
+        {"the second file fails", {file, failing}, 1, true},
+        {"the first file fails after a FIFO", {fifo, failing, file}, 1, true},
+        {"the first file fails before a FIFO", {failing, fifo}, 0, true},
+        {"the first file fails, a stream had bytes", {stream, failing}, 0, true},
+        {"the first file fails, a stream had none", {emptyStream, failing}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        std::optional<test_fifos::CFifoReader> reader;
+        std::ostringstream text;
+        plat::CAtomicFile files[3];
+        plat::CStreamOutput streams[3];
+        plat::CRunOutputs outputs;
+        for (std::size_t k = 0; k < c.outputs.size(); ++k) {
+            const Kind kind = c.outputs[k];
+            const std::string name = "out" + std::to_string(k);
+            if (kind == stream || kind == emptyStream) {
+                streams[k].Open(text);
+                outputs.Add(streams[k]);
+                ASSERT_TRUE(streams[k].Write(kind == stream ? "sent" : ""));
+                continue;
+            }
+            if (kind == fifo) reader.emplace(dir / name);
+            plat::CAtomicFile& file = files[k];
+            outputs.Add(file);
+            ASSERT_TRUE(file.Open(dir / name) && file.Write(std::string_view("new")) && file.Finish());
+            if (kind == failing) fs::create_directories(dir / name / "in");
+        }
+        std::vector<bool> reported;
+        EXPECT_EQ(outputs.PutInPlace([&](std::size_t) { reported.push_back(outputs.Written()); }), c.renamed);
+        EXPECT_EQ(reported, std::vector<bool>{c.writtenAtTheReport});
+    }
 }
 
 // Every output that stands for an input or an earlier output; empty names stand for no

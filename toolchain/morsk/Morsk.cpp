@@ -30,8 +30,8 @@ const char* const kUsage =
     "\n";
 
 const char* const kEnter = "\n...Appuyez sur entree pour continuer...\n";
-// After an error: the object and the listing of the last good run are as they were, and
-// standard output got nothing.
+// After an error, when no output got anything: the object and the listing of the last good
+// run are as they were, and standard output got nothing.
 const char* const kNothingWritten = "Erreur : aucun fichier ecrit\n";
 const char* const kNoMemory = "Erreur allocation memoire";
 
@@ -197,18 +197,25 @@ bool CMorsk::OutputsSpareInputs() {
 
 void CMorsk::OpenOutputs() {
     m_includeDirs.push_back("./");
+    // The files join the outputs in the order of their slots, which is the order they are
+    // put in place.
     if (m_objectName.empty()) {
         m_slots[kObjectSlot].OpenStream(m_out);
+        m_outputs.Add(m_slots[kObjectSlot].Stream());
     } else {
         std::string cause;
-        if (!m_slots[kObjectSlot].OpenFile(plat::ResolveIn(m_workDir, m_objectName).string(), cause)) {
+        if (m_slots[kObjectSlot].OpenFile(plat::ResolveIn(m_workDir, m_objectName).string(), cause)) {
+            m_outputs.Add(m_slots[kObjectSlot].File());
+        } else {
             m_err << "Erreur ouverture fichier " << m_objectName << " : " << cause << "\n";
             m_outputFailed = true;
         }
     }
     if ((m_options & OPT_LISTING) && !m_listingName.empty()) {
         std::string cause;
-        if (!m_slots[kListingSlot].OpenFile(plat::ResolveIn(m_workDir, m_listingName).string(), cause)) {
+        if (m_slots[kListingSlot].OpenFile(plat::ResolveIn(m_workDir, m_listingName).string(), cause)) {
+            m_outputs.Add(m_slots[kListingSlot].File());
+        } else {
             m_err << "Erreur ouverture fichier " << m_listingName << " : " << cause << "\n";
             m_outputFailed = true;
         }
@@ -241,7 +248,8 @@ void CMorsk::CloseAll() {
     }
     // After an error neither the object nor the listing is written, nor anything sent to
     // standard output: a make that comes again finds the outputs older than the source
-    // and runs the assembly again.  The errors are on the standard error stream.
+    // and runs the assembly again.  The errors are on the standard error stream.  Only an
+    // output that is no regular file (a pipe, a terminal) may have had some already.
     // The files are made whole on the disk first, and then standard output, which cannot
     // be taken back, gets the object: a file that does not reach the disk, or standard
     // output refusing the object, leaves every file as it was.  Only then are the files
@@ -256,28 +264,24 @@ void CMorsk::CloseAll() {
     }
     if (Failed()) {
         DiscardAll();
-        m_err << kNothingWritten;
+        if (!m_outputs.Written()) m_err << kNothingWritten;
         return;
     }
-    std::vector<plat::CAtomicFile*> files;
+    // Every file that joined the outputs is still open and finished here, none having failed:
+    // they are these, in the same order.
     std::vector<int> fileSlots;
-    for (int slot = 0; slot < kSlots; ++slot) {
-        if (!m_slots[slot].IsFile()) continue;
-        files.push_back(&m_slots[slot].File());
-        fileSlots.push_back(slot);
-    }
-    // Standard output has had the object by now.
-    bool streamed = false;
-    for (const CSlot& slot : m_slots) streamed = streamed || (slot.IsOpen() && !slot.IsFile());
+    for (int slot = 0; slot < kSlots; ++slot)
+        if (m_slots[slot].IsFile()) fileSlots.push_back(slot);
     // A rename that fails stops there: the files renamed before it stay new.  It is named
     // before a Ctrl+C that came during the renames ends the run.
-    const std::size_t renamed = plat::PutInPlaceTogether(files, [&](std::size_t failed) {
-        m_err << "Erreur ecriture fichier " << names[fileSlots[failed]] << " : "
-              << std::strerror(files[failed]->Error()) << "\n";
-        if (failed == 0 && !streamed) m_err << kNothingWritten;
+    const std::size_t renamed = m_outputs.PutInPlace([&](std::size_t failed) {
+        const int slot = fileSlots[failed];
+        m_err << "Erreur ecriture fichier " << names[slot] << " : " << std::strerror(m_slots[slot].File().Error())
+              << "\n";
+        if (!m_outputs.Written()) m_err << kNothingWritten;
         m_err.flush();
     });
-    if (renamed < files.size()) m_outputFailed = true;
+    if (renamed < fileSlots.size()) m_outputFailed = true;
     // Closes them; a file that was not renamed keeps its old contents.
     for (CSlot& slot : m_slots) slot.Discard();
 }
@@ -324,8 +328,10 @@ bool CMorsk::Assemble(const std::string& source) {
 }
 
 namespace {
-int ReportOutOfMemory(std::ostream& err, const char* what) {
-    err << what << ": " << std::strerror(ENOMEM) << "\n" << kNothingWritten;
+// written: whether an output got some of the run before memory ran out.
+int ReportOutOfMemory(std::ostream& err, const char* what, bool written) {
+    err << what << ": " << std::strerror(ENOMEM) << "\n";
+    if (!written) err << kNothingWritten;
     return CMorsk::kExitNoMemory;
 }
 }  // namespace
@@ -340,7 +346,7 @@ int CMorsk::Main(int argc, char** argv, std::istream& in, std::ostream& out, std
             // Before Run: in the copy of the arguments or in the assembler's own tables.
         }
     }
-    return ReportOutOfMemory(err, kNoMemory);
+    return ReportOutOfMemory(err, kNoMemory, false);
 }
 
 int CMorsk::Run(const std::vector<std::string>& args) {
@@ -351,7 +357,7 @@ int CMorsk::Run(const std::vector<std::string>& args) {
         // is thrown away, temporary files too.
         DiscardAll();
         const bool table = dynamic_cast<const CTableAllocationError*>(&e) != nullptr;
-        return ReportOutOfMemory(m_err, table ? e.what() : kNoMemory);
+        return ReportOutOfMemory(m_err, table ? e.what() : kNoMemory, m_outputs.Written());
     }
 }
 

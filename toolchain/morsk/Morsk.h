@@ -83,6 +83,9 @@ public:
 
 private:
     bool m_outputFailed = false;
+    // The object and the listing, for putting them in place and for telling whether
+    // anything went out.
+    plat::CRunOutputs m_outputs;
 
     int RunUnguarded(const std::vector<std::string>& args);
     bool ParseArguments(const std::vector<std::string>& args);

@@ -12,7 +12,7 @@ constexpr std::size_t kChunk = 64 * 1024;
 
 void CSlot::OpenStream(std::ostream& out) {
     Close();
-    m_out = &out;
+    m_stream.Open(out);
     m_open = true;
 }
 
@@ -38,11 +38,8 @@ bool CSlot::Finish(std::string& cause) {
         if (!ok) cause = std::strerror(m_file.Error());
     } else {
         // The stream was held back until now, so that a failed run sends it nothing.
-        errno = 0;
-        m_out->write(m_buffer.data(), static_cast<std::streamsize>(m_buffer.size()));
-        m_out->flush();
-        ok = static_cast<bool>(*m_out);
-        if (!ok) cause = std::strerror(errno ? errno : EIO);
+        ok = m_stream.Write(m_buffer);
+        if (!ok) cause = std::strerror(m_stream.Error() ? m_stream.Error() : EIO);
         m_buffer.clear();
     }
     if (!ok) Reset();
@@ -61,8 +58,8 @@ void CSlot::Discard() { Reset(); }
 
 void CSlot::Reset() {
     m_file.Discard();
+    m_stream.Close();
     m_buffer.clear();
-    m_out = nullptr;
     m_open = m_isFile = false;
     m_name.clear();
     m_pendingBlanks = 0;

@@ -37,6 +37,8 @@ public:
     bool IsFile() const { return m_open && m_isFile; }
     // The file of a file slot, for renaming it together with others once it is finished.
     plat::CAtomicFile& File() { return m_file; }
+    // The stream of a stream slot, which Finish hands what was written.
+    plat::CStreamOutput& Stream() { return m_stream; }
     const std::string& Name() const { return m_name; }
     unsigned Lines() const { return m_lines; }
 
@@ -48,8 +50,8 @@ private:
     void Reset();
 
     plat::CAtomicFile m_file;
+    plat::CStreamOutput m_stream;
     std::string m_buffer;
-    std::ostream* m_out = nullptr;
     bool m_open = false;
     bool m_isFile = false;
     std::string m_name;

@@ -31,7 +31,8 @@ const char* const kUsage[] = {
 
 const char kCannotRead[] = "Erreur ; ne peut ouvrir le fichier %s en lecture :";
 const char kCannotWrite[] = "Erreur ; ne peut ouvrir le fichier %s en ecriture :";
-// After an error: the images of the last good run are all as they were.
+// After an error, when no image went out: the images of the last good run are all as they
+// were.
 const char kNothingWritten[] = "Erreur ; aucun fichier ecrit\n";
 
 void ReportOutOfMemory(std::ostream& err) {
@@ -41,7 +42,9 @@ void ReportOutOfMemory(std::ostream& err) {
 }  // namespace
 
 CTulbar::CTulbar(std::ostream& out, std::ostream& err, std::filesystem::path folder)
-    : m_out(out), m_err(err), m_folder(std::move(folder)), m_memory(err) {}
+    : m_out(out), m_err(err), m_folder(std::move(folder)), m_memory(err), m_imageStream(out) {
+    m_outputs.Add(m_imageStream);
+}
 
 void CTulbar::PrintUsage() {
     for (const char* line : kUsage) m_err << line;
@@ -142,12 +145,18 @@ int CTulbar::Run(const std::vector<std::string>& args) {
             return kExitFailure;
         }
         code = Link();
+        // Only the renames are left, and a failed one ends the run's messages itself.
+        if (code == 0)
+            code = PutImagesInPlace();
+        else if (!m_outputs.Written())
+            m_err << kNothingWritten;
     } catch (const std::bad_alloc&) {
-        // The images being made are thrown away as the stack unwinds.
         ReportOutOfMemory(m_err);
+        if (!m_outputs.Written()) m_err << kNothingWritten;
         code = kExitFailure;
     }
-    if (code != 0 && !m_wroteImage && !m_saidNothingWritten) m_err << kNothingWritten;
+    // An image file that was not put in place is thrown away, its temporary file too.
+    for (const std::unique_ptr<plat::CAtomicFile>& file : m_imageFiles) file->Discard();
     return code;
 }
 
@@ -183,8 +192,7 @@ int CTulbar::Link() {
     // that could not be written, known before any image is, and the run writes none.
     if (!StandardOutputTookAll()) return kExitFailure;
     if (const int code = WriteImages(); code != 0) return code;
-    // And so are the images without an output name.
-    FlushOut();
+    // And so are the images without an output name, which went down it one by one.
     return StandardOutputTookAll() ? 0 : kExitFailure;
 }
 
@@ -239,48 +247,46 @@ int CTulbar::WriteImages() {
         images.push_back(std::move(image));
     }
 
-    std::vector<std::unique_ptr<plat::CAtomicFile>> files;
     for (std::size_t k = 0; k < slots.size(); ++k) {
         const MemoryBlock& block = m_memory.Block(slots[k]);
         m_err << Format("Fichier %s = >%4.4x (%d octets)\n", names[k].c_str(), block.low,
                         static_cast<int>(block.ImageSize()));
         if (!m_hasOutput) {
             // Standard output cannot be taken back: what went out stays out.
-            m_wroteImage = true;
-            m_out.write(images[k].data(), static_cast<std::streamsize>(images[k].size()));
-            FlushOut();
+            if (!m_imageStream.Write(images[k]) && m_outError == 0) m_outError = m_imageStream.Error();
             continue;
         }
-        auto file = std::make_unique<plat::CAtomicFile>();
-        if (!file->Open(Resolve(names[k])) || !file->Write(images[k])) {
-            ReportOpenFailure(kCannotWrite, names[k], file->Error());
-            return kExitFailure;
-        }
-        files.push_back(std::move(file));
-    }
-    for (std::size_t k = 0; k < files.size(); ++k) {
-        if (!files[k]->Finish()) {
-            ReportOpenFailure(kCannotWrite, names[k], files[k]->Error());
+        // It joins the outputs before it is opened: a pipe or a device keeps what a write
+        // gave it, even when a later image fails.
+        m_imageFiles.push_back(std::make_unique<plat::CAtomicFile>());
+        plat::CAtomicFile& file = *m_imageFiles.back();
+        m_outputs.Add(file);
+        m_imageNames.push_back(names[k]);
+        if (!file.Open(Resolve(names[k])) || !file.Write(images[k])) {
+            ReportOpenFailure(kCannotWrite, names[k], file.Error());
             return kExitFailure;
         }
     }
+    for (std::size_t k = 0; k < m_imageFiles.size(); ++k) {
+        if (!m_imageFiles[k]->Finish()) {
+            ReportOpenFailure(kCannotWrite, names[k], m_imageFiles[k]->Error());
+            return kExitFailure;
+        }
+    }
+    return 0;
+}
+
+int CTulbar::PutImagesInPlace() {
     // Only renames are left, and a signal does not come between them: Ctrl+C leaves all
     // the new images.  A rename that fails (a disk error) stops there, the images before
-    // it new, and is named before a signal that came meanwhile ends the run.
-    std::vector<plat::CAtomicFile*> finished;
-    for (const std::unique_ptr<plat::CAtomicFile>& file : files) finished.push_back(file.get());
-    const std::size_t renamed = plat::PutInPlaceTogether(finished, [&](std::size_t failed) {
-        ReportOpenFailure(kCannotWrite, names[failed], files[failed]->Error());
-        // The first rename failed and no image went out: that is said too before a held
-        // Ctrl+C ends the run.
-        if (failed == 0 && !m_wroteImage) {
-            m_err << kNothingWritten;
-            m_saidNothingWritten = true;
-        }
+    // it new, and is named before a signal that came meanwhile ends the run, and so is the
+    // line saying that nothing was written when nothing went anywhere.
+    const std::size_t renamed = m_outputs.PutInPlace([&](std::size_t failed) {
+        ReportOpenFailure(kCannotWrite, m_imageNames[failed], m_imageFiles[failed]->Error());
+        if (!m_outputs.Written()) m_err << kNothingWritten;
         m_err.flush();
     });
-    if (renamed > 0) m_wroteImage = true;
-    return renamed < files.size() ? kExitFailure : 0;
+    return renamed < m_imageFiles.size() ? kExitFailure : 0;
 }
 
 }  // namespace tulbar

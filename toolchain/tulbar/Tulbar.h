@@ -1,12 +1,14 @@
 #pragma once
 // Tulbar's run: command line, definition files, model, block table, symbols, object
 // files, and one memory-image file per block that received data.
+#include "platform/Files.h"
 #include "toolchain/tulbar/Memory.h"
 #include "toolchain/tulbar/MemoryModels.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -40,9 +42,6 @@ public:
     // Returns 1, or 0 when the usage text must be shown.
     int ParseCommandLine(const std::vector<std::string>& args);
     void PrintUsage();
-    // Writes every block with data; returns the exit code of the writing (0 when all went
-    // well).  No image is written over an input, and none when one cannot be made.
-    int WriteImages();
 
     const CMemory& Memory() const { return m_memory; }
     const std::vector<FileArgument>& Files() const { return m_files; }
@@ -66,6 +65,12 @@ private:
     bool ReadWhole(const std::string& name, std::ifstream& in, const std::function<void()>& read);
     // False, after saying so, when an image name stands for an input or another image.
     bool ImagesSpareInputs(const std::vector<std::string>& names);
+    // Sends every block with data down standard output, or makes its image file whole
+    // beside the old one; returns the exit code of the writing (0 when all went well).  No
+    // image is made over an input, and none is put in place here.
+    int WriteImages();
+    // Puts the image files made by WriteImages in place together; the exit code.
+    int PutImagesInPlace();
 
     std::ostream& m_out;
     int m_outError = 0;  // errno when standard output first refused what it was given
@@ -74,12 +79,16 @@ private:
     std::vector<FileArgument> m_files;
     std::string m_output;
     bool m_hasOutput = false;
-    bool m_wroteImage = false;  // an image went out: to a file, or down standard output
-    bool m_saidNothingWritten = false;  // the run's last line is out already
     std::string m_model;
     bool m_definitionFiles = false;
     CMemoryModels m_models;
     CMemory m_memory;
+    // The images without an output name go down standard output through this.
+    plat::CStreamOutput m_imageStream;
+    std::vector<std::unique_ptr<plat::CAtomicFile>> m_imageFiles;
+    std::vector<std::string> m_imageNames;  // of the image files, in their order
+    // The image stream and the image files: what went out, and the renames.
+    plat::CRunOutputs m_outputs;
 };
 
 }  // namespace tulbar

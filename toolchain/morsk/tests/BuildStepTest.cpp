@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MorskFixture.h"
+#include "platform/tests/FifoReader.h"
 
 #include <unistd.h>
 
@@ -95,6 +96,48 @@ TEST_F(BuildStep, AFailedRunLeavesTheOldObjectAsItWas) {
     EXPECT_EQ(Run({"new.gpl", "-o", "new.obj", "-l", "new.lst"}).code, 1);
     EXPECT_FALSE(Exists("new.obj"));
     EXPECT_FALSE(Exists("new.lst"));
+}
+
+// A listing that goes to a FIFO, or to a link to one, has no old contents to keep: it is
+// written as the run goes, a large piece at a time.  After an error in pass 2 of a long
+// source some of it has gone to the reader, and the run does not say that nothing was
+// written; the listing of a short source is still held back then, the reader gets nothing
+// and the run says so.  The object keeps the last good run's either way.
+TEST_F(BuildStep, AFifoListingCountsAsWrittenOnceItGotSomething) {
+    const std::string pass2Error = "  .if 1\n  DATA (2\n  .endif\n";
+    std::string longSource;
+    for (int i = 0; i < 2000; ++i) longSource += "  DATA >1234,>5678,>9ABC  comment\n";
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* fifo;  // the FIFO that the listing is or points to
+        bool link;
+        bool received;
+    };
+    const Case cases[] = {
+        {"a short source", kGood + pass2Error, "x.lst", false, false},
+        {"a long source", longSource + pass2Error, "x.lst", false, true},
+        {"a long source, the listing a link", longSource + pass2Error, "lst.fifo", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"x.lst", "lst.fifo"}) std::filesystem::remove(m_dir / name);
+        WriteFile("x.gpl", c.source);
+        WriteFile("x.obj", "old object\n");
+        test_fifos::CFifoReader reader(m_dir / c.fifo);
+        ASSERT_TRUE(reader.IsOpen());
+        if (c.link) std::filesystem::create_symlink(c.fifo, m_dir / "x.lst");
+        RunResult r = Run({"x.gpl", "-o", "x.obj", "-l", "x.lst"});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err.find("Erreur : aucun fichier ecrit\n") != std::string::npos, !c.received) << r.err;
+        const std::string& listing = reader.Received();
+        if (c.received)
+            EXPECT_NE(listing.find("0006 12 34 56 78 9A BC    DATA >1234,>5678,>9ABC  comment\n"), std::string::npos)
+                << listing.substr(0, 300);
+        else
+            EXPECT_EQ(listing, "");
+        EXPECT_EQ(ReadFile("x.obj"), "old object\n");
+    }
 }
 
 // Without -o the object is held back to the end of the run: after an error in pass 2,

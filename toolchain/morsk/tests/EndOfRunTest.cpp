@@ -8,9 +8,11 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/Files.h"
 #include "platform/tests/ChildProcess.h"
+#include "platform/tests/FifoReader.h"
 
 namespace morsk::test {
 namespace {
@@ -52,33 +54,64 @@ TEST_F(EndOfRun, ASignalLeavesNoTemporaryFileAndTheOldOutputs) {
 // object's rename waits for the listing's: the run ends as the signal ends a program, with
 // both new.  A rename that fails stops there, the object new when it was the listing's; the
 // message names the file that was not put in place, before a Ctrl+C that came meanwhile
-// ends the run.  Never a temporary file left.
+// ends the run.  Never a temporary file left.  An output that is no file (a FIFO, a link to
+// one, standard output) is written as the run goes and has no rename: what went there
+// counts as written, and "aucun fichier ecrit" is said only when nothing went anywhere.
 TEST_F(EndOfRun, TheRenamesLeaveTheOutputsAllNewOrStopAtTheOneThatFails) {
     const std::string ioError = std::strerror(EIO);
+    const std::string nothingWritten = "Erreur : aucun fichier ecrit\n";
+    // A FIFO is drained by a reader; a link points to one; the object may go to standard output.
+    enum class Form { file, fifo, link, standardOutput };
+    constexpr Form file = Form::file, fifo = Form::fifo, link = Form::link, standardOutput = Form::standardOutput;
     struct Case {
         const char* what;
         test_children::RenameTrouble trouble;
+        Form object, listing;
         int code;  // the exit code, or -1: ended by SIGINT
-        bool objectNew, listingNew;
+        bool objectNew, listingNew;  // for a file: the new one, else the old one still
         std::string errEnd;
     };
+    const std::string objectFailed = "Erreur ecriture fichier a.obj : " + ioError + "\n";
+    const std::string listingFailed = "Erreur ecriture fichier a.lst : " + ioError + "\n";
     const Case cases[] = {
-        {"Ctrl+C after the object's rename", {0, SIGINT}, -1, true, true, "Passe no 2\n"},
-        {"the listing's rename fails", {2, 0}, 1, true, false, "Erreur ecriture fichier a.lst : " + ioError + "\n"},
-        {"the listing's rename fails after a Ctrl+C", {2, SIGINT}, -1, true, false,
-         "Erreur ecriture fichier a.lst : " + ioError + "\n"},
-        {"the object's rename fails", {1, 0}, 1, false, false,
-         "Erreur ecriture fichier a.obj : " + ioError + "\nErreur : aucun fichier ecrit\n"},
-        {"the object's rename fails after a Ctrl+C", {1, SIGINT}, -1, false, false,
-         "Erreur ecriture fichier a.obj : " + ioError + "\nErreur : aucun fichier ecrit\n"},
+        {"Ctrl+C after the object's rename", {0, SIGINT}, file, file, -1, true, true, "Passe no 2\n"},
+        {"the listing's rename fails", {2, 0}, file, file, 1, true, false, listingFailed},
+        {"the listing's rename fails after a Ctrl+C", {2, SIGINT}, file, file, -1, true, false, listingFailed},
+        {"the object's rename fails", {1, 0}, file, file, 1, false, false, objectFailed + nothingWritten},
+        {"the object's rename fails after a Ctrl+C", {1, SIGINT}, file, file, -1, false, false,
+         objectFailed + nothingWritten},
+        {"the object's rename fails, the listing a FIFO", {1, 0}, file, fifo, 1, false, true, objectFailed},
+        {"the object's rename fails, the listing a link to a FIFO", {1, 0}, file, link, 1, false, true, objectFailed},
+        {"the object's rename fails after a Ctrl+C, the listing a FIFO", {1, SIGINT}, file, fifo, -1, false, true,
+         objectFailed},
+        // A FIFO has no rename: the listing's is the first.
+        {"the listing's rename fails, the object a FIFO", {1, 0}, fifo, file, 1, true, false, listingFailed},
+        {"the listing's rename fails, the object on standard output", {1, 0}, standardOutput, file, 1, true, false,
+         listingFailed},
     };
     WriteFile("a.gpl", "  DATA 1\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        WriteFile("a.obj", "old object\n");
-        WriteFile("a.lst", "old listing\n");
-        const int status = test_children::RunWithRenameTrouble(
-            MORSK_EXECUTABLE, {"a.gpl", "-o", "a.obj", "-l", "a.lst"}, m_dir.string(), "stderr.txt", c.trouble);
+        for (const char* name : {"a.obj", "a.lst", "obj.fifo", "lst.fifo"}) std::filesystem::remove(m_dir / name);
+        std::optional<test_fifos::CFifoReader> objectReader, listingReader;
+        const auto make = [&](Form form, const char* name, const char* fifoName, const char* old,
+                              std::optional<test_fifos::CFifoReader>& reader) {
+            if (form == file) WriteFile(name, old);
+            if (form == fifo) reader.emplace(m_dir / name);
+            if (form == link) {
+                reader.emplace(m_dir / fifoName);
+                std::filesystem::create_symlink(fifoName, m_dir / name);
+            }
+            if (reader) {
+                EXPECT_TRUE(reader->IsOpen()) << name;
+            }
+        };
+        make(c.object, "a.obj", "obj.fifo", "old object\n", objectReader);
+        make(c.listing, "a.lst", "lst.fifo", "old listing\n", listingReader);
+        std::vector<std::string> args = {"a.gpl", "-o", "a.obj", "-l", "a.lst"};
+        if (c.object == standardOutput) args.erase(args.begin() + 1, args.begin() + 3);
+        const int status =
+            test_children::RunWithRenameTrouble(MORSK_EXECUTABLE, args, m_dir.string(), "stderr.txt", c.trouble);
         const std::string err = ReadFile("stderr.txt");
         if (c.code < 0) {
             ASSERT_TRUE(WIFSIGNALED(status)) << status << "\n" << err;
@@ -89,11 +122,15 @@ TEST_F(EndOfRun, TheRenamesLeaveTheOutputsAllNewOrStopAtTheOneThatFails) {
         }
         EXPECT_TRUE(err.ends_with(c.errEnd)) << err;
         EXPECT_EQ(Hidden(), std::vector<std::string>{});
-        const std::string object = ReadFile("a.obj"), listing = ReadFile("a.lst");
-        if (c.objectNew)
-            EXPECT_TRUE(object.starts_with("00002        B0001F\n:")) << object;
-        else
-            EXPECT_EQ(object, "old object\n");
+        // What the reader of a FIFO received is all of it, whatever became of the other output.
+        const std::string object = objectReader ? objectReader->Received() : ReadFile("a.obj");
+        const std::string listing = listingReader ? listingReader->Received() : ReadFile("a.lst");
+        if (c.object != standardOutput) {
+            if (c.objectNew)
+                EXPECT_TRUE(object.starts_with("00002        B0001F\n:")) << object;
+            else
+                EXPECT_EQ(object, "old object\n");
+        }
         if (c.listingNew)
             EXPECT_NE(listing.find("0000 00 01                DATA 1"), std::string::npos) << listing;
         else

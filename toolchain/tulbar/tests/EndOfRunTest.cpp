@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "platform/Files.h"
 #include "platform/tests/ChildProcess.h"
+#include "platform/tests/FifoReader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -69,34 +71,60 @@ TEST(TulbarEndOfRun, ASignalLeavesNoTemporaryFileAndTheOldImages) {
 // for the second: the run ends as the signal ends a program, with both images new.  A
 // rename that fails stops there, out new when it was out.2's; the message names the image
 // that was not put in place, before a Ctrl+C that came meanwhile ends the run.  Never a
-// temporary file left.
+// temporary file left.  An image that goes to a FIFO (or a link to one) is written as the
+// run goes and has no rename: it counts as written, and "aucun fichier ecrit" is said only
+// when nothing went anywhere.
 TEST(TulbarEndOfRun, TheRenamesLeaveTheImagesAllNewOrStopAtTheOneThatFails) {
     const std::string ioError = std::strerror(EIO);
     const std::string newFirst("\0\1\xA0\0\0\2\x11\x11", 8), newSecond("\0\0\x20\0\0\2\x22\x22", 8);
+    const std::string nothingWritten = "Erreur ; aucun fichier ecrit\n";
+    // A FIFO is drained by a reader; a link points to one.
+    enum class Form { file, fifo, link };
+    constexpr Form file = Form::file, fifo = Form::fifo, link = Form::link;
     struct Case {
         const char* what;
         test_children::RenameTrouble trouble;
+        Form first, second;
         int code;  // the exit code, or -1: ended by SIGINT
-        bool firstNew, secondNew;
+        bool firstNew, secondNew;  // for a file: the new one, else the old one still
         std::string errEnd;
     };
+    const std::string firstFailed = "Erreur ; ne peut ouvrir le fichier out en ecriture : " + ioError + "\n";
+    const std::string secondFailed = "Erreur ; ne peut ouvrir le fichier out.2 en ecriture : " + ioError + "\n";
     const Case cases[] = {
-        {"Ctrl+C after the first rename", {0, SIGINT}, -1, true, true, "Fichier out.2 = >2000 (2 octets)\n"},
-        {"the second rename fails", {2, 0}, 5, true, false,
-         "Erreur ; ne peut ouvrir le fichier out.2 en ecriture : " + ioError + "\n"},
-        {"the second rename fails after a Ctrl+C", {2, SIGINT}, -1, true, false,
-         "Erreur ; ne peut ouvrir le fichier out.2 en ecriture : " + ioError + "\n"},
-        {"the first rename fails", {1, 0}, 5, false, false,
-         "Erreur ; ne peut ouvrir le fichier out en ecriture : " + ioError + "\nErreur ; aucun fichier ecrit\n"},
-        {"the first rename fails after a Ctrl+C", {1, SIGINT}, -1, false, false,
-         "Erreur ; ne peut ouvrir le fichier out en ecriture : " + ioError + "\nErreur ; aucun fichier ecrit\n"},
+        {"Ctrl+C after the first rename", {0, SIGINT}, file, file, -1, true, true, "Fichier out.2 = >2000 (2 octets)\n"},
+        {"the second rename fails", {2, 0}, file, file, 5, true, false, secondFailed},
+        {"the second rename fails after a Ctrl+C", {2, SIGINT}, file, file, -1, true, false, secondFailed},
+        {"the first rename fails", {1, 0}, file, file, 5, false, false, firstFailed + nothingWritten},
+        {"the first rename fails after a Ctrl+C", {1, SIGINT}, file, file, -1, false, false,
+         firstFailed + nothingWritten},
+        {"the first rename fails, out.2 a link to a FIFO", {1, 0}, file, link, 5, false, true, firstFailed},
+        {"the first rename fails, out.2 a FIFO", {1, 0}, file, fifo, 5, false, true, firstFailed},
+        {"the first rename fails after a Ctrl+C, out.2 a link to a FIFO", {1, SIGINT}, file, link, -1, false, true,
+         firstFailed},
+        // A FIFO has no rename: out.2's is the first.
+        {"out a FIFO, the rename of out.2 fails", {1, 0}, fifo, file, 5, true, false, secondFailed},
     };
     ScratchFolder folder;
     folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        folder.Write("out", "old image");
-        folder.Write("out.2", "old second image");
+        for (const char* name : {"out", "out.2", "out.fifo", "out.2.fifo"}) std::filesystem::remove(folder.Path() / name);
+        std::optional<test_fifos::CFifoReader> firstReader, secondReader;
+        const auto make = [&](Form form, const char* name, const char* fifoName, const char* old,
+                              std::optional<test_fifos::CFifoReader>& reader) {
+            if (form == file) folder.Write(name, old);
+            if (form == fifo) reader.emplace(folder.Path() / name);
+            if (form == link) {
+                reader.emplace(folder.Path() / fifoName);
+                std::filesystem::create_symlink(fifoName, folder.Path() / name);
+            }
+            if (reader) {
+                EXPECT_TRUE(reader->IsOpen()) << name;
+            }
+        };
+        make(c.first, "out", "out.fifo", "old image", firstReader);
+        make(c.second, "out.2", "out.2.fifo", "old second image", secondReader);
         const int status = test_children::RunWithRenameTrouble(
             TULBAR_EXECUTABLE, {"two.obj", "-m", "EA", "-o", "out"}, folder.Path().string(), "stderr.txt", c.trouble);
         const std::string err = folder.ReadText("stderr.txt");
@@ -109,9 +137,12 @@ TEST(TulbarEndOfRun, TheRenamesLeaveTheImagesAllNewOrStopAtTheOneThatFails) {
         }
         EXPECT_TRUE(err.ends_with(c.errEnd)) << err;
         EXPECT_EQ(Hidden(folder.Path()), std::vector<std::string>{});
-        EXPECT_EQ(::testing::PrintToString(folder.ReadText("out")),
+        // What the reader of a FIFO received is the whole image, whatever became of the other.
+        const std::string first = firstReader ? firstReader->Received() : folder.ReadText("out");
+        const std::string second = secondReader ? secondReader->Received() : folder.ReadText("out.2");
+        EXPECT_EQ(::testing::PrintToString(first),
                   ::testing::PrintToString(c.firstNew ? newFirst : std::string("old image")));
-        EXPECT_EQ(::testing::PrintToString(folder.ReadText("out.2")),
+        EXPECT_EQ(::testing::PrintToString(second),
                   ::testing::PrintToString(c.secondNew ? newSecond : std::string("old second image")));
     }
 }

@@ -1,6 +1,7 @@
 #include "toolchain/tulbar/Tulbar.h"
 
 #include "TestFiles.h"
+#include "platform/tests/FifoReader.h"
 #include "platform/tests/FileSizeLimit.h"
 #include "platform/tests/UnwritableTarget.h"
 
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <cstdlib>
 #include <sys/wait.h>
 #include <sstream>
@@ -370,21 +372,49 @@ TEST_F(TulbarTest, AnImageThatIsAnInputIsRefused) {
 }
 
 // The images of a run are put in place once all of them are whole: a later image that
-// cannot be made leaves the earlier images of the last run as they were.
+// cannot be made leaves the earlier images of the last run as they were, and nothing at
+// all is written.  An earlier image that goes to a FIFO, or to a link to one, has no old
+// contents to keep: it went out as it was made, and the run does not say that nothing was
+// written.
 TEST_F(TulbarTest, AnImageThatCannotBeMadeLeavesEveryImageAsItWas) {
+    const std::string newFirst("\0\1\xA0\0\0\2\x11\x11", 8);
+    struct Case {
+        const char* what;
+        const char* fifo;  // the FIFO that out is or points to; nullptr: out is a file
+        bool link;
+    };
+    const Case cases[] = {
+        {"out a file", nullptr, false},
+        {"out a FIFO", "out", false},
+        {"out a link to a FIFO", "out.fifo", true},
+    };
     folder.Write("two.obj", "00000TWO     F\n92000B2222F\n9A000B1111F\n:\n");
-    folder.Write("out", "old image");
-    MakeUnwritable(folder.Path() / "out.2", Unwritable::file, "old second image");
-    EXPECT_EQ(Run({"two.obj", "-m", "EA", "-o", "out"}), 5);
-    EXPECT_NE(err.str().find(std::string("Erreur ; ne peut ouvrir le fichier out.2 en ecriture : ") +
-                             std::strerror(EACCES) + "\n"),
-              std::string::npos)
-        << err.str();
-    EXPECT_EQ(folder.ReadText("out"), "old image");
-    ExpectAsItWas(folder.Path() / "out.2", Unwritable::file, "old second image");
-    // No temporary file is left beside them.
-    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
-        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* name : {"out", "out.fifo", "out.2"}) std::filesystem::remove(folder.Path() / name);
+        MakeUnwritable(folder.Path() / "out.2", Unwritable::file, "old second image");
+        std::optional<test_fifos::CFifoReader> reader;
+        if (c.fifo) {
+            reader.emplace(folder.Path() / c.fifo);
+            ASSERT_TRUE(reader->IsOpen());
+            if (c.link) std::filesystem::create_symlink(c.fifo, folder.Path() / "out");
+        } else {
+            folder.Write("out", "old image");
+        }
+        err.str("");
+        EXPECT_EQ(Run({"two.obj", "-m", "EA", "-o", "out"}), 5);
+        const std::string denied =
+            std::string("Erreur ; ne peut ouvrir le fichier out.2 en ecriture : ") + std::strerror(EACCES) + "\n";
+        EXPECT_TRUE(err.str().ends_with(c.fifo ? denied : denied + "Erreur ; aucun fichier ecrit\n")) << err.str();
+        if (reader)
+            EXPECT_EQ(::testing::PrintToString(reader->Received()), ::testing::PrintToString(newFirst));
+        else
+            EXPECT_EQ(folder.ReadText("out"), "old image");
+        ExpectAsItWas(folder.Path() / "out.2", Unwritable::file, "old second image");
+        // No temporary file is left beside them.
+        for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+            EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+    }
 }
 
 // The built program, as a user runs it.
