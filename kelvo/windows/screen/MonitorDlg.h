@@ -34,6 +34,8 @@ public:
     QPushButton* StepButton(const QString& row, bool plus) const;
 
     void OnCancel();
+    // Escape and the window's close button are "Cancel".
+    void reject() override;
 
     enum Setting { sTop, sBottom, sLeft, sRight, sAspect, settingCount };
 

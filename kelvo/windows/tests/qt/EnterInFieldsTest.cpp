@@ -8,6 +8,7 @@
 #include "kelvo/windows/gpl/GplView.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
 
 #include <sstream>
 
@@ -243,6 +244,70 @@ TEST_F(EnterInFields, EnterInABoxDoesWhatAClickOnItsButtonDoes) {
         const auto entered = run(true);
         EXPECT_EQ(Difference(entered.first, clicked.first), "") << "the window by Enter, then by the click";
         EXPECT_EQ(Difference(entered.second, clicked.second), "") << "the machine by Enter, then by the click";
+    }
+}
+
+// The Custom monitor setup: Enter in a field takes the field and is "OK", Escape is
+// "Cancel"; neither opens a colour chooser, which a "New" button would.
+TEST_F(EnterInFields, EnterAndEscapeInTheCustomMonitorAreItsOkAndCancel) {
+    struct Case {
+        const char* name;
+        std::function<QLineEdit*(CMonitorDlg&)> field;
+        QString typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* button;
+    };
+    const Case cases[] = {
+        {"RedOfColour5", [](CMonitorDlg& d) { return d.ColourField(5, CScreenModel::cRed); }, "ff", Qt::Key_Return, {}, "OK"},
+        {"AspectOnTheKeypad", [](CMonitorDlg& d) { return d.SettingField(CMonitorDlg::sAspect); }, "a0", Qt::Key_Enter,
+         Qt::KeypadModifier, "OK"},
+        {"TopEscaped", [](CMonitorDlg& d) { return d.SettingField(CMonitorDlg::sTop); }, "10", Qt::Key_Escape, {}, "Cancel"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto run = [&](bool byKey) {
+            Restart();
+            Activate();
+            CScreenView* screen = Open<CScreenView>("Screen");
+            EXPECT_TRUE(screen);
+            if (!screen) return std::string();
+            screen->OnCustom();
+            CMonitorDlg* dlg = screen->MonitorDialog();
+            EXPECT_TRUE(dlg && dlg->isVisible());
+            if (!dlg) return std::string();
+            // A colour chooser that the key opens is told off and closed.
+            int choosers = 0;
+            QTimer closer;
+            QObject::connect(&closer, &QTimer::timeout, [&choosers] {
+                if (auto* chooser = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+                    ++choosers;
+                    chooser->reject();
+                }
+            });
+            closer.start(20);
+            // A change made before, which "OK" keeps and "Cancel" undoes.
+            Activate(dlg);
+            QTest::mouseClick(dlg->StepButton("Brightness", true), Qt::LeftButton);
+            QLineEdit* field = c.field(*dlg);
+            TypeInto(field, c.typed);
+            if (byKey) {
+                QTest::keyClick(field, c.key, c.modifiers);
+            } else {
+                for (QPushButton* b : dlg->findChildren<QPushButton*>())
+                    if (b->text() == c.button) QTest::mouseClick(b, Qt::LeftButton);
+            }
+            EXPECT_EQ(choosers, 0);
+            EXPECT_FALSE(dlg->isVisible());
+            const CScreenModel& m = screen->Model();
+            std::ostringstream out;
+            for (std::uint8_t b : m.m_palette) out << int(b) << " ";
+            out << "top " << m.m_top << " bottom " << m.m_bottom << " left " << m.m_left << " right " << m.m_right
+                << " aspect " << m.m_aspect << " add " << m.m_add2x8;
+            return out.str();
+        };
+        const std::string clicked = run(false);
+        EXPECT_EQ(Difference(run(true), clicked), "") << "by the key, then by the click";
     }
 }
 
