@@ -75,6 +75,11 @@ private:
 
 }  // namespace
 
+void DropFocusOutReads(QWidget* form) {
+    for (QObject* child : form->findChildren<QObject*>())
+        if (dynamic_cast<CFocusOutFilter*>(child)) delete child;
+}
+
 void EnterClicks(QWidget* field, QAbstractButton* button) {
     if (!field || !button) return;
     field->installEventFilter(new CEnterFilter(field, button));

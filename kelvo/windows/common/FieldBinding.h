@@ -18,6 +18,11 @@ namespace kelvo {
 void OnFocusOut(QWidget* edit, std::function<void()> onLost);
 void OnFocusOut(QComboBox* combo, std::function<void()> onLost);
 
+// The lost-focus reads of the form's fields no longer run.  For a form that goes while a
+// field of it has the focus, which it loses on the way, when what the read works on may be
+// gone already.
+void DropFocusOutReads(QWidget* form);
+
 // Enter (Return, or Enter on the keypad) in the field does what a click on the button does:
 // such a click takes the focus from the field, so the field's own lost-focus reads
 // (OnFocusOut) run first, then the button's handler, once.  The field keeps the focus and

@@ -153,6 +153,12 @@ CMonitorDlg::CMonitorDlg(CScreenView& view, CDebuggerApp& app) : QDialog(&view),
     outer->addLayout(side);
 }
 
+CMonitorDlg::~CMonitorDlg() {
+    // The dialog goes with its Screen window and hides on the way: a field with the focus
+    // would read itself into the view half destroyed.
+    DropFocusOutReads(this);
+}
+
 QPushButton* CMonitorDlg::StepButton(const QString& row, bool plus) const {
     for (const auto& [name, pair] : m_steps)
         if (name == row) return plus ? pair.second : pair.first;

@@ -22,6 +22,7 @@ class CMonitorDlg : public QDialog {
     Q_OBJECT
 public:
     CMonitorDlg(CScreenView& view, CDebuggerApp& app);
+    ~CMonitorDlg() override;
 
     // "Custom...": saves the view's palette and settings, shows the dialog, refreshes.
     void Open();

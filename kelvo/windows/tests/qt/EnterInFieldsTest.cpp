@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QColorDialog>
+#include <QPointer>
 
 #include <sstream>
 
@@ -309,6 +310,26 @@ TEST_F(EnterInFields, EnterAndEscapeInTheCustomMonitorAreItsOkAndCancel) {
         const std::string clicked = run(false);
         EXPECT_EQ(Difference(run(true), clicked), "") << "by the key, then by the click";
     }
+}
+
+// The Screen window closed while the Custom monitor setup is open with the focus in one of
+// its fields: the dialog goes with the window, and the field's read does not run on the
+// window half gone.
+TEST_F(EnterInFields, TheCustomMonitorGoesWithItsScreenWindowWhileAFieldHasTheFocus) {
+    Activate();
+    CScreenView* screen = Open<CScreenView>("Screen");
+    ASSERT_TRUE(screen);
+    screen->OnCustom();
+    CMonitorDlg* dlg = screen->MonitorDialog();
+    ASSERT_TRUE(dlg);
+    Activate(dlg);
+    TypeInto(dlg->ColourField(5, CScreenModel::cRed), "ff");
+    QPointer<CMonitorDlg> gone = dlg;
+    screen->GetParentFrame()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(gone.isNull());
+    EXPECT_TRUE(kelvo->Docs().FindByType("Screen")->Documents().empty());
 }
 
 // Enter in the editors inside the windows keeps its own work: in the Disassembly window's
