@@ -1,9 +1,12 @@
 #include "kelvo/windows/common/FieldBinding.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 
 namespace kelvo {
@@ -15,6 +18,10 @@ public:
     // ignorePopups: opening a list or menu is no leaving the control (an editable combo box).
     CFocusOutFilter(QObject* owner, std::function<void()> onLost, bool ignorePopups = false)
         : QObject(owner), m_onLost(std::move(onLost)), m_class(owner->metaObject()), m_ignorePopups(ignorePopups) {}
+
+    void Lost() {
+        if (m_onLost) m_onLost();
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -33,7 +40,59 @@ private:
     bool m_ignorePopups;
 };
 
+// The lost-focus reads that OnFocusOut gave the field itself.  An editable combo box's own
+// filter stands for its edit field's too: both run the same reads.
+void RunLostFocusReads(QWidget* field) {
+    for (QObject* child : field->children())
+        if (auto* filter = dynamic_cast<CFocusOutFilter*>(child)) filter->Lost();
+}
+
+bool IsEnter(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
+class CEnterFilter : public QObject {
+public:
+    CEnterFilter(QWidget* field, QAbstractButton* button) : QObject(field), m_field(field), m_button(button) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !IsEnter(static_cast<QKeyEvent*>(event))) return false;
+        if (!m_button || !m_button->isEnabled()) return false;
+        // The reads may refresh the window; the button's handler may even close it, and
+        // this filter with it.
+        QPointer<QAbstractButton> button = m_button;
+        RunLostFocusReads(m_field);
+        if (button && button->isEnabled()) button->click();
+        return true;
+    }
+
+private:
+    QWidget* m_field;
+    QPointer<QAbstractButton> m_button;
+};
+
 }  // namespace
+
+void DropFocusOutReads(QWidget* form) {
+    for (QObject* child : form->findChildren<QObject*>())
+        if (dynamic_cast<CFocusOutFilter*>(child)) delete child;
+}
+
+void EnterClicks(QWidget* field, QAbstractButton* button) {
+    if (!field || !button) return;
+    field->installEventFilter(new CEnterFilter(field, button));
+}
+
+void EnterClicks(QComboBox* combo, QAbstractButton* button) {
+    if (!combo || !button) return;
+    // The keys reach the combo box, its edit field's focus proxy; a key sent to the field
+    // alone is caught there.
+    auto* filter = new CEnterFilter(combo, button);
+    combo->installEventFilter(filter);
+    if (combo->lineEdit()) combo->lineEdit()->installEventFilter(filter);
+}
 
 void OnFocusOut(QWidget* edit, std::function<void()> onLost) {
     if (!edit) return;

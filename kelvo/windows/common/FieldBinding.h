@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QLineEdit;
 class QWidget;
@@ -16,6 +17,19 @@ namespace kelvo {
 // the keyboard focus.  The filter belongs to the widget.
 void OnFocusOut(QWidget* edit, std::function<void()> onLost);
 void OnFocusOut(QComboBox* combo, std::function<void()> onLost);
+
+// The lost-focus reads of the form's fields no longer run.  For a form that goes while a
+// field of it has the focus, which it loses on the way, when what the read works on may be
+// gone already.
+void DropFocusOutReads(QWidget* form);
+
+// Enter (Return, or Enter on the keypad) in the field does what a click on the button does:
+// such a click takes the focus from the field, so the field's own lost-focus reads
+// (OnFocusOut) run first, then the button's handler, once.  The field keeps the focus and
+// the key goes no further, so an editable combo box adds nothing to its list.  While the
+// button is disabled the key is left to the field.  The filter belongs to the field.
+void EnterClicks(QWidget* field, QAbstractButton* button);
+void EnterClicks(QComboBox* combo, QAbstractButton* button);
 
 // A number field: when the edit loses the focus, member takes the typed text, read turns
 // it into the field's rewritten form (GetNumber in the window's variant; restore is the

@@ -101,6 +101,13 @@ CAssmView::CAssmView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator
         m_model.PageLostFocus(before);
         Push();
     });
+    // "=" is the form's default button: Enter in the boxes that it reads is "=".  The
+    // language applies itself when chosen; the cell editor's Enter is "Set".
+    if (QPushButton* equals = Button("=")) {
+        EnterClicks(m_address, equals);
+        EnterClicks(m_page, equals);
+        for (QComboBox* list : {m_target, m_device}) EnterClicks(list, equals);
+    }
     m_commands = new CAssmViewCommands(*this, app);
 }
 

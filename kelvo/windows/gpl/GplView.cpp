@@ -200,6 +200,9 @@ CGplView::CGplView(CDebuggerApp& app) : m_app(app), m_model(app) {
          [this](const std::string& restore) { m_model.PointerLostFocus(CGplModel::sSub, restore); });
     bind(CGplModel::tData, false,
          [this](const std::string& restore) { m_model.PointerLostFocus(CGplModel::sData, restore); });
+    // Enter in a field is "Set", which writes them all; a stack row's editor takes its own.
+    for (QLineEdit* field : m_edits) EnterClicks(field, m_set);
+    for (QLineEdit* bit : m_bitEdits) EnterClicks(bit, m_set);
 }
 
 void CGplView::Pull() {

@@ -158,6 +158,14 @@ CMemView::CMemView(CDebuggerApp& app) : m_app(app), m_model(app, app.Simulator()
         m_model.PageLostFocus(before);
         Push();
     });
+    // Enter in the boxes that "=" reads is "=", as in the Disassembly window, where it is
+    // the default button.  The text mode takes effect at once and keeps the columns' edits,
+    // which "=" would drop; the columns take Enter themselves.
+    if (auto* equals = findChild<QPushButton*>("=")) {
+        EnterClicks(m_address, equals);
+        EnterClicks(m_page, equals);
+        for (QComboBox* list : {m_target, m_space, m_device}) EnterClicks(list, equals);
+    }
     OnFocusOut(m_hex, [this] {
         Pull();
         m_model.TakeHexColumn();

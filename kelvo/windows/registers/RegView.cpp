@@ -113,6 +113,14 @@ CRegView::CRegView(CDebuggerApp& app) : m_app(app) {
                     [this](std::string&, const std::string& restore) { m_model.BaseLostFocus(restore); });
     for (int t : {CRegModel::tWs, CRegModel::tGrom}) BindNumberField(m_edits[t], m_model.m_texts[t], plain);
     for (int k = 0; k < 16; ++k) BindNumberField(m_edits[CRegModel::tR0 + k], m_model.Reg(k), plain);
+
+    // Enter in a field is the "Set" that writes it.  In "Workspace:" it is "Read", which
+    // shows the registers there: "Set" would write the registers of the workspace shown
+    // into the one just typed.
+    for (int t = 0; t < CRegModel::textCount; ++t)
+        if (t != CRegModel::tWorkspace) EnterClicks(m_edits[t], t >= CRegModel::tR0 ? m_setWorkspace : m_setStatus);
+    for (QLineEdit* bit : m_bitEdits) EnterClicks(bit, m_setStatus);
+    EnterClicks(m_workspace, m_read);
 }
 
 void CRegView::Pull() {

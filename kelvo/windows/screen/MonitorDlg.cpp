@@ -139,12 +139,24 @@ CMonitorDlg::CMonitorDlg(CScreenView& view, CDebuggerApp& app) : QDialog(&view),
     auto* cancel = new QPushButton("Cancel", this);
     connect(ok, &QPushButton::clicked, this, [this] { hide(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    // Enter is "OK", as in any dialog, not the first "New" that the dialog would choose;
+    // in a field it takes the field first, as a click on "OK" does.
+    ok->setDefault(true);
+    for (int k = 1; k < 16; ++k)
+        for (QLineEdit* e : m_rgb[k]) EnterClicks(e, ok);
+    for (QLineEdit* e : m_settings) EnterClicks(e, ok);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     side->addStretch();
     side->addLayout(buttons);
     outer->addLayout(side);
+}
+
+CMonitorDlg::~CMonitorDlg() {
+    // The dialog goes with its Screen window and hides on the way: a field with the focus
+    // would read itself into the view half destroyed.
+    DropFocusOutReads(this);
 }
 
 QPushButton* CMonitorDlg::StepButton(const QString& row, bool plus) const {
@@ -225,6 +237,13 @@ void CMonitorDlg::ChooseColour(int k) {
     e[1] = static_cast<std::uint8_t>(chosen.green());
     e[2] = static_cast<std::uint8_t>(chosen.red());
     Changed(false);
+}
+
+void CMonitorDlg::reject() {
+    // The field being typed in is read first, as a click on "Cancel" reads it, so that it
+    // cannot read itself in once the dialog has put everything back.
+    if (QWidget* field = focusWidget()) field->clearFocus();
+    OnCancel();
 }
 
 void CMonitorDlg::OnCancel() {

@@ -22,6 +22,7 @@ class CMonitorDlg : public QDialog {
     Q_OBJECT
 public:
     CMonitorDlg(CScreenView& view, CDebuggerApp& app);
+    ~CMonitorDlg() override;
 
     // "Custom...": saves the view's palette and settings, shows the dialog, refreshes.
     void Open();
@@ -34,6 +35,8 @@ public:
     QPushButton* StepButton(const QString& row, bool plus) const;
 
     void OnCancel();
+    // Escape and the window's close button are "Cancel".
+    void reject() override;
 
     enum Setting { sTop, sBottom, sLeft, sRight, sAspect, settingCount };
 
