@@ -17,7 +17,13 @@ bool CBpDoc::OnOpenDocument(const std::filesystem::path& path) {
 void CBpDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         CBpService service(m_app);
-        if (!ReadBpsFile(ar, service)) ar.SetFailed();
+        BpsLeftOut left;
+        if (!ReadBpsFile(ar, service, &left)) {
+            ar.SetFailed();
+            return;
+        }
+        if (left.noRemote) TookPart("it skipped its \"PC TI-99/4A\" breakpoints, as there is no remote system");
+        if (left.cancelled) TookPart("its loading was cancelled before all its breakpoints were entered");
         return;
     }
     auto* view = dynamic_cast<CBpView*>(FirstView());
