@@ -2,8 +2,10 @@
 // name typed without its extension in Save As, a file read only in part, and a document
 // shown in a second window.  Each road ends with the file as it was, byte for byte, or
 // with a question the user answered.
+#include "kelvo/target/Bp.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/bus/BusView.h"
 #include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/screen/ScreenModel.h"
@@ -90,6 +92,30 @@ Bytes WatchList(int n) {
     return ar.Data();
 }
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A breakpoint as the Breakpoints window files it: active, reading and writing.
+CBp Breakpoint(int type, std::uint32_t key, int size = 0) {
+    CBp bp;
+    bp.m_type = type;
+    bp.m_key = key;
+    bp.m_active = 1;
+    bp.m_readEnable = bp.m_writeEnable = 1;
+    bp.m_size = size;
+    return bp;
+}
+
+// A ".bps" list of these records, as the window writes one.
+Bytes Bps(std::vector<CBp> records) {
+    plat::CArchive ar;
+    ar.WriteValue<std::int32_t>(static_cast<std::int32_t>(records.size()));
+    for (CBp& r : records) r.Serialize(ar);
+    return ar.Data();
+}
+
+// The keys of a PC or CPU memory breakpoint at >A000 and at >A100, of any page and device.
+constexpr std::uint32_t kAtA000 = 0xFFF0A000u, kAtA100 = 0xFFF0A100u;
+
 class FilesKept : public WindowsOnDemo {
 protected:
     fs::path Write(const std::string& name, const Bytes& bytes) {
@@ -114,6 +140,16 @@ protected:
         return false;
     }
     void Choose(const QString& item) { ChooseMenu("&File", {item}); }
+    void NoBreakpoints() {
+        for (CBreakpointMap& map : app->m_bpMaps) map.RemoveAll();
+    }
+    // A breakpoint entered in its map under every key of its range.
+    void Enter(const CBp& bp) {
+        CBpService service(*app);
+        CBp* entered = service.Maps().AdoptAt(std::make_unique<CBp>(bp), bp.m_key);
+        ASSERT_TRUE(entered);
+        service.FileRange(entered);
+    }
 };
 
 // The Save As dialog as a user works it: the name typed into its name box and "Save"
@@ -369,11 +405,23 @@ TEST_F(FilesKept, AWatchListReadInPartIsReplacedOnlyWhenTheUserSaysSo) {
 // it byte for byte, Yes writes the window's own file, and after that a save asks nothing.
 // Files whole in the window's own form are saved without a question.
 TEST_F(FilesKept, AnyFileTakenInPartIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string pioRow = " , Wr , 41 ,  , High ,  ,  , \r\n";
+    // The user's breakpoints before the list opens, and the answer to the question whether
+    // the list's replace them.
+    const auto existing = [this](plat::PromptAnswer answer) {
+        return [this, answer] {
+            NoBreakpoints();
+            Enter(Breakpoint(CBp::tPc, kAtA000));
+            prompt.Queue(answer);
+        };
+    };
     const struct {
         const char* what;
         const char* ext;
         Bytes bytes;
         bool inPart;
+        // What stands before the file opens.
+        std::function<void()> before = nullptr;
     } cases[] = {
         {"a watch list of 60 rows", ".wtc", WatchList(60), true},
         {"a watch list of 53 rows", ".wtc", WatchList(53), false},
@@ -387,11 +435,52 @@ TEST_F(FilesKept, AnyFileTakenInPartIsReplacedOnlyWhenTheUserSaysSo) {
         {"a bitmap of 240 x 192 in the window's form", ".bmp", Bmp(true), false},
         {"a GPL file with a text of 9 characters", ".gpr", Gpr("123456789"), true},
         {"a GPL file with texts of 8 characters", ".gpr", Gpr("12345678"), false},
+
+        {"comments after the \"_\" line", ".cmt", Text("0000A000; one\r\n_\r\n0000A002; two\r\n"), true},
+        {"text on the \"_\" line", ".cmt", Text("0000A000; one\r\n_ end of the list\r\n"), true},
+        {"a comment line without a key", ".cmt", Text("0000A000; one\r\nnote: two\r\n_\r\n"), true},
+        {"a comment line whose key is longer than 32 bits", ".cmt", Text("10000A000; one\r\n_\r\n"), true},
+        {"a comment behind a short key", ".cmt", Text("A000; counts up\r\n_\r\n"), true},
+        {"two comments for one key", ".cmt", Text("0000A000; one\r\n0000A000; two\r\n_\r\n"), true},
+        {"a comment file in the window's form", ".cmt", Text("0000A000; one\r\n8FF06000; two\r\n_\r\n"), false},
+        {"a comment file with blanks trimmed, an empty comment, a line repeated and blank lines",
+         ".cmt", Text("0000A000;one  \r\n\r\n0000A002;   \r\n0x00A004; four\r\n0x00A004; four\r\n_\r\n\r\n  \r\n"),
+         false},
+
+        {"counts after the \"_\" line", ".hit", Text("@>A000 *0003\r\n_\r\n@>C000 *0001\r\n"), true},
+        {"a line of no counter", ".hit", Text("@>A000 *0003\r\nhits of the demo\r\n_\r\n"), true},
+        {"a line longer than 257 characters", ".hit", Text("@>A000 *0003" + std::string(250, ' ') + "x\r\n_\r\n"), true},
+        {"a VDP address of >4000", ".hit", Text("V@>4000 *0009\r\n_\r\n"), true},
+        {"a CRU address of >4000", ".hit", Text("U@>4000 *0009\r\n_\r\n"), true},
+        {"a count after a \"w\" that the line's kind has not", ".hit", Text("U@>0002w *0005\r\n_\r\n"), true},
+        {"an address of five digits", ".hit", Text("@>1A000 *0003\r\n_\r\n"), true},
+        {"counts that add up past >FFFF", ".hit", Text("@>A000 *FFFF\r\n@>A000 *0002\r\n_\r\n"), true},
+        {"a hit list in the window's form", ".hit", Text("@>A000 *0003\r\n>A000 *0001\r\nG>6000 *0002\r\nW@>0002w *0001\r\n_\r\n"), false},
+        {"a hit list of odd addresses, missing counts, blank lines and no \"_\"", ".hit",
+         Text("@>A001\r\n\r\n@>A000w *0003  \r\n"), false},
+
+        {"rows after the \"--\" line", ".bus", Text("PIO\r\n" + pioRow + "--\r\n" + pioRow), true},
+        {"text after a row's last comma", ".bus", Text("PIO\r\n , Wr , 41 ,  , High ,  ,  , note\r\n--\r\n"), true},
+        {"a row of too few commas", ".bus", Text("PIO\r\n , Wr , 41\r\n--\r\n"), true},
+        {"a header with more than the tab", ".bus", Text("PIO of the printer\r\n" + pioRow + "--\r\n"), true},
+        {"a bus file in the window's form", ".bus", Text("PIO\r\n" + pioRow + "--\r\n"), false},
+        {"a bus file with blanks, empty cells past the row's and blank lines after \"--\"", ".bus",
+         Text("  PIO \r\n,Wr,41,,High,,,  ,  ,\r\n--\r\n\r\n \r\n"), false},
+
+        {"a \"PC TI-99/4A\" breakpoint without a remote system", ".bps",
+         Bps({Breakpoint(CBp::tRemotePc, 0xA000u), Breakpoint(CBp::tPc, kAtA100)}), true, [this] { NoBreakpoints(); }},
+        {"a list whose loading the user cancels", ".bps", Bps({Breakpoint(CBp::tPc, kAtA000), Breakpoint(CBp::tPc, kAtA100)}),
+         true, existing(plat::PromptAnswer::Cancel)},
+        {"a list whose breakpoint at a taken key the user does not take", ".bps",
+         Bps({Breakpoint(CBp::tPc, kAtA000), Breakpoint(CBp::tPc, kAtA100)}), false, existing(plat::PromptAnswer::No)},
+        {"a list in the window's form", ".bps",
+         Bps({Breakpoint(CBp::tCpuMemory, kAtA000, 8), Breakpoint(CBp::tPc, kAtA100)}), false, [this] { NoBreakpoints(); }},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = Write("part" + std::to_string(n++) + c.ext, c.bytes);
+        if (c.before) c.before();
         OpenByMouse(kelvo->Frame().menuBar(), file);
         ASSERT_EQ(Documents(), 1u);
         prompt.asked.clear();
