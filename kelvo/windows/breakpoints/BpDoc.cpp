@@ -41,4 +41,12 @@ void CBpDoc::Serialize(plat::CArchive& ar) {
     }
 }
 
+void CBpDoc::OnAddingView(CView& added) {
+    auto* first = dynamic_cast<CBpView*>(FirstView());
+    auto* view = dynamic_cast<CBpView*>(&added);
+    // The filter of the first window's rows, which its save writes: a box the user
+    // changed without a refresh does not filter them yet.
+    if (first && view) view->Model().m_boxes = first->Model().m_boxes;
+}
+
 }  // namespace kelvo

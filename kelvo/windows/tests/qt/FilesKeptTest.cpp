@@ -5,7 +5,7 @@
 #include "kelvo/target/Bp.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/tests/MenuClick.h"
-#include "kelvo/windows/breakpoints/BpModel.h"
+#include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/bus/BusView.h"
 #include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/screen/ScreenModel.h"
@@ -14,6 +14,7 @@
 #include "kelvo/windows/watch/WatchView.h"
 #include "platform/Archive.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -115,6 +116,21 @@ Bytes Bps(std::vector<CBp> records) {
 
 // The keys of a PC or CPU memory breakpoint at >A000 and at >A100, of any page and device.
 constexpr std::uint32_t kAtA000 = 0xFFF0A000u, kAtA100 = 0xFFF0A100u;
+
+// A check box of the window clicked on its square, as a user ticks it.
+void Tick(QCheckBox* box) {
+    const bool was = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_NE(box->isChecked(), was) << box->text().toStdString();
+}
+
+// The Breakpoints window's filter as a user sets it: GROM breakpoints hidden, ranges listed
+// once per key, and "Refresh" to list by it.
+void HideGromAndExpand(CBpView& view) {
+    Tick(view.Box(CBpModel::bGrom));
+    Tick(view.Box(CBpModel::bExpand));
+    QTest::mouseClick(view.Button("Refresh"), Qt::LeftButton);
+}
 
 class FilesKept : public WindowsOnDemo {
 protected:
@@ -286,6 +302,8 @@ TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
         const char* ext;
         // Puts into a new window of the type what a user gives it, or writes the file itself.
         std::function<void(CView&, const fs::path&)> fill;
+        // What the user sets again in the window of the opened file, before the second one.
+        std::function<void(CView&)> set = nullptr;
     } types[] = {
         {"Regs", ".rgs", [](CView& v, const fs::path&) {
              // The registers' values are read from the machine again at every opening;
@@ -296,7 +314,16 @@ TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
              dynamic_cast<CGplView&>(v).Edit(CGplModel::tGpl)->setText("6543");
          }},
         {"Assm", ".cmt", nullptr},
-        {"Breakpoints", ".bps", nullptr},
+        {"Breakpoints", ".bps",
+         [this](CView& v, const fs::path&) {
+             // A range listed once per key and a GROM breakpoint hidden: the file holds the
+             // range's two rows and nothing of the GROM one.
+             NoBreakpoints();
+             Enter(Breakpoint(CBp::tCpuMemory, kAtA000, 4));
+             Enter(Breakpoint(CBp::tGrom, 0x3FF06000u));
+             HideGromAndExpand(dynamic_cast<CBpView&>(v));
+         },
+         [](CView& v) { HideGromAndExpand(dynamic_cast<CBpView&>(v)); }},
         {"Watch", ".wtc", [](CView& v, const fs::path&) {
              auto& watch = dynamic_cast<CWatchView&>(v);
              for (const char* a : {"@>8300", "@>8302", "V>0300"}) {
@@ -340,6 +367,7 @@ TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
         CDocument* doc = kelvo->Docs().FindByType(c.type)->FirstDocument();
         ASSERT_TRUE(doc && doc->FirstView());
         CView* first = doc->FirstView();
+        if (c.set) c.set(*first);
         if (trace) OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
         ChooseMenu("&Window", {"&New Window"});
         ASSERT_EQ(doc->Views().size(), 2u);
