@@ -3,6 +3,7 @@
 #include "kelvo/common/Strings.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -226,6 +227,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
 
     // The whole text is read before any counter changes, so that a file found damaged
     // leaves the counts as they were.
+    m_leftOut = LeftOut();
     std::string text(ar.Remaining(), '\0');
     ar.Read(text.data(), text.size());
     if (text.find('\0') != std::string::npos) {  // text never holds a NUL byte
@@ -238,6 +240,19 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         std::uint16_t count;
     };
     std::vector<Add> adds;
+    LeftOut left;
+    const auto blank = [](const std::string& s, std::size_t from) {
+        for (std::size_t i = from; i < s.size(); ++i)
+            if (!std::isspace(static_cast<unsigned char>(s[i]))) return false;
+        return true;
+    };
+    // Whether the digits that ParseHex read between from and to hold more than 16 bits.
+    const auto longNumber = [](const std::string& s, std::size_t from, std::size_t to) {
+        int digits = 0;
+        for (std::size_t i = from; i < to; ++i)
+            if (strings::HexDigit(s[i]) >= 0 && (digits > 0 || s[i] != '0')) ++digits;
+        return digits > 4;
+    };
     bool known = false;  // a counter line or the end line: something of a ".hit" file
     std::string line;
     for (std::size_t at = 0; at < text.size();) {
@@ -249,6 +264,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         }
         if (!line.empty() && line[0] == '_') {
             known = true;
+            left.afterEnd = !blank(line, 1) || !blank(text, at);
             break;
         }
 
@@ -274,19 +290,32 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
                 kind = &k;
                 break;
             }
-        if (!kind) continue;
+        if (!kind) {
+            if (!blank(line, 0)) left.foreign = true;
+            continue;
+        }
         known = true;
 
         std::size_t pos = std::char_traits<char>::length(kind->prefix);
+        std::size_t from = pos;
         const int address = ParseHex(line, pos);
+        if (longNumber(line, from, pos)) left.longNumbers = true;
         std::uint16_t* set = kind->readSet;
         if (kind->writeSet && pos < line.size() && line[pos] == 'w') {
             set = kind->writeSet;
             ++pos;
         }
         std::uint16_t count = 1;
-        if (pos + 1 < line.size() && line[pos + 1] == '*') count = ParseHex(line, pos);
-        if (address >= kind->limit) continue;
+        if (pos + 1 < line.size() && line[pos + 1] == '*') {
+            from = pos;
+            count = ParseHex(line, pos);
+            if (longNumber(line, from, pos)) left.longNumbers = true;
+        }
+        if (!blank(line, pos)) left.extraText = true;
+        if (address >= kind->limit) {
+            left.outOfRange = true;
+            continue;
+        }
         adds.push_back({set, kind->words ? (address & 0xFFFE) >> 1 : address, count});
     }
     // Foreign lines are skipped, but a file of nothing else is no ".hit" file at all.
@@ -295,5 +324,9 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         return;
     }
     Clear(sAll, true, true, true, 0, 0);
-    for (const Add& a : adds) a.set[a.index] = static_cast<std::uint16_t>(a.set[a.index] + a.count);
+    for (const Add& a : adds) {
+        if (a.set[a.index] + a.count > 0xFFFF) left.wrapped = true;
+        a.set[a.index] = static_cast<std::uint16_t>(a.set[a.index] + a.count);
+    }
+    m_leftOut = left;
 }

@@ -73,6 +73,20 @@ public:
     virtual void Serialize(plat::CArchive& ar);
     static std::uint16_t ParseHex(const std::string& line, std::size_t& pos);
 
+    // What of the last ".hit" text read the counters did not take, beyond blanks and the
+    // forms every reading drops (an odd CPU address counts for its word).  A save writes
+    // the counters, so these would be lost.
+    struct LeftOut {
+        bool afterEnd = false;     // text on or after the "_" line
+        bool foreign = false;      // lines of no counter's beginning (a long line's pieces too)
+        bool outOfRange = false;   // VDP or CRU addresses from >4000 on, which have no counter
+        bool extraText = false;    // text of a counter line past its address and count
+        bool longNumbers = false;  // an address or count of more than four digits
+        bool wrapped = false;      // counts for one counter that added up past >FFFF
+        bool Any() const { return afterEnd || foreign || outOfRange || extraText || longNumbers || wrapped; }
+    };
+    const LeftOut& LastReadLeftOut() const { return m_leftOut; }
+
 private:
     struct Sets {
         std::uint16_t* list[3];
@@ -106,6 +120,7 @@ private:
     }
 
     CBusField<std::int32_t> m_enabled = 0;
+    LeftOut m_leftOut;
     std::unique_ptr<std::uint16_t[]> m_store;  // every set in one block
     std::uint16_t* m_cpuRead;
     std::uint16_t* m_cpuWrite;

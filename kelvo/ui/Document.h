@@ -70,9 +70,10 @@ protected:
     // For a Serialize that loads.  RefuseFile: the file is not of the window's kind; the
     // reader has said why, so no window opens and nothing more is said.  TookPart: the
     // window holds only part of the file, what says which ("it loaded only the first 53
-    // variables"): a save over that file would lose the rest, so it asks first.
+    // variables"): a save over that file would lose the rest, so it asks first.  A reader
+    // that left out parts of several kinds says each; the question lists them all.
     void RefuseFile() { m_refused = true; }
-    void TookPart(std::string what) { m_partNote = std::move(what); }
+    void TookPart(const std::string& what) { m_partNote += (m_partNote.empty() ? "" : "; ") + what; }
 
     // Whether the file of the last save holds ext, for a Serialize that writes its own
     // format only under its own extension (and a text report otherwise).

@@ -294,6 +294,56 @@ TEST_F(HitCountsTest, NoHitFileLeavesTheCountsAndFailsTheArchive) {
     EXPECT_EQ(Cpu(0xB000, false, false, true), 2u);
 }
 
+// What a save of the counters would lose, told apart from what every reading drops: blanks,
+// the low bit of a CPU or CRU address, a missing count and a missing "_" line.
+TEST_F(HitCountsTest, WhatTheCountersDidNotTakeIsToldApartFromWhatEveryReadingDrops) {
+    using L = CHitCounts::LeftOut;
+    const struct {
+        std::string text;
+        L left;
+    } cases[] = {
+        {"@>A000 *0003\r\n_\r\n", {}},
+        {"@>A001\r\n\r\n \t\r\n@>A000w *0003  \r\n>A000 *00\r\nW@>0003w *0001\r\n_\r\n\r\n", {}},
+        {"@>A000 *0003" + std::string(300, ' ') + "\r\n", {}},
+        {"@>0000A000 *00000003\r\n_\r\n", {}},
+        {"@>A000 *0003\r\n_\r\n@>C000 *0001\r\n", {.afterEnd = true}},
+        {"@>A000 *0003\r\n_ end\r\n", {.afterEnd = true}},
+        {"@>A000 *0003\r\njunk\r\n", {.foreign = true}},
+        {" @>A000 *0003\r\n>A000 *0001\r\n", {.foreign = true}},
+        {std::string(257, 'x') + "@>A000 *0002\r\n", {.foreign = true}},
+        {"V@>4000 *0009\r\n", {.outOfRange = true}},
+        {"U@>4000 *0009\r\n", {.outOfRange = true}},
+        {"W@>FFFEw *0009\r\n", {.outOfRange = true}},
+        {"@>A000 *0003 main loop\r\n", {.extraText = true}},
+        {"U@>0002w *0005\r\n", {.extraText = true}},
+        {"@>A000  *0003\r\n", {.extraText = true}},
+        {"@>A000 *0003" + std::string(244, ' ') + "x\r\n", {.extraText = true}},
+        {"@>A000 *0003" + std::string(245, ' ') + "x\r\n", {.foreign = true}},  // x past 257
+        {"@>1A000 *0003\r\n", {.longNumbers = true}},
+        {"@>A000 *10003\r\n", {.longNumbers = true}},
+        {"@>A000 *FFFF\r\n@>A000 *0001\r\n", {.wrapped = true}},
+        {"junk\r\nV@>5000 x\r\n_\r\n.", {.afterEnd = true, .foreign = true, .outOfRange = true, .extraText = true}},
+    };
+    for (const auto& c : cases) {
+        Load(hits, c.text);
+        const L& left = hits.LastReadLeftOut();
+        EXPECT_EQ(left.afterEnd, c.left.afterEnd) << c.text;
+        EXPECT_EQ(left.foreign, c.left.foreign) << c.text;
+        EXPECT_EQ(left.outOfRange, c.left.outOfRange) << c.text;
+        EXPECT_EQ(left.extraText, c.left.extraText) << c.text;
+        EXPECT_EQ(left.longNumbers, c.left.longNumbers) << c.text;
+        EXPECT_EQ(left.wrapped, c.left.wrapped) << c.text;
+    }
+    // The counters' own file leaves nothing out, at the top of every set as well.
+    for (int i = 0; i < 0x10010; ++i) hits.CountCpu(0xFFFE, true, 0);
+    hits.CountGrom(0xFFFF, false, 0x9C02, -1);
+    hits.CountVdp(0x3FFF, true, 0x8800);
+    hits.CountCru(0x3FFE, true, 0, 1);
+    hits.CountCru(0x3FFE, false, 0, 1);
+    Load(hits, Save(hits));
+    EXPECT_FALSE(hits.LastReadLeftOut().Any());
+}
+
 TEST(HitCountsParseHex, SkipsMarkersAndBlanks) {
     struct Case {
         const char* line;

@@ -17,7 +17,13 @@ bool CBpDoc::OnOpenDocument(const std::filesystem::path& path) {
 void CBpDoc::Serialize(plat::CArchive& ar) {
     if (ar.IsLoading()) {
         CBpService service(m_app);
-        if (!ReadBpsFile(ar, service)) ar.SetFailed();
+        BpsLeftOut left;
+        if (!ReadBpsFile(ar, service, &left)) {
+            ar.SetFailed();
+            return;
+        }
+        if (left.noRemote) TookPart("it skipped its \"PC TI-99/4A\" breakpoints, as there is no remote system");
+        if (left.cancelled) TookPart("its loading was cancelled before all its breakpoints were entered");
         return;
     }
     auto* view = dynamic_cast<CBpView*>(FirstView());
@@ -33,6 +39,14 @@ void CBpDoc::Serialize(plat::CArchive& ar) {
         const std::string report = BpReport(rows);
         ar.Write(report.data(), report.size());
     }
+}
+
+void CBpDoc::OnAddingView(CView& added) {
+    auto* first = dynamic_cast<CBpView*>(FirstView());
+    auto* view = dynamic_cast<CBpView*>(&added);
+    // The filter of the first window's rows, which its save writes: a box the user
+    // changed without a refresh does not filter them yet.
+    if (first && view) view->Model().m_boxes = first->Model().m_boxes;
 }
 
 }  // namespace kelvo

@@ -13,6 +13,9 @@ public:
     explicit CBpDoc(CDebuggerApp& app) : m_app(app) {}
     void Serialize(plat::CArchive& ar) override;
     bool OnOpenDocument(const std::filesystem::path& path) override;
+    // The new window starts with the display filter the first one lists by, which also
+    // decides what a save writes.
+    void OnAddingView(CView& added) override;
 
 private:
     CDebuggerApp& m_app;

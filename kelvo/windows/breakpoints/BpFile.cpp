@@ -28,7 +28,10 @@ std::string BpReport(const std::vector<CBpModel::Row>& rows) {
     return s;
 }
 
-bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
+bool ReadBpsFile(plat::CArchive& ar, CBpService& service, BpsLeftOut* leftOut) {
+    BpsLeftOut ignored;
+    BpsLeftOut& left = leftOut ? *leftOut : ignored;
+    left = BpsLeftOut();
     // The smallest record: eight 32-bit fields, the old value and an empty condition.
     constexpr std::size_t kLeastRecord = 8 * 4 + 2 + 1;
     CBpMaps& maps = service.Maps();
@@ -55,7 +58,10 @@ bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
     enum { undecided, replace, keep } decision = undecided;
     for (std::unique_ptr<CBp>& loaded : records) {
         // The remote type without a remote system has no map: it is not entered anywhere.
-        if (!maps.HasMap(loaded->m_type)) continue;
+        if (!maps.HasMap(loaded->m_type)) {
+            left.noRemote = true;
+            continue;
+        }
         const int type = loaded->m_type;
         CBp* bp = maps.Find(type, loaded->m_key);
         if (bp) {
@@ -63,7 +69,10 @@ bool ReadBpsFile(plat::CArchive& ar, CBpService& service) {
                 const plat::PromptAnswer a = plat::Prompt().Ask("Replace existing breakpoints?", "Kelvo",
                                                                  plat::PromptButtons::YesNoCancel,
                                                                  plat::PromptIcon::Question);
-                if (a == plat::PromptAnswer::Cancel) return true;
+                if (a == plat::PromptAnswer::Cancel) {
+                    left.cancelled = true;
+                    return true;
+                }
                 decision = a == plat::PromptAnswer::Yes ? replace : keep;
             }
             if (decision == keep) continue;

@@ -15,7 +15,11 @@ void CBusDoc::Serialize(plat::CArchive& ar) {
             return;
         }
         m_rows.clear();
-        m_tab = BusFile::Read(text, m_rows);
+        BusFile::LeftOut left;
+        m_tab = BusFile::Read(text, m_rows, &left);
+        if (left.header) TookPart("it took only a tab from its first line");
+        if (left.rowText) TookPart("it ignored text of rows that falls into no cell");
+        if (left.afterEnd) TookPart("it read nothing after its \"--\" line");
         return;
     }
     auto* view = dynamic_cast<CBusView*>(FirstView());

@@ -52,12 +52,32 @@ bool IsWhole(std::string_view text) {
     return false;
 }
 
-int Read(std::string_view text, std::vector<std::string>& cells) {
+int Read(std::string_view text, std::vector<std::string>& cells, LeftOut* leftOut) {
+    LeftOut left;
+    // Blanks are no loss: the window trims its cells, and a comma more only closes a cell
+    // that holds nothing.
+    const auto holdsText = [](std::string_view s, std::string_view besides) {
+        return s.find_first_not_of(besides) != std::string_view::npos;
+    };
     std::string_view line;
-    if (!NextLine(text, line)) return tUsbDc;
+    if (!NextLine(text, line)) {
+        if (leftOut) *leftOut = left;
+        return tUsbDc;
+    }
     const int tab = TabOfHeader(line);
+    // A save writes the tab's own header, which holds what "HC" or "USB" says already.
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first != std::string_view::npos) {
+        const std::string_view header = line.substr(first, line.find_last_not_of(" \t") + 1 - first);
+        left.header = std::string_view(kTabInfo[tab].header).find(header) == std::string_view::npos;
+    }
     const int count = kTabInfo[tab].columns;
-    while (NextLine(text, line) && line != "--") {
+    bool ended = false;
+    while (NextLine(text, line)) {
+        if (line == "--") {
+            ended = true;
+            break;
+        }
         cells.emplace_back();
         std::string_view rest = line;
         bool cut = false;
@@ -71,7 +91,12 @@ int Read(std::string_view text, std::vector<std::string>& cells) {
             cells.emplace_back(rest.substr(0, comma));
             rest = rest.substr(comma + 1);
         }
+        // What follows the last comma taken: past the row's cells, or in a row of too few
+        // commas the text that no comma closed.
+        if (holdsText(rest, " \t,")) left.rowText = true;
     }
+    if (ended && holdsText(text, " \t\r\n")) left.afterEnd = true;
+    if (leftOut) *leftOut = left;
     return tab;
 }
 

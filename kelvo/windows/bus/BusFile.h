@@ -25,10 +25,19 @@ using Row = std::vector<std::string>;
 // The file of a tab's list rows (column 0 is not written).
 std::string Write(int tab, const std::vector<Row>& rows);
 
+// What of a file its cells did not take, beyond the blanks the window trims.  A save
+// writes the window's cells, so these would be lost.
+struct LeftOut {
+    bool afterEnd = false;  // text after the "--" line
+    bool rowText = false;   // text of a row that no cell took: past its last comma
+    bool header = false;    // a header line with text that its tab's header does not hold
+    bool Any() const { return afterEnd || rowText || header; }
+};
+
 // Reads a file: returns its tab and appends, per row, the tab's column count of cells (an
 // empty marker first) as written, blanks kept.  Reading stops at "--" or at the end of
-// the text, keeping the rows read.
-int Read(std::string_view text, std::vector<std::string>& cells);
+// the text, keeping the rows read.  leftOut, when given, tells what no cell took.
+int Read(std::string_view text, std::vector<std::string>& cells, LeftOut* leftOut = nullptr);
 
 // Whether text is a whole ".bus" file: text (no NUL byte) with its header line and its
 // closing "--" line.  A file that is not is damaged and opens no window.

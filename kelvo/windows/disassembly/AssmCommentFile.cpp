@@ -2,6 +2,8 @@
 
 #include "kelvo/common/Number.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comments) {
@@ -16,8 +18,20 @@ std::string WriteCommentFile(const std::map<std::uint32_t, std::string>& comment
     return s;
 }
 
-bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments) {
+namespace {
+
+bool Space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool Blank(const std::string& text, std::size_t from = 0) {
+    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(), Space);
+}
+
+}  // namespace
+
+bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments,
+                     CommentFileLeftOut* leftOut) {
     if (text.find('\0') != std::string::npos) return false;
+    CommentFileLeftOut left;
     std::map<std::uint32_t, std::string> read;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -26,17 +40,32 @@ bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::strin
         pos = end == std::string::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] == '_') {
+            left.afterEnd = !Blank(line, 1) || !Blank(text, pos);
             for (auto& [key, comment] : read) comments[key] = std::move(comment);
+            if (leftOut) *leftOut = left;
             return true;
         }
         // A line without a key of its own names no comment, nor does one whose number is
         // longer than a key: the lines after it still do.
         const ScannedNumber scanned = ScanNumber(line, 16);
-        if (!scanned.read || !scanned.FitsUnsigned()) continue;
+        if (!scanned.read || !scanned.FitsUnsigned()) {
+            if (!Blank(line)) left.unnamed = true;
+            continue;
+        }
         const std::uint32_t key = scanned.low;
+        // The first nine characters are the key's eight digits and its ";"; a shorter key
+        // leaves room there for text that the comment does not begin with.
+        int semicolons = 0;
+        for (std::size_t i = scanned.end; i < std::min<std::size_t>(line.size(), 9); ++i) {
+            const char c = line[i];
+            if (c == ';' && ++semicolons == 1) continue;
+            if (!Space(c)) left.cut = true;
+        }
         std::string comment = line.size() > 9 ? line.substr(9) : std::string();
         std::size_t first = comment.find_first_not_of(" \t\r\n\v\f");
         comment = first == std::string::npos ? std::string() : comment.substr(first);
+        if (auto was = read.find(key); was != read.end() && !was->second.empty() && was->second != comment)
+            left.overwritten = true;
         read[key] = comment;
     }
     // The file was cut short before its end line: none of it is taken.

@@ -314,4 +314,46 @@ TEST(CommentFile, EachLineTakesTheKeyItBeginsWith) {
     }
 }
 
+// What a save of the map would lose, told apart from what every reading drops: blanks, the
+// key's own characters and a line repeated word for word.
+TEST(CommentFile, WhatTheMapDidNotTakeIsToldApartFromWhatEveryReadingDrops) {
+    using L = CommentFileLeftOut;
+    const struct {
+        const char* text;
+        L left;
+    } cases[] = {
+        {"0000A000; one\r\n_\r\n", {}},
+        {"0000A000;one  \r\n\r\n \t\r\n0000A002;   \r\n0x00A004; four\r\n0x00A004; four\r\n_\r\n\r\n \r\n", {}},
+        {"0000A000;;x\r\n_\r\n", {}},        // the second ";" begins the comment
+        {"-0000001; minus\r\n_\r\n", {}},
+        {"0000A000; one\r\n_\r\n0000A002; two\r\n", {.afterEnd = true}},
+        {"0000A000; one\r\n_end\r\n", {.afterEnd = true}},
+        {"note\r\n_\r\n", {.unnamed = true}},
+        {"100000000; nine digits\r\n_\r\n", {.unnamed = true}},
+        {"A000; counts\r\n_\r\n", {.cut = true}},
+        {"A000 ;;x\r\n_\r\n", {.cut = true}},
+        {"0000A000; one\r\n0000A000; two\r\n_\r\n", {.overwritten = true}},
+        {"0000A000; one\r\n0000A000;\r\n_\r\n", {.overwritten = true}},
+        {"0000A000;\r\n0000A000; two\r\n_\r\n", {}},
+        {"x\r\nA0; y\r\n_\r\nz\r\n", {.afterEnd = true, .unnamed = true, .cut = true}},
+    };
+    for (const auto& c : cases) {
+        std::map<std::uint32_t, std::string> read;
+        L left;
+        left.cut = true;  // the reading sets every field
+        ASSERT_TRUE(ReadCommentFile(c.text, read, &left)) << c.text;
+        EXPECT_EQ(left.afterEnd, c.left.afterEnd) << c.text;
+        EXPECT_EQ(left.unnamed, c.left.unnamed) << c.text;
+        EXPECT_EQ(left.cut, c.left.cut) << c.text;
+        EXPECT_EQ(left.overwritten, c.left.overwritten) << c.text;
+    }
+    // The window's own file leaves nothing out, whatever its comments hold.
+    const std::map<std::uint32_t, std::string> comments = {
+        {0u, "zero"}, {0x7FF0A000u, "  leading blanks"}, {0x8FF06000u, "_ ; 0000A000; x"}, {0xFFFFFFFFu, "top"}};
+    std::map<std::uint32_t, std::string> read;
+    L left;
+    ASSERT_TRUE(ReadCommentFile(WriteCommentFile(comments), read, &left));
+    EXPECT_FALSE(left.Any());
+}
+
 }  // namespace

@@ -586,6 +586,64 @@ TEST_F(BpModelTest, ACountOfZeroOrLessAloneIsAnEmptyList) {
     EXPECT_TRUE(prompt.asked.empty());
 }
 
+// What of a list the maps did not take, which a save of the window would lose; the
+// breakpoints the user chose to keep are not that.
+TEST_F(BpModelTest, WhatAListLeavesOutOfTheMapsAndWhatTheUserChoseToKeep) {
+    auto list = [](std::initializer_list<std::pair<int, std::uint32_t>> records) {
+        plat::CArchive ar;
+        ar.WriteValue<std::int32_t>(static_cast<std::int32_t>(records.size()));
+        for (const auto& [type, key] : records) {
+            CBp bp;
+            bp.m_type = type;
+            bp.m_key = key;
+            bp.Serialize(ar);
+        }
+        return ar.Data();
+    };
+    const std::uint32_t kA000 = 0xFFF0A000u, kA100 = 0xFFF0A100u;
+    const Bytes remoteAndPc = list({{CBp::tRemotePc, 0xA000u}, {CBp::tPc, kA100}});
+    const Bytes twoPcs = list({{CBp::tPc, kA000}, {CBp::tPc, kA100}});
+    CBpService service(*w.app);
+    auto read = [&](const Bytes& file) {
+        BpsLeftOut left;
+        left.cancelled = left.noRemote = true;  // the reading sets every field
+        plat::CArchive in(file);
+        EXPECT_TRUE(ReadBpsFile(in, service, &left));
+        return left;
+    };
+    auto clear = [&] {
+        for (auto& map : w.app->m_bpMaps) map.RemoveAll();
+    };
+
+    // Without a remote system the console's breakpoints have no map; the others go in.
+    BpsLeftOut left = read(remoteAndPc);
+    EXPECT_TRUE(left.noRemote);
+    EXPECT_FALSE(left.cancelled);
+    EXPECT_NE(w.app->m_bpMaps[0].Find(kA100), nullptr);
+    clear();
+    {
+        CRemoteSystem remote;
+        w.app->SetRemote(&remote);
+        EXPECT_FALSE(read(remoteAndPc).Any());
+        EXPECT_EQ(remote.m_breakpoints.size(), 1u);
+        while (!remote.m_breakpoints.empty()) service.Maps().Destroy(remote.m_breakpoints.begin()->second);
+        w.app->SetRemote(nullptr);
+    }
+    clear();
+
+    // A key taken: Yes and No are the user's answers; Cancel leaves the rest unread.
+    for (const plat::PromptAnswer answer : {plat::PromptAnswer::Yes, plat::PromptAnswer::No, plat::PromptAnswer::Cancel}) {
+        clear();
+        ASSERT_EQ(Edit(nullptr, {Fields(1, "A000")}), 1);
+        prompt.Queue(answer);
+        left = read(twoPcs);
+        EXPECT_EQ(left.cancelled, answer == plat::PromptAnswer::Cancel);
+        EXPECT_FALSE(left.noRemote);
+        EXPECT_EQ(w.app->m_bpMaps[0].Find(kA100) != nullptr, answer != plat::PromptAnswer::Cancel);
+    }
+    EXPECT_EQ(prompt.asked.size(), 3u);
+}
+
 TEST_F(BpModelTest, ViewRecordIsNineteenValuesInItsOrder) {
     model.SetLines(12);
     model.m_boxes[CBpModel::bGrom] = 0;

@@ -103,6 +103,47 @@ TEST(BusFile, EmptyListAndFilesEndingEarly) {
     EXPECT_TRUE(cells.empty());
 }
 
+// What a save of the window's cells would lose, told apart from the blanks the window trims
+// and the commas that close empty cells.
+TEST(BusFile, WhatNoCellTookIsToldApartFromBlanksAndEmptyCells) {
+    using L = BusFile::LeftOut;
+    const struct {
+        const char* text;
+        L left;
+    } cases[] = {
+        {"PIO\r\n , Wr , 41 ,  , High ,  ,  , \r\n--\r\n", {}},
+        {"  PIO \r\n,Wr,41,,High,,,  ,  ,\r\n\r\n--\r\n\r\n \t\r\n", {}},
+        {"HC\r\n x , \r\n--\r\n", {}},  // the tab's own header holds "HC"
+        {"\r\n , \r\n--\r\n", {}},
+        {"USB HC\r\n x , \r\n y ,", {}},  // no "--": nothing after it
+        {"PIO\r\n , Wr , 41 ,  , High ,  ,  , \r\n--\r\n ,  , \r\n", {.afterEnd = true}},
+        {"USB HC\r\n x , y\r\n--\r\n", {.rowText = true}},
+        {"RS232/2\r\nWAIT , x\r\n--\r\n", {.rowText = true}},
+        {"USB HC\r\n x , , y , \r\n--\r\n", {.rowText = true}},
+        {"PIO of the printer\r\n--\r\n", {.header = true}},
+        {"nothing\r\n x , \r\n--\r\n", {.header = true}},
+        {"USB HC\r\n x , y\r\n--\r\nz\r\n", {.afterEnd = true, .rowText = true}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> cells;
+        L left;
+        left.header = true;  // the reading sets every field
+        BusFile::Read(c.text, cells, &left);
+        EXPECT_EQ(left.afterEnd, c.left.afterEnd) << c.text;
+        EXPECT_EQ(left.rowText, c.left.rowText) << c.text;
+        EXPECT_EQ(left.header, c.left.header) << c.text;
+    }
+    // The window's own files leave nothing out, a comma in a cell before the last included;
+    // a comma in the last cell, the only one of USB HC, pushes its rest past the row.
+    for (const GoldenCase& g : kGolden) {
+        std::vector<std::string> cells;
+        L left;
+        BusFile::Read(g.bytes, cells, &left);
+        EXPECT_EQ(left.rowText, g.tab == BusFile::tUsbHc) << g.bytes;
+        EXPECT_FALSE(left.afterEnd || left.header) << g.bytes;
+    }
+}
+
 TEST(BusFile, AWholeFileHasItsEndLineAndNoNul) {
     EXPECT_TRUE(BusFile::IsWhole(BusFile::Write(2, {})));
     EXPECT_TRUE(BusFile::IsWhole("no tab named\r\n x , \r\n--\r\n"));  // read as USB DC

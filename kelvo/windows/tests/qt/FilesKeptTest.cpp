@@ -2,8 +2,10 @@
 // name typed without its extension in Save As, a file read only in part, and a document
 // shown in a second window.  Each road ends with the file as it was, byte for byte, or
 // with a question the user answered.
+#include "kelvo/target/Bp.h"
 #include "kelvo/target/VdpCard.h"
 #include "kelvo/ui/tests/MenuClick.h"
+#include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/bus/BusView.h"
 #include "kelvo/windows/gpl/GplView.h"
 #include "kelvo/windows/screen/ScreenModel.h"
@@ -12,6 +14,7 @@
 #include "kelvo/windows/watch/WatchView.h"
 #include "platform/Archive.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -90,6 +93,45 @@ Bytes WatchList(int n) {
     return ar.Data();
 }
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+// A breakpoint as the Breakpoints window files it: active, reading and writing.
+CBp Breakpoint(int type, std::uint32_t key, int size = 0) {
+    CBp bp;
+    bp.m_type = type;
+    bp.m_key = key;
+    bp.m_active = 1;
+    bp.m_readEnable = bp.m_writeEnable = 1;
+    bp.m_size = size;
+    return bp;
+}
+
+// A ".bps" list of these records, as the window writes one.
+Bytes Bps(std::vector<CBp> records) {
+    plat::CArchive ar;
+    ar.WriteValue<std::int32_t>(static_cast<std::int32_t>(records.size()));
+    for (CBp& r : records) r.Serialize(ar);
+    return ar.Data();
+}
+
+// The keys of a PC or CPU memory breakpoint at >A000 and at >A100, of any page and device.
+constexpr std::uint32_t kAtA000 = 0xFFF0A000u, kAtA100 = 0xFFF0A100u;
+
+// A check box of the window clicked on its square, as a user ticks it.
+void Tick(QCheckBox* box) {
+    const bool was = box->isChecked();
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+    EXPECT_NE(box->isChecked(), was) << box->text().toStdString();
+}
+
+// The Breakpoints window's filter as a user sets it: GROM breakpoints hidden, ranges listed
+// once per key, and "Refresh" to list by it.
+void HideGromAndExpand(CBpView& view) {
+    Tick(view.Box(CBpModel::bGrom));
+    Tick(view.Box(CBpModel::bExpand));
+    QTest::mouseClick(view.Button("Refresh"), Qt::LeftButton);
+}
+
 class FilesKept : public WindowsOnDemo {
 protected:
     static Bytes Read(const fs::path& file) {
@@ -103,6 +145,16 @@ protected:
         return false;
     }
     void Choose(const QString& item) { ChooseMenu("&File", {item}); }
+    void NoBreakpoints() {
+        for (CBreakpointMap& map : app->m_bpMaps) map.RemoveAll();
+    }
+    // A breakpoint entered in its map under every key of its range.
+    void Enter(const CBp& bp) {
+        CBpService service(*app);
+        CBp* entered = service.Maps().AdoptAt(std::make_unique<CBp>(bp), bp.m_key);
+        ASSERT_TRUE(entered);
+        service.FileRange(entered);
+    }
 };
 
 // The Save As dialog as a user works it: the name typed into its name box and "Save"
@@ -239,6 +291,8 @@ TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
         const char* ext;
         // Puts into a new window of the type what a user gives it, or writes the file itself.
         std::function<void(CView&, const fs::path&)> fill;
+        // What the user sets again in the window of the opened file, before the second one.
+        std::function<void(CView&)> set = nullptr;
     } types[] = {
         {"Regs", ".rgs", [](CView& v, const fs::path&) {
              // The registers' values are read from the machine again at every opening;
@@ -249,7 +303,16 @@ TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
              dynamic_cast<CGplView&>(v).Edit(CGplModel::tGpl)->setText("6543");
          }},
         {"Assm", ".cmt", nullptr},
-        {"Breakpoints", ".bps", nullptr},
+        {"Breakpoints", ".bps",
+         [this](CView& v, const fs::path&) {
+             // A range listed once per key and a GROM breakpoint hidden: the file holds the
+             // range's two rows and nothing of the GROM one.
+             NoBreakpoints();
+             Enter(Breakpoint(CBp::tCpuMemory, kAtA000, 4));
+             Enter(Breakpoint(CBp::tGrom, 0x3FF06000u));
+             HideGromAndExpand(dynamic_cast<CBpView&>(v));
+         },
+         [](CView& v) { HideGromAndExpand(dynamic_cast<CBpView&>(v)); }},
         {"Watch", ".wtc", [](CView& v, const fs::path&) {
              auto& watch = dynamic_cast<CWatchView&>(v);
              for (const char* a : {"@>8300", "@>8302", "V>0300"}) {
@@ -293,6 +356,7 @@ TEST_F(FilesKept, ASecondWindowOnAFileSavesWhatTheFileHeld) {
         CDocument* doc = kelvo->Docs().FindByType(c.type)->FirstDocument();
         ASSERT_TRUE(doc && doc->FirstView());
         CView* first = doc->FirstView();
+        if (c.set) c.set(*first);
         if (trace) OnNextDialog<CTraceFilterDlg>([](CTraceFilterDlg& d) { d.reject(); });
         ChooseMenu("&Window", {"&New Window"});
         ASSERT_EQ(doc->Views().size(), 2u);
@@ -358,11 +422,23 @@ TEST_F(FilesKept, AWatchListReadInPartIsReplacedOnlyWhenTheUserSaysSo) {
 // it byte for byte, Yes writes the window's own file, and after that a save asks nothing.
 // Files whole in the window's own form are saved without a question.
 TEST_F(FilesKept, AnyFileTakenInPartIsReplacedOnlyWhenTheUserSaysSo) {
+    const std::string pioRow = " , Wr , 41 ,  , High ,  ,  , \r\n";
+    // The user's breakpoints before the list opens, and the answer to the question whether
+    // the list's replace them.
+    const auto existing = [this](plat::PromptAnswer answer) {
+        return [this, answer] {
+            NoBreakpoints();
+            Enter(Breakpoint(CBp::tPc, kAtA000));
+            prompt.Queue(answer);
+        };
+    };
     const struct {
         const char* what;
         const char* ext;
         Bytes bytes;
         bool inPart;
+        // What stands before the file opens.
+        std::function<void()> before = nullptr;
     } cases[] = {
         {"a watch list of 60 rows", ".wtc", WatchList(60), true},
         {"a watch list of 53 rows", ".wtc", WatchList(53), false},
@@ -376,11 +452,52 @@ TEST_F(FilesKept, AnyFileTakenInPartIsReplacedOnlyWhenTheUserSaysSo) {
         {"a bitmap of 240 x 192 in the window's form", ".bmp", Bmp(true), false},
         {"a GPL file with a text of 9 characters", ".gpr", Gpr("123456789"), true},
         {"a GPL file with texts of 8 characters", ".gpr", Gpr("12345678"), false},
+
+        {"comments after the \"_\" line", ".cmt", Text("0000A000; one\r\n_\r\n0000A002; two\r\n"), true},
+        {"text on the \"_\" line", ".cmt", Text("0000A000; one\r\n_ end of the list\r\n"), true},
+        {"a comment line without a key", ".cmt", Text("0000A000; one\r\nnote: two\r\n_\r\n"), true},
+        {"a comment line whose key is longer than 32 bits", ".cmt", Text("10000A000; one\r\n_\r\n"), true},
+        {"a comment behind a short key", ".cmt", Text("A000; counts up\r\n_\r\n"), true},
+        {"two comments for one key", ".cmt", Text("0000A000; one\r\n0000A000; two\r\n_\r\n"), true},
+        {"a comment file in the window's form", ".cmt", Text("0000A000; one\r\n8FF06000; two\r\n_\r\n"), false},
+        {"a comment file with blanks trimmed, an empty comment, a line repeated and blank lines",
+         ".cmt", Text("0000A000;one  \r\n\r\n0000A002;   \r\n0x00A004; four\r\n0x00A004; four\r\n_\r\n\r\n  \r\n"),
+         false},
+
+        {"counts after the \"_\" line", ".hit", Text("@>A000 *0003\r\n_\r\n@>C000 *0001\r\n"), true},
+        {"a line of no counter", ".hit", Text("@>A000 *0003\r\nhits of the demo\r\n_\r\n"), true},
+        {"a line longer than 257 characters", ".hit", Text("@>A000 *0003" + std::string(250, ' ') + "x\r\n_\r\n"), true},
+        {"a VDP address of >4000", ".hit", Text("V@>4000 *0009\r\n_\r\n"), true},
+        {"a CRU address of >4000", ".hit", Text("U@>4000 *0009\r\n_\r\n"), true},
+        {"a count after a \"w\" that the line's kind has not", ".hit", Text("U@>0002w *0005\r\n_\r\n"), true},
+        {"an address of five digits", ".hit", Text("@>1A000 *0003\r\n_\r\n"), true},
+        {"counts that add up past >FFFF", ".hit", Text("@>A000 *FFFF\r\n@>A000 *0002\r\n_\r\n"), true},
+        {"a hit list in the window's form", ".hit", Text("@>A000 *0003\r\n>A000 *0001\r\nG>6000 *0002\r\nW@>0002w *0001\r\n_\r\n"), false},
+        {"a hit list of odd addresses, missing counts, blank lines and no \"_\"", ".hit",
+         Text("@>A001\r\n\r\n@>A000w *0003  \r\n"), false},
+
+        {"rows after the \"--\" line", ".bus", Text("PIO\r\n" + pioRow + "--\r\n" + pioRow), true},
+        {"text after a row's last comma", ".bus", Text("PIO\r\n , Wr , 41 ,  , High ,  ,  , note\r\n--\r\n"), true},
+        {"a row of too few commas", ".bus", Text("PIO\r\n , Wr , 41\r\n--\r\n"), true},
+        {"a header with more than the tab", ".bus", Text("PIO of the printer\r\n" + pioRow + "--\r\n"), true},
+        {"a bus file in the window's form", ".bus", Text("PIO\r\n" + pioRow + "--\r\n"), false},
+        {"a bus file with blanks, empty cells past the row's and blank lines after \"--\"", ".bus",
+         Text("  PIO \r\n,Wr,41,,High,,,  ,  ,\r\n--\r\n\r\n \r\n"), false},
+
+        {"a \"PC TI-99/4A\" breakpoint without a remote system", ".bps",
+         Bps({Breakpoint(CBp::tRemotePc, 0xA000u), Breakpoint(CBp::tPc, kAtA100)}), true, [this] { NoBreakpoints(); }},
+        {"a list whose loading the user cancels", ".bps", Bps({Breakpoint(CBp::tPc, kAtA000), Breakpoint(CBp::tPc, kAtA100)}),
+         true, existing(plat::PromptAnswer::Cancel)},
+        {"a list whose breakpoint at a taken key the user does not take", ".bps",
+         Bps({Breakpoint(CBp::tPc, kAtA000), Breakpoint(CBp::tPc, kAtA100)}), false, existing(plat::PromptAnswer::No)},
+        {"a list in the window's form", ".bps",
+         Bps({Breakpoint(CBp::tCpuMemory, kAtA000, 8), Breakpoint(CBp::tPc, kAtA100)}), false, [this] { NoBreakpoints(); }},
     };
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const fs::path file = Write("part" + std::to_string(n++) + c.ext, c.bytes);
+        if (c.before) c.before();
         OpenByMouse(kelvo->Frame().menuBar(), file);
         ASSERT_EQ(Documents(), 1u);
         prompt.asked.clear();
