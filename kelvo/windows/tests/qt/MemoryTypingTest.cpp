@@ -700,6 +700,36 @@ TEST_F(MemoryTyping, UndoAndRedoLeaveBothColumnsShowingWhatSetWrites) {
              undo(chars);
          },
          {{1, 'Q'}}},
+        // Ctrl+Y redoes on every platform, a Linux desktop's too, whose own bindings redo
+        // with Ctrl+Shift+Z alone.
+        {"two characters over both placeholders, the second undone and redone with Ctrl+Y",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "QQ");
+             undo(chars);
+             EXPECT_EQ(hex->toPlainText().mid(HexAt(1), 5), "51 02");
+             redoY(chars);
+         },
+         {{1, 'Q'}, {2, 'Q'}}},
+        {"the same, redone with Ctrl+Y in the hex column after a click there",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "QQ");
+             undo(chars);
+             clickIn(hex, HexAt(1));
+             redoY(hex);
+         },
+         {{1, 'Q'}, {2, 'Q'}}},
+        {"digits undone and redone with Ctrl+Y in the character column",
+         [&] {
+             clickIn(hex, HexAt(1));
+             QTest::keyClicks(hex, "5151");
+             clickIn(chars, CharAt(1));
+             undo(chars);
+             EXPECT_EQ(chars->toPlainText().mid(CharAt(1), 2), "QR");
+             redoY(chars);
+         },
+         {{1, 0x51}, {2, 0x51}}},
     };
     // The texts the columns show for the bytes.
     auto hexOf = [](const ByteString& b) {
@@ -725,11 +755,22 @@ TEST_F(MemoryTyping, UndoAndRedoLeaveBothColumnsShowingWhatSetWrites) {
         c.keys();
         ByteString want = before;
         std::vector<std::string> edits;
+        // One log line for each run of bytes written next to each other.
+        int runStart = -1, runEnd = -1;
+        auto endRun = [&] {
+            if (runStart >= 0)
+                edits.push_back("Edit simulation CPU mem: >" + strings::Hex4(kShown + runStart) + "-" +
+                                strings::Hex4(kShown + runEnd));
+        };
         for (auto [offset, byte] : c.written) {
             want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
-            edits.push_back("Edit simulation CPU mem: >" + strings::Hex4(kShown + offset) + "-" +
-                            strings::Hex4(kShown + offset));
+            if (offset != runEnd + 1 || runStart < 0) {
+                endRun();
+                runStart = offset;
+            }
+            runEnd = offset;
         }
+        endRun();
         EXPECT_EQ(hex->toPlainText().toStdString(), hexOf(want).toStdString());
         EXPECT_EQ(chars->toPlainText().toStdString(), charsOf(want).toStdString());
         SetWrites(mem, before, c.written, logged, edits);
