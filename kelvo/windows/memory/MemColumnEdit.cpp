@@ -29,6 +29,16 @@ bool IsKeptCommand(const QKeyEvent* e) {
     return e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Paste) || e->matches(QKeySequence::SelectAll);
 }
 
+// The keys of the window's own history. Ctrl+Y redoes as well as Ctrl+Shift+Z whatever the
+// desktop: the platform's bindings alone would leave Ctrl+Y doing nothing on a Linux
+// desktop, where they redo with Ctrl+Shift+Z only.
+bool IsRedo(const QKeyEvent* e) {
+    const QKeyCombination keys(e->modifiers() & ~Qt::KeypadModifier, Qt::Key(e->key()));
+    return e->matches(QKeySequence::Redo) || keys == QKeyCombination(Qt::ControlModifier, Qt::Key_Y) ||
+           keys == QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z);
+}
+bool IsUndoOrRedo(const QKeyEvent* e) { return e->matches(QKeySequence::Undo) || IsRedo(e); }
+
 }  // namespace
 
 CMemColumnEdit::CMemColumnEdit(Kind kind, QWidget* parent) : QPlainTextEdit(parent), m_kind(kind) {
@@ -106,10 +116,19 @@ void CMemColumnEdit::NextLine() {
     if (c.movePosition(QTextCursor::NextBlock)) setTextCursor(c);
 }
 
+bool CMemColumnEdit::event(QEvent* e) {
+    // The history keys are the column's, before any shortcut of the frame's with them.
+    if (e->type() == QEvent::ShortcutOverride && IsUndoOrRedo(static_cast<QKeyEvent*>(e))) {
+        e->accept();
+        return true;
+    }
+    return QPlainTextEdit::event(e);
+}
+
 void CMemColumnEdit::keyPressEvent(QKeyEvent* e) {
     // Before the keys below: Alt+Shift+Backspace redoes too.
-    if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo)) {
-        UndoOrRedo(e->matches(QKeySequence::Redo));
+    if (IsUndoOrRedo(e)) {
+        UndoOrRedo(IsRedo(e));
         e->accept();
         return;
     }

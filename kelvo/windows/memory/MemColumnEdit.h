@@ -7,7 +7,8 @@
 // Nothing is inserted and nothing removed: Backspace moves back one place, Delete and Cut
 // take nothing away, Return goes to the next line, and there is nothing to type past the
 // last byte on show.
-// Undo and Redo are the window's: they work on both data columns together (SetHistory).
+// Undo and Redo are the window's: they work on both data columns together (SetHistory), by
+// the platform's keys and by Ctrl+Z, Ctrl+Y and Ctrl+Shift+Z on every platform.
 #include <QPlainTextEdit>
 
 #include <functional>
@@ -35,6 +36,7 @@ public:
     void SetHistory(History history) { m_history = std::move(history); }
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;

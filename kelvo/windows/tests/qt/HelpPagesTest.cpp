@@ -15,6 +15,7 @@
 #include "kelvo/windows/breakpoints/BpModel.h"
 #include "kelvo/windows/breakpoints/BpView.h"
 #include "kelvo/windows/gpl/GplView.h"
+#include "kelvo/windows/hitmap/HitmapView.h"
 #include "kelvo/windows/watch/WatchDlg.h"
 #include "kelvo/windows/watch/WatchView.h"
 #include "platform/Archive.h"
@@ -32,6 +33,7 @@
 #include <QMenuBar>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QSlider>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextBrowser>
@@ -697,4 +699,73 @@ TEST_F(HelpPages, TheCountsThePagesQuoteFireAtTheHitTheySay) {
         }
     }
     EXPECT_GE(examples, 3);
+}
+
+// What the pages say a Hit map cell looks like is what the window shows there: a cell never
+// touched at the first settings, then with the Zero: slider moved up by the keys and at its
+// end, and a cell past the end of the VDP space.
+TEST_F(HelpPages, TheHitMapColoursThePagesGiveAreTheOnesItShows) {
+    QMdiSubWindow* sub = OpenWindow("Hitmap");
+    ASSERT_TRUE(sub);
+    auto* map = dynamic_cast<CHitmapView*>(sub->widget());
+    ASSERT_TRUE(map);
+    // The last word of the CPU space: nothing has run, and nothing counts before Trace > Hits.
+    const QPoint untouched(254, 255);
+    ASSERT_FALSE(app->m_hitCounts.IsEnabled());
+    ASSERT_EQ(app->m_hitCounts.Get(0, 0xFFFE, true, true, true), 0u);
+    auto shown = [&](QPoint at) { return map->Map()->grab().toImage().pixel(at) & 0xFFFFFF; };
+
+    enum State { firstSettings, zeroMovedUp, zeroAtEnd, pastTheSpace };
+    const struct {
+        const char* page;
+        const char* says;  // the colour named is the first group
+        State state;
+    } claims[] = {
+        {"Tracing.htm", R"((?:untouched memory|memory never touched) stays ([a-z ]+?)(?: at first)?[,.;])", firstSettings},
+        {"Tracing.htm", R"(and ([a-z ]+?) once the window's Zero: slider is moved up)", zeroMovedUp},
+        {"Tracing.htm", R"(the cells past its end are ([a-z ]+?)\.)", pastTheSpace},
+        {"HitmapWnd.htm", R"(never touched among them: at 0, as at first, they are ([a-z ]+?);)", firstSettings},
+        {"HitmapWnd.htm", R"(moved up they turn ([a-z ]+?),)", zeroMovedUp},
+        {"HitmapWnd.htm", R"(at 255 ([a-z ]+?)\.)", zeroAtEnd},
+        {"HitmapWnd.htm", R"(the CRU tab the top eighth\) are ([a-z ]+?)\.)", pastTheSpace},
+    };
+    // What a colour's name covers.
+    const std::map<QString, std::function<bool(QRgb)>> names = {
+        {"black", [](QRgb c) { return c == 0x000000u; }},
+        {"white", [](QRgb c) { return c == 0xFFFFFFu; }},
+        {"grey", [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && c != 0 && c != 0xFFFFFFu; }},
+        {"light grey",
+         [](QRgb c) { return qRed(c) == qGreen(c) && qGreen(c) == qBlue(c) && qRed(c) >= 0x80 && c != 0xFFFFFFu; }},
+    };
+    auto click = [](QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::LeftButton, {}, at); };
+    QSlider* zero = map->Slider("ZeroSlider");
+    ASSERT_TRUE(zero);
+    const std::map<State, QRgb> seen = [&] {
+        std::map<State, QRgb> colours;
+        colours[firstSettings] = shown(untouched);
+        // A click on the slider's handle, at its left end, then the keys.
+        click(zero, {3, zero->height() / 2});
+        for (int i = 0; i < 8; ++i) QTest::keyClick(zero, Qt::Key_PageUp);
+        EXPECT_GT(zero->value(), 0);
+        colours[zeroMovedUp] = shown(untouched);
+        QTest::keyClick(zero, Qt::Key_End);
+        colours[zeroAtEnd] = shown(untouched);
+        QTest::keyClick(zero, Qt::Key_Home);
+        // The VDP tab at "100": its 16K bytes fill the top quarter.
+        QTabBar* tabs = map->Tabs();
+        click(tabs, tabs->tabRect(2).center());
+        EXPECT_EQ(tabs->currentIndex(), 2);
+        colours[pastTheSpace] = shown({0, 200});
+        return colours;
+    }();
+    for (const auto& claim : claims) {
+        SCOPED_TRACE(std::string(claim.page) + ": " + claim.says);
+        const QRegularExpressionMatch m = QRegularExpression(claim.says).match(PlainPage(claim.page));
+        ASSERT_TRUE(m.hasMatch()) << "the page no longer says it this way";
+        const QString colour = m.captured(1);
+        ASSERT_TRUE(names.count(colour)) << "a colour the test does not know: " << colour.toStdString();
+        const QRgb c = seen.at(claim.state);
+        EXPECT_TRUE(names.at(colour)(c)) << "the page says " << colour.toStdString() << ", the window shows #"
+                                         << QString::number(c, 16).rightJustified(6, '0').toStdString();
+    }
 }

@@ -16,8 +16,11 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <random>
+#include <sstream>
 
 namespace {
 
@@ -104,6 +107,21 @@ protected:
         QContextMenuEvent right(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
         QApplication::sendEvent(column->viewport(), &right);
         return *offered;
+    }
+    // The texts the columns show for the bytes (with the text mode's bias).
+    static QString HexOf(const ByteString& b) {
+        QString t;
+        for (std::size_t i = 0; i < b.size(); ++i)
+            t += QString("%1 ").arg(b[i], 2, 16, QChar('0')).toUpper() + (i % 16 == 15 && i + 1 < b.size() ? "\n" : "");
+        return t;
+    }
+    static QString CharsOf(const ByteString& b, int bias = 0) {
+        QString t;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            const int c = b[i] - bias;
+            t += (c < 32 || c > 127 ? QChar(0x2022) : QChar(c)) + QString(i % 16 == 15 && i + 1 < b.size() ? "\n" : "");
+        }
+        return t;
     }
     // The line lengths of a column: what typing over must keep.
     static std::vector<qsizetype> Shape(QPlainTextEdit* column) {
@@ -700,42 +718,258 @@ TEST_F(MemoryTyping, UndoAndRedoLeaveBothColumnsShowingWhatSetWrites) {
              undo(chars);
          },
          {{1, 'Q'}}},
-    };
-    // The texts the columns show for the bytes.
-    auto hexOf = [](const ByteString& b) {
-        QString t;
-        for (std::size_t i = 0; i < b.size(); ++i)
-            t += QString("%1 ").arg(b[i], 2, 16, QChar('0')).toUpper() + (i % 16 == 15 && i + 1 < b.size() ? "\n" : "");
-        return t;
-    };
-    auto charsOf = [](const ByteString& b) {
-        QString t;
-        for (std::size_t i = 0; i < b.size(); ++i)
-            t += (b[i] < 32 || b[i] > 127 ? QChar(0x2022) : QChar(b[i])) +
-                 QString(i % 16 == 15 && i + 1 < b.size() ? "\n" : "");
-        return t;
+        // Ctrl+Y redoes on every platform, a Linux desktop's too, whose own bindings redo
+        // with Ctrl+Shift+Z alone.
+        {"two characters over both placeholders, the second undone and redone with Ctrl+Y",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "QQ");
+             undo(chars);
+             EXPECT_EQ(hex->toPlainText().mid(HexAt(1), 5), "51 02");
+             redoY(chars);
+         },
+         {{1, 'Q'}, {2, 'Q'}}},
+        {"the same, redone with Ctrl+Y in the hex column after a click there",
+         [&] {
+             clickIn(chars, CharAt(1));
+             QTest::keyClicks(chars, "QQ");
+             undo(chars);
+             clickIn(hex, HexAt(1));
+             redoY(hex);
+         },
+         {{1, 'Q'}, {2, 'Q'}}},
+        {"digits undone and redone with Ctrl+Y in the character column",
+         [&] {
+             clickIn(hex, HexAt(1));
+             QTest::keyClicks(hex, "5151");
+             clickIn(chars, CharAt(1));
+             undo(chars);
+             EXPECT_EQ(chars->toPlainText().mid(CharAt(1), 2), "QR");
+             redoY(chars);
+         },
+         {{1, 0x51}, {2, 0x51}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         activate();
         ReadAt(mem, "8300");
         const ByteString before = Shown();
-        ASSERT_EQ(chars->toPlainText(), charsOf(before));
+        ASSERT_EQ(chars->toPlainText(), CharsOf(before));
         const std::size_t logged = PatchEdits().size();
         c.keys();
         ByteString want = before;
         std::vector<std::string> edits;
+        // One log line for each run of bytes written next to each other.
+        int runStart = -1, runEnd = -1;
+        auto endRun = [&] {
+            if (runStart >= 0)
+                edits.push_back("Edit simulation CPU mem: >" + strings::Hex4(kShown + runStart) + "-" +
+                                strings::Hex4(kShown + runEnd));
+        };
         for (auto [offset, byte] : c.written) {
             want[static_cast<std::size_t>(offset)] = static_cast<std::uint8_t>(byte);
-            edits.push_back("Edit simulation CPU mem: >" + strings::Hex4(kShown + offset) + "-" +
-                            strings::Hex4(kShown + offset));
+            if (offset != runEnd + 1 || runStart < 0) {
+                endRun();
+                runStart = offset;
+            }
+            runEnd = offset;
         }
-        EXPECT_EQ(hex->toPlainText().toStdString(), hexOf(want).toStdString());
-        EXPECT_EQ(chars->toPlainText().toStdString(), charsOf(want).toStdString());
+        endRun();
+        EXPECT_EQ(hex->toPlainText().toStdString(), HexOf(want).toStdString());
+        EXPECT_EQ(chars->toPlainText().toStdString(), CharsOf(want).toStdString());
         SetWrites(mem, before, c.written, logged, edits);
-        EXPECT_EQ(hex->toPlainText().toStdString(), hexOf(want).toStdString());
-        EXPECT_EQ(chars->toPlainText().toStdString(), charsOf(want).toStdString());
+        EXPECT_EQ(hex->toPlainText().toStdString(), HexOf(want).toStdString());
+        EXPECT_EQ(chars->toPlainText().toStdString(), CharsOf(want).toStdString());
         PutBack(before);
+    }
+}
+
+// Walks of random steps as a user takes them, by mouse and keys: clicks into either column
+// (the focus moves), characters, digits and pastes typed over, Ctrl+Z, Ctrl+Y, Ctrl+Shift+Z,
+// the context menu's Undo and Redo, Tab, the text mode, "Set" (also after the address box
+// changed, when it is refused) and "=". After every step the column without the focus shows
+// the bytes the window holds; after an undo or a redo that had something to do, a move of the
+// focus from one column to the other and "Set", both columns show the same bytes; and a "Set"
+// that writes leaves the memory holding the bytes of the hex column. The walks are the same at
+// every run; a failure names the steps that led to it.
+TEST_F(MemoryTyping, RandomWalksKeepBothColumnsOnTheSameBytes) {
+    CMemView* mem = OpenOnPrintableBytes();
+    ASSERT_TRUE(mem);
+    // Three bytes without a character, the first two alike.
+    sim->WriteDeviceMemory({0x01, 0x01, 0x02}, spaceCpu, kShown + 1, 3, 0, -1);
+    const ByteString original = Shown();
+    QPlainTextEdit* hex = mem->HexColumn();
+    QPlainTextEdit* chars = mem->CharColumn();
+    auto activate = [&] {
+        kelvo->Frame().activateWindow();
+        QApplication::setActiveWindow(&kelvo->Frame());
+    };
+    auto charsShown = [&](const ByteString& b) { return CharsOf(b, mem->Model().m_textMode == 1 ? 0x60 : 0); };
+    auto click = [](QPlainTextEdit* column, int position) {
+        QTextCursor c(column->document());
+        c.setPosition(position);
+        const QRect r = column->cursorRect(c);
+        QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
+    };
+    auto focused = [&]() -> QPlainTextEdit* {
+        QWidget* f = QApplication::focusWidget();
+        return f == hex ? hex : f == chars ? chars : nullptr;
+    };
+    // A right click on the column, then the item of the menu (or the menu closed when the item
+    // is disabled). A menu not found at once is closed by the guard, which goes with the click.
+    auto menu = [&](QPlainTextEdit* column, const QString& item) {
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] {
+            if (QWidget* m = QApplication::activePopupWidget()) m->close();
+        });
+        guard.start(500);
+        QTimer::singleShot(0, [item] {
+            auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!m) return;
+            for (QAction* a : m->actions())
+                if (a->objectName() == item && a->isEnabled()) {
+                    QTest::mouseClick(m, Qt::LeftButton, {}, m->actionGeometry(a).center());
+                    return;
+                }
+            m->close();
+        });
+        const QPoint at = column->cursorRect().center();
+        QTest::mousePress(column->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, column->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(column->viewport(), &right);
+        QTest::mouseRelease(column->viewport(), Qt::RightButton, {}, at);
+        activate();
+    };
+
+    // Each step says what it did and whether the two columns must agree after it.
+    std::mt19937 random(20261226);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    std::ostringstream steps;
+    auto history = [&](Qt::Key key, Qt::KeyboardModifiers mods, bool redo, const char* name) {
+        QPlainTextEdit* f = focused();
+        if (!f) return false;
+        const bool something = redo ? mem->Model().CanRedo() : mem->Model().CanUndo();
+        QTest::keyClick(f, key, mods);
+        steps << name << " ";
+        return something;
+    };
+    const std::vector<std::function<bool()>> actions = {
+        [&] {
+            const bool moved = focused() != chars;
+            const int at = CharAt(pick(2) * 16 + pick(5));
+            click(chars, at);
+            steps << "click chars " << at << ", ";
+            return moved;
+        },
+        [&] {
+            const bool moved = focused() != hex;
+            const int at = HexAt(pick(2) * 16 + pick(5));
+            click(hex, at);
+            steps << "click hex " << at << ", ";
+            return moved;
+        },
+        [&] {
+            QPlainTextEdit* f = focused();
+            if (!f) return false;
+            const char* keys = f == chars ? "QRQ" : "015A0";
+            QString typed;
+            for (int n = 1 + pick(2); n > 0; --n) typed += QChar(keys[pick(f == chars ? 3 : 5)]);
+            QTest::keyClicks(f, typed);
+            steps << "type \"" << typed.toStdString() << "\", ";
+            return false;
+        },
+        [&] { return history(Qt::Key_Z, Qt::ControlModifier, false, "Ctrl+Z,"); },
+        [&] { return history(Qt::Key_Z, Qt::ControlModifier, false, "Ctrl+Z,"); },
+        [&] { return history(Qt::Key_Y, Qt::ControlModifier, true, "Ctrl+Y,"); },
+        [&] { return history(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, true, "Ctrl+Shift+Z,"); },
+        [&] {
+            QPlainTextEdit* column = pick(2) ? hex : chars;
+            const bool redo = pick(2);
+            menu(column, redo ? "edit-redo" : "edit-undo");
+            steps << (redo ? "menu Redo in " : "menu Undo in ") << (column == hex ? "hex, " : "chars, ");
+            // The menu took the focus from the column, whatever it did then.
+            return true;
+        },
+        [&] {
+            QPlainTextEdit* f = focused();
+            if (!f) return false;
+            QApplication::clipboard()->setText(f == chars ? QString("Q") + QChar(0x2022) + "Q\nRQ" : "51 01\n02");
+            QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+            steps << "Ctrl+V, ";
+            return false;
+        },
+        [&] {
+            QPlainTextEdit* f = focused();
+            if (!f) return false;
+            QTest::keyClick(f, Qt::Key_Tab);
+            steps << "Tab, ";
+            return true;
+        },
+        [&] {
+            QPlainTextEdit* f = focused();
+            if (!f) return false;
+            QTest::keyClick(f, pick(2) ? Qt::Key_Backspace : Qt::Key_Right, pick(2) ? Qt::ShiftModifier : Qt::NoModifier);
+            steps << "a key that moves, ";
+            return false;
+        },
+        [&] {
+            mem->TextModeCombo()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(mem->TextModeCombo(), pick(2) ? Qt::Key_Down : Qt::Key_Up);
+            steps << "text mode " << mem->Model().m_textMode << ", ";
+            return true;
+        },
+        [&] {
+            TypeInto(mem->AddressCombo()->lineEdit(), pick(2) ? "8300" : "8310");
+            steps << "address typed, ";
+            return true;
+        },
+        [&] {
+            prompt.asked.clear();
+            QTest::mouseClick(mem->SetButton(), Qt::LeftButton);
+            steps << (prompt.asked.empty() ? "Set, " : "Set refused, ");
+            if (prompt.asked.empty()) {
+                ByteString now;
+                sim->ReadDeviceMemory(now, spaceCpu, mem->Model().m_start, kShownBytes, 0, -1);
+                EXPECT_EQ(std::vector<std::uint8_t>(now.begin(), now.end()),
+                          CMemModel::HexBytes(hex->toPlainText().toStdString()))
+                    << "the memory after " << steps.str();
+            }
+            return true;
+        },
+        [&] {
+            QTest::mouseClick(mem->findChild<QPushButton*>("="), Qt::LeftButton);
+            steps << "=, ";
+            return true;
+        },
+    };
+    for (int walk = 0; walk < 150 && !HasFailure(); ++walk) {
+        PutBack(original);
+        activate();
+        if (mem->Model().m_textMode != 0) {
+            mem->TextModeCombo()->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(mem->TextModeCombo(), Qt::Key_Up);
+        }
+        ReadAt(mem, "8300");
+        steps.str("");
+        for (int step = 0; step < 30 && !HasFailure(); ++step) {
+            // "=" now and then only: it ends the history the walk is about.
+            const int a = pick(static_cast<int>(actions.size()) * 4);
+            const bool agree = actions[static_cast<std::size_t>(a == 0 ? actions.size() - 1 : a % (actions.size() - 1))]();
+            const std::vector<std::uint8_t>& held = mem->Model().m_bytes;
+            if (focused() != hex) {
+                EXPECT_EQ(hex->toPlainText().toStdString(), HexOf(held).toStdString()) << "walk " << walk << ": " << steps.str();
+            }
+            if (focused() != chars) {
+                EXPECT_EQ(chars->toPlainText().toStdString(), charsShown(held).toStdString())
+                    << "walk " << walk << ": " << steps.str();
+            }
+            if (agree) {
+                EXPECT_EQ(chars->toPlainText().toStdString(),
+                          charsShown(CMemModel::HexBytes(hex->toPlainText().toStdString())).toStdString())
+                    << "walk " << walk << ": " << steps.str();
+            }
+        }
     }
 }
 
