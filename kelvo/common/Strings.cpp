@@ -1,8 +1,8 @@
 #include "kelvo/common/Strings.h"
 
-#include <cctype>
-
 #include "kelvo/common/DigitText.h"
+
+#include <cctype>
 
 namespace strings {
 
@@ -26,6 +26,12 @@ std::string Upper(std::string s) {
 std::string Lower(std::string s) {
     for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
+}
+
+bool IsBlank(std::string_view s, std::size_t from) {
+    for (std::size_t i = from; i < s.size(); ++i)
+        if (!std::isspace(static_cast<unsigned char>(s[i]))) return false;
+    return true;
 }
 
 std::string Trim(std::string_view s, std::string_view blanks) {

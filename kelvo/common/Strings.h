@@ -31,6 +31,10 @@ inline bool Has(std::string_view s, std::string_view word) { return s.find(word)
 std::string Upper(std::string s);
 std::string Lower(std::string s);
 
+// Whether s, from the character at from on, holds nothing but white space (blanks, tabs,
+// line ends): what a file reader may pass over without losing anything.
+bool IsBlank(std::string_view s, std::size_t from = 0);
+
 // s without the leading and trailing characters found in blanks.
 std::string Trim(std::string_view s, std::string_view blanks = " ");
 

@@ -3,7 +3,6 @@
 #include "kelvo/common/Strings.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -241,11 +240,6 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
     };
     std::vector<Add> adds;
     LeftOut left;
-    const auto blank = [](const std::string& s, std::size_t from) {
-        for (std::size_t i = from; i < s.size(); ++i)
-            if (!std::isspace(static_cast<unsigned char>(s[i]))) return false;
-        return true;
-    };
     // Whether the digits that ParseHex read between from and to hold more than 16 bits.
     const auto longNumber = [](const std::string& s, std::size_t from, std::size_t to) {
         int digits = 0;
@@ -264,7 +258,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
         }
         if (!line.empty() && line[0] == '_') {
             known = true;
-            left.afterEnd = !blank(line, 1) || !blank(text, at);
+            left.afterEnd = !strings::IsBlank(line, 1) || !strings::IsBlank(text, at);
             break;
         }
 
@@ -291,7 +285,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
                 break;
             }
         if (!kind) {
-            if (!blank(line, 0)) left.foreign = true;
+            if (!strings::IsBlank(line, 0)) left.foreign = true;
             continue;
         }
         known = true;
@@ -311,7 +305,7 @@ void CHitCounts::Serialize(plat::CArchive& ar) {
             count = ParseHex(line, pos);
             if (longNumber(line, from, pos)) left.longNumbers = true;
         }
-        if (!blank(line, pos)) left.extraText = true;
+        if (!strings::IsBlank(line, pos)) left.extraText = true;
         if (address >= kind->limit) {
             left.outOfRange = true;
             continue;

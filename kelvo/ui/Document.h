@@ -36,9 +36,6 @@ public:
     virtual bool OnOpenDocument(const std::filesystem::path& path);
     // "Unexpected file format." with the path: the one message for a damaged file.
     static void TellDamaged(const std::filesystem::path& path);
-    // Whether the window took only part of the file it was read from; a save over that
-    // file asks first.
-    bool ReadInPart() const { return !m_partNote.empty(); }
     // Writes through Serialize into a temporary file that replaces the old one.  Serialize
     // learns the name written from SavingAs.  Over a file the window took only part of,
     // it asks first; No writes nothing and answers false.

@@ -1,6 +1,7 @@
 #include "kelvo/windows/disassembly/AssmCommentFile.h"
 
 #include "kelvo/common/Number.h"
+#include "kelvo/common/Strings.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,10 +23,6 @@ namespace {
 
 bool Space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-bool Blank(const std::string& text, std::size_t from = 0) {
-    return std::all_of(text.begin() + static_cast<std::ptrdiff_t>(std::min(from, text.size())), text.end(), Space);
-}
-
 }  // namespace
 
 bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::string>& comments,
@@ -40,7 +37,7 @@ bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::strin
         pos = end == std::string::npos ? text.size() : end + 1;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (!line.empty() && line[0] == '_') {
-            left.afterEnd = !Blank(line, 1) || !Blank(text, pos);
+            left.afterEnd = !strings::IsBlank(line, 1) || !strings::IsBlank(text, pos);
             for (auto& [key, comment] : read) comments[key] = std::move(comment);
             if (leftOut) *leftOut = left;
             return true;
@@ -49,7 +46,7 @@ bool ReadCommentFile(const std::string& text, std::map<std::uint32_t, std::strin
         // longer than a key: the lines after it still do.
         const ScannedNumber scanned = ScanNumber(line, 16);
         if (!scanned.read || !scanned.FitsUnsigned()) {
-            if (!Blank(line)) left.unnamed = true;
+            if (!strings::IsBlank(line)) left.unnamed = true;
             continue;
         }
         const std::uint32_t key = scanned.low;

@@ -37,7 +37,7 @@ void CScreenDoc::Serialize(plat::CArchive& ar) {
         RefuseFile();
         return;
     }
-    if (std::string part = CScreenModel::TakenInPart(file); !part.empty()) TookPart(std::move(part));
+    if (const std::string part = CScreenModel::TakenInPart(file); !part.empty()) TookPart(part);
     if (!sim.m_vdp) return;  // no picture to put it in; the file itself is not at fault
     if (view) view->LoadBitmap(file);
     else m_pending = std::move(file);

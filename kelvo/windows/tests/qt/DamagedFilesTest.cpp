@@ -50,16 +50,6 @@ Bytes Plus(Bytes a, const Bytes& b) {
 
 Bytes Head(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
 
-// A screen bitmap as the window writes it: 256 pixels wide, or 240 in text mode; with
-// bits other than 4 it claims another depth in its information header.
-Bytes Bmp(bool textMode, int bits = 4) {
-    CVdpCard vdp;
-    vdp.m_regs[1] = textMode ? 0x10 : 0x00;
-    Bytes b = CScreenModel().WriteBitmap(vdp);
-    b[28] = static_cast<std::uint8_t>(bits);
-    return b;
-}
-
 // A ".gpr" file as the window writes it: eleven fields, then 32 words.
 Bytes Gpr() {
     plat::CArchive ar;

@@ -103,6 +103,16 @@ template <class D> void OnNextDialog(std::function<void(D&)> answer, int tries =
     });
 }
 
+// A screen bitmap as the window writes it: 256 pixels wide, or 240 in text mode; with
+// bits other than 4 it claims another depth in its information header.
+inline std::vector<std::uint8_t> Bmp(bool textMode, int bits = 4) {
+    CVdpCard vdp;
+    vdp.m_regs[1] = textMode ? 0x10 : 0x00;
+    std::vector<std::uint8_t> b = CScreenModel().WriteBitmap(vdp);
+    b[28] = static_cast<std::uint8_t>(bits);
+    return b;
+}
+
 class WindowsOnDemo : public ::testing::Test {
 protected:
     void SetUp() override {

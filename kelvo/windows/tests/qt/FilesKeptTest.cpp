@@ -36,15 +36,6 @@ Bytes Random(std::size_t n) {
     return b;
 }
 
-// A screen bitmap as the window writes it, claiming another depth when bits is not 4.
-Bytes Bmp(bool textMode, int bits = 4) {
-    CVdpCard vdp;
-    vdp.m_regs[1] = textMode ? 0x10 : 0x00;
-    Bytes b = CScreenModel().WriteBitmap(vdp);
-    b[28] = static_cast<std::uint8_t>(bits);
-    return b;
-}
-
 // A 16-colour bitmap of the window's layout with these header fields changed, and extra
 // bytes after its pixels.
 Bytes BmpWith(std::int32_t width, std::int32_t height = -192, std::int32_t pixelsAt = 118, std::size_t extra = 0) {
